@@ -22,8 +22,9 @@
 // and on their recommended scripts, the generated song of 10,000 notes both
 // ways, and every embedded script on every channel of three corpus songs),
 // so that two builds can be shown to write the same bytes (only the names
-// holding the text when one is given; with
-// VEXA_DIGEST_DIR set, the songs are written into that folder too).
+// holding the text when one is given; a text naming "/50000" or "/200000"
+// adds the generated song of that size; with VEXA_DIGEST_DIR set, the songs
+// are written into that folder too).
 //
 // The phrase files and the model files are read from the source tree.
 #include <benchmark/benchmark.h>
@@ -406,6 +407,15 @@ int PrintDigests() {
     const Bytes generated = MakeGeneratedSong(10000);
     PrintDigest("Notes/Empty/10000", EmptyJob(generated));
     PrintDigest("Notes/Recommended/10000", RecommendedJob(generated));
+    // The larger generated songs only when the filter names their size, so a
+    // profiler can watch one of them converted in this process.
+    for (int notes : {50000, 200000}) {
+        const std::string size = "/" + std::to_string(notes);
+        if (g_digestFilter.find(size) == std::string::npos) continue;
+        const Bytes large = MakeGeneratedSong(notes);
+        PrintDigest("Notes/Empty" + size, EmptyJob(large));
+        PrintDigest("Notes/Recommended" + size, RecommendedJob(large));
+    }
     // Every script once, on every channel with notes of three songs.
     std::vector<std::string> seen;
     for (int row = 0; row < kAlgorithmRowCount; ++row) {
