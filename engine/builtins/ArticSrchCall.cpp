@@ -6,10 +6,13 @@
 #include "platform/Numbers.h"
 
 bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
-    // A plain value variable: its own reader, called directly.
-    CArticRulData* var = elm ? elm->GetRulData() : nullptr;
-    if (var && var->GetRuntimeClass() == VX_RUNTIME_CLASS(CArticRulDataVal) && elm->GetDataType() == kElmPlain) {
-        *value = static_cast<CArticRulDataVal*>(var)->CArticRulDataVal::GetData() * elm->SignFactor();
+    // A plain value variable (the element's worked-out form says so): its own
+    // reader, called directly, and a value that is one constant read in place.
+    if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Value) {
+        auto* val = static_cast<CArticRulDataVal*>(elm->GetRulData());
+        double v = 0.0;
+        if (!val->ReadResolvedConstant(&v)) v = val->CArticRulDataVal::GetData();
+        *value = v * elm->SignFactor();
         return true;
     }
     double v = 0.0;

@@ -173,7 +173,15 @@ CString CArticRulDataVal::VarName() const {
 void CArticRulDataVal::ReportSelfReference() const { ReportRunErr(kSelfReference, "GetData", VarName()); }
 void CArticRulDataVal::ReportDivByZero() const { ReportRunErr(kDivByZero, "GetData", VarName()); }
 
-double CArticRulDataVal::GetData() { return CArticRulDataVal::GetData(m_pRulElmList); }
+double CArticRulDataVal::GetData() {
+    // As GetData of the own list, without the list's comparison.
+    if (m_Evaluating) {
+        ReportSelfReference();
+        return 0.0;
+    }
+    double result = 0.0;
+    return EvalOwn(&result) == Eval::Failed ? 0.0 : result;
+}
 
 double CArticRulDataVal::GetData(const CArticRulElmList* list) {
     if (m_Evaluating) {
@@ -302,6 +310,7 @@ CArticRulDataVal::Eval CArticRulDataVal::EvalTerms(int begin, int end, double* r
                     val->ReportSelfReference();
                     return Eval::Failed;
                 }
+                if (val->ReadResolvedConstant(&v)) break;  // an output: one constant
                 const Eval r = val->EvalOwn(&v);
                 if (r == Eval::Failed) return Eval::Failed;
                 break;
