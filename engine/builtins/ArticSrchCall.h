@@ -19,9 +19,9 @@ public:
     // A number input: true and the value; false with the operand recorded,
     // the result 1 and *value 0.0.
     bool Num(CArticRulElm* elm, double* value) {
-        // A constant (no variable, list or text): read in place; most operands are.
-        if (elm && !elm->GetRulData() && !elm->GetRulElmList() && elm->GetDataType() == kElmPlain &&
-            !elm->HasStrData()) {
+        // A constant (no variable, list or text, as the element's worked-out
+        // form tells): read in place; most operands are.
+        if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Constant) {
             *value = elm->GetData() * elm->SignFactor();
             return true;
         }
@@ -40,10 +40,10 @@ public:
     // Output variables of one kind: the variable, or null with the operand
     // recorded and the result 1.
     CArticRulDataVal* OutVal(CArticRulElm* elm) {
-        // A value variable itself (not a kind derived from it): taken in place.
-        CArticRulData* var = elm ? elm->GetRulData() : nullptr;
-        if (var && var->GetRuntimeClass() == VX_RUNTIME_CLASS(CArticRulDataVal))
-            return static_cast<CArticRulDataVal*>(var);
+        // A value variable itself (not a kind derived from it) named plainly,
+        // as the element's worked-out form tells: taken in place.
+        if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Value)
+            return static_cast<CArticRulDataVal*>(elm->GetRulData());
         return OutValOf(elm);
     }
     CArticRulDataStr* OutStr(CArticRulElm* elm);
