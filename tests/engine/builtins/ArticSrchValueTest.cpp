@@ -131,3 +131,46 @@ TEST_F(ValueTest, TimeToPositionTextAndBack) {
     EXPECT_EQ(Run("CArticSrchTimeFromMeas", {E(Ev(3)), Var(out)}, inBar), 1);
     EXPECT_EQ(out->GetData(), 0.0);
 }
+
+// An output written by one built-in and read as another's number (alone, and
+// named inside a value) is taken in its one-constant form: every change to
+// it, through its writer, its element or its list alone, shows in the next run.
+TEST_F(ValueTest, WrittenOutputReadAsNumberFollowsEveryChange) {
+    CArticRulDataVal* in = Val(1, 7.0);
+    CArticRulDataVal* out = Val(2);
+    CArticRulDataVal* named = Val(3, 40.0);
+    CArticRulDataVal* sum = Val(4);
+    sum->SetRulElmList(List({Var(in, kElmPlain, kSignPlus), Num(1)}));
+    CArticSrchEvnt* direct = Make("CArticSrchLim", {Var(in), Num(-100), Num(100), Var(out)});
+    CArticSrchEvnt* nested = Make("CArticSrchLim", {Var(sum), Num(-100), Num(100), Var(out)});
+    auto read = [&](CArticSrchEvnt* b) {
+        out->SetData(-999.0);
+        EXPECT_EQ(Run(b), 0);
+        return out->GetData();
+    };
+    auto expect = [&](double want, const char* step) {
+        EXPECT_EQ(read(direct), want) << step;
+        EXPECT_EQ(read(nested), want + 1.0) << step;
+    };
+    expect(7.0, "first");
+    in->SetData(-3.0);
+    expect(-3.0, "written");
+    CArticRulElmList* list = in->GetRulElmList();
+    list->GetHead()->SetPlus(0);
+    expect(3.0, "unary minus");
+    // The one element swapped for another by list operations alone.
+    CArticRulElm* was = list->RemoveHead();
+    CArticRulElm* moved = named->GetRulElmList()->RemoveHead();
+    list->AddHead(moved);
+    expect(40.0, "element moved in");
+    list->RemoveHead();
+    list->AddHead(was);
+    delete moved;
+    expect(3.0, "element moved back");
+    // The element made to name another variable: no longer a constant.
+    named->SetData(12.0);
+    list->GetHead()->SetRulData(named);
+    expect(-12.0, "names a variable");
+    named->SetData(5.0);
+    expect(-5.0, "the named variable written");
+}
