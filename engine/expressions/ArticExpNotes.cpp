@@ -4,13 +4,13 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkUtil.h"
 
-CArticExpNotes::CArticExpNotes(const CArticWrkEvntList* src) : m_pList(new CArticWrkEvntList(10)) { Copy(src); }
+CArticExpNotes::CArticExpNotes(const CArticWrkEvntList* src) : m_Own(10), m_pList(&m_Own) { Copy(src); }
 
 CArticExpNotes::~CArticExpNotes() { Delete(); }
 
 CArticExpNotes& CArticExpNotes::operator=(const CArticExpNotes& src) {
     if (this == &src) return *this;
-    if (!m_pList) m_pList = new CArticWrkEvntList(10);
+    if (!m_pList) m_pList = &m_Own;
     Clear();
     Copy(src.m_pList);
     return *this;
@@ -21,9 +21,17 @@ int CArticExpNotes::Get(CArticWrkEvntList** list) const {
     return m_pList ? 1 : 0;
 }
 
+void CArticExpNotes::Release() {
+    if (m_pList == &m_Own)
+        m_Own.RemoveAll();
+    else
+        delete m_pList;
+    m_pList = nullptr;
+}
+
 void CArticExpNotes::Set(CArticWrkEvntList* list) {
     if (list == m_pList) return;
-    delete m_pList;
+    Release();
     m_pList = list;
 }
 
@@ -33,10 +41,7 @@ void CArticExpNotes::Clear() {
 
 void CArticExpNotes::Copy(const CArticWrkEvntList* src) { CArticExpUtil::CopyEvntList(src, m_pList); }
 
-void CArticExpNotes::Delete() {
-    delete m_pList;
-    m_pList = nullptr;
-}
+void CArticExpNotes::Delete() { Release(); }
 
 int CArticExpNotes::ReLink(CArticWrk* wrk) {
     if (!wrk) return 1;

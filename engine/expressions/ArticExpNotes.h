@@ -18,20 +18,28 @@ public:
 
     int Get(CArticWrkEvntList** list) const;
     CArticWrkEvntList* Get() const { return m_pList; }
-    // Takes ownership of list; the previous list object is deleted.
+    // Takes ownership of list (null allowed); the previous list object is
+    // released: deleted when an earlier Set gave it, emptied when the notes' own.
     void Set(CArticWrkEvntList* list);
     // Empties the list; the events are untouched.
     void Clear();
     // Appends src's non-null references.
     void Copy(const CArticWrkEvntList* src);
-    // Clears and deletes the list object.
+    // Clears and releases the list object (as Set does): Get gives null after.
     void Delete();
     // Replaces every reference by wrk's event of the same number (dropped
     // when wrk has none): 0; 1 without wrk.
     int ReLink(CArticWrk* wrk);
 
 private:
-    CArticWrkEvntList* m_pList;  // owned list object; the events are not owned
+    // Releases the current list object: a list taken by Set is deleted, the
+    // notes' own one emptied.
+    void Release();
+
+    // The notes' own list: most expressions never swap theirs, so it lives
+    // in the expression instead of in a heap block of its own.
+    CArticWrkEvntList m_Own;
+    CArticWrkEvntList* m_pList;  // m_Own, a list object taken by Set (owned), or null; the events are not owned
 };
 
 // Runs step on every entry of list in order (empty entries included, for the

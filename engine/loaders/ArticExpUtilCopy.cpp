@@ -1,5 +1,8 @@
 // Copies of one expression by class.
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "services/ArticErr.h"
 #include "engine/expressions/ArticExpCreNote.h"
@@ -159,10 +162,28 @@ const ExpCopier kCopiers[] = {
     {"CArticExpLayerNote2", CopyWith<CArticExpLayerNote2, nullptr, 0, 0, 0, 0, 60, 64, 0, 0, 0, nullptr>, true},
 };
 
+// Row numbers in name order (the first row of a name first): every copy of
+// an expression looks its class up here, thousands of times per song.
+const std::vector<int>& CopierIndex() {
+    static const std::vector<int> index = [] {
+        std::vector<int> rows(sizeof kCopiers / sizeof kCopiers[0]);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = int(i);
+        std::stable_sort(rows.begin(), rows.end(), [](int a, int b) {
+            return std::string_view(kCopiers[a].className) < std::string_view(kCopiers[b].className);
+        });
+        return rows;
+    }();
+    return index;
+}
+
 const ExpCopier* FindCopier(const char* className) {
-    for (const ExpCopier& c : kCopiers)
-        if (std::strcmp(c.className, className) == 0) return &c;
-    return nullptr;
+    if (!className) return nullptr;
+    const std::string_view name(className);
+    const std::vector<int>& index = CopierIndex();
+    auto it = std::lower_bound(index.begin(), index.end(), name,
+                               [](int i, std::string_view n) { return std::string_view(kCopiers[i].className) < n; });
+    if (it == index.end() || std::string_view(kCopiers[*it].className) != name) return nullptr;
+    return &kCopiers[*it];
 }
 
 }  // namespace

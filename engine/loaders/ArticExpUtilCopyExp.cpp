@@ -14,6 +14,8 @@ const char* const kCopyExpDebugClasses[] = {"CArticExpDebug", "CArticExpDebug_i"
                                             "CArticExpDebug_d"};
 
 bool IsCopyExpDebugClass(const char* name) {
+    // Every copied expression passes here: most names differ from the first letters on.
+    if (std::strncmp(name, "CArticExpDebug", 14) != 0) return false;
     for (const char* d : kCopyExpDebugClasses)
         if (std::strcmp(d, name) == 0) return true;
     return false;

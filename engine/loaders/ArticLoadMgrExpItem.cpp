@@ -51,13 +51,33 @@ int ConvExpNumber(const CString& token, bool convert, T* value, int (*limit)(LON
     return limit(v, value) != 0 ? 1 : 0;
 }
 
-// The next number item off text, narrowed by limit.
+// The next number item off text, narrowed by limit: NextExpItem and
+// ConvExpNumber in one, the item read where it stands (its digits end at
+// the delimiter that ends it), since every number item of every fired text
+// comes through here.
 template <class T>
 int ReadExpNumber(CExString& text, T* value, CArticLoadMgr::ExpItem kind, int (*limit)(LONG, T*)) {
-    CExString token;
-    bool convert = false;
-    if (!value || !CArticLoadMgr::NextExpItem(text, &token, kind, &convert)) return 1;
-    return ConvExpNumber(token, convert, value, limit);
+    if (!value || text.IsEmpty()) return 1;
+    const CExString::TokenSpan cut = text.FindToken(kExpItemDelims);
+    LONG v = 0;  // an empty item reads 0
+    bool whole = true;
+    if (cut.start >= 0 && cut.length > 0) {
+        size_t used = 0;
+        v = ParseLong(text.GetString() + cut.start, 10, &used);
+        whole = used == size_t(cut.length);
+    }
+    if (cut.rest < 0)
+        text.Empty();
+    else
+        text.str().erase(0, size_t(cut.rest));
+    bool convert = true;
+    if (kind != CArticLoadMgr::kExpFinal) {
+        if (text.IsEmpty()) return 1;
+        if (kind == CArticLoadMgr::kExpGated) convert = text[0] == ',';
+    }
+    if (!convert) return 0;
+    if (!whole) return 1;
+    return limit(v, value) != 0 ? 1 : 0;
 }
 
 int AnyExpLong(LONG value, LONG* out) {

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr char kDumpSep[] = ":,(){}";
+constexpr CExString::DelimSet kDumpDelims(kDumpSep);
 constexpr char kWrkHeader[] = "音符ﾃﾞｰﾀの読込み中にｴﾗｰが発生しました。";
 
 CExString CutDumpToken(CExString& text, const char* seps) { return CArticLoadMgr::CutToken(text, seps); }
@@ -332,13 +333,22 @@ namespace {
 template <class Take>
 int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
     for (ULONG i = 0; i < count; ++i) {
-        const CExString token = CutDumpToken(rest, kDumpSep);
-        if (token.IsEmpty() || token[0] != 'w') return 1;
+        // Each note of every fired text comes through here: the token is read
+        // where it stands (the number stops at the delimiter that ends it) and
+        // the text then loses its front, as cutting the token would leave it.
+        const CExString::TokenSpan cut = rest.FindToken(kDumpDelims);
+        const char* token = cut.start < 0 ? "" : rest.GetString() + cut.start;
+        const int length = cut.start < 0 ? 0 : cut.length;
+        const bool noted = length > 0 && token[0] == 'w';
         int k = 0;
-        while (k < token.GetLength() && token[k] == 'w') ++k;
-        // The number after the 'w's, read in place.
+        while (k < length && token[k] == 'w') ++k;
         size_t used = 0;
-        const LONG leading = ParseLong(token.c_str() + k, 10, &used);
+        const LONG leading = noted ? ParseLong(token + k, 10, &used) : 0;
+        if (cut.rest < 0)
+            rest.Empty();
+        else
+            rest.str().erase(0, size_t(cut.rest));
+        if (!noted) return 1;
         ULONG no = 0;
         if (CArticUtil::LimitULong(used ? leading : 0, &no) != 0) return 1;
         if (!take(no)) return 1;

@@ -455,8 +455,12 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* note, ULONG setNo, CStrin
 int CArticCreExpMgr::HandOnText(const CString& text, int master) {
     // A text that names the master track goes there whatever the set's flag,
     // and the loader gets it without the routing suffix.
-    const bool mstr = EndsWithMstr(text);
-    CExString body(mstr ? WithoutMstr(text) : text);
+    // Every fired text passes here: the suffix is compared where it stands and
+    // the body copied once, without it.
+    const std::string_view whole(text.GetString(), size_t(text.GetLength()));
+    const std::string_view suffix(kMstrSuffix);
+    const bool mstr = whole.size() >= suffix.size() && whole.substr(whole.size() - suffix.size()) == suffix;
+    CExString body(whole.data(), int(whole.size() - (mstr ? suffix.size() : 0)));
     body.EraseBlankOutDQ();  // blanks inside quotes belong to a file name or a text
     CArticExpTrk* trk = m_pExp ? m_pExp->Get(ULONG(mstr || master ? 0 : 1)) : nullptr;
     if (!trk) return -1;  // skipped: the result stays as it was

@@ -57,3 +57,42 @@ TEST(ArticExpNotes, ReLinkResolvesNumbersInPlaceAndDropsTheUnresolved) {
     EXPECT_EQ(notes.ReLink(nullptr), 1);
     EXPECT_EQ(Listed(notes).size(), 5u) << "without data the list stays";
 }
+
+// The list object may be the notes' own, one handed over by Set, or none:
+// each swap releases the previous one (the sanitizer build reports a leak or
+// a double delete otherwise) and the references follow the current object.
+TEST(ArticExpNotes, SwappedListsAreReleasedAndTheOwnListComesBack) {
+    std::vector<std::unique_ptr<CArticWrkEvnt>> events;
+    CArticWrkEvntList src;
+    for (ULONG n : {3u, 4u}) {
+        events.push_back(std::make_unique<CArticWrkEvnt>(nullptr, n));
+        src.AddTail(events.back().get());
+    }
+    CArticExpNotes notes(&src);
+    CArticWrkEvntList* own = notes.Get();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(Listed(notes).size(), 2u);
+
+    auto* given = new CArticWrkEvntList(10);
+    given->AddTail(events[1].get());
+    notes.Set(given);
+    EXPECT_EQ(notes.Get(), given);
+    EXPECT_EQ(Listed(notes), std::vector<CArticWrkEvnt*>{events[1].get()});
+    EXPECT_TRUE(own->IsEmpty()) << "the own list is emptied when another takes its place";
+    notes.Set(given);  // the same object again: kept, not released
+    EXPECT_EQ(Listed(notes), std::vector<CArticWrkEvnt*>{events[1].get()});
+
+    notes.Set(nullptr);  // deletes the given list
+    EXPECT_EQ(notes.Get(), nullptr);
+    EXPECT_EQ(notes.Get(nullptr), 0);
+
+    // Assigned notes get a list object again and copy the references.
+    CArticExpNotes other(&src);
+    notes = other;
+    ASSERT_NE(notes.Get(), nullptr);
+    EXPECT_EQ(Listed(notes), (std::vector<CArticWrkEvnt*>{events[0].get(), events[1].get()}));
+    notes.Delete();
+    EXPECT_EQ(notes.Get(), nullptr);
+    notes.Set(new CArticWrkEvntList(10));  // given after a delete: released by the destructor
+    EXPECT_TRUE(Listed(notes).empty());
+}

@@ -326,6 +326,28 @@ TEST_F(ArgForm, DurationAndKeyShiftForms) {
     });
 }
 
+// The note-list item: each note is 'w' (or several) and its number, read
+// where it stands; the number ends at the item's delimiter; a note the work
+// data does not hold, or any other form, refuses the line.
+TEST_F(ArgForm, NoteListItemsNameWorkNotesByNumber) {
+    ArgCheckCases(*this, {
+        {"CArticExpKeySft(1{w5},-12)", {"1{:w5}", "-12"}},
+        {"CArticExpKeySft(1{:w5},-12)", {"1{:w5}", "-12"}},
+        {"CArticExpKeySft(1{www7},-12)", {"1{:w7}", "-12"}},
+        {"CArticExpKeySft(3{w3,w7,w4},1)", {"3{:w3,:w7,:w4}", "1"}},
+        {"CArticExpKeySft(3{w3},1)", {"1{:w3}", "1"}},  // the list may end before its count
+        {"CArticExpKeySft(1{w5x},1)", {"1{:w5}", "1"}},  // what follows the digits is not read
+        {"CArticExpKeySft(1{w8},1)", {}},  // no such note
+        {"CArticExpKeySft(1{w},1)", {}},   // reads number 0: none
+        {"CArticExpKeySft(1{w-5},1)", {}},
+        {"CArticExpKeySft(1{x5},1)", {}},
+        {"CArticExpKeySft(1{5},1)", {}},
+        {"CArticExpKeySft(1{},1)", {}},
+        {"CArticExpKeySft(2{w5,x6},1)", {}},
+        {"CArticExpKeySft(1{w5)", {}},
+    });
+}
+
 // Every loader refuses a line without a block (also those that used to
 // accept it and make nothing).
 TEST_F(ArgForm, NoBlockRefusesTheLine) {

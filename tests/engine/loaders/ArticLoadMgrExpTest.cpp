@@ -476,6 +476,9 @@ TEST_F(ExpTextForm, NumberItemsMustBeWholeAndLeaveTheirRest) {
         {"(3)", CArticLoadMgr::kExpGated, 1, 0, ""},
         {"(,,4", CArticLoadMgr::kExpFinal, 0, 4, ""},
         {"(4", CArticLoadMgr::kExpFollowed, 1, 0, ""},
+        {"( 7,1", CArticLoadMgr::kExpFollowed, 0, 7, ",1"},  // a blank before the digits is passed over
+        {"(7 ,1", CArticLoadMgr::kExpFollowed, 1, 0, ",1"},  // one after them is not a number
+        {"(99999999999)", CArticLoadMgr::kExpFinal, 0, 2147483647, ""},
     };
     for (const Case& c : kLongs) {
         CExString text(c.text);
@@ -483,6 +486,18 @@ TEST_F(ExpTextForm, NumberItemsMustBeWholeAndLeaveTheirRest) {
         EXPECT_EQ(loader.GetExpLong(text, &value, c.kind), c.result) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(std::string(text.str()), c.rest) << c.text;
+    }
+    // The narrower items refuse what their type cannot hold, and leave the value.
+    const struct {
+        const char* text;
+        int result;
+        int value;
+    } kBytes[] = {{"(255,1", 0, 255}, {"(256,1", 1, 9}, {"(-1,1", 1, 9}, {"(25x,1", 1, 9}};
+    for (const auto& c : kBytes) {
+        CExString text(c.text);
+        BYTE value = 9;
+        EXPECT_EQ(loader.GetExpByte(text, &value, CArticLoadMgr::kExpFollowed), c.result) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
     }
     struct RealCase {
         const char* text;
