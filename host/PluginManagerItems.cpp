@@ -104,10 +104,13 @@ HRESULT WalkList(const List& list, POSITION* slot, POSITION* next, bool fromEnd,
             *slot = nullptr;
             return S_OK;
         }
+    } else if (!holds(*next)) {
+        return readFailure;
     }
+    // Only the caller's position needs checking: the ones after it come from
+    // the list's own links.
     for (;;) {
         const POSITION at = *next;
-        if (!holds(at)) return readFailure;
         const auto* item = forward ? list.GetNext(*next) : list.GetPrev(*next);
         if (MatchesKind(LONG(item->GetInfo().Kind), mask) && (mask >= 0 || selected(at))) {
             *slot = at;
