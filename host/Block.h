@@ -87,6 +87,12 @@ public:
 private:
     // Records a position just added to the list; on failure takes it out again (null).
     POSITION Register(POSITION pos);
+    // Where InsertEvent puts an event at `time`: after the returned position,
+    // or at the head for null.
+    POSITION InsertionPoint(INT64 time) const;
+    // Whether an event at `time` placed after `after` (at the head for null)
+    // keeps the list in time order, assuming it is in order now.
+    bool KeepsOrder(POSITION after, INT64 time) const;
     // Fills the position set from the list when events were appended without
     // it; false when it cannot be had (no memory).
     bool KnowPositions() const;
@@ -100,6 +106,13 @@ private:
     // (AppendEvents), and then filled, under the list lock, when first needed.
     mutable CPositionSet m_EventPositions;
     mutable std::atomic<bool> m_PositionsPending{false};
+    // True while the list is known to be in time order: then the last event
+    // not later than a time can be found from any event, and the walk for an
+    // insertion starts at the one inserted last (m_LastInserted, null when
+    // none or removed) instead of the tail. Every edit of the list keeps it;
+    // an edit that may break the order clears it until the list is empty.
+    bool m_InOrder = true;
+    POSITION m_LastInserted = nullptr;
     // Further block attributes: carried, never interpreted here.
     LONG m_Extra1[2] = {};
     CString m_ExtraText;
