@@ -153,6 +153,7 @@ bool CBlock::KnowPositions() const {
 }
 
 bool CBlock::HoldsEvent(POSITION pos) const {
+    if (pos && pos == m_KnownLive.load(std::memory_order_relaxed)) return true;
     if (m_PositionsPending.load(std::memory_order_acquire) && !KnowPositions()) return false;
     return m_EventPositions.Contains(pos);
 }
@@ -186,6 +187,7 @@ int CBlock::RemoveEvent(POSITION pos) {
     // The position leaves the live set before its node is freed.
     m_EventPositions.Erase(pos);
     if (pos == m_LastInserted) m_LastInserted = nullptr;
+    if (pos == m_KnownLive.load(std::memory_order_relaxed)) m_KnownLive.store(nullptr, std::memory_order_relaxed);
     m_EventList.RemoveAt(pos);
     // Taking an event out keeps the rest in order; an empty list is in order.
     if (m_EventList.IsEmpty()) m_InOrder = true;
@@ -199,6 +201,7 @@ void CBlock::DeleteAllEvents() {
     m_PositionsPending.store(false, std::memory_order_release);
     m_InOrder = true;
     m_LastInserted = nullptr;
+    m_KnownLive.store(nullptr, std::memory_order_relaxed);
 }
 
 int CBlock::NewEvent(CSongEvent** event) {

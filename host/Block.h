@@ -69,6 +69,13 @@ public:
     // position handed out earlier may have been removed, or belong to another
     // block. Constant time, whatever the size of the block.
     bool HoldsEvent(POSITION pos) const;
+    // Notes that pos, taken from the list's own links, is one of the block's
+    // events: a reader walking the list asks next about the position it was
+    // left at, which HoldsEvent then knows without a look-up until that
+    // event is removed. Null is ignored.
+    void NoteLiveEvent(POSITION pos) const {
+        if (pos) m_KnownLive.store(pos, std::memory_order_relaxed);
+    }
     void DeleteAllEvents();
     // A new, empty event that is not yet in the list (the caller owns it); 0 for no memory.
     int NewEvent(CSongEvent** event);
@@ -112,6 +119,8 @@ private:
     // none or removed) instead of the tail. Every edit of the list keeps it;
     // an edit that may break the order clears it until the list is empty.
     bool m_InOrder = true;
+    // A position known to be one of the list's events (NoteLiveEvent); null when none.
+    mutable std::atomic<POSITION> m_KnownLive{nullptr};
     POSITION m_LastInserted = nullptr;
     // Further block attributes: carried, never interpreted here.
     LONG m_Extra1[2] = {};
