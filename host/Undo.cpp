@@ -201,14 +201,14 @@ void CUndo::DropLastItem() {
     POSITION last = m_Items.GetTailPosition();
     CUndoObj* item = m_Items.GetAt(last);
     const size_t index = size_t(m_Items.GetCount()) - 1;
-    const bool movedSince = !m_Pending.empty() && m_Pending.back().itemsBefore > index;
+    const bool movedSince = !m_Pending.empty() && m_Pending.back().ItemsBefore() > index;
     if (IsEventUndoKind(item->Kind) && (index < m_Filed || movedSince)) {
         // Filed, or to be filed before a move: the index takes it back.
         Resolve();
         m_EventRefs.DropLast(WordPos(item->W3), last);
     }
     // Moves waiting after it now come after the item before it.
-    for (size_t i = m_Pending.size(); i > 0 && m_Pending[i - 1].itemsBefore > index; --i) m_Pending[i - 1].itemsBefore = index;
+    for (size_t i = m_Pending.size(); i > 0 && m_Pending[i - 1].ItemsBefore() > index; --i) m_Pending[i - 1].SetItemsBefore(index);
     if (m_Filed > index) {
         m_Filed = index;
         m_FiledTail = m_Items.GetTailPosition();
@@ -251,8 +251,8 @@ void CUndo::Resolve() const {
     try {
         for (; done < m_Pending.size(); ++done) {
             const PendingMove& move = m_Pending[done];
-            FileItems(move.itemsBefore);
-            MoveEventRefs(WordPos(move.from), WordPos(move.to));
+            FileItems(move.ItemsBefore());
+            MoveEventRefs(move.From(), move.To());
         }
         FileItems(count);
     } catch (const std::bad_alloc&) {
@@ -263,9 +263,10 @@ void CUndo::Resolve() const {
         for (; done < m_Pending.size(); ++done) {
             const PendingMove& move = m_Pending[done];
             size_t i = 0;
-            for (POSITION pos = m_Items.GetHeadPosition(); pos && i < move.itemsBefore; ++i) {
+            const UndoWord from = PosWord(move.From()), to = PosWord(move.To());
+            for (POSITION pos = m_Items.GetHeadPosition(); pos && i < move.ItemsBefore(); ++i) {
                 CUndoObj* item = m_Items.GetNext(pos);
-                if (IsEventUndoKind(item->Kind) && item->W3 == move.from) item->W3 = move.to;
+                if (IsEventUndoKind(item->Kind) && item->W3 == from) item->W3 = to;
             }
         }
         m_Filed = count;
@@ -302,10 +303,14 @@ void CUndo::RemapBlock(POSITION from, POSITION to) {
 
 void CUndo::RemapEvent(POSITION from, POSITION to) {
     if (from == to) return;
-    try {
-        m_Pending.push_back(PendingMove{PosWord(from), PosWord(to), size_t(m_Items.GetCount())});
-    } catch (const std::bad_alloc&) {
-        Resolve();
-        MoveEventRefs(from, to);
+    const size_t itemsBefore = size_t(m_Items.GetCount());
+    if (PendingMove::Fits(from, to, itemsBefore)) {
+        try {
+            m_Pending.push_back(PendingMove(from, to, itemsBefore));
+            return;
+        } catch (const std::bad_alloc&) {
+        }
     }
+    Resolve();
+    MoveEventRefs(from, to);
 }

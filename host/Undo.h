@@ -186,10 +186,35 @@ private:
     // the moves made, in the order they came, only when the items or their
     // index are asked for. The items themselves say what to file: only the
     // moves need a log.
-    struct PendingMove {
-        uintptr_t from;
-        uintptr_t to;
-        size_t itemsBefore;
+    // Packed in 16 bytes: the two positions in the low 48 bits of a word
+    // each, the item count split over the high 16 bits of both. A move
+    // whose positions or count do not fit is made at once instead.
+    class PendingMove {
+    public:
+        static bool Fits(POSITION from, POSITION to, size_t itemsBefore) {
+            return (uint64_t(reinterpret_cast<uintptr_t>(from)) >> kAddressBits) == 0 &&
+                   (uint64_t(reinterpret_cast<uintptr_t>(to)) >> kAddressBits) == 0 && uint64_t(itemsBefore) <= kMaxItems;
+        }
+        // Only for values that fit.
+        PendingMove(POSITION from, POSITION to, size_t itemsBefore)
+            : m_From(uint64_t(reinterpret_cast<uintptr_t>(from))), m_To(uint64_t(reinterpret_cast<uintptr_t>(to))) {
+            SetItemsBefore(itemsBefore);
+        }
+        PendingMove() = default;
+        POSITION From() const { return reinterpret_cast<POSITION>(uintptr_t(m_From & kAddressMask)); }
+        POSITION To() const { return reinterpret_cast<POSITION>(uintptr_t(m_To & kAddressMask)); }
+        size_t ItemsBefore() const { return size_t((m_From >> kAddressBits) | ((m_To >> kAddressBits) << 16)); }
+        void SetItemsBefore(size_t count) {
+            m_From = (m_From & kAddressMask) | (uint64_t(count & 0xFFFF) << kAddressBits);
+            m_To = (m_To & kAddressMask) | (uint64_t((count >> 16) & 0xFFFF) << kAddressBits);
+        }
+
+    private:
+        static constexpr int kAddressBits = 48;
+        static constexpr uint64_t kAddressMask = (uint64_t(1) << kAddressBits) - 1;
+        static constexpr uint64_t kMaxItems = 0xFFFFFFFFull;
+        uint64_t m_From = 0;
+        uint64_t m_To = 0;
     };
     // The log in chunks that never move: it grows without a second copy of itself.
     class PendingLog {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -262,11 +263,16 @@ TEST(UndoEventRefs, FollowEveryRemapAndDropLikeAPlainMap) {
 // The same against the plain map, with nothing read between the edits for
 // long runs: items are filed and moves made only when the index is next
 // asked for, and items are taken back while still waiting to be filed,
-// before and after a move of their event.
+// before and after a move of their event; moves that cannot wait are made
+// at once among those that do.
 TEST(UndoEventRefs, WaitingFilingsAndMovesGiveWhatEagerFilingGives) {
     CUndo record("waiting");
     std::vector<std::array<char, 16>> nodes(80);
-    auto event = [&](size_t i) { return reinterpret_cast<POSITION>(nodes[i].data()); };
+    // Every tenth stands for a position above 48 bits, whose moves are made at once.
+    auto event = [&](size_t i) {
+        if (i % 10 == 9) return reinterpret_cast<POSITION>((uintptr_t(1) << 52) + 16 * i);
+        return reinterpret_cast<POSITION>(nodes[i].data());
+    };
     std::map<POSITION, std::vector<POSITION>> model;
     std::vector<std::pair<POSITION, LONG>> items;  // every item's position and kind, in order
     std::map<POSITION, POSITION> itemEvent;
