@@ -62,17 +62,50 @@ POSITION CBlock::Register(POSITION pos) {
     }
 }
 
+POSITION CBlock::InsertionPoint(INT64 time) const {
+    if (!m_InOrder || !m_LastInserted) {
+        // After the last event, from the tail, whose time is not later.
+        POSITION pos = m_EventList.GetTailPosition();
+        while (pos) {
+            POSITION at = pos;
+            if (m_EventList.GetPrev(pos)->GetTime() <= time) return at;
+        }
+        return nullptr;
+    }
+    // In time order the events not later than `time` come first: the answer
+    // is the last of them, reached from the event inserted last.
+    POSITION at = m_LastInserted;
+    if (m_EventList.GetAt(at)->GetTime() <= time) {
+        POSITION next = at;
+        m_EventList.GetNext(next);
+        while (next && m_EventList.GetAt(next)->GetTime() <= time) {
+            at = next;
+            m_EventList.GetNext(next);
+        }
+        return at;
+    }
+    while (at && m_EventList.GetAt(at)->GetTime() > time) m_EventList.GetPrev(at);
+    return at;
+}
+
+bool CBlock::KeepsOrder(POSITION after, INT64 time) const {
+    POSITION next = after;
+    if (after) {
+        if (m_EventList.GetNext(next)->GetTime() > time) return false;
+    } else {
+        next = m_EventList.GetHeadPosition();
+    }
+    return !next || time <= m_EventList.GetAt(next)->GetTime();
+}
+
 POSITION CBlock::InsertEvent(CSongEvent* event) {
     if (!event || IsLink()) return nullptr;
     CSingleLock lock(ListSectionOf(m_pDoc), true);
-    const INT64 time = event->GetTime();
-    POSITION pos = m_EventList.GetTailPosition();
     try {
-        while (pos) {
-            POSITION at = pos;
-            if (m_EventList.GetPrev(pos)->GetTime() <= time) return Register(m_EventList.InsertAfter(at, event));
-        }
-        return Register(m_EventList.AddHead(event));
+        const POSITION after = InsertionPoint(event->GetTime());
+        const POSITION pos = Register(after ? m_EventList.InsertAfter(after, event) : m_EventList.AddHead(event));
+        if (pos) m_LastInserted = pos;
+        return pos;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -82,7 +115,10 @@ POSITION CBlock::AddEventHead(CSongEvent* event) {
     if (!event) return nullptr;
     CSingleLock lock(ListSectionOf(m_pDoc), true);
     try {
-        return Register(m_EventList.AddHead(event));
+        const bool inOrder = m_InOrder && KeepsOrder(nullptr, event->GetTime());
+        const POSITION pos = Register(m_EventList.AddHead(event));
+        if (pos) m_InOrder = inOrder;
+        return pos;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -92,7 +128,10 @@ POSITION CBlock::InsertEventAfter(POSITION after, CSongEvent* event) {
     if (!event || !HoldsEvent(after)) return nullptr;
     CSingleLock lock(ListSectionOf(m_pDoc), true);
     try {
-        return Register(m_EventList.InsertAfter(after, event));
+        const bool inOrder = m_InOrder && KeepsOrder(after, event->GetTime());
+        const POSITION pos = Register(m_EventList.InsertAfter(after, event));
+        if (pos) m_InOrder = inOrder;
+        return pos;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -114,6 +153,7 @@ bool CBlock::KnowPositions() const {
 }
 
 bool CBlock::HoldsEvent(POSITION pos) const {
+    if (pos && pos == m_KnownLive.load(std::memory_order_relaxed)) return true;
     if (m_PositionsPending.load(std::memory_order_acquire) && !KnowPositions()) return false;
     return m_EventPositions.Contains(pos);
 }
@@ -146,7 +186,11 @@ int CBlock::RemoveEvent(POSITION pos) {
     CSingleLock lock(ListSectionOf(m_pDoc), true);
     // The position leaves the live set before its node is freed.
     m_EventPositions.Erase(pos);
+    if (pos == m_LastInserted) m_LastInserted = nullptr;
+    if (pos == m_KnownLive.load(std::memory_order_relaxed)) m_KnownLive.store(nullptr, std::memory_order_relaxed);
     m_EventList.RemoveAt(pos);
+    // Taking an event out keeps the rest in order; an empty list is in order.
+    if (m_EventList.IsEmpty()) m_InOrder = true;
     return 1;
 }
 
@@ -155,6 +199,9 @@ void CBlock::DeleteAllEvents() {
     while (!m_EventList.IsEmpty()) delete m_EventList.RemoveHead();
     m_EventPositions.Clear();
     m_PositionsPending.store(false, std::memory_order_release);
+    m_InOrder = true;
+    m_LastInserted = nullptr;
+    m_KnownLive.store(nullptr, std::memory_order_relaxed);
 }
 
 int CBlock::NewEvent(CSongEvent** event) {

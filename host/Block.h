@@ -69,6 +69,13 @@ public:
     // position handed out earlier may have been removed, or belong to another
     // block. Constant time, whatever the size of the block.
     bool HoldsEvent(POSITION pos) const;
+    // Notes that pos, taken from the list's own links, is one of the block's
+    // events: a reader walking the list asks next about the position it was
+    // left at, which HoldsEvent then knows without a look-up until that
+    // event is removed. Null is ignored.
+    void NoteLiveEvent(POSITION pos) const {
+        if (pos) m_KnownLive.store(pos, std::memory_order_relaxed);
+    }
     void DeleteAllEvents();
     // A new, empty event that is not yet in the list (the caller owns it); 0 for no memory.
     int NewEvent(CSongEvent** event);
@@ -87,6 +94,12 @@ public:
 private:
     // Records a position just added to the list; on failure takes it out again (null).
     POSITION Register(POSITION pos);
+    // Where InsertEvent puts an event at `time`: after the returned position,
+    // or at the head for null.
+    POSITION InsertionPoint(INT64 time) const;
+    // Whether an event at `time` placed after `after` (at the head for null)
+    // keeps the list in time order, assuming it is in order now.
+    bool KeepsOrder(POSITION after, INT64 time) const;
     // Fills the position set from the list when events were appended without
     // it; false when it cannot be had (no memory).
     bool KnowPositions() const;
@@ -100,6 +113,15 @@ private:
     // (AppendEvents), and then filled, under the list lock, when first needed.
     mutable CPositionSet m_EventPositions;
     mutable std::atomic<bool> m_PositionsPending{false};
+    // True while the list is known to be in time order: then the last event
+    // not later than a time can be found from any event, and the walk for an
+    // insertion starts at the one inserted last (m_LastInserted, null when
+    // none or removed) instead of the tail. Every edit of the list keeps it;
+    // an edit that may break the order clears it until the list is empty.
+    bool m_InOrder = true;
+    // A position known to be one of the list's events (NoteLiveEvent); null when none.
+    mutable std::atomic<POSITION> m_KnownLive{nullptr};
+    POSITION m_LastInserted = nullptr;
     // Further block attributes: carried, never interpreted here.
     LONG m_Extra1[2] = {};
     CString m_ExtraText;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/Memory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VX_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -45,7 +47,7 @@ CFixedPool::~CFixedPool() {
         while (Slab* slab = *list) {
             Unlist(*list, slab);
             VX_POOL_UNPOISON(slab, kSlabBytes);
-            std::free(slab);
+            FreeAlignedBlock(slab, kSlabBytes);
         }
     }
 }
@@ -80,7 +82,7 @@ void CFixedPool::ListFront(Slab*& list, Slab* slab) {
 
 CFixedPool::Slab* CFixedPool::NewSlab() {
     if (m_SlotsPerSlab == 0) return nullptr;
-    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    void* memory = AllocAlignedBlock(kSlabBytes);
     if (!memory) return nullptr;
     auto* slab = static_cast<Slab*>(memory);
     *slab = Slab{nullptr, nullptr, nullptr, 0, 0};
@@ -92,7 +94,7 @@ CFixedPool::Slab* CFixedPool::NewSlab() {
 void CFixedPool::Release(Slab* slab) {
     --m_SlabCount;
     VX_POOL_UNPOISON(slab, kSlabBytes);
-    std::free(slab);
+    FreeAlignedBlock(slab, kSlabBytes);
 }
 
 void* CFixedPool::Take() {

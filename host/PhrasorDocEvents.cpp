@@ -373,6 +373,7 @@ bool CPhrasorDoc::ReadEvent(POSITION track, POSITION block, POSITION* pos, SongE
     if (!shown || !pos || !shown->HoldsEvent(*pos)) return false;
     const CSongEventList& events = shown->GetEventList();
     const CSongEvent* event = forward ? events.GetNext(*pos) : events.GetPrev(*pos);
+    shown->NoteLiveEvent(*pos);  // the reader asks about it next
     if (out) {
         *out = event->GetInfo();
         if (absolute) out->Time = AddSongTime(out->Time, start);

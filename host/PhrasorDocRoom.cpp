@@ -110,24 +110,24 @@ bool CPhrasorDoc::FindMovableGroup(POSITION track, POSITION block, POSITION setu
 }
 
 bool CPhrasorDoc::ShiftEvents(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift) {
-    std::vector<std::unique_ptr<CSongEvent>> copies;
+    // The events taken out stay alive in the removed list, where the undo
+    // records keep them: they are read from there when they go back.
+    std::vector<const CSongEvent*> removed;
+    removed.reserve(events.size());
     bool ok = true;
     for (POSITION at : events) {
-        SongEventInfo info;
-        if (!GetEventInfo(track, block, at, &info, 0)) {
+        if (!RemoveEvent(track, block, at, 1)) {
             ok = false;
             break;
         }
-        std::unique_ptr<CSongEvent> copy(new (std::nothrow) CSongEvent());
-        if (!copy || !copy->SetInfo(info, 1) || !RemoveEvent(track, block, at, 1)) {
-            ok = false;
-            break;
-        }
-        copies.push_back(std::move(copy));
+        removed.push_back(m_RemovedEvents.GetTail());
     }
-    // Every event taken out goes back, so that nothing is lost when a removal failed half way.
-    for (const auto& copy : copies) {
-        SongEventInfo info = copy->GetInfo();
+    // Every event taken out goes back, so that nothing is lost when a removal
+    // failed half way; unless the history (and the removed events with it) was
+    // given up for want of memory, when no edit can be recorded any more.
+    for (const CSongEvent* original : removed) {
+        if (m_UndoDepth <= 0) return false;
+        SongEventInfo info = original->GetInfo();
         info.Time = AddSongTime(info.Time, shift);
         if (!InsertEvent(track, block, info, 0, 0)) ok = false;
     }

@@ -95,22 +95,28 @@ private:
 // One walk over a node list. The next-position argument is read, advanced
 // past each item read, and left after the match; the level's slot gets the
 // match, or null when the list ends first.
-template <class List, class Holds, class Selected, class Fill>
+// `leave` learns the position the walk leaves in the next-position argument
+// when that came from the list's links.
+template <class List, class Holds, class Leave, class Selected, class Fill>
 HRESULT WalkList(const List& list, POSITION* slot, POSITION* next, bool fromEnd, bool forward, LONG mask,
-                 Holds holds, HRESULT readFailure, const void* record, Selected selected, Fill fill) {
+                 Holds holds, Leave leave, HRESULT readFailure, const void* record, Selected selected, Fill fill) {
     if (fromEnd) {
         *next = forward ? list.GetHeadPosition() : list.GetTailPosition();
         if (!*next) {
             *slot = nullptr;
             return S_OK;
         }
+    } else if (!holds(*next)) {
+        return readFailure;
     }
+    // Only the caller's position needs checking: the ones after it come from
+    // the list's own links.
     for (;;) {
         const POSITION at = *next;
-        if (!holds(at)) return readFailure;
         const auto* item = forward ? list.GetNext(*next) : list.GetPrev(*next);
         if (MatchesKind(LONG(item->GetInfo().Kind), mask) && (mask >= 0 || selected(at))) {
             *slot = at;
+            leave(*next);
             if (!record) return E_INVALIDARG;
             return fill(at, *item);
         }
@@ -353,7 +359,7 @@ HRESULT CPluginManager::Walk(POSITION* ids, LONG level, void* record, POSITION* 
             const CTrackList& tracks = m_pDoc->GetTrackList();
             return WalkList(
                 tracks, slot, next, fromEnd, forward, mask, [&](POSITION at) { return Holds(tracks, at); },
-                MP_E_BADPOSITION, record,
+                [](POSITION) {}, MP_E_BADPOSITION, record,
                 [&](POSITION at) { return at == m_pDoc->GetCurrentTrack(); },
                 [&](POSITION at, const CTrack& t) { return FillTrack(at, t, static_cast<_MPTRACKINFO*>(record), mask); });
         }
@@ -362,8 +368,8 @@ HRESULT CPluginManager::Walk(POSITION* ids, LONG level, void* record, POSITION* 
             if (!track) return MP_E_BADPOSITION;
             const CBlockList& blocks = track->GetBlockList();
             return WalkList(
-                blocks, slot, next, fromEnd, forward, mask, [&](POSITION at) { return Holds(blocks, at); }, E_FAIL,
-                record,
+                blocks, slot, next, fromEnd, forward, mask, [&](POSITION at) { return Holds(blocks, at); },
+                [](POSITION) {}, E_FAIL, record,
                 [&](POSITION at) { return m_pDoc->IsBlockSelected(at) != 0; },
                 [&](POSITION at, const CBlock& b) { return FillBlock(at, b, static_cast<_MPBLOCKINFO*>(record), mask); });
         }
@@ -372,7 +378,8 @@ HRESULT CPluginManager::Walk(POSITION* ids, LONG level, void* record, POSITION* 
             if (!shown) return MP_E_BADPOSITION;
             return WalkList(
                 shown->GetEventList(), slot, next, fromEnd, forward, mask,
-                [&](POSITION at) { return shown->HoldsEvent(at); }, MP_E_BADPOSITION, record,
+                [&](POSITION at) { return shown->HoldsEvent(at); },
+                [&](POSITION left) { shown->NoteLiveEvent(left); }, MP_E_BADPOSITION, record,
                 [&](POSITION at) { return m_pDoc->IsEventSelected(at) != 0; },
                 [&](POSITION at, const CSongEvent& e) { return FillEvent(at, e, static_cast<tagMPEVENT*>(record)); });
         }

@@ -2,6 +2,16 @@
 
 namespace {
 
+// A table is rebuilt when three quarters of its slots are used (live or
+// erased), to a size where the live positions fill at most half.
+bool Full(size_t used, size_t size) { return used * 4 > size * 3; }
+
+size_t CapacityFor(size_t live) {
+    size_t capacity = 16;
+    while (capacity < live * 2) capacity *= 2;
+    return capacity;
+}
+
 // Fibonacci hashing of an address (whose low bits are always zero).
 size_t SlotOf(uintptr_t key, size_t mask) { return size_t(((uint64_t(key) >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
 
@@ -23,11 +33,7 @@ bool CPositionSet::Contains(POSITION pos) const {
 void CPositionSet::Insert(POSITION pos) {
     const uintptr_t key = reinterpret_cast<uintptr_t>(pos);
     if (key <= kErased || Contains(pos)) return;
-    if ((m_Used + 1) * 2 > m_Slots.size()) {
-        size_t capacity = 16;
-        while (capacity < (m_Live + 1) * 4) capacity *= 2;
-        Rebuild(capacity);
-    }
+    if (Full(m_Used + 1, m_Slots.size())) Rebuild(CapacityFor(m_Live + 1));
     const size_t mask = m_Slots.size() - 1;
     size_t slot = SlotOf(key, mask);
     while (m_Slots[slot] != kFree && m_Slots[slot] != kErased) slot = (slot + 1) & mask;
@@ -37,10 +43,8 @@ void CPositionSet::Insert(POSITION pos) {
 }
 
 void CPositionSet::Reserve(size_t count) {
-    if ((m_Used + count + 1) * 2 <= m_Slots.size()) return;
-    size_t capacity = 16;
-    while (capacity < (m_Live + count + 1) * 4) capacity *= 2;
-    Rebuild(capacity);
+    if (!Full(m_Used + count + 1, m_Slots.size())) return;
+    Rebuild(CapacityFor(m_Live + count + 1));
 }
 
 void CPositionSet::Erase(POSITION pos) {

@@ -29,7 +29,7 @@ private:
     size_t Find(uintptr_t key) const;
     void Rebuild(size_t capacity);
 
-    std::vector<uintptr_t> m_Slots;  // a power of two in size, at most half used
+    std::vector<uintptr_t> m_Slots;  // a power of two in size, at most three quarters used
     size_t m_Used = 0;               // live and erased slots
     size_t m_Live = 0;
 };

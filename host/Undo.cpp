@@ -191,17 +191,8 @@ POSITION CUndo::AddItem(LONG kind, const UndoWords& words) {
         item->W5 = 0;  // the copy stays the caller's
         return nullptr;
     }
+    // An event item is filed under its event (W3) when the index is next asked for.
     item.release();
-    if (IsEventUndoKind(kind)) {
-        try {
-            RecordEventPosition(WordPos(words.W3), pos);
-        } catch (const std::bad_alloc&) {
-            CUndoObj* added = m_Items.RemoveTail();
-            added->W5 = 0;
-            delete added;
-            return nullptr;
-        }
-    }
     return pos;
 }
 
@@ -209,20 +200,22 @@ void CUndo::DropLastItem() {
     if (m_Items.IsEmpty()) return;
     POSITION last = m_Items.GetTailPosition();
     CUndoObj* item = m_Items.GetAt(last);
-    if (IsEventUndoKind(item->Kind)) {
-        if (!m_Pending.empty() && m_Pending.back().first == PosWord(last)) {
-            m_Pending.pop_back();  // never filed
-        } else {
-            Resolve();
-            m_EventRefs.DropLast(WordPos(item->W3), last);
-        }
+    const size_t index = size_t(m_Items.GetCount()) - 1;
+    const bool movedSince = !m_Pending.empty() && m_Pending.back().ItemsBefore() > index;
+    if (IsEventUndoKind(item->Kind) && (index < m_Filed || movedSince)) {
+        // Filed, or to be filed before a move: the index takes it back.
+        Resolve();
+        m_EventRefs.DropLast(WordPos(item->W3), last);
+    }
+    // Moves waiting after it now come after the item before it.
+    for (size_t i = m_Pending.size(); i > 0 && m_Pending[i - 1].ItemsBefore() > index; --i) m_Pending[i - 1].SetItemsBefore(index);
+    if (m_Filed > index) {
+        m_Filed = index;
+        m_FiledTail = m_Items.GetTailPosition();
+        m_Items.GetPrev(m_FiledTail);
     }
     m_Items.RemoveTail();
     delete item;
-}
-
-void CUndo::RecordEventPosition(POSITION event, POSITION item) {
-    m_Pending.push_back(PendingRef{PosWord(item), PosWord(event)});
 }
 
 std::vector<POSITION> CUndo::GetEventRefs(POSITION event) const {
@@ -238,36 +231,46 @@ void CUndo::MoveEventRefs(POSITION from, POSITION to) const {
     });
 }
 
+void CUndo::FileItems(size_t end) const {
+    POSITION pos = m_FiledTail;
+    if (pos) m_Items.GetNext(pos);
+    else pos = m_Items.GetHeadPosition();
+    while (m_Filed < end && pos) {
+        const POSITION at = pos;
+        const CUndoObj* item = m_Items.GetNext(pos);
+        if (IsEventUndoKind(item->Kind)) m_EventRefs.Add(WordPos(item->W3), at);
+        m_FiledTail = at;
+        ++m_Filed;
+    }
+}
+
 void CUndo::Resolve() const {
-    if (m_Pending.empty()) return;
+    const size_t count = size_t(m_Items.GetCount());
+    if (m_Pending.empty() && m_Filed == count) return;
     size_t done = 0;
     try {
         for (; done < m_Pending.size(); ++done) {
-            const PendingRef& ref = m_Pending[done];
-            if (ref.first & kMoveTag) MoveEventRefs(WordPos(ref.first & ~kMoveTag), WordPos(ref.second));
-            else m_EventRefs.Add(WordPos(ref.second), WordPos(ref.first));
+            const PendingMove& move = m_Pending[done];
+            FileItems(move.ItemsBefore());
+            MoveEventRefs(move.From(), move.To());
         }
+        FileItems(count);
     } catch (const std::bad_alloc&) {
         // No memory for the index: the items still follow every move (by a
-        // walk over them all), only the index to them is lost, as when filing
-        // an item at once runs out of memory.
-        // A move reaches only the items filed before it: the walk stops at
-        // the item of the next filing still to come.
-        size_t nextFiling = done;
+        // walk over them), only the index to them is lost, as when filing an
+        // item at once runs out of memory. A move reaches only the items
+        // added before it.
         for (; done < m_Pending.size(); ++done) {
-            const PendingRef& ref = m_Pending[done];
-            if (!(ref.first & kMoveTag)) continue;
-            if (nextFiling <= done) {
-                nextFiling = done + 1;
-                while (nextFiling < m_Pending.size() && (m_Pending[nextFiling].first & kMoveTag)) ++nextFiling;
-            }
-            const POSITION stop = nextFiling < m_Pending.size() ? WordPos(m_Pending[nextFiling].first) : nullptr;
-            const UndoWord from = ref.first & ~kMoveTag;
-            for (POSITION pos = m_Items.GetHeadPosition(); pos && pos != stop;) {
+            const PendingMove& move = m_Pending[done];
+            size_t i = 0;
+            const UndoWord from = PosWord(move.From()), to = PosWord(move.To());
+            for (POSITION pos = m_Items.GetHeadPosition(); pos && i < move.ItemsBefore(); ++i) {
                 CUndoObj* item = m_Items.GetNext(pos);
-                if (IsEventUndoKind(item->Kind) && item->W3 == from) item->W3 = ref.second;
+                if (IsEventUndoKind(item->Kind) && item->W3 == from) item->W3 = to;
             }
         }
+        m_Filed = count;
+        m_FiledTail = m_Items.GetTailPosition();
     }
     m_Pending.clear();
 }
@@ -300,10 +303,14 @@ void CUndo::RemapBlock(POSITION from, POSITION to) {
 
 void CUndo::RemapEvent(POSITION from, POSITION to) {
     if (from == to) return;
-    try {
-        m_Pending.push_back(PendingRef{PosWord(from) | kMoveTag, PosWord(to)});
-    } catch (const std::bad_alloc&) {
-        Resolve();
-        MoveEventRefs(from, to);
+    const size_t itemsBefore = size_t(m_Items.GetCount());
+    if (PendingMove::Fits(from, to, itemsBefore)) {
+        try {
+            m_Pending.push_back(PendingMove(from, to, itemsBefore));
+            return;
+        } catch (const std::bad_alloc&) {
+        }
     }
+    Resolve();
+    MoveEventRefs(from, to);
 }

@@ -175,36 +175,62 @@ public:
     void RemapEvent(POSITION from, POSITION to);
 
 private:
-    void RecordEventPosition(POSITION event, POSITION item);
     // Files the items and makes the moves still waiting, in the order they came.
     void Resolve() const;
     void MoveEventRefs(POSITION from, POSITION to) const;
 
-    // An event item to file (the item's position, its event) or an event's
-    // move (its old position tagged in the low bit, its new one). A
-    // conversion edits thousands of events and nothing reads the records in
-    // the meantime: the filing and the moves wait in this log, in order,
-    // until the items or their index are asked for.
-    struct PendingRef {
-        uintptr_t first;
-        uintptr_t second;
+    // An event's move, waiting: the items filed under `from` are to follow
+    // it to `to` once the first `itemsBefore` items of the record are filed.
+    // A conversion edits thousands of events and nothing reads the records
+    // in the meantime: the items are filed (each under its W3 as added) and
+    // the moves made, in the order they came, only when the items or their
+    // index are asked for. The items themselves say what to file: only the
+    // moves need a log.
+    // Packed in 16 bytes: the two positions in the low 48 bits of a word
+    // each, the item count split over the high 16 bits of both. A move
+    // whose positions or count do not fit is made at once instead.
+    class PendingMove {
+    public:
+        static bool Fits(POSITION from, POSITION to, size_t itemsBefore) {
+            return (uint64_t(reinterpret_cast<uintptr_t>(from)) >> kAddressBits) == 0 &&
+                   (uint64_t(reinterpret_cast<uintptr_t>(to)) >> kAddressBits) == 0 && uint64_t(itemsBefore) <= kMaxItems;
+        }
+        // Only for values that fit.
+        PendingMove(POSITION from, POSITION to, size_t itemsBefore)
+            : m_From(uint64_t(reinterpret_cast<uintptr_t>(from))), m_To(uint64_t(reinterpret_cast<uintptr_t>(to))) {
+            SetItemsBefore(itemsBefore);
+        }
+        PendingMove() = default;
+        POSITION From() const { return reinterpret_cast<POSITION>(uintptr_t(m_From & kAddressMask)); }
+        POSITION To() const { return reinterpret_cast<POSITION>(uintptr_t(m_To & kAddressMask)); }
+        size_t ItemsBefore() const { return size_t((m_From >> kAddressBits) | ((m_To >> kAddressBits) << 16)); }
+        void SetItemsBefore(size_t count) {
+            m_From = (m_From & kAddressMask) | (uint64_t(count & 0xFFFF) << kAddressBits);
+            m_To = (m_To & kAddressMask) | (uint64_t((count >> 16) & 0xFFFF) << kAddressBits);
+        }
+
+    private:
+        static constexpr int kAddressBits = 48;
+        static constexpr uint64_t kAddressMask = (uint64_t(1) << kAddressBits) - 1;
+        static constexpr uint64_t kMaxItems = 0xFFFFFFFFull;
+        uint64_t m_From = 0;
+        uint64_t m_To = 0;
     };
-    static constexpr uintptr_t kMoveTag = 1;
     // The log in chunks that never move: it grows without a second copy of itself.
     class PendingLog {
     public:
         bool empty() const { return m_Count == 0; }
         size_t size() const { return m_Count; }
-        const PendingRef& operator[](size_t i) const { return m_Chunks[i >> kChunkBits][i & (kChunkSize - 1)]; }
-        const PendingRef& back() const { return (*this)[m_Count - 1]; }
-        void pop_back() { --m_Count; }
+        PendingMove& operator[](size_t i) { return m_Chunks[i >> kChunkBits][i & (kChunkSize - 1)]; }
+        const PendingMove& operator[](size_t i) const { return m_Chunks[i >> kChunkBits][i & (kChunkSize - 1)]; }
+        PendingMove& back() { return (*this)[m_Count - 1]; }
         // Throws std::bad_alloc (nothing added).
-        void push_back(const PendingRef& ref) {
+        void push_back(const PendingMove& move) {
             if (m_Count == m_Chunks.size() * kChunkSize) {
-                std::unique_ptr<PendingRef[]> chunk(new PendingRef[kChunkSize]);
+                std::unique_ptr<PendingMove[]> chunk(new PendingMove[kChunkSize]);
                 m_Chunks.push_back(std::move(chunk));
             }
-            m_Chunks[m_Count >> kChunkBits][m_Count & (kChunkSize - 1)] = ref;
+            m_Chunks[m_Count >> kChunkBits][m_Count & (kChunkSize - 1)] = move;
             ++m_Count;
         }
         void clear() {
@@ -215,12 +241,18 @@ private:
     private:
         static constexpr int kChunkBits = 12;
         static constexpr size_t kChunkSize = size_t(1) << kChunkBits;
-        std::vector<std::unique_ptr<PendingRef[]>> m_Chunks;
+        std::vector<std::unique_ptr<PendingMove[]>> m_Chunks;
         size_t m_Count = 0;
     };
+    // Files the items from the first not yet filed up to (not including) item `end`.
+    void FileItems(size_t end) const;
 
     CString m_Name;
     CUndoObjList m_Items;  // owns its items
     mutable CUndoEventRefs m_EventRefs;  // event -> items naming it, up to the log
     mutable PendingLog m_Pending;
+    // The items before this one in m_Items are filed (or were given up on
+    // for want of memory); m_FiledTail is the last of them, null for none.
+    mutable size_t m_Filed = 0;
+    mutable POSITION m_FiledTail = nullptr;
 };

@@ -29,3 +29,10 @@ void CoTaskMemFree(void* p);
 // of each coming back as a scattered chunk of the last program (a cache miss
 // per allocation). Only a policy: any allocator keeps working without it.
 void TuneHeapForEngine();
+
+// `size` bytes aligned to `size` (a power of two and a multiple of the page
+// size) straight from the system, outside the C heap: a pool's slab that
+// goes back whole leaves no gap there, and the alignment wastes no memory
+// beside it. Null when memory runs out. FreeAlignedBlock takes the same size.
+void* AllocAlignedBlock(size_t size);
+void FreeAlignedBlock(void* block, size_t size);

@@ -22,6 +22,28 @@ TEST(Block, EventsOfEqualTimeKeepTheirInsertionOrder) {
     EXPECT_EQ(EventsOf(block), (std::vector<CSongEvent*>{d, b, e, a, c}));
 }
 
+// A position a reader was left at is known to be live only until its event goes.
+TEST(Block, APositionNotedLiveIsNoLongerHeldOnceItsEventIsRemoved) {
+    CBlock block;
+    const POSITION a = block.InsertEvent(NewNote(0, 60, 10));
+    const POSITION b = block.InsertEvent(NewNote(10, 61, 10));
+    const POSITION c = block.InsertEvent(NewNote(20, 62, 10));
+    block.NoteLiveEvent(b);
+    EXPECT_TRUE(block.HoldsEvent(b));
+    CSongEvent* other = block.GetEventList().GetAt(a);
+    ASSERT_EQ(block.RemoveEvent(a), 1);
+    delete other;
+    EXPECT_TRUE(block.HoldsEvent(b));
+    CSongEvent* noted = block.GetEventList().GetAt(b);
+    ASSERT_EQ(block.RemoveEvent(b), 1);
+    delete noted;
+    EXPECT_FALSE(block.HoldsEvent(b));
+    EXPECT_EQ(block.RemoveEvent(b), 0);
+    block.NoteLiveEvent(c);
+    block.DeleteAllEvents();
+    EXPECT_FALSE(block.HoldsEvent(c));
+}
+
 TEST(Block, InsertEventGivesTheEventsPosition) {
     CBlock block;
     CSongEvent* a = NewNote(100, 60, 10);

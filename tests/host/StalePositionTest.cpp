@@ -122,6 +122,20 @@ TEST_F(StalePositions, EventPositionsThatAreNotLiveEventsOfTheBlock) {
              ids[MP_ID_BLOCK] = s.Block(2, 0);
              ids[MP_ID_EVENT] = s.RemovedEvent();
          }},
+        {"an event removed after a walk left its position as the next to read",
+         [](StalePositions& s, POSITION* ids) {
+             ids[MP_ID_TRACK] = s.Track(2);
+             ids[MP_ID_BLOCK] = s.Block(2, 0);
+             tagMPEVENT cc = ShortRecord(MPEVENT_KIND_CONTROL, 10, 10, 64);
+             EXPECT_EQ(s.m_Host->Insert(ids, MP_LEVEL_EVENT, &cc), S_OK);
+             const POSITION inserted = ids[MP_ID_EVENT];
+             tagMPEVENT first;
+             POSITION next = nullptr;
+             EXPECT_EQ(s.m_Host->GetFirst(ids, MP_LEVEL_EVENT, &first, &next, MP_MASK_ALL_EVENTS), S_OK);
+             EXPECT_EQ(next, inserted);
+             ids[MP_ID_EVENT] = inserted;
+             EXPECT_EQ(s.m_Host->Remove(MP_LEVEL_EVENT, ids), S_OK);
+         }},
         {"an event of another block",
          [](StalePositions& s, POSITION* ids) {
              ids[MP_ID_TRACK] = s.Track(2);

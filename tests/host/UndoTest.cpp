@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -257,6 +258,82 @@ TEST(UndoEventRefs, FollowEveryRemapAndDropLikeAPlainMap) {
         if (step % 100 == 0) check("during", step);
     }
     check("at the end", 3000);
+}
+
+// The same against the plain map, with nothing read between the edits for
+// long runs: items are filed and moves made only when the index is next
+// asked for, and items are taken back while still waiting to be filed,
+// before and after a move of their event; moves that cannot wait are made
+// at once among those that do.
+TEST(UndoEventRefs, WaitingFilingsAndMovesGiveWhatEagerFilingGives) {
+    CUndo record("waiting");
+    std::vector<std::array<char, 16>> nodes(80);
+    // Every tenth stands for a position above 48 bits, whose moves are made at once.
+    auto event = [&](size_t i) {
+        if (i % 10 == 9) return reinterpret_cast<POSITION>((uintptr_t(1) << 52) + 16 * i);
+        return reinterpret_cast<POSITION>(nodes[i].data());
+    };
+    std::map<POSITION, std::vector<POSITION>> model;
+    std::vector<std::pair<POSITION, LONG>> items;  // every item's position and kind, in order
+    std::map<POSITION, POSITION> itemEvent;
+    unsigned seed = 777;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto check = [&](int step) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            auto it = model.find(event(i));
+            const std::vector<POSITION> expected = it == model.end() ? std::vector<POSITION>() : it->second;
+            ASSERT_EQ(record.GetEventRefs(event(i)), expected) << "step " << step << " event " << i;
+        }
+        for (const auto& [at, kind] : items)
+            if (IsEventUndoKind(kind)) ASSERT_EQ(WordPos(record.GetItems().GetAt(at)->W3), itemEvent[at]) << "step " << step;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned what = next(12);
+        if (what < 6) {
+            UndoWords words;
+            const POSITION e = event(next(unsigned(nodes.size())));
+            words.W3 = PosWord(e);
+            const LONG kind = what < 3 ? UNDO_INSERT_EVENT : what < 5 ? UNDO_REMOVE_EVENT : UNDO_MOVE_BLOCK;
+            const POSITION item = record.AddItem(kind, words);
+            ASSERT_NE(item, nullptr);
+            items.emplace_back(item, kind);
+            if (IsEventUndoKind(kind)) {
+                model[e].push_back(item);
+                itemEvent[item] = e;
+            }
+        } else if (what < 9) {
+            const POSITION from = event(next(unsigned(nodes.size())));
+            const POSITION to = event(next(unsigned(nodes.size())));
+            record.RemapEvent(from, to);
+            auto it = model.find(from);
+            if (from != to && it != model.end()) {
+                std::vector<POSITION> moved = std::move(it->second);
+                model.erase(it);
+                for (POSITION item : moved) itemEvent[item] = to;
+                std::vector<POSITION>& target = model[to];
+                target.insert(target.end(), moved.begin(), moved.end());
+            }
+        } else if (!items.empty()) {
+            // An edit takes back the item it added last, which is then still
+            // last under its event (perhaps moved with it).
+            const auto [last, kind] = items.back();
+            if (IsEventUndoKind(kind)) {
+                std::vector<POSITION>& refs = model[itemEvent[last]];
+                if (refs.back() != last) continue;
+                refs.pop_back();
+                if (refs.empty()) model.erase(itemEvent[last]);
+                itemEvent.erase(last);
+            }
+            items.pop_back();
+            record.DropLastItem();
+            ASSERT_EQ(record.GetItemCount(), int(items.size()));
+        }
+        if (next(60) == 0) check(step);
+    }
+    check(4000);
 }
 
 // The position list and map of an item are its own, start empty, and go with it.
