@@ -104,12 +104,14 @@ struct OutBlk {
     bool noChFlag = false;  // sticky: a track without a channel was met
 };
 
-constexpr int kWalkStop = -1;  // an unreadable record: the copy ends with 0
+constexpr int kWalkStop = -1;       // an unreadable record: the copy ends with 0
+constexpr int kWalkBlockDone = -2;  // from a visit: the rest of the block's events are passed over
 
 // Walks the block positions: tracks flagged 2 passed over, the two sticky
 // flags raised before that test. begin(block) before a block's events,
 // visit(block, event, position) for each (a non-zero result ends the walk
-// with it), end(block) after them. 0, 1 for a failed read or time
+// with it; kWalkBlockDone passes over the rest of the block's events and goes
+// on with end(block)), end(block) after them. 0, 1 for a failed read or time
 // conversion, kWalkStop for an unreadable track or block record.
 template <class Begin, class Visit, class End>
 int WalkOutBlocks(const CArticEditorMgr& mgr, DWORD port, bool selectedOnly, Begin begin, Visit visit, End end) {
@@ -139,7 +141,9 @@ int WalkOutBlocks(const CArticEditorMgr& mgr, DWORD port, bool selectedOnly, Beg
         int rc = 0;
         const int walked = CArticHostWalk::Events(host, b.trk, b.blk, [&](const tagMPEVENT& e, POSITION at) {
             rc = visit(b, e, at);
-            return rc == 0;
+            if (rc == kWalkBlockDone) rc = 0;
+            else if (rc == 0) return true;
+            return false;
         });
         if (rc) return rc;
         if (walked) return 1;
@@ -412,7 +416,24 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
         const bool belongs = f.belongs;
         lastOther = other;
         lastSel = selected;
-        if (b.start + inBlk > m_FirstNoteOnTime) return 0;
+        if (b.start + inBlk > m_FirstNoteOnTime) {
+            // A block's events are in time order: none after this one is
+            // copied either. Once the block's first event is known, all the
+            // rest of them still gives is the flags of the block's last event
+            // (the generated voice events take them), read from its tail.
+            if (m_ScanFirstEvnt == kNoTime) return 0;
+            tagMPEVENT last{};
+            POSITION lastAt = nullptr;
+            if (CArticHostWalk::GetLastEvnt(m_pHost, b.trk, b.blk, &last, &lastAt) != 0) {
+                CArticHostWalk::FreeMem(last);
+                return 0;
+            }
+            const OutEvntFlags tail = FlagsOf(*this, sel, b, last, lastAt, ch);
+            CArticHostWalk::FreeMem(last);
+            lastOther = tail.other;
+            lastSel = tail.selected;
+            return kWalkBlockDone;
+        }
         if (src.Kind == MPEVENT_KIND_NOTE || src.Kind == MPEVENT_KIND_NOTEOFF) return 0;
         OwnedEvnt copy(src);
         tagMPEVENT& e = copy.e;

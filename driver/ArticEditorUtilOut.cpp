@@ -93,6 +93,31 @@ void OutFreeBytes(tagMPEVENT& e) {
     e.Bytes = nullptr;
 }
 
+// The part events of one write-back, held back until every work track has
+// made its own. Several work tracks (the layers of one part) write into one
+// song block, which puts each new event after the last one of the same time
+// or earlier by walking back from its tail: written track after track, every
+// event of a later track walked back over the earlier tracks' later events.
+// Written all together in a stable time order, each lands at the tail, and
+// every block ends up exactly as track after track in work order would leave
+// it (events of one time in the order they were made, after the song's own).
+struct OutPendingEvnt {
+    tagMPEVENT rec;
+    POSITION trk;
+    POSITION blk;
+    int record;
+};
+struct OutPending {
+    std::vector<OutPendingEvnt> evnts;
+    OutPending() = default;
+    OutPending(const OutPending&) = delete;
+    OutPending& operator=(const OutPending&) = delete;
+    ~OutPending() {
+        for (OutPendingEvnt& e : evnts) OutFreeBytes(e.rec);
+    }
+};
+OutPending* g_pOutPending = nullptr;  // set while ConvTrkRep's tracks are made
+
 // The write-back's failures go to the error list and the message sink; the
 // conversion thread never waits on a box.
 void OutReport(const char* text, const char* method) {
@@ -422,6 +447,14 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPSManager* host, POSITION tr
                                          meter0 ? mgr->GetMeasBlk() : mgr->GetTempoBlk(),
                                          meter0 ? mgr->GetMeasEvnt() : mgr->GetTempoEvnt()};
             hr = host->Modify(ids, MP_LEVEL_EVENT, &rec, MP_FIELDS_ALL);
+        } else if (write && g_pOutPending && !master) {
+            try {
+                g_pOutPending->evnts.push_back({rec, trk, songBlk, record});
+            } catch (const std::bad_alloc&) {
+                OutFreeBytes(rec);
+                return 1;
+            }
+            continue;  // the record's bytes are the pending list's now
         } else if (write) {
             POSITION ids[MP_ID_COUNT] = {trk, songBlk, nullptr};
             hr = host->Insert(ids, MP_LEVEL_EVENT, &rec);
@@ -557,6 +590,11 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPSManager* host, CArticPosLis
     InitMeasTempoInfo();
     LONG firstCh = -1;
     bool first = true;
+    OutPending pending;
+    struct Holding {
+        explicit Holding(OutPending* p) { g_pOutPending = p; }
+        ~Holding() { g_pOutPending = nullptr; }
+    } holding(&pending);
     for (POSITION p = trks->GetHeadPosition(); p; first = false) {
         CArticWrkTrk* wtrk = trks->GetNext(p);
         if (!wtrk) continue;
@@ -566,6 +604,20 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPSManager* host, CArticPosLis
         }
         if (!wtrk->HaveNote()) continue;
         if (WriteTrack(wrk, wtrk, host, sel, trk, blk, &firstCh)) return 1;
+    }
+    g_pOutPending = nullptr;
+    // The song takes a negative time as 0.
+    std::vector<OutPendingEvnt>& evnts = pending.evnts;
+    std::stable_sort(evnts.begin(), evnts.end(), [](const OutPendingEvnt& a, const OutPendingEvnt& b) {
+        return std::max<INT64>(a.rec.Time, 0) < std::max<INT64>(b.rec.Time, 0);
+    });
+    for (OutPendingEvnt& e : evnts) {
+        POSITION ids[MP_ID_COUNT] = {e.trk, e.blk, nullptr};
+        const HRESULT hr = host->Insert(ids, MP_LEVEL_EVENT, &e.rec);
+        OutFreeBytes(e.rec);
+        if (hr < 0) return 1;
+        ++s_OutCount;
+        if (e.record) AddOutEvnt(e.trk, e.blk, ids[MP_ID_EVENT]);
     }
     return 0;
 }

@@ -67,6 +67,16 @@ public:
         return host && record && host->Get(ids, MP_LEVEL_EVENT, record, kEvntMask) >= 0 ? 0 : 1;
     }
 
+    // Reads the last event of a block and its position; 0, or 1 when the
+    // host refuses or the block has none. The caller frees the record.
+    static int GetLastEvnt(CKPSManager* host, POSITION trk, POSITION blk, tagMPEVENT* record, POSITION* at) {
+        POSITION ids[MP_ID_COUNT] = {trk, blk, nullptr};
+        POSITION next = nullptr;
+        if (!host || !record || !at || host->GetLast(ids, MP_LEVEL_EVENT, record, &next, kEvntMask) < 0) return 1;
+        *at = ids[MP_ID_EVENT];
+        return *at ? 0 : 1;
+    }
+
 private:
     template <class Record, class Visit>
     static int Walk(CKPSManager* host, POSITION* ids, LONG level, Record& record, LONG mask, Visit& visit) {

@@ -492,9 +492,15 @@ int CPhrasorProc::WriteBack(CPhrasorDoc* doc) {
     POSITION blk = nullptr;
     if (selMode != 0) mgr->GetSelBlkID(trks[0], &blk);
     const INT64 firstNoteOn = mgr->GetFirstNoteOnTime();
+    // The backup of the work data is not read again in this channel; the
+    // pipeline's copies are not read after its transfer. Both would stay
+    // until the next channel's PrepareConvert empties them: they are emptied
+    // here, before the pipeline copies and before the room is made.
+    if (m_pBackupWrk) m_pBackupWrk->Clear();
     const int r = m_pCoreMN->ConvertRep(m_pArticProc->GetWrk(), m_pArticProc->GetExp(), trks.data(), blk,
                                         counts.data(), transMode, selMode, firstNoteOn, mgr->GetUsedCh(),
                                         mgr->GetOrigiCh(), mgr->GetClientCh());
+    m_pCoreMN->Clear();
     if (r != 0) return r;
     if (mgr->CreateMpLock(1) >= 0) {
         POSITION outBlk = nullptr;

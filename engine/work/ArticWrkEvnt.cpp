@@ -32,6 +32,10 @@ namespace {
 // would only exhaust memory, so it is treated like a failed allocation.
 constexpr ULONG kMaxSetIndex = 1u << 20;
 
+// Room of a note's first probability block: the embedded scripts leave a
+// dozen to a few dozen non-zero probabilities on each note they reach.
+constexpr size_t kProbFirstRoom = 16;
+
 CArticWrk* WorkOf(const CArticWrkBlk* blk) {
     if (!blk) return nullptr;
     CArticWrkTrk* trk = blk->GetOwner();
@@ -452,6 +456,9 @@ int CArticWrkEvnt::SetProb(ULONG set, double v) {
     // set numbers run past a thousand: a zero beyond the array already reads
     // back as zero, so only a value grows it.
     if (v == 0.0 && int(set) >= m_Prob.GetSize()) return 1;
+    // A note the rules reach takes values from a score of sets or more: its
+    // first block has room for a first batch of them, not for one.
+    if (v != 0.0 && m_Prob.Count() == 0) m_Prob.Reserve(kProbFirstRoom);
     m_Prob.Grow(set);
     double* slot = m_Prob.Find(set);
     if (slot)

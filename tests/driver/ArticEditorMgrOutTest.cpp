@@ -104,6 +104,58 @@ TEST(ArticEditorMgrOut, TargetVoiceGeneratedBeforeTheBlocksFirstEvent) {
     EXPECT_EQ(Rows(off.blk), (std::vector<OutRow>{{0xB0, 7, 100, 300}}));
 }
 
+// The generated voice events take the selection flags of the block's last
+// event, however far past the first note it lies and whatever lies between
+// (the events after the first note are not copied, but the last one still
+// decides). Event selection: the flags follow the last event's own selection.
+TEST(ArticEditorMgrOut, GeneratedVoiceTakesTheFlagsOfTheBlocksLastEvent) {
+    struct Case {
+        const char* what;
+        bool lastSelected;
+        bool controlAtStart;  // a first event before the note, or none until the end
+    };
+    const Case cases[] = {
+        {"last event selected", true, true},
+        {"last event not selected", false, true},
+        {"first event after the note, selected", true, false},
+        {"first event after the note, not selected", false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        VoiceCopy c;
+        POSITION first = nullptr;
+        if (k.controlAtStart) first = c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 600, 2, 7, 100);
+        // Events after the note: a pan, a controller of another channel, and the last one, an expression.
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 2000, 2, 10, 64);
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 2400, 3, 7, 90);
+        const POSITION last = c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 3000, 2, 11, 80);
+        c.song.SelectBlockInSong(c.trk, c.songBlk);
+        if (first) c.sel.Add(c.trk, c.songBlk, first);
+        for (POSITION at : c.song.Events(c.trk, c.songBlk))
+            if (at != first && at != last) c.sel.Add(c.trk, c.songBlk, at);
+        if (k.lastSelected) c.sel.Add(c.trk, c.songBlk, last);
+        ASSERT_EQ(c.song.mgr.SetSelectEvntPosList(c.song.Host(), &c.sel.list), 0);
+        ASSERT_EQ(c.song.mgr.SetBlkPosList(), 0);
+        c.song.mgr.SetSelMode(1);
+        _MPTRACKINFO t{};
+        ASSERT_EQ(CArticHostWalk::GetTrk(c.song.Host(), c.trk, &t), 0);
+        c.port = c.song.mgr.GetPortFromPortID(DWORD(t.Port));
+        ASSERT_EQ(c.First(), 0);
+        int generated = 0;
+        for (POSITION p = c.blk->GetHeadPos(); p;) {
+            const CArticWrkEvnt* e = c.blk->GetNext(p);
+            const bool voice = e->GetStatus() == 0xC0 || (e->GetStatus() == 0xB0 && (e->GetPost1() == 0 || e->GetPost1() == 32));
+            if (!voice) continue;
+            ++generated;
+            EXPECT_EQ(e->GetSelVce(), k.lastSelected ? 1 : 0);
+            EXPECT_EQ(e->GetVceOtherBlk(), k.lastSelected ? 0 : 1);
+        }
+        EXPECT_EQ(generated, 3);
+        // Nothing after the note is copied.
+        for (POSITION p = c.blk->GetHeadPos(); p;) EXPECT_LT(c.blk->GetNext(p)->GetTime(), 480);
+    }
+}
+
 TEST(ArticEditorMgrOut, SongVoiceBecomesTheTargetOnce) {
     VoiceCopy c;
     c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 0, 2, 0, 3);

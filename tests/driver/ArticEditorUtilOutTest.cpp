@@ -144,6 +144,35 @@ TEST(WriteBack, NoteGoesBackAtTwiceItsTimesIntoANewBlock) {
     EXPECT_TRUE(w.LockFree());
 }
 
+// Layers of one part are work tracks of one song track: they share its new
+// block, and it ends up as written track after track in work order, events
+// of one time in that order (a layer's events need not be in time order).
+TEST(WriteBack, LayersOfOnePartShareTheBlockInTrackOrder) {
+    OutWork w;
+    w.Note(w.partBlk, 0, 70, 60);
+    w.Note(w.partBlk, 240, 71, 60);
+    w.Note(w.partBlk, 480, 72, 60);
+    CArticWrkTrk* layer = wrktest::AddTrack(w.wrk, 2, 1, 2, 0);
+    layer->SetOrigCh(2);
+    layer->SetOrgTrkID(w.target);
+    CArticWrkBlk* layerBlk = wrktest::AddBlock(layer);
+    for (const auto& [time, key] : std::vector<std::pair<INT64, BYTE>>{{240, 80}, {0, 81}, {120, 82}, {480, 83}, {0, 84}})
+        layerBlk->AddTail(wrktest::NewEvnt(layerBlk, w.no++, 0x90, time, key, 100, 30), 1);
+    ASSERT_EQ(w.Write(), 0);
+    std::vector<std::pair<INT64, int>> written;
+    for (const OutSeen& n : w.Notes(w.target))
+        if (n.d1 >= 70) written.emplace_back(n.time, n.d1);
+    EXPECT_EQ(written, (std::vector<std::pair<INT64, int>>{
+                           {0, 70}, {0, 81}, {0, 84}, {240, 82}, {480, 71}, {480, 80}, {960, 72}, {960, 83}}));
+    // Written again, the block is replaced by the same.
+    ASSERT_EQ(w.Write(), 0);
+    std::vector<std::pair<INT64, int>> again;
+    for (const OutSeen& n : w.Notes(w.target))
+        if (n.d1 >= 70) again.emplace_back(n.time, n.d1);
+    EXPECT_EQ(again, written);
+    EXPECT_TRUE(w.LockFree());
+}
+
 TEST(WriteBack, SecondWriteBackReplacesTheFirst) {
     OutWork w;
     w.Note(w.partBlk, 100, 64, 50);

@@ -15,7 +15,9 @@
 #include "services/ArticErr.h"
 #include "services/ArticPref.h"
 #include "driver/ArticProc.h"
+#include "engine/expressions/ArticExp.h"
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/work/ArticWrk.h"
 
 namespace {
 
@@ -66,6 +68,32 @@ TEST(PhrasorProcConvert, OneSetKeyShiftConvertsTheChannelOnly) {
     EXPECT_EQ(CArticEditorUtil::GetView(), nullptr);
     EXPECT_EQ(CArticEditorUtil::GetEditorMgr(), nullptr);
     EXPECT_EQ(CArticEditorUtil::GetPref(), nullptr);
+}
+
+// What a converted channel leaves behind: the processing object keeps the
+// channel's work and expression data (callers read the rule run's result
+// after Convert), while the pipeline's copies and the driver's backup are
+// given back once the transfer is done, not kept until the next channel.
+TEST(PhrasorProcConvert, ChannelKeepsTheRuleRunButNotThePipelineCopies) {
+    ProcRun r;
+    r.Script({kPhrasorProcKeyUp[0], kPhrasorProcKeyUp[1], kPhrasorProcKeyUp[2]});
+    ASSERT_EQ(r.Load(kPhrasorProcSong), 1);
+    ASSERT_EQ(r.Channel(kPhrasorProcSong, 2), CPhrasorProc::kFailNone) << r.proc.GetFailReason().str();
+    EXPECT_EQ(r.Keys(2), (std::vector<int>{72, 74}));
+    CArticProc* ap = r.proc.GetArticProc();
+    ASSERT_NE(ap->GetWrk(), nullptr);
+    ASSERT_NE(ap->GetExp(), nullptr);
+    EXPECT_GT(ap->GetWrk()->GetCount(), 0);
+    EXPECT_GT(ap->GetExp()->GetCount(), 0);
+    CArticCore* core = r.proc.GetCoreMN()->GetCore();
+    ASSERT_NE(core, nullptr);
+    for (const CArticWrk* w : {core->GetWrk(), core->GetMidWrk(), r.proc.GetBackupWrk()})
+        if (w) EXPECT_EQ(w->GetCount(), 0);
+    if (core->GetExp()) EXPECT_EQ(core->GetExp()->GetCount(), 0);
+    if (core->GetSortBlk()) EXPECT_EQ(core->GetSortBlk()->GetCount(), 0);
+    // The next conversion starts from what it is given, as the first did.
+    EXPECT_EQ(r.Channel(kPhrasorProcSong, 2), CPhrasorProc::kFailNone) << r.proc.GetFailReason().str();
+    EXPECT_EQ(r.Keys(2), (std::vector<int>{72, 74}));
 }
 
 struct PhrasorProcFailCase {
