@@ -2,6 +2,7 @@
 // interface, under the song's exclusive lock.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -107,8 +108,11 @@ struct OutPendingEvnt {
     POSITION blk;
     int record;
 };
+// A deque, not a vector: it grows without a doubled copy beside it, and the
+// order of writing is sorted as pointers (the records are large; a song of
+// 200,000 notes holds tens of megabytes of them here).
 struct OutPending {
-    std::vector<OutPendingEvnt> evnts;
+    std::deque<OutPendingEvnt> evnts;
     OutPending() = default;
     OutPending(const OutPending&) = delete;
     OutPending& operator=(const OutPending&) = delete;
@@ -607,11 +611,18 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPSManager* host, CArticPosLis
     }
     g_pOutPending = nullptr;
     // The song takes a negative time as 0.
-    std::vector<OutPendingEvnt>& evnts = pending.evnts;
-    std::stable_sort(evnts.begin(), evnts.end(), [](const OutPendingEvnt& a, const OutPendingEvnt& b) {
-        return std::max<INT64>(a.rec.Time, 0) < std::max<INT64>(b.rec.Time, 0);
+    std::vector<OutPendingEvnt*> order;
+    try {
+        order.reserve(pending.evnts.size());
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    for (OutPendingEvnt& e : pending.evnts) order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const OutPendingEvnt* a, const OutPendingEvnt* b) {
+        return std::max<INT64>(a->rec.Time, 0) < std::max<INT64>(b->rec.Time, 0);
     });
-    for (OutPendingEvnt& e : evnts) {
+    for (OutPendingEvnt* held : order) {
+        OutPendingEvnt& e = *held;
         POSITION ids[MP_ID_COUNT] = {e.trk, e.blk, nullptr};
         const HRESULT hr = host->Insert(ids, MP_LEVEL_EVENT, &e.rec);
         OutFreeBytes(e.rec);
