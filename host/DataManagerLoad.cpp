@@ -105,16 +105,31 @@ CSongEvent* NewVariableEvent(DWORD kind, const BYTE* bytes, DWORD length) {
 
 // The notes waiting for a note off, chained per channel and key through one
 // array, so that pairing allocates nothing per key; first in, first out.
+// A channel's chain heads are set up when its first note waits: a song of
+// few channels (or none with notes) pays for those only.
 struct WaitingNotes {
     static constexpr uint32_t kEnd = UINT32_MAX;
-    static constexpr size_t kKeys = 16 * 128;  // a loaded event's channel is 0..15, its key 0..127
+    static constexpr size_t kKeysPerChannel = 128;
+    static constexpr size_t kKeys = 16 * kKeysPerChannel;  // a loaded event's channel is 0..15, its key 0..127
     std::vector<CSongEvent*> notes;  // a taken note's entry is null
     std::vector<uint32_t> next;
-    std::vector<uint32_t> head = std::vector<uint32_t>(kKeys, kEnd);
-    std::vector<uint32_t> tail = std::vector<uint32_t>(kKeys, kEnd);
+    std::unique_ptr<uint32_t[]> head;  // kKeys each once a note waited
+    std::unique_ptr<uint32_t[]> tail;
+    WORD ready = 0;  // bit n: channel n's heads and tails are set up
     std::vector<uint32_t> used;  // keys whose chains were not empty
 
     static size_t KeyOf(const SongEventInfo& info) { return size_t(info.Channel & 0x0F) << 7 | (info.Data1 & 0x7F); }
+    bool IsReady(size_t key) const { return ready >> (key >> 7) & 1; }
+    void MakeReady(size_t key) {
+        if (!head) {
+            head.reset(new uint32_t[kKeys]);
+            tail.reset(new uint32_t[kKeys]);
+        }
+        const size_t first = key & ~(kKeysPerChannel - 1);
+        std::fill_n(head.get() + first, kKeysPerChannel, kEnd);
+        std::fill_n(tail.get() + first, kKeysPerChannel, kEnd);
+        ready = WORD(ready | 1u << (key >> 7));
+    }
     void Clear() {
         for (uint32_t key : used) head[key] = tail[key] = kEnd;
         used.clear();
@@ -124,6 +139,7 @@ struct WaitingNotes {
     bool Push(CSongEvent* note) {
         if (notes.size() >= kEnd) return false;
         const size_t key = KeyOf(note->GetInfo());
+        if (!IsReady(key)) MakeReady(key);
         const uint32_t index = uint32_t(notes.size());
         notes.push_back(note);
         next.push_back(kEnd);
@@ -139,6 +155,7 @@ struct WaitingNotes {
     // The first note waiting for this note off, taken out of its chain; null when none.
     CSongEvent* Take(const SongEventInfo& off) {
         const size_t key = KeyOf(off);
+        if (!IsReady(key)) return nullptr;
         const uint32_t index = head[key];
         if (index == kEnd) return nullptr;
         head[key] = next[index];
@@ -280,7 +297,9 @@ bool CloseSysex(CDataManager::StreamState& s) {
 // place them. Both lists are in time order, so this is one merge.
 void JoinEvents(std::vector<CSongEvent*>& block, std::vector<CSongEvent*>& chunk) {
     if (chunk.empty()) return;
-    if (block.empty() || block.back()->GetTime() <= chunk.front()->GetTime()) {
+    if (block.empty()) {
+        block.swap(chunk);  // the chunk's vector becomes the block's, without a copy
+    } else if (block.back()->GetTime() <= chunk.front()->GetTime()) {
         block.insert(block.end(), chunk.begin(), chunk.end());
     } else {
         std::vector<CSongEvent*> joined;

@@ -58,6 +58,9 @@ struct CDataManager::SaveList {
     Pos Head() const { return m_Head; }
     Pos Next(Pos p) const { return NodeAt(p).next; }
     bool IsEmpty() const { return m_Head == kNone; }
+    // Every kind the list has held (a removed record's kind stays): a pass
+    // over the list for a kind it never held has nothing to do.
+    DWORD Kinds() const { return m_Kinds; }
     // A reference lasts as long as the list.
     Record& At(Pos p) { return NodeAt(p).rec; }
     const Record& At(Pos p) const { return NodeAt(p).rec; }
@@ -106,6 +109,7 @@ private:
     Pos Place(Pos prev, Pos next, const Record& rec) {
         const Pos p = Pos(m_Count);
         NodeAt(p) = Node{rec, prev, next};
+        m_Kinds |= rec.Kind;
         ++m_Count;
         (prev == kNone ? m_Head : NodeAt(prev).next) = p;
         (next == kNone ? m_Tail : NodeAt(next).prev) = p;
@@ -117,6 +121,7 @@ private:
     std::vector<std::vector<BYTE>> m_Owned;  // moving a vector keeps its bytes where they are
     Pos m_Head = kNone;
     Pos m_Tail = kNone;
+    DWORD m_Kinds = 0;
 };
 
 namespace {
@@ -190,6 +195,30 @@ bool CopyRecord(const SongEventInfo& info, SongEventInfo* out) {
     copy.Extra3 = info.Extra3;
     copy.Extra4 = info.Extra4;
     copy.Extra5 = info.Extra5;
+    *out = copy;
+    return true;
+}
+
+// What CopyRecord keeps of `info`, as the list's record.
+bool RecordOf(const SongEventInfo& info, Record* out) {
+    Record copy{info.Time, nullptr, info.Kind, info.Channel, 0, 0, 0, 0, 0, 0};
+    if (IsShortSongKind(info.Kind)) {
+        copy.Data1 = info.Data1;
+        copy.Data2 = info.Data2;
+        copy.Data3 = info.Data3;
+        copy.Data4 = info.Data4;
+        copy.Duration = info.Duration;
+    } else if (IsVariableSongKind(info.Kind)) {
+        if (info.Length > 0 && !info.Bytes) return false;
+        copy.Length = info.Length;
+        copy.Bytes = info.Length > 0 ? info.Bytes : nullptr;
+    } else if (info.Kind == MPEVENT_KIND_CLIP) {
+        if (!info.Bytes || info.Length < SONG_CLIP_DATA_SIZE) return false;
+        copy.Length = SONG_CLIP_DATA_SIZE;
+        copy.Bytes = info.Bytes;
+    } else {
+        return false;
+    }
     *out = copy;
     return true;
 }
@@ -311,13 +340,13 @@ bool CDataManager::CollectTrackEvents(POSITION trackPos, SaveList& list) const {
             }
             if (trackInfo.Channel >= 0 && trackInfo.Channel < 16) info.Channel = trackInfo.Channel;
             if (transpose && info.Kind == MPEVENT_KIND_NOTE) info.Data1 = TransposeKey(info.Data1, trackInfo.Transpose);
-            SongEventInfo copy;
-            if (!CopyRecord(info, &copy)) return false;
+            Record copy;
+            if (!RecordOf(info, &copy)) return false;
             if (transpose && copy.Kind == MPEVENT_KIND_NOTE_SYSEX && copy.Length >= 2) {
                 copy.Bytes = list.Keep(copy.Bytes, copy.Length);  // the song's own data stays as it is
                 copy.Bytes[1] = TransposeKey(copy.Bytes[1], trackInfo.Transpose);
             }
-            insertedAt = InsertAfterEqual(list, insertedAt, Record::Of(copy));
+            insertedAt = InsertAfterEqual(list, insertedAt, copy);
         }
     }
 
@@ -358,6 +387,7 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
     // comes after it. The list is in time order, so one walk places every off
     // just before the first event later than it, or at its time, that is not
     // itself an off.
+    if (!(list.Kinds() & MPEVENT_KIND_NOTE)) return true;
     std::vector<PendingOff> pending;  // a min-heap by (time, order)
     size_t order = 0;
     const auto placeDue = [&](Pos before, INT64 upTo) {
@@ -388,7 +418,7 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
 
 bool CDataManager::ExpandEvents(SaveList& list) {
     // Notes with exclusive: the exclusive at the note's time, the note 5 ticks later.
-    for (Pos pos = list.Head(); pos != kNone;) {
+    for (Pos pos = list.Kinds() & MPEVENT_KIND_NOTE_SYSEX ? list.Head() : kNone; pos != kNone;) {
         const Pos at = pos;
         pos = list.Next(pos);
         if (list.At(at).Kind != MPEVENT_KIND_NOTE_SYSEX) continue;
@@ -437,7 +467,8 @@ bool CDataManager::ExpandEvents(SaveList& list) {
     // One walk for the three: an expansion inserts at its own event or later
     // and only a voice's reaches past other events, so expanding every kind
     // as the walk meets it places each message where a walk per kind would.
-    for (Pos pos = list.Head(); pos != kNone;) {
+    const DWORD packedKinds = MPEVENT_KIND_VOICE | MPEVENT_KIND_RPN | MPEVENT_KIND_NRPN;
+    for (Pos pos = list.Kinds() & packedKinds ? list.Head() : kNone; pos != kNone;) {
         const Pos at = pos;
         pos = list.Next(pos);
         const DWORD kind = list.At(at).Kind;
