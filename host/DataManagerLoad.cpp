@@ -621,11 +621,9 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             trackInfo.Transposable = i != CONDUCTOR_INDEX && trackInfo.Channel == DRUM_CHANNEL ? 0 : 1;
             song.Tracks[i]->SetInfo(trackInfo, 1);
 
+            // A new block starts at 0 with its defaults; its name and end are
+            // set once, when its events are in.
             std::unique_ptr<CBlock> block(new CBlock());
-            BlockInfo blockInfo;
-            blockInfo.End = NEW_BLOCK_END;
-            blockInfo.Name = BlockName(i);
-            block->SetInfo(blockInfo, 1);
             if (!song.Tracks[i]->AddBlock(block.get())) return 0;
             song.Blocks[i] = block.release();
             song.BlockEnds[i] = NEW_BLOCK_END;
@@ -669,8 +667,9 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             if (!paired && !PairNotes(song.Events[i], waiting)) return 0;
             if (!song.Blocks[i]->AppendEvents(song.Events[i])) return 0;
             song.Events[i].clear();  // the block's now
-            BlockInfo blockInfo = song.Blocks[i]->GetInfo();
+            BlockInfo blockInfo;
             blockInfo.End = song.BlockEnds[i];
+            blockInfo.Name = BlockName(i);
             song.Blocks[i]->SetInfo(blockInfo, 1);
         }
         // A format-1 file without anything for the first channel's track leaves it out.

@@ -65,7 +65,9 @@ void CSongEvent::operator delete(void* p, size_t size) noexcept { EventPool().De
 
 void CSongEvent::operator delete(void* p, const std::nothrow_t&) noexcept { EventPool().Delete(p); }
 
-CSongEvent::~CSongEvent() { FreeData(); }
+CSongEvent::~CSongEvent() {
+    if (m_hData) FreeData();  // an event without data has nothing to give back
+}
 
 int CSongEvent::SetInfo(const SongEventInfo& info, int copyExtended) {
     const DWORD kind = info.Kind;
