@@ -342,8 +342,72 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {
 
 }  // namespace
 
+namespace {
+
+enum class Decoded { Channel, Other, Invalid };
+
+// A channel message (with or without running status) into `info`. Other:
+// the next byte starts an exclusive or meta event, or the body ended; nothing
+// was read. Invalid: no status applies, or a status byte sits where a data
+// byte belongs.
+Decoded DecodeChannelMessage(SmfByteReader& in, BYTE& runningStatus, SongEventInfo& info) {
+    BYTE status = 0;
+    if (!in.PeekByte(status) || status == STATUS_SYSEX || status == STATUS_SYSEX_CONT || status == STATUS_META)
+        return Decoded::Other;
+    in.ReadByte(status);
+    BYTE first = 0;
+    if (status & 0x80) {
+        if (status >= 0xF0) return Decoded::Invalid;  // system common and real-time messages have no place in a file
+        runningStatus = status;
+        if (!in.ReadByte(first)) return Decoded::Invalid;
+    } else {
+        if (runningStatus == 0) return Decoded::Invalid;  // a data byte with no status to apply it to
+        first = status;
+        status = runningStatus;
+    }
+    if (first & 0x80) return Decoded::Invalid;  // a status byte where a data byte belongs
+
+    info.Channel = status & 0x0F;
+    info.Data1 = first;
+    const BYTE type = status & 0xF0;
+    if (type != 0xC0 && type != 0xD0) {
+        if (!in.ReadByte(info.Data2) || (info.Data2 & 0x80)) return Decoded::Invalid;
+    }
+    switch (type) {
+    case 0x80: info.Kind = MPEVENT_KIND_NOTEOFF; break;
+    case 0x90:
+        info.Kind = info.Data2 ? MPEVENT_KIND_NOTE : MPEVENT_KIND_NOTEOFF;
+        if (!info.Data2) info.Data2 = 64;
+        break;
+    case 0xA0: info.Kind = MPEVENT_KIND_KEYAFT; break;
+    case 0xB0: info.Kind = MPEVENT_KIND_CONTROL; break;
+    case 0xC0: info.Kind = MPEVENT_KIND_PROGRAM; break;
+    case 0xD0: info.Kind = MPEVENT_KIND_CHANAFT; break;
+    default: info.Kind = MPEVENT_KIND_PITCHBEND; break;
+    }
+    return Decoded::Channel;
+}
+
+CSongEvent* NewShortEvent(const SongEventInfo& info) {
+    std::unique_ptr<CSongEvent> event(new (std::nothrow) CSongEvent());
+    if (!event || !event->SetInfo(info, 0)) return nullptr;
+    return event.release();
+}
+
+}  // namespace
+
 int CDataManager::ReadEvent(SmfByteReader& in, BYTE& runningStatus, CSongEvent** out) {
     *out = nullptr;
+    SongEventInfo channelMessage;
+    switch (DecodeChannelMessage(in, runningStatus, channelMessage)) {
+    case Decoded::Channel:
+        *out = NewShortEvent(channelMessage);
+        return *out ? 1 : 0;
+    case Decoded::Invalid:
+        return 0;
+    case Decoded::Other:
+        break;
+    }
     BYTE status = 0;
     if (!in.ReadByte(status)) return 0;
 
@@ -374,42 +438,7 @@ int CDataManager::ReadEvent(SmfByteReader& in, BYTE& runningStatus, CSongEvent**
         *out = event.release();
         return 1;
     }
-
-    BYTE first = 0;
-    if (status & 0x80) {
-        if (status >= 0xF0) return 0;  // system common and real-time messages have no place in a file
-        runningStatus = status;
-        if (!in.ReadByte(first)) return 0;
-    } else {
-        if (runningStatus == 0) return 0;  // a data byte with no status to apply it to
-        first = status;
-        status = runningStatus;
-    }
-    if (first & 0x80) return 0;  // a status byte where a data byte belongs
-
-    SongEventInfo info;
-    info.Channel = status & 0x0F;
-    info.Data1 = first;
-    const BYTE type = status & 0xF0;
-    if (type != 0xC0 && type != 0xD0) {
-        if (!in.ReadByte(info.Data2) || (info.Data2 & 0x80)) return 0;
-    }
-    switch (type) {
-    case 0x80: info.Kind = MPEVENT_KIND_NOTEOFF; break;
-    case 0x90:
-        info.Kind = info.Data2 ? MPEVENT_KIND_NOTE : MPEVENT_KIND_NOTEOFF;
-        if (!info.Data2) info.Data2 = 64;
-        break;
-    case 0xA0: info.Kind = MPEVENT_KIND_KEYAFT; break;
-    case 0xB0: info.Kind = MPEVENT_KIND_CONTROL; break;
-    case 0xC0: info.Kind = MPEVENT_KIND_PROGRAM; break;
-    case 0xD0: info.Kind = MPEVENT_KIND_CHANAFT; break;
-    default: info.Kind = MPEVENT_KIND_PITCHBEND; break;
-    }
-    std::unique_ptr<CSongEvent> event(new (std::nothrow) CSongEvent());
-    if (!event || !event->SetInfo(info, 0)) return 0;
-    *out = event.release();
-    return 1;
+    return 0;  // a channel message was decoded above
 }
 
 int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState& s) {
@@ -420,14 +449,7 @@ int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState&
 
     if (IsChannelKind(info.Kind)) {
         index = FIRST_CHANNEL_INDEX + info.Channel;
-        s.Channels |= WORD(1u << info.Channel);
-        if (info.Kind == MPEVENT_KIND_NOTEOFF && (song.PairedOnArrival >> info.Channel & 1)) {
-            if (CSongEvent* note = song.Arriving.Take(info)) {
-                if (!TakeOff(note, info)) return 0;
-                song.BlockEnds[index] = std::max(song.BlockEnds[index], info.Time);
-                return 1;  // the note off is its note's length now
-            }
-        }
+        s.Channels |= WORD(1u << info.Channel);  // (a note off that ended a waiting note never gets here)
     } else if (info.Kind == MPEVENT_KIND_SYSEX) {
         if (!CloseSysex(s)) return 0;
         index = FIRST_CHANNEL_INDEX;
@@ -506,6 +528,26 @@ int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState&
         const UINT64 scaled = UINT64(delta) * SMF_SONG_DIVISION + s.Remainder;
         s.Time += INT64(scaled / UINT64(song.Division));
         s.Remainder = scaled % UINT64(song.Division);
+        // A channel message is decoded first: a note off that ends a waiting
+        // note becomes that note's length without ever being an event.
+        SongEventInfo message;
+        const Decoded decoded = DecodeChannelMessage(body, s.RunningStatus, message);
+        if (decoded == Decoded::Invalid) return 0;
+        if (decoded == Decoded::Channel) {
+            message.Time = s.Time;
+            if (message.Kind == MPEVENT_KIND_NOTEOFF && (song.PairedOnArrival >> message.Channel & 1)) {
+                if (CSongEvent* note = song.Arriving.Take(message)) {
+                    s.Channels |= WORD(1u << message.Channel);
+                    if (!TakeOff(note, message)) return 0;
+                    INT64& end = song.BlockEnds[FIRST_CHANNEL_INDEX + message.Channel];
+                    end = std::max(end, message.Time);
+                    continue;
+                }
+            }
+            CSongEvent* event = NewShortEvent(message);
+            if (!event || !PlaceEvent(event, song, s)) return 0;
+            continue;
+        }
         CSongEvent* event = nullptr;
         if (!ReadEvent(body, s.RunningStatus, &event)) return 0;
         if (!event) continue;  // End of Track
