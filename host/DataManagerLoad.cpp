@@ -388,11 +388,6 @@ Decoded DecodeChannelMessage(SmfByteReader& in, BYTE& runningStatus, SongEventIn
     return Decoded::Channel;
 }
 
-CSongEvent* NewShortEvent(const SongEventInfo& info) {
-    std::unique_ptr<CSongEvent> event(new (std::nothrow) CSongEvent());
-    if (!event || !event->SetInfo(info, 0)) return nullptr;
-    return event.release();
-}
 
 }  // namespace
 
@@ -401,7 +396,7 @@ int CDataManager::ReadEvent(SmfByteReader& in, BYTE& runningStatus, CSongEvent**
     SongEventInfo channelMessage;
     switch (DecodeChannelMessage(in, runningStatus, channelMessage)) {
     case Decoded::Channel:
-        *out = NewShortEvent(channelMessage);
+        *out = CSongEvent::NewShort(channelMessage);
         return *out ? 1 : 0;
     case Decoded::Invalid:
         return 0;
@@ -544,7 +539,7 @@ int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState&
                     continue;
                 }
             }
-            CSongEvent* event = NewShortEvent(message);
+            CSongEvent* event = CSongEvent::NewShort(message);
             if (!event || !PlaceEvent(event, song, s)) return 0;
             continue;
         }

@@ -404,7 +404,7 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
         const Pos at = pos;
         pos = list.Next(pos);
         const INT64 time = list.At(at).Time;  // read before placing offs grows the list
-        placeDue(at, time);
+        if (!pending.empty() && pending.front().time <= time) placeDue(at, time);
         const Record& info = list.At(at);
         if (info.Kind != MPEVENT_KIND_NOTE) continue;
         // A negative length would put the off before its note and leave the note sounding.

@@ -69,6 +69,22 @@ CSongEvent::~CSongEvent() {
     if (m_hData) FreeData();  // an event without data has nothing to give back
 }
 
+CSongEvent* CSongEvent::NewShort(const SongEventInfo& info) {
+    if (!IsShortSongKind(info.Kind)) return nullptr;
+    CSongEvent* event = new (std::nothrow) CSongEvent();
+    if (!event) return nullptr;
+    SongEventInfo& mine = event->m_Info;
+    mine.Time = info.Time;
+    mine.Kind = info.Kind;
+    mine.Channel = info.Channel;
+    mine.Data1 = info.Data1;
+    mine.Data2 = info.Data2;
+    mine.Data3 = info.Data3;
+    mine.Data4 = info.Data4;
+    mine.Duration = info.Duration;
+    return event;
+}
+
 int CSongEvent::SetInfo(const SongEventInfo& info, int copyExtended) {
     const DWORD kind = info.Kind;
     if (IsShortSongKind(kind)) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "SongFixtures.h"
@@ -34,6 +35,46 @@ TEST(SongEvent, SetInfoAcceptsExactlyTheListedKinds) {
         // A refused record leaves the fresh event as it was.
         EXPECT_EQ(e.GetKind(), c.result ? c.kind : DWORD(MPEVENT_KIND_NONE)) << std::hex << c.kind;
         EXPECT_EQ(e.GetTime(), c.result ? 77 : 0) << std::hex << c.kind;
+    }
+}
+
+// The quick way the SMF reader makes its channel events must leave exactly
+// what a fresh event given the record by SetInfo (without the extended
+// words) holds, and refuse what is not short.
+TEST(SongEvent, NewShortMatchesSetInfoOnAFreshEvent) {
+    BYTE data[3] = {0x7F, 0x01, 0xF7};
+    for (const auto& c : kKinds) {
+        SongEventInfo info;
+        info.Kind = c.kind;
+        info.Time = 1234567;
+        info.Channel = 9;
+        info.Data1 = 1;
+        info.Data2 = 2;
+        info.Data3 = 3;
+        info.Data4 = 4;
+        info.Duration = 480;
+        info.Length = 3;
+        info.Bytes = data;
+        info.Extra0 = 5;
+        info.Extra5 = 6;
+        CSongEvent byRecord;
+        const bool isShort = IsShortSongKind(c.kind);
+        std::unique_ptr<CSongEvent> made(CSongEvent::NewShort(info));
+        ASSERT_EQ(made != nullptr, isShort) << std::hex << c.kind;
+        if (!isShort) continue;
+        ASSERT_EQ(byRecord.SetInfo(info, 0), 1);
+        const SongEventInfo& a = made->GetInfo();
+        const SongEventInfo& b = byRecord.GetInfo();
+        EXPECT_EQ(a.Time, b.Time);
+        EXPECT_EQ(a.Kind, b.Kind);
+        EXPECT_EQ(a.Channel, b.Channel);
+        EXPECT_EQ(std::vector<int>({a.Data1, a.Data2, a.Data3, a.Data4}), std::vector<int>({b.Data1, b.Data2, b.Data3, b.Data4}));
+        EXPECT_EQ(a.Duration, b.Duration);
+        EXPECT_EQ(a.Length, b.Length);
+        EXPECT_EQ(a.Bytes, b.Bytes);
+        EXPECT_EQ(std::vector<LONG>({a.Extra0, a.Extra1, a.Extra2, a.Extra3, a.Extra4, a.Extra5}),
+                  std::vector<LONG>({b.Extra0, b.Extra1, b.Extra2, b.Extra3, b.Extra4, b.Extra5}));
+        EXPECT_EQ(made->GetDataHandle(), nullptr);
     }
 }
 
