@@ -78,7 +78,14 @@ struct CDataManager::SaveList {
         (n.next == kNone ? m_Tail : NodeAt(n.next).prev) = n.prev;
         n.prev = n.next = kNone;
     }
-    // A copy of `count` bytes that lives as long as the list.
+    // Empties the list for the next chunk; its node storage stays for reuse.
+    void Clear() {
+        m_Count = 0;
+        m_Owned.clear();
+        m_Head = m_Tail = kNone;
+        m_Kinds = 0;
+    }
+    // A copy of `count` bytes that lives as long as the list (or until Clear).
     BYTE* Keep(const BYTE* bytes, size_t count) {
         m_Owned.emplace_back(bytes, bytes + count);
         return m_Owned.back().data();
@@ -97,7 +104,8 @@ private:
     const Node& NodeAt(Pos p) const { return m_Chunks[size_t(p) >> kChunkBits][size_t(p) & (kChunkNodes - 1)]; }
 
     Pos Link(Pos prev, Pos next, const Record& rec) {
-        if ((m_Count & (kChunkNodes - 1)) == 0) return LinkInNewChunk(prev, next, rec);
+        if ((m_Count & (kChunkNodes - 1)) == 0 && (m_Count >> kChunkBits) == m_Chunks.size())
+            return LinkInNewChunk(prev, next, rec);
         return Place(prev, next, rec);
     }
     Pos LinkInNewChunk(Pos prev, Pos next, Record rec) {  // `rec` by value: it may live in the list
@@ -590,8 +598,9 @@ bool CDataManager::SaveTrackChunks(SmfByteWriter& out, const CPHConvPrm* prm) co
     if (!out.PutBytes(kHeaderFormat1, sizeof kHeaderFormat1)) return false;
     const CTrackList& tracks = m_pDoc->GetTrackList();
     size_t chunks = 0;
+    SaveList list;  // one list for every track, emptied between them
     for (POSITION pos = tracks.GetHeadPosition(); pos; tracks.GetNext(pos)) {
-        SaveList list;
+        list.Clear();
         if (!CollectTrackEvents(pos, list)) return false;
         // The conductor's chunk comes first even when empty: a reader takes
         // the first chunk's names and texts for the song's own.
