@@ -318,18 +318,25 @@ bool SetTrackName(CTrack* track, const CString& name) {
 }
 
 // Every note takes the first later note off of its channel and key, first in
-// first out; a note without one gets the shortest length.
+// first out; a note without one gets the shortest length. The taken offs are
+// deleted and the list closes up; when it fails part way, the list still
+// holds every event not deleted exactly once, for its owner to delete.
 bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {
     w.Clear();
     size_t kept = 0;
+    const auto failAt = [&](size_t i) {
+        for (size_t j = i; j < events.size(); ++j) events[kept++] = events[j];
+        events.resize(kept);
+        return false;
+    };
     for (size_t i = 0; i < events.size(); ++i) {
         CSongEvent* event = events[i];
         const SongEventInfo& info = event->GetInfo();
         if (info.Kind == MPEVENT_KIND_NOTE && info.Duration <= 0) {
-            if (!w.Push(event)) return false;
+            if (!w.Push(event)) return failAt(i);
         } else if (info.Kind == MPEVENT_KIND_NOTEOFF) {
             if (CSongEvent* note = w.Take(info)) {
-                if (!TakeOff(note, info)) return false;
+                if (!TakeOff(note, info)) return failAt(i);
                 delete event;
                 continue;
             }

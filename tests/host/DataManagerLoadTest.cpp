@@ -458,6 +458,22 @@ TEST(SmfLoad, RefusesNoteLongerThanANoteCanBe) {
     EXPECT_EQ(song.doc.GetFileKind(), FILE_KIND_NONE);
 }
 
+TEST(SmfLoad, ANoteTooLongAfterPairingAcrossChunksFailsCleanly) {
+    // Channel 0 plays in both chunks, so its notes are paired once the block
+    // is whole: the first off is taken (and its event dropped) before the
+    // second note's off turns out too far away. Every event must still be
+    // deleted exactly once (AddressSanitizer reports a double delete) and the
+    // song stays as it was.
+    Loaded song;
+    ASSERT_EQ(song.Load(Smf0({0x00, 0x90, 0x30, 0x40, 0x00, 0x80, 0x30, 0x40})), 1);
+    const std::string before = Describe(song.doc);
+    const Bytes first = {0x00, 0x90, 0x3C, 0x40, 0x0A, 0x80, 0x3C, 0x40, 0x0A, 0x90, 0x3E, 0x40, 0x01, 0xB0, 0x07, 0x64};
+    const Bytes second = {0x88, 0x80, 0x80, 0x00, 0x80, 0x3E, 0x40};  // 2^24 ticks of division 1: far past 2^31 at 960
+    EXPECT_EQ(song.Load(Smf1({first, second}, 1)), 0);
+    EXPECT_EQ(Describe(song.doc), before);
+    EXPECT_EQ(song.doc.GetFileKind(), FILE_KIND_SMF0);
+}
+
 TEST(SmfLoad, WithoutADocumentOrBytesNothingLoads) {
     CDataManager unbound;
     const Bytes bytes = Smf0({0x00, 0xB0, 0x07, 0x64});
