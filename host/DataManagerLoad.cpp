@@ -176,6 +176,37 @@ bool TakeOff(CSongEvent* note, const SongEventInfo& off) {
     return note->SetInfo(paired, 1) != 0;
 }
 
+// A note off of a channel that several chunks play waits for the pairing in
+// its block's list as this record, not as an event: most of them end a note
+// and never become one. The list holds it as a marked pointer (low bit set;
+// the record is 8-byte aligned), which only the helpers below look through.
+struct WaitingOff {
+    INT64 Time;
+    LONG Channel;
+    BYTE Key;
+    BYTE Velocity;
+};
+
+CSongEvent* MarkOff(WaitingOff* off) { return reinterpret_cast<CSongEvent*>(reinterpret_cast<uintptr_t>(off) | 1u); }
+bool IsWaitingOff(const CSongEvent* entry) { return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0; }
+const WaitingOff& OffOf(const CSongEvent* entry) {
+    return *reinterpret_cast<const WaitingOff*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t(1));
+}
+INT64 TimeOf(const CSongEvent* entry) { return IsWaitingOff(entry) ? OffOf(entry).Time : entry->GetTime(); }
+void DeleteEntry(CSongEvent* entry) {
+    if (!IsWaitingOff(entry)) delete entry;
+}
+// The record the note off's event would have had.
+SongEventInfo OffRecord(const WaitingOff& off) {
+    SongEventInfo info;
+    info.Kind = MPEVENT_KIND_NOTEOFF;
+    info.Time = off.Time;
+    info.Channel = off.Channel;
+    info.Data1 = off.Key;
+    info.Data2 = off.Velocity;
+    return info;
+}
+
 // The notes still waiting get the shortest length.
 bool LeaveUnpaired(const WaitingNotes& w) {
     for (CSongEvent* note : w.notes) {
@@ -229,7 +260,7 @@ struct CDataManager::LoadContext {
     LoadContext& operator=(const LoadContext&) = delete;
     ~LoadContext() {
         for (auto& events : Events)
-            for (CSongEvent* e : events) delete e;
+            for (CSongEvent* e : events) DeleteEntry(e);
     }
 
     std::array<std::unique_ptr<CTrack>, SMF_SONG_TRACKS> Tracks;
@@ -249,6 +280,8 @@ struct CDataManager::LoadContext {
     // only a note off without a note waiting for it becomes an event.
     WORD PairedOnArrival = 0;
     WaitingNotes Arriving;
+    // The note offs of the other channels, until the pairing (addresses stay put).
+    std::deque<WaitingOff> Offs;
 };
 
 // One chunk being read: its clock, its running status, the exclusive message
@@ -274,7 +307,7 @@ struct CDataManager::StreamState {
     StreamState& operator=(const StreamState&) = delete;
     ~StreamState() {
         for (auto& events : Placed)
-            for (CSongEvent* e : events) delete e;
+            for (CSongEvent* e : events) DeleteEntry(e);
     }
 };
 
@@ -299,13 +332,13 @@ void JoinEvents(std::vector<CSongEvent*>& block, std::vector<CSongEvent*>& chunk
     if (chunk.empty()) return;
     if (block.empty()) {
         block.swap(chunk);  // the chunk's vector becomes the block's, without a copy
-    } else if (block.back()->GetTime() <= chunk.front()->GetTime()) {
+    } else if (TimeOf(block.back()) <= TimeOf(chunk.front())) {
         block.insert(block.end(), chunk.begin(), chunk.end());
     } else {
         std::vector<CSongEvent*> joined;
         joined.reserve(block.size() + chunk.size());
         std::merge(block.begin(), block.end(), chunk.begin(), chunk.end(), std::back_inserter(joined),
-                   [](const CSongEvent* a, const CSongEvent* b) { return a->GetTime() < b->GetTime(); });
+                   [](const CSongEvent* a, const CSongEvent* b) { return TimeOf(a) < TimeOf(b); });
         block.swap(joined);
     }
     chunk.clear();
@@ -331,6 +364,18 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {
     };
     for (size_t i = 0; i < events.size(); ++i) {
         CSongEvent* event = events[i];
+        if (IsWaitingOff(event)) {
+            // Ends the first waiting note of its key, or becomes an event of its own.
+            const SongEventInfo off = OffRecord(OffOf(event));
+            if (CSongEvent* note = w.Take(off)) {
+                if (!TakeOff(note, off)) return failAt(i);
+                continue;
+            }
+            CSongEvent* made = CSongEvent::NewShort(off);
+            if (!made) return failAt(i);
+            events[kept++] = made;
+            continue;
+        }
         const SongEventInfo& info = event->GetInfo();
         if (info.Kind == MPEVENT_KIND_NOTE && info.Duration <= 0) {
             if (!w.Push(event)) return failAt(i);
@@ -537,12 +582,20 @@ int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState&
         if (decoded == Decoded::Invalid) return 0;
         if (decoded == Decoded::Channel) {
             message.Time = s.Time;
-            if (message.Kind == MPEVENT_KIND_NOTEOFF && (song.PairedOnArrival >> message.Channel & 1)) {
+            if (message.Kind == MPEVENT_KIND_NOTEOFF) {
+                const int index = FIRST_CHANNEL_INDEX + message.Channel;
+                if (!(song.PairedOnArrival >> message.Channel & 1)) {
+                    // Placed as PlaceEvent places a note off, as a record until the pairing.
+                    s.Channels |= WORD(1u << message.Channel);
+                    song.Offs.push_back(WaitingOff{message.Time, message.Channel, message.Data1, message.Data2});
+                    s.Placed[size_t(index)].push_back(MarkOff(&song.Offs.back()));
+                    song.BlockEnds[index] = std::max(song.BlockEnds[index], AddSongTime(message.Time, 0));
+                    continue;
+                }
                 if (CSongEvent* note = song.Arriving.Take(message)) {
                     s.Channels |= WORD(1u << message.Channel);
                     if (!TakeOff(note, message)) return 0;
-                    INT64& end = song.BlockEnds[FIRST_CHANNEL_INDEX + message.Channel];
-                    end = std::max(end, message.Time);
+                    song.BlockEnds[index] = std::max(song.BlockEnds[index], message.Time);
                     continue;
                 }
             }
