@@ -196,6 +196,25 @@ INT64 TimeOf(const CSongEvent* entry) { return IsWaitingOff(entry) ? OffOf(entry
 void DeleteEntry(CSongEvent* entry) {
     if (!IsWaitingOff(entry)) delete entry;
 }
+// The waiting offs of one load, in fixed blocks so that they never move;
+// a song without such offs allocates nothing for them.
+class WaitingOffStore {
+public:
+    // Throws std::bad_alloc when memory runs out.
+    WaitingOff* Add(const WaitingOff& off) {
+        if (m_Count % kBlock == 0) m_Blocks.emplace_back(new WaitingOff[kBlock]);
+        WaitingOff* slot = &m_Blocks.back()[m_Count % kBlock];
+        *slot = off;
+        ++m_Count;
+        return slot;
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<WaitingOff[]>> m_Blocks;
+    size_t m_Count = 0;
+};
+
 // The record the note off's event would have had.
 SongEventInfo OffRecord(const WaitingOff& off) {
     SongEventInfo info;
@@ -281,7 +300,7 @@ struct CDataManager::LoadContext {
     WORD PairedOnArrival = 0;
     WaitingNotes Arriving;
     // The note offs of the other channels, until the pairing (addresses stay put).
-    std::deque<WaitingOff> Offs;
+    WaitingOffStore Offs;
 };
 
 // One chunk being read: its clock, its running status, the exclusive message
@@ -587,8 +606,8 @@ int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState&
                 if (!(song.PairedOnArrival >> message.Channel & 1)) {
                     // Placed as PlaceEvent places a note off, as a record until the pairing.
                     s.Channels |= WORD(1u << message.Channel);
-                    song.Offs.push_back(WaitingOff{message.Time, message.Channel, message.Data1, message.Data2});
-                    s.Placed[size_t(index)].push_back(MarkOff(&song.Offs.back()));
+                    WaitingOff* off = song.Offs.Add(WaitingOff{message.Time, message.Channel, message.Data1, message.Data2});
+                    s.Placed[size_t(index)].push_back(MarkOff(off));
                     song.BlockEnds[index] = std::max(song.BlockEnds[index], AddSongTime(message.Time, 0));
                     continue;
                 }
