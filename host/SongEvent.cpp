@@ -53,15 +53,58 @@ CClassPool& EventPool() {
     return *pool;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCachedSlots = false;  // every event its own heap block, as the pool does
+#else
+constexpr bool kCachedSlots = true;
+#endif
+
+// The slots of the last events dropped on this thread, handed to the next
+// events made on it without taking the pool's lock: a load drops the previous
+// song and makes the next one on the same thread. Few, so that they hold
+// back no more than a few slabs from going back; given back to the pool
+// when the thread ends.
+struct EventSlotCache {
+    static constexpr size_t kSlots = 128;
+    void* slots[kSlots];
+    size_t count = 0;
+
+    EventSlotCache() = default;
+    EventSlotCache(const EventSlotCache&) = delete;
+    EventSlotCache& operator=(const EventSlotCache&) = delete;
+    ~EventSlotCache() {
+        while (count > 0) EventPool().Delete(slots[--count], sizeof(CSongEvent));
+    }
+};
+
+thread_local EventSlotCache t_EventSlots;
+
+void* TakeEventSlot(size_t size) noexcept {
+    if (!kCachedSlots || size != sizeof(CSongEvent) || t_EventSlots.count == 0) return nullptr;
+    return t_EventSlots.slots[--t_EventSlots.count];
+}
+
+bool KeepEventSlot(void* p, size_t size) noexcept {
+    if (!kCachedSlots || !p || size != sizeof(CSongEvent) || t_EventSlots.count == EventSlotCache::kSlots) return false;
+    t_EventSlots.slots[t_EventSlots.count++] = p;
+    return true;
+}
+
 }  // namespace
 
-void* CSongEvent::operator new(size_t size) { return EventPool().New(size); }
+void* CSongEvent::operator new(size_t size) {
+    if (void* slot = TakeEventSlot(size)) return slot;
+    return EventPool().New(size);
+}
 
 void* CSongEvent::operator new(size_t size, const std::nothrow_t&) noexcept {
+    if (void* slot = TakeEventSlot(size)) return slot;
     return EventPool().New(size, std::nothrow);
 }
 
-void CSongEvent::operator delete(void* p, size_t size) noexcept { EventPool().Delete(p, size); }
+void CSongEvent::operator delete(void* p, size_t size) noexcept {
+    if (!KeepEventSlot(p, size)) EventPool().Delete(p, size);
+}
 
 void CSongEvent::operator delete(void* p, const std::nothrow_t&) noexcept { EventPool().Delete(p); }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "SongFixtures.h"
@@ -76,6 +78,44 @@ TEST(SongEvent, NewShortMatchesSetInfoOnAFreshEvent) {
                   std::vector<LONG>({b.Extra0, b.Extra1, b.Extra2, b.Extra3, b.Extra4, b.Extra5}));
         EXPECT_EQ(made->GetDataHandle(), nullptr);
     }
+}
+
+// Dropped events' slots are kept per thread for the next events made there:
+// events made on one thread and dropped on another, whose kept slots go back
+// when it ends, must never share a slot with a live event.
+TEST(SongEvent, EventsMadeAndDroppedAcrossThreadsNeverShareASlot) {
+    const auto make = [](INT64 time) {
+        SongEventInfo info = ShortInfo(MPEVENT_KIND_CONTROL, time, 7, 1);
+        return std::unique_ptr<CSongEvent>(CSongEvent::NewShort(info));
+    };
+    std::vector<std::unique_ptr<CSongEvent>> first, second, third;
+    std::thread maker([&] {
+        for (int i = 0; i < 1000; ++i) first.push_back(make(i));
+    });
+    maker.join();
+    std::thread dropper([&] {
+        for (size_t i = 0; i < first.size(); i += 2) first[i].reset();
+        for (int i = 0; i < 300; ++i) second.push_back(make(10000 + i));
+        for (size_t i = 0; i < second.size(); i += 3) second[i].reset();
+    });
+    dropper.join();
+    for (int i = 0; i < 1000; ++i) third.push_back(make(20000 + i));
+
+    std::set<const CSongEvent*> slots;
+    size_t live = 0;
+    const auto check = [&](const std::vector<std::unique_ptr<CSongEvent>>& events, INT64 base) {
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (!events[i]) continue;
+            ++live;
+            slots.insert(events[i].get());
+            EXPECT_EQ(events[i]->GetTime(), base + INT64(i));
+        }
+    };
+    check(first, 0);
+    check(second, 10000);
+    check(third, 20000);
+    EXPECT_EQ(slots.size(), live);
+    EXPECT_EQ(live, 500u + 200u + 1000u);
 }
 
 TEST(SongEvent, ShortKindsNeverKeepTheRecordsDataPointer) {
