@@ -68,11 +68,13 @@ struct EventSlotCache {
     static constexpr size_t kSlots = 128;
     void* slots[kSlots];
     size_t count = 0;
+    bool closed = false;  // set when the thread's objects are destroyed: events dropped later go to the pool
 
     EventSlotCache() = default;
     EventSlotCache(const EventSlotCache&) = delete;
     EventSlotCache& operator=(const EventSlotCache&) = delete;
     ~EventSlotCache() {
+        closed = true;
         while (count > 0) EventPool().Delete(slots[--count], sizeof(CSongEvent));
     }
 };
@@ -85,7 +87,9 @@ void* TakeEventSlot(size_t size) noexcept {
 }
 
 bool KeepEventSlot(void* p, size_t size) noexcept {
-    if (!kCachedSlots || !p || size != sizeof(CSongEvent) || t_EventSlots.count == EventSlotCache::kSlots) return false;
+    if (!kCachedSlots || !p || size != sizeof(CSongEvent) || t_EventSlots.closed ||
+        t_EventSlots.count == EventSlotCache::kSlots)
+        return false;
     t_EventSlots.slots[t_EventSlots.count++] = p;
     return true;
 }
