@@ -62,35 +62,59 @@ constexpr bool kCachedSlots = true;
 // The slots of the last events dropped on this thread, handed to the next
 // events made on it without taking the pool's lock: a load drops the previous
 // song and makes the next one on the same thread. Few, so that they hold
-// back no more than a few slabs from going back; given back to the pool
-// when the thread ends.
+// back no more than a few slabs from going back. When more events are
+// dropped in a row than it holds (a large song going), it gives them all
+// back and takes no more until the next event is made: kept slots would stop
+// their slabs from emptying, and a slab that empties is cut again from its
+// start, so the next song lies in memory in the order it is made. Given back
+// to the pool when the thread ends. A plain record (no constructor or destructor of its
+// own), so that reaching it costs no more than a load; the giving back is
+// registered once per thread, by the first slot kept.
 struct EventSlotCache {
     static constexpr size_t kSlots = 128;
     void* slots[kSlots];
-    size_t count = 0;
-    bool closed = false;  // set when the thread's objects are destroyed: events dropped later go to the pool
+    size_t count;
+    bool registered;  // the giving back at the thread's end is arranged
+    bool overflowed;  // more were dropped in a row than it holds: none kept until the next is made
+    bool closed;      // the thread's objects are destroyed: dropped events go to the pool
+};
 
-    EventSlotCache() = default;
-    EventSlotCache(const EventSlotCache&) = delete;
-    EventSlotCache& operator=(const EventSlotCache&) = delete;
-    ~EventSlotCache() {
-        closed = true;
-        while (count > 0) EventPool().Delete(slots[--count], sizeof(CSongEvent));
+thread_local EventSlotCache t_EventSlots{};
+
+struct EventSlotRelease {
+    ~EventSlotRelease() {
+        EventSlotCache& cache = t_EventSlots;
+        cache.closed = true;
+        while (cache.count > 0) EventPool().Delete(cache.slots[--cache.count], sizeof(CSongEvent));
     }
 };
 
-thread_local EventSlotCache t_EventSlots;
+void ArrangeRelease() {
+    thread_local EventSlotRelease release;
+    (void)release;
+}
 
 void* TakeEventSlot(size_t size) noexcept {
-    if (!kCachedSlots || size != sizeof(CSongEvent) || t_EventSlots.count == 0) return nullptr;
-    return t_EventSlots.slots[--t_EventSlots.count];
+    EventSlotCache& cache = t_EventSlots;
+    if (!kCachedSlots || size != sizeof(CSongEvent)) return nullptr;
+    cache.overflowed = false;
+    if (cache.count == 0) return nullptr;
+    return cache.slots[--cache.count];
 }
 
 bool KeepEventSlot(void* p, size_t size) noexcept {
-    if (!kCachedSlots || !p || size != sizeof(CSongEvent) || t_EventSlots.closed ||
-        t_EventSlots.count == EventSlotCache::kSlots)
+    EventSlotCache& cache = t_EventSlots;
+    if (!kCachedSlots || !p || size != sizeof(CSongEvent) || cache.closed || cache.overflowed) return false;
+    if (cache.count == EventSlotCache::kSlots) {
+        cache.overflowed = true;
+        while (cache.count > 0) EventPool().Delete(cache.slots[--cache.count], sizeof(CSongEvent));
         return false;
-    t_EventSlots.slots[t_EventSlots.count++] = p;
+    }
+    if (!cache.registered) {
+        cache.registered = true;
+        ArrangeRelease();
+    }
+    cache.slots[cache.count++] = p;
     return true;
 }
 
