@@ -105,16 +105,31 @@ CSongEvent* NewVariableEvent(DWORD kind, const BYTE* bytes, DWORD length) {
 
 // The notes waiting for a note off, chained per channel and key through one
 // array, so that pairing allocates nothing per key; first in, first out.
+// A channel's chain heads are set up when its first note waits: a song of
+// few channels (or none with notes) pays for those only.
 struct WaitingNotes {
     static constexpr uint32_t kEnd = UINT32_MAX;
-    static constexpr size_t kKeys = 16 * 128;  // a loaded event's channel is 0..15, its key 0..127
+    static constexpr size_t kKeysPerChannel = 128;
+    static constexpr size_t kKeys = 16 * kKeysPerChannel;  // a loaded event's channel is 0..15, its key 0..127
     std::vector<CSongEvent*> notes;  // a taken note's entry is null
     std::vector<uint32_t> next;
-    std::vector<uint32_t> head = std::vector<uint32_t>(kKeys, kEnd);
-    std::vector<uint32_t> tail = std::vector<uint32_t>(kKeys, kEnd);
+    std::unique_ptr<uint32_t[]> head;  // kKeys each once a note waited
+    std::unique_ptr<uint32_t[]> tail;
+    WORD ready = 0;  // bit n: channel n's heads and tails are set up
     std::vector<uint32_t> used;  // keys whose chains were not empty
 
     static size_t KeyOf(const SongEventInfo& info) { return size_t(info.Channel & 0x0F) << 7 | (info.Data1 & 0x7F); }
+    bool IsReady(size_t key) const { return ready >> (key >> 7) & 1; }
+    void MakeReady(size_t key) {
+        if (!head) {
+            head.reset(new uint32_t[kKeys]);
+            tail.reset(new uint32_t[kKeys]);
+        }
+        const size_t first = key & ~(kKeysPerChannel - 1);
+        std::fill_n(head.get() + first, kKeysPerChannel, kEnd);
+        std::fill_n(tail.get() + first, kKeysPerChannel, kEnd);
+        ready = WORD(ready | 1u << (key >> 7));
+    }
     void Clear() {
         for (uint32_t key : used) head[key] = tail[key] = kEnd;
         used.clear();
@@ -124,6 +139,7 @@ struct WaitingNotes {
     bool Push(CSongEvent* note) {
         if (notes.size() >= kEnd) return false;
         const size_t key = KeyOf(note->GetInfo());
+        if (!IsReady(key)) MakeReady(key);
         const uint32_t index = uint32_t(notes.size());
         notes.push_back(note);
         next.push_back(kEnd);
@@ -139,6 +155,7 @@ struct WaitingNotes {
     // The first note waiting for this note off, taken out of its chain; null when none.
     CSongEvent* Take(const SongEventInfo& off) {
         const size_t key = KeyOf(off);
+        if (!IsReady(key)) return nullptr;
         const uint32_t index = head[key];
         if (index == kEnd) return nullptr;
         head[key] = next[index];
@@ -157,6 +174,56 @@ bool TakeOff(CSongEvent* note, const SongEventInfo& off) {
     paired.Duration = LONG(length);
     paired.Data3 = off.Data2;
     return note->SetInfo(paired, 1) != 0;
+}
+
+// A note off of a channel that several chunks play waits for the pairing in
+// its block's list as this record, not as an event: most of them end a note
+// and never become one. The list holds it as a marked pointer (low bit set;
+// the record is 8-byte aligned), which only the helpers below look through.
+struct WaitingOff {
+    INT64 Time;
+    LONG Channel;
+    BYTE Key;
+    BYTE Velocity;
+};
+
+CSongEvent* MarkOff(WaitingOff* off) { return reinterpret_cast<CSongEvent*>(reinterpret_cast<uintptr_t>(off) | 1u); }
+bool IsWaitingOff(const CSongEvent* entry) { return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0; }
+const WaitingOff& OffOf(const CSongEvent* entry) {
+    return *reinterpret_cast<const WaitingOff*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t(1));
+}
+INT64 TimeOf(const CSongEvent* entry) { return IsWaitingOff(entry) ? OffOf(entry).Time : entry->GetTime(); }
+void DeleteEntry(CSongEvent* entry) {
+    if (!IsWaitingOff(entry)) delete entry;
+}
+// The waiting offs of one load, in fixed blocks so that they never move;
+// a song without such offs allocates nothing for them.
+class WaitingOffStore {
+public:
+    // Throws std::bad_alloc when memory runs out.
+    WaitingOff* Add(const WaitingOff& off) {
+        if (m_Count % kBlock == 0) m_Blocks.emplace_back(new WaitingOff[kBlock]);
+        WaitingOff* slot = &m_Blocks.back()[m_Count % kBlock];
+        *slot = off;
+        ++m_Count;
+        return slot;
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<WaitingOff[]>> m_Blocks;
+    size_t m_Count = 0;
+};
+
+// The record the note off's event would have had.
+SongEventInfo OffRecord(const WaitingOff& off) {
+    SongEventInfo info;
+    info.Kind = MPEVENT_KIND_NOTEOFF;
+    info.Time = off.Time;
+    info.Channel = off.Channel;
+    info.Data1 = off.Key;
+    info.Data2 = off.Velocity;
+    return info;
 }
 
 // The notes still waiting get the shortest length.
@@ -212,7 +279,7 @@ struct CDataManager::LoadContext {
     LoadContext& operator=(const LoadContext&) = delete;
     ~LoadContext() {
         for (auto& events : Events)
-            for (CSongEvent* e : events) delete e;
+            for (CSongEvent* e : events) DeleteEntry(e);
     }
 
     std::array<std::unique_ptr<CTrack>, SMF_SONG_TRACKS> Tracks;
@@ -232,6 +299,8 @@ struct CDataManager::LoadContext {
     // only a note off without a note waiting for it becomes an event.
     WORD PairedOnArrival = 0;
     WaitingNotes Arriving;
+    // The note offs of the other channels, until the pairing (addresses stay put).
+    WaitingOffStore Offs;
 };
 
 // One chunk being read: its clock, its running status, the exclusive message
@@ -257,7 +326,7 @@ struct CDataManager::StreamState {
     StreamState& operator=(const StreamState&) = delete;
     ~StreamState() {
         for (auto& events : Placed)
-            for (CSongEvent* e : events) delete e;
+            for (CSongEvent* e : events) DeleteEntry(e);
     }
 };
 
@@ -280,13 +349,15 @@ bool CloseSysex(CDataManager::StreamState& s) {
 // place them. Both lists are in time order, so this is one merge.
 void JoinEvents(std::vector<CSongEvent*>& block, std::vector<CSongEvent*>& chunk) {
     if (chunk.empty()) return;
-    if (block.empty() || block.back()->GetTime() <= chunk.front()->GetTime()) {
+    if (block.empty()) {
+        block.swap(chunk);  // the chunk's vector becomes the block's, without a copy
+    } else if (TimeOf(block.back()) <= TimeOf(chunk.front())) {
         block.insert(block.end(), chunk.begin(), chunk.end());
     } else {
         std::vector<CSongEvent*> joined;
         joined.reserve(block.size() + chunk.size());
         std::merge(block.begin(), block.end(), chunk.begin(), chunk.end(), std::back_inserter(joined),
-                   [](const CSongEvent* a, const CSongEvent* b) { return a->GetTime() < b->GetTime(); });
+                   [](const CSongEvent* a, const CSongEvent* b) { return TimeOf(a) < TimeOf(b); });
         block.swap(joined);
     }
     chunk.clear();
@@ -299,18 +370,37 @@ bool SetTrackName(CTrack* track, const CString& name) {
 }
 
 // Every note takes the first later note off of its channel and key, first in
-// first out; a note without one gets the shortest length.
+// first out; a note without one gets the shortest length. The taken offs are
+// deleted and the list closes up; when it fails part way, the list still
+// holds every event not deleted exactly once, for its owner to delete.
 bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {
     w.Clear();
     size_t kept = 0;
+    const auto failAt = [&](size_t i) {
+        for (size_t j = i; j < events.size(); ++j) events[kept++] = events[j];
+        events.resize(kept);
+        return false;
+    };
     for (size_t i = 0; i < events.size(); ++i) {
         CSongEvent* event = events[i];
+        if (IsWaitingOff(event)) {
+            // Ends the first waiting note of its key, or becomes an event of its own.
+            const SongEventInfo off = OffRecord(OffOf(event));
+            if (CSongEvent* note = w.Take(off)) {
+                if (!TakeOff(note, off)) return failAt(i);
+                continue;
+            }
+            CSongEvent* made = CSongEvent::NewShort(off);
+            if (!made) return failAt(i);
+            events[kept++] = made;
+            continue;
+        }
         const SongEventInfo& info = event->GetInfo();
         if (info.Kind == MPEVENT_KIND_NOTE && info.Duration <= 0) {
-            if (!w.Push(event)) return false;
+            if (!w.Push(event)) return failAt(i);
         } else if (info.Kind == MPEVENT_KIND_NOTEOFF) {
             if (CSongEvent* note = w.Take(info)) {
-                if (!TakeOff(note, info)) return false;
+                if (!TakeOff(note, info)) return failAt(i);
                 delete event;
                 continue;
             }
@@ -323,8 +413,67 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {
 
 }  // namespace
 
+namespace {
+
+enum class Decoded { Channel, Other, Invalid };
+
+// A channel message (with or without running status) into `info`. Other:
+// the next byte starts an exclusive or meta event, or the body ended; nothing
+// was read. Invalid: no status applies, or a status byte sits where a data
+// byte belongs.
+Decoded DecodeChannelMessage(SmfByteReader& in, BYTE& runningStatus, SongEventInfo& info) {
+    BYTE status = 0;
+    if (!in.PeekByte(status) || status == STATUS_SYSEX || status == STATUS_SYSEX_CONT || status == STATUS_META)
+        return Decoded::Other;
+    in.ReadByte(status);
+    BYTE first = 0;
+    if (status & 0x80) {
+        if (status >= 0xF0) return Decoded::Invalid;  // system common and real-time messages have no place in a file
+        runningStatus = status;
+        if (!in.ReadByte(first)) return Decoded::Invalid;
+    } else {
+        if (runningStatus == 0) return Decoded::Invalid;  // a data byte with no status to apply it to
+        first = status;
+        status = runningStatus;
+    }
+    if (first & 0x80) return Decoded::Invalid;  // a status byte where a data byte belongs
+
+    info.Channel = status & 0x0F;
+    info.Data1 = first;
+    const BYTE type = status & 0xF0;
+    if (type != 0xC0 && type != 0xD0) {
+        if (!in.ReadByte(info.Data2) || (info.Data2 & 0x80)) return Decoded::Invalid;
+    }
+    switch (type) {
+    case 0x80: info.Kind = MPEVENT_KIND_NOTEOFF; break;
+    case 0x90:
+        info.Kind = info.Data2 ? MPEVENT_KIND_NOTE : MPEVENT_KIND_NOTEOFF;
+        if (!info.Data2) info.Data2 = 64;
+        break;
+    case 0xA0: info.Kind = MPEVENT_KIND_KEYAFT; break;
+    case 0xB0: info.Kind = MPEVENT_KIND_CONTROL; break;
+    case 0xC0: info.Kind = MPEVENT_KIND_PROGRAM; break;
+    case 0xD0: info.Kind = MPEVENT_KIND_CHANAFT; break;
+    default: info.Kind = MPEVENT_KIND_PITCHBEND; break;
+    }
+    return Decoded::Channel;
+}
+
+
+}  // namespace
+
 int CDataManager::ReadEvent(SmfByteReader& in, BYTE& runningStatus, CSongEvent** out) {
     *out = nullptr;
+    SongEventInfo channelMessage;
+    switch (DecodeChannelMessage(in, runningStatus, channelMessage)) {
+    case Decoded::Channel:
+        *out = CSongEvent::NewShort(channelMessage);
+        return *out ? 1 : 0;
+    case Decoded::Invalid:
+        return 0;
+    case Decoded::Other:
+        break;
+    }
     BYTE status = 0;
     if (!in.ReadByte(status)) return 0;
 
@@ -355,42 +504,7 @@ int CDataManager::ReadEvent(SmfByteReader& in, BYTE& runningStatus, CSongEvent**
         *out = event.release();
         return 1;
     }
-
-    BYTE first = 0;
-    if (status & 0x80) {
-        if (status >= 0xF0) return 0;  // system common and real-time messages have no place in a file
-        runningStatus = status;
-        if (!in.ReadByte(first)) return 0;
-    } else {
-        if (runningStatus == 0) return 0;  // a data byte with no status to apply it to
-        first = status;
-        status = runningStatus;
-    }
-    if (first & 0x80) return 0;  // a status byte where a data byte belongs
-
-    SongEventInfo info;
-    info.Channel = status & 0x0F;
-    info.Data1 = first;
-    const BYTE type = status & 0xF0;
-    if (type != 0xC0 && type != 0xD0) {
-        if (!in.ReadByte(info.Data2) || (info.Data2 & 0x80)) return 0;
-    }
-    switch (type) {
-    case 0x80: info.Kind = MPEVENT_KIND_NOTEOFF; break;
-    case 0x90:
-        info.Kind = info.Data2 ? MPEVENT_KIND_NOTE : MPEVENT_KIND_NOTEOFF;
-        if (!info.Data2) info.Data2 = 64;
-        break;
-    case 0xA0: info.Kind = MPEVENT_KIND_KEYAFT; break;
-    case 0xB0: info.Kind = MPEVENT_KIND_CONTROL; break;
-    case 0xC0: info.Kind = MPEVENT_KIND_PROGRAM; break;
-    case 0xD0: info.Kind = MPEVENT_KIND_CHANAFT; break;
-    default: info.Kind = MPEVENT_KIND_PITCHBEND; break;
-    }
-    std::unique_ptr<CSongEvent> event(new (std::nothrow) CSongEvent());
-    if (!event || !event->SetInfo(info, 0)) return 0;
-    *out = event.release();
-    return 1;
+    return 0;  // a channel message was decoded above
 }
 
 int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState& s) {
@@ -401,14 +515,7 @@ int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState&
 
     if (IsChannelKind(info.Kind)) {
         index = FIRST_CHANNEL_INDEX + info.Channel;
-        s.Channels |= WORD(1u << info.Channel);
-        if (info.Kind == MPEVENT_KIND_NOTEOFF && (song.PairedOnArrival >> info.Channel & 1)) {
-            if (CSongEvent* note = song.Arriving.Take(info)) {
-                if (!TakeOff(note, info)) return 0;
-                song.BlockEnds[index] = std::max(song.BlockEnds[index], info.Time);
-                return 1;  // the note off is its note's length now
-            }
-        }
+        s.Channels |= WORD(1u << info.Channel);  // (a note off that ended a waiting note never gets here)
     } else if (info.Kind == MPEVENT_KIND_SYSEX) {
         if (!CloseSysex(s)) return 0;
         index = FIRST_CHANNEL_INDEX;
@@ -487,6 +594,34 @@ int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState&
         const UINT64 scaled = UINT64(delta) * SMF_SONG_DIVISION + s.Remainder;
         s.Time += INT64(scaled / UINT64(song.Division));
         s.Remainder = scaled % UINT64(song.Division);
+        // A channel message is decoded first: a note off that ends a waiting
+        // note becomes that note's length without ever being an event.
+        SongEventInfo message;
+        const Decoded decoded = DecodeChannelMessage(body, s.RunningStatus, message);
+        if (decoded == Decoded::Invalid) return 0;
+        if (decoded == Decoded::Channel) {
+            message.Time = s.Time;
+            if (message.Kind == MPEVENT_KIND_NOTEOFF) {
+                const int index = FIRST_CHANNEL_INDEX + message.Channel;
+                if (!(song.PairedOnArrival >> message.Channel & 1)) {
+                    // Placed as PlaceEvent places a note off, as a record until the pairing.
+                    s.Channels |= WORD(1u << message.Channel);
+                    WaitingOff* off = song.Offs.Add(WaitingOff{message.Time, message.Channel, message.Data1, message.Data2});
+                    s.Placed[size_t(index)].push_back(MarkOff(off));
+                    song.BlockEnds[index] = std::max(song.BlockEnds[index], AddSongTime(message.Time, 0));
+                    continue;
+                }
+                if (CSongEvent* note = song.Arriving.Take(message)) {
+                    s.Channels |= WORD(1u << message.Channel);
+                    if (!TakeOff(note, message)) return 0;
+                    song.BlockEnds[index] = std::max(song.BlockEnds[index], message.Time);
+                    continue;
+                }
+            }
+            CSongEvent* event = CSongEvent::NewShort(message);
+            if (!event || !PlaceEvent(event, song, s)) return 0;
+            continue;
+        }
         CSongEvent* event = nullptr;
         if (!ReadEvent(body, s.RunningStatus, &event)) return 0;
         if (!event) continue;  // End of Track
@@ -602,11 +737,9 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             trackInfo.Transposable = i != CONDUCTOR_INDEX && trackInfo.Channel == DRUM_CHANNEL ? 0 : 1;
             song.Tracks[i]->SetInfo(trackInfo, 1);
 
+            // A new block starts at 0 with its defaults; its name and end are
+            // set once, when its events are in.
             std::unique_ptr<CBlock> block(new CBlock());
-            BlockInfo blockInfo;
-            blockInfo.End = NEW_BLOCK_END;
-            blockInfo.Name = BlockName(i);
-            block->SetInfo(blockInfo, 1);
             if (!song.Tracks[i]->AddBlock(block.get())) return 0;
             song.Blocks[i] = block.release();
             song.BlockEnds[i] = NEW_BLOCK_END;
@@ -650,8 +783,9 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             if (!paired && !PairNotes(song.Events[i], waiting)) return 0;
             if (!song.Blocks[i]->AppendEvents(song.Events[i])) return 0;
             song.Events[i].clear();  // the block's now
-            BlockInfo blockInfo = song.Blocks[i]->GetInfo();
+            BlockInfo blockInfo;
             blockInfo.End = song.BlockEnds[i];
+            blockInfo.Name = BlockName(i);
             song.Blocks[i]->SetInfo(blockInfo, 1);
         }
         // A format-1 file without anything for the first channel's track leaves it out.

@@ -58,6 +58,9 @@ struct CDataManager::SaveList {
     Pos Head() const { return m_Head; }
     Pos Next(Pos p) const { return NodeAt(p).next; }
     bool IsEmpty() const { return m_Head == kNone; }
+    // Every kind the list has held (a removed record's kind stays): a pass
+    // over the list for a kind it never held has nothing to do.
+    DWORD Kinds() const { return m_Kinds; }
     // A reference lasts as long as the list.
     Record& At(Pos p) { return NodeAt(p).rec; }
     const Record& At(Pos p) const { return NodeAt(p).rec; }
@@ -75,7 +78,14 @@ struct CDataManager::SaveList {
         (n.next == kNone ? m_Tail : NodeAt(n.next).prev) = n.prev;
         n.prev = n.next = kNone;
     }
-    // A copy of `count` bytes that lives as long as the list.
+    // Empties the list for the next chunk; its node storage stays for reuse.
+    void Clear() {
+        m_Count = 0;
+        m_Owned.clear();
+        m_Head = m_Tail = kNone;
+        m_Kinds = 0;
+    }
+    // A copy of `count` bytes that lives as long as the list (or until Clear).
     BYTE* Keep(const BYTE* bytes, size_t count) {
         m_Owned.emplace_back(bytes, bytes + count);
         return m_Owned.back().data();
@@ -94,7 +104,8 @@ private:
     const Node& NodeAt(Pos p) const { return m_Chunks[size_t(p) >> kChunkBits][size_t(p) & (kChunkNodes - 1)]; }
 
     Pos Link(Pos prev, Pos next, const Record& rec) {
-        if ((m_Count & (kChunkNodes - 1)) == 0) return LinkInNewChunk(prev, next, rec);
+        if ((m_Count & (kChunkNodes - 1)) == 0 && (m_Count >> kChunkBits) == m_Chunks.size())
+            return LinkInNewChunk(prev, next, rec);
         return Place(prev, next, rec);
     }
     Pos LinkInNewChunk(Pos prev, Pos next, Record rec) {  // `rec` by value: it may live in the list
@@ -106,6 +117,7 @@ private:
     Pos Place(Pos prev, Pos next, const Record& rec) {
         const Pos p = Pos(m_Count);
         NodeAt(p) = Node{rec, prev, next};
+        m_Kinds |= rec.Kind;
         ++m_Count;
         (prev == kNone ? m_Head : NodeAt(prev).next) = p;
         (next == kNone ? m_Tail : NodeAt(next).prev) = p;
@@ -117,6 +129,7 @@ private:
     std::vector<std::vector<BYTE>> m_Owned;  // moving a vector keeps its bytes where they are
     Pos m_Head = kNone;
     Pos m_Tail = kNone;
+    DWORD m_Kinds = 0;
 };
 
 namespace {
@@ -190,6 +203,30 @@ bool CopyRecord(const SongEventInfo& info, SongEventInfo* out) {
     copy.Extra3 = info.Extra3;
     copy.Extra4 = info.Extra4;
     copy.Extra5 = info.Extra5;
+    *out = copy;
+    return true;
+}
+
+// What CopyRecord keeps of `info`, as the list's record.
+bool RecordOf(const SongEventInfo& info, Record* out) {
+    Record copy{info.Time, nullptr, info.Kind, info.Channel, 0, 0, 0, 0, 0, 0};
+    if (IsShortSongKind(info.Kind)) {
+        copy.Data1 = info.Data1;
+        copy.Data2 = info.Data2;
+        copy.Data3 = info.Data3;
+        copy.Data4 = info.Data4;
+        copy.Duration = info.Duration;
+    } else if (IsVariableSongKind(info.Kind)) {
+        if (info.Length > 0 && !info.Bytes) return false;
+        copy.Length = info.Length;
+        copy.Bytes = info.Length > 0 ? info.Bytes : nullptr;
+    } else if (info.Kind == MPEVENT_KIND_CLIP) {
+        if (!info.Bytes || info.Length < SONG_CLIP_DATA_SIZE) return false;
+        copy.Length = SONG_CLIP_DATA_SIZE;
+        copy.Bytes = info.Bytes;
+    } else {
+        return false;
+    }
     *out = copy;
     return true;
 }
@@ -311,13 +348,13 @@ bool CDataManager::CollectTrackEvents(POSITION trackPos, SaveList& list) const {
             }
             if (trackInfo.Channel >= 0 && trackInfo.Channel < 16) info.Channel = trackInfo.Channel;
             if (transpose && info.Kind == MPEVENT_KIND_NOTE) info.Data1 = TransposeKey(info.Data1, trackInfo.Transpose);
-            SongEventInfo copy;
-            if (!CopyRecord(info, &copy)) return false;
+            Record copy;
+            if (!RecordOf(info, &copy)) return false;
             if (transpose && copy.Kind == MPEVENT_KIND_NOTE_SYSEX && copy.Length >= 2) {
                 copy.Bytes = list.Keep(copy.Bytes, copy.Length);  // the song's own data stays as it is
                 copy.Bytes[1] = TransposeKey(copy.Bytes[1], trackInfo.Transpose);
             }
-            insertedAt = InsertAfterEqual(list, insertedAt, Record::Of(copy));
+            insertedAt = InsertAfterEqual(list, insertedAt, copy);
         }
     }
 
@@ -358,6 +395,7 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
     // comes after it. The list is in time order, so one walk places every off
     // just before the first event later than it, or at its time, that is not
     // itself an off.
+    if (!(list.Kinds() & MPEVENT_KIND_NOTE)) return true;
     std::vector<PendingOff> pending;  // a min-heap by (time, order)
     size_t order = 0;
     const auto placeDue = [&](Pos before, INT64 upTo) {
@@ -374,7 +412,7 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
         const Pos at = pos;
         pos = list.Next(pos);
         const INT64 time = list.At(at).Time;  // read before placing offs grows the list
-        placeDue(at, time);
+        if (!pending.empty() && pending.front().time <= time) placeDue(at, time);
         const Record& info = list.At(at);
         if (info.Kind != MPEVENT_KIND_NOTE) continue;
         // A negative length would put the off before its note and leave the note sounding.
@@ -388,7 +426,7 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
 
 bool CDataManager::ExpandEvents(SaveList& list) {
     // Notes with exclusive: the exclusive at the note's time, the note 5 ticks later.
-    for (Pos pos = list.Head(); pos != kNone;) {
+    for (Pos pos = list.Kinds() & MPEVENT_KIND_NOTE_SYSEX ? list.Head() : kNone; pos != kNone;) {
         const Pos at = pos;
         pos = list.Next(pos);
         if (list.At(at).Kind != MPEVENT_KIND_NOTE_SYSEX) continue;
@@ -437,7 +475,8 @@ bool CDataManager::ExpandEvents(SaveList& list) {
     // One walk for the three: an expansion inserts at its own event or later
     // and only a voice's reaches past other events, so expanding every kind
     // as the walk meets it places each message where a walk per kind would.
-    for (Pos pos = list.Head(); pos != kNone;) {
+    const DWORD packedKinds = MPEVENT_KIND_VOICE | MPEVENT_KIND_RPN | MPEVENT_KIND_NRPN;
+    for (Pos pos = list.Kinds() & packedKinds ? list.Head() : kNone; pos != kNone;) {
         const Pos at = pos;
         pos = list.Next(pos);
         const DWORD kind = list.At(at).Kind;
@@ -559,8 +598,9 @@ bool CDataManager::SaveTrackChunks(SmfByteWriter& out, const CPHConvPrm* prm) co
     if (!out.PutBytes(kHeaderFormat1, sizeof kHeaderFormat1)) return false;
     const CTrackList& tracks = m_pDoc->GetTrackList();
     size_t chunks = 0;
+    SaveList list;  // one list for every track, emptied between them
     for (POSITION pos = tracks.GetHeadPosition(); pos; tracks.GetNext(pos)) {
-        SaveList list;
+        list.Clear();
         if (!CollectTrackEvents(pos, list)) return false;
         // The conductor's chunk comes first even when empty: a reader takes
         // the first chunk's names and texts for the song's own.

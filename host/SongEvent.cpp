@@ -53,19 +53,108 @@ CClassPool& EventPool() {
     return *pool;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCachedSlots = false;  // every event its own heap block, as the pool does
+#else
+constexpr bool kCachedSlots = true;
+#endif
+
+// The slots of the last events dropped on this thread, handed to the next
+// events made on it without taking the pool's lock: a load drops the previous
+// song and makes the next one on the same thread. Few, so that they hold
+// back no more than a few slabs from going back. When more events are
+// dropped in a row than it holds (a large song going), it gives them all
+// back and takes no more until the next event is made: kept slots would stop
+// their slabs from emptying, and a slab that empties is cut again from its
+// start, so the next song lies in memory in the order it is made. Given back
+// to the pool when the thread ends. A plain record (no constructor or destructor of its
+// own), so that reaching it costs no more than a load; the giving back is
+// registered once per thread, by the first slot kept.
+struct EventSlotCache {
+    static constexpr size_t kSlots = 128;
+    void* slots[kSlots];
+    size_t count;
+    bool registered;  // the giving back at the thread's end is arranged
+    bool overflowed;  // more were dropped in a row than it holds: none kept until the next is made
+    bool closed;      // the thread's objects are destroyed: dropped events go to the pool
+};
+
+thread_local EventSlotCache t_EventSlots{};
+
+struct EventSlotRelease {
+    ~EventSlotRelease() {
+        EventSlotCache& cache = t_EventSlots;
+        cache.closed = true;
+        while (cache.count > 0) EventPool().Delete(cache.slots[--cache.count], sizeof(CSongEvent));
+    }
+};
+
+void ArrangeRelease() {
+    thread_local EventSlotRelease release;
+    (void)release;
+}
+
+void* TakeEventSlot(size_t size) noexcept {
+    EventSlotCache& cache = t_EventSlots;
+    if (!kCachedSlots || size != sizeof(CSongEvent)) return nullptr;
+    cache.overflowed = false;
+    if (cache.count == 0) return nullptr;
+    return cache.slots[--cache.count];
+}
+
+bool KeepEventSlot(void* p, size_t size) noexcept {
+    EventSlotCache& cache = t_EventSlots;
+    if (!kCachedSlots || !p || size != sizeof(CSongEvent) || cache.closed || cache.overflowed) return false;
+    if (cache.count == EventSlotCache::kSlots) {
+        cache.overflowed = true;
+        while (cache.count > 0) EventPool().Delete(cache.slots[--cache.count], sizeof(CSongEvent));
+        return false;
+    }
+    if (!cache.registered) {
+        cache.registered = true;
+        ArrangeRelease();
+    }
+    cache.slots[cache.count++] = p;
+    return true;
+}
+
 }  // namespace
 
-void* CSongEvent::operator new(size_t size) { return EventPool().New(size); }
+void* CSongEvent::operator new(size_t size) {
+    if (void* slot = TakeEventSlot(size)) return slot;
+    return EventPool().New(size);
+}
 
 void* CSongEvent::operator new(size_t size, const std::nothrow_t&) noexcept {
+    if (void* slot = TakeEventSlot(size)) return slot;
     return EventPool().New(size, std::nothrow);
 }
 
-void CSongEvent::operator delete(void* p, size_t size) noexcept { EventPool().Delete(p, size); }
+void CSongEvent::operator delete(void* p, size_t size) noexcept {
+    if (!KeepEventSlot(p, size)) EventPool().Delete(p, size);
+}
 
 void CSongEvent::operator delete(void* p, const std::nothrow_t&) noexcept { EventPool().Delete(p); }
 
-CSongEvent::~CSongEvent() { FreeData(); }
+CSongEvent::~CSongEvent() {
+    if (m_hData) FreeData();  // an event without data has nothing to give back
+}
+
+CSongEvent* CSongEvent::NewShort(const SongEventInfo& info) {
+    if (!IsShortSongKind(info.Kind)) return nullptr;
+    CSongEvent* event = new (std::nothrow) CSongEvent();
+    if (!event) return nullptr;
+    SongEventInfo& mine = event->m_Info;
+    mine.Time = info.Time;
+    mine.Kind = info.Kind;
+    mine.Channel = info.Channel;
+    mine.Data1 = info.Data1;
+    mine.Data2 = info.Data2;
+    mine.Data3 = info.Data3;
+    mine.Data4 = info.Data4;
+    mine.Duration = info.Duration;
+    return event;
+}
 
 int CSongEvent::SetInfo(const SongEventInfo& info, int copyExtended) {
     const DWORD kind = info.Kind;

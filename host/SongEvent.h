@@ -63,6 +63,10 @@ public:
     static void operator delete(void* p, size_t size) noexcept;
     static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
+    // A new event of a short kind, as SetInfo without the extended attributes
+    // leaves a new event; null for any other kind or no memory.
+    static CSongEvent* NewShort(const SongEventInfo& info);
+
     // Takes the record; variable data and a clip's name are copied, never
     // borrowed. 1 on success; 0 (the event unchanged) for a kind outside the
     // lists, variable data that the record does not hold, or no memory.

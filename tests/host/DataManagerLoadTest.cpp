@@ -458,6 +458,52 @@ TEST(SmfLoad, RefusesNoteLongerThanANoteCanBe) {
     EXPECT_EQ(song.doc.GetFileKind(), FILE_KIND_NONE);
 }
 
+TEST(SmfLoad, AnOffWithoutANoteOnAChannelOfTwoChunksKeepsItsWholeRecord) {
+    // Such an off waits for the pairing as a record; left over, it must become
+    // the event it would have been from the start.
+    Loaded song;
+    const Bytes first = {0x00, 0x93, 0x3C, 0x40, 0x10, 0x83, 0x3C, 0x22};
+    const Bytes second = {0x08, 0x93, 0x3E, 0x50, 0x04, 0x83, 0x3D, 0x09};  // the off is of another key
+    ASSERT_EQ(song.Load(Smf1({first, second}, 96)), 1);
+    // Nothing plays channel 0, so the song has no track for it: channel 3 is track 3.
+    const auto offs = OfKind(song, 3, MPEVENT_KIND_NOTEOFF);
+    ASSERT_EQ(offs.size(), 1u);
+    SongEventInfo expected;
+    expected.Kind = MPEVENT_KIND_NOTEOFF;
+    expected.Time = 120;
+    expected.Channel = 3;
+    expected.Data1 = 0x3D;
+    expected.Data2 = 0x09;
+    EXPECT_EQ(offs[0].Time, expected.Time);
+    EXPECT_EQ(offs[0].Channel, expected.Channel);
+    EXPECT_EQ(std::vector<int>({offs[0].Data1, offs[0].Data2, offs[0].Data3, offs[0].Data4}),
+              std::vector<int>({expected.Data1, expected.Data2, 0, 0}));
+    EXPECT_EQ(offs[0].Duration, 0);
+    EXPECT_EQ(offs[0].Length, 0u);
+    EXPECT_EQ(offs[0].Extra0, expected.Extra0);
+    const auto notes = OfKind(song, 3, MPEVENT_KIND_NOTE);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].Duration, 160);  // 16 ticks of 96 per quarter
+    EXPECT_EQ(notes[0].Data3, 0x22);
+    EXPECT_EQ(notes[1].Duration, 1);  // never ended
+}
+
+TEST(SmfLoad, ANoteTooLongAfterPairingAcrossChunksFailsCleanly) {
+    // Channel 0 plays in both chunks, so its notes are paired once the block
+    // is whole: the first off is taken (and its event dropped) before the
+    // second note's off turns out too far away. Every event must still be
+    // deleted exactly once (AddressSanitizer reports a double delete) and the
+    // song stays as it was.
+    Loaded song;
+    ASSERT_EQ(song.Load(Smf0({0x00, 0x90, 0x30, 0x40, 0x00, 0x80, 0x30, 0x40})), 1);
+    const std::string before = Describe(song.doc);
+    const Bytes first = {0x00, 0x90, 0x3C, 0x40, 0x0A, 0x80, 0x3C, 0x40, 0x0A, 0x90, 0x3E, 0x40, 0x01, 0xB0, 0x07, 0x64};
+    const Bytes second = {0x88, 0x80, 0x80, 0x00, 0x80, 0x3E, 0x40};  // 2^24 ticks of division 1: far past 2^31 at 960
+    EXPECT_EQ(song.Load(Smf1({first, second}, 1)), 0);
+    EXPECT_EQ(Describe(song.doc), before);
+    EXPECT_EQ(song.doc.GetFileKind(), FILE_KIND_SMF0);
+}
+
 TEST(SmfLoad, WithoutADocumentOrBytesNothingLoads) {
     CDataManager unbound;
     const Bytes bytes = Smf0({0x00, 0xB0, 0x07, 0x64});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "SongFixtures.h"
@@ -35,6 +38,84 @@ TEST(SongEvent, SetInfoAcceptsExactlyTheListedKinds) {
         EXPECT_EQ(e.GetKind(), c.result ? c.kind : DWORD(MPEVENT_KIND_NONE)) << std::hex << c.kind;
         EXPECT_EQ(e.GetTime(), c.result ? 77 : 0) << std::hex << c.kind;
     }
+}
+
+// The quick way the SMF reader makes its channel events must leave exactly
+// what a fresh event given the record by SetInfo (without the extended
+// words) holds, and refuse what is not short.
+TEST(SongEvent, NewShortMatchesSetInfoOnAFreshEvent) {
+    BYTE data[3] = {0x7F, 0x01, 0xF7};
+    for (const auto& c : kKinds) {
+        SongEventInfo info;
+        info.Kind = c.kind;
+        info.Time = 1234567;
+        info.Channel = 9;
+        info.Data1 = 1;
+        info.Data2 = 2;
+        info.Data3 = 3;
+        info.Data4 = 4;
+        info.Duration = 480;
+        info.Length = 3;
+        info.Bytes = data;
+        info.Extra0 = 5;
+        info.Extra5 = 6;
+        CSongEvent byRecord;
+        const bool isShort = IsShortSongKind(c.kind);
+        std::unique_ptr<CSongEvent> made(CSongEvent::NewShort(info));
+        ASSERT_EQ(made != nullptr, isShort) << std::hex << c.kind;
+        if (!isShort) continue;
+        ASSERT_EQ(byRecord.SetInfo(info, 0), 1);
+        const SongEventInfo& a = made->GetInfo();
+        const SongEventInfo& b = byRecord.GetInfo();
+        EXPECT_EQ(a.Time, b.Time);
+        EXPECT_EQ(a.Kind, b.Kind);
+        EXPECT_EQ(a.Channel, b.Channel);
+        EXPECT_EQ(std::vector<int>({a.Data1, a.Data2, a.Data3, a.Data4}), std::vector<int>({b.Data1, b.Data2, b.Data3, b.Data4}));
+        EXPECT_EQ(a.Duration, b.Duration);
+        EXPECT_EQ(a.Length, b.Length);
+        EXPECT_EQ(a.Bytes, b.Bytes);
+        EXPECT_EQ(std::vector<LONG>({a.Extra0, a.Extra1, a.Extra2, a.Extra3, a.Extra4, a.Extra5}),
+                  std::vector<LONG>({b.Extra0, b.Extra1, b.Extra2, b.Extra3, b.Extra4, b.Extra5}));
+        EXPECT_EQ(made->GetDataHandle(), nullptr);
+    }
+}
+
+// Dropped events' slots are kept per thread for the next events made there:
+// events made on one thread and dropped on another, whose kept slots go back
+// when it ends, must never share a slot with a live event.
+TEST(SongEvent, EventsMadeAndDroppedAcrossThreadsNeverShareASlot) {
+    const auto make = [](INT64 time) {
+        SongEventInfo info = ShortInfo(MPEVENT_KIND_CONTROL, time, 7, 1);
+        return std::unique_ptr<CSongEvent>(CSongEvent::NewShort(info));
+    };
+    std::vector<std::unique_ptr<CSongEvent>> first, second, third;
+    std::thread maker([&] {
+        for (int i = 0; i < 1000; ++i) first.push_back(make(i));
+    });
+    maker.join();
+    std::thread dropper([&] {
+        for (size_t i = 0; i < first.size(); i += 2) first[i].reset();
+        for (int i = 0; i < 300; ++i) second.push_back(make(10000 + i));
+        for (size_t i = 0; i < second.size(); i += 3) second[i].reset();
+    });
+    dropper.join();
+    for (int i = 0; i < 1000; ++i) third.push_back(make(20000 + i));
+
+    std::set<const CSongEvent*> slots;
+    size_t live = 0;
+    const auto check = [&](const std::vector<std::unique_ptr<CSongEvent>>& events, INT64 base) {
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (!events[i]) continue;
+            ++live;
+            slots.insert(events[i].get());
+            EXPECT_EQ(events[i]->GetTime(), base + INT64(i));
+        }
+    };
+    check(first, 0);
+    check(second, 10000);
+    check(third, 20000);
+    EXPECT_EQ(slots.size(), live);
+    EXPECT_EQ(live, 500u + 200u + 1000u);
 }
 
 TEST(SongEvent, ShortKindsNeverKeepTheRecordsDataPointer) {
