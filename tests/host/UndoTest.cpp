@@ -188,6 +188,48 @@ TEST_F(UndoTest, AddUndoItemNeedsAnOpenStep) {
     EXPECT_EQ(RecordAt(doc, 0)->GetItemCount(), 1);
 }
 
+// The items a record files under each event, kept as a plain map beside the
+// record by the random-step tests below.
+struct PlainEventRefs {
+    explicit PlainEventRefs(unsigned seed) : seed(seed) {}
+    unsigned Next(unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    }
+    // An item for e whose kind `what` picks: below 3 an insert, below 5 a
+    // removal, else `other` (filed under no event).
+    POSITION Add(CUndo& record, POSITION e, unsigned what, LONG other) {
+        UndoWords words;
+        words.W3 = PosWord(e);
+        const LONG kind = what < 3 ? UNDO_INSERT_EVENT : what < 5 ? UNDO_REMOVE_EVENT : other;
+        const POSITION item = record.AddItem(kind, words);
+        if (item && IsEventUndoKind(kind)) {
+            model[e].push_back(item);
+            itemEvent[item] = e;
+        }
+        return item;
+    }
+    // What was filed under `from` follows it to `to`, after the ones there.
+    void Remap(CUndo& record, POSITION from, POSITION to) {
+        record.RemapEvent(from, to);
+        auto it = model.find(from);
+        if (from == to || it == model.end()) return;
+        std::vector<POSITION> moved = std::move(it->second);
+        model.erase(it);
+        for (POSITION item : moved) itemEvent[item] = to;
+        std::vector<POSITION>& target = model[to];
+        target.insert(target.end(), moved.begin(), moved.end());
+    }
+    std::vector<POSITION> Expected(POSITION e) const {
+        auto it = model.find(e);
+        return it == model.end() ? std::vector<POSITION>() : it->second;
+    }
+
+    unsigned seed;
+    std::map<POSITION, std::vector<POSITION>> model;
+    std::map<POSITION, POSITION> itemEvent;  // what each item's W3 must say
+};
+
 // The items filed under each event, checked against a plain map kept beside
 // the record, through many events (the table grows and its probe chains are
 // cut by remaps), remaps onto fresh and onto already filed positions, and
@@ -196,18 +238,11 @@ TEST(UndoEventRefs, FollowEveryRemapAndDropLikeAPlainMap) {
     CUndo record("refs");
     std::vector<std::array<char, 16>> nodes(600);  // stand-ins for event nodes
     auto event = [&](size_t i) { return reinterpret_cast<POSITION>(nodes[i].data()); };
-    std::map<POSITION, std::vector<POSITION>> model;
-    std::map<POSITION, POSITION> itemEvent;  // what each item's W3 must say
-    unsigned seed = 12345;
-    auto next = [&](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    PlainEventRefs plain(12345);
     auto check = [&](const char* when, int step) {
         size_t filed = 0;
         for (size_t i = 0; i < nodes.size(); ++i) {
-            auto it = model.find(event(i));
-            const std::vector<POSITION> expected = it == model.end() ? std::vector<POSITION>() : it->second;
+            const std::vector<POSITION> expected = plain.Expected(event(i));
             ASSERT_EQ(record.GetEventRefs(event(i)), expected) << when << " step " << step << " event " << i;
             if (!expected.empty()) ++filed;
         }
@@ -215,43 +250,28 @@ TEST(UndoEventRefs, FollowEveryRemapAndDropLikeAPlainMap) {
         for (POSITION pos = record.GetItems().GetHeadPosition(); pos;) {
             const POSITION at = pos;
             const CUndoObj* item = record.GetItems().GetNext(pos);
-            if (IsEventUndoKind(item->Kind)) ASSERT_EQ(WordPos(item->W3), itemEvent[at]) << when << " step " << step;
+            if (IsEventUndoKind(item->Kind))
+                ASSERT_EQ(WordPos(item->W3), plain.itemEvent[at]) << when << " step " << step;
         }
     };
     for (int step = 0; step < 3000; ++step) {
-        const unsigned what = next(10);
+        const unsigned what = plain.Next(10);
         if (what < 6) {
-            UndoWords words;
-            const POSITION e = event(next(unsigned(nodes.size())));
-            words.W3 = PosWord(e);
-            const LONG kind = what < 3 ? UNDO_INSERT_EVENT : what < 5 ? UNDO_REMOVE_EVENT : UNDO_INSERT_TRACK;
-            const POSITION item = record.AddItem(kind, words);
-            ASSERT_NE(item, nullptr);
-            if (IsEventUndoKind(kind)) {
-                model[e].push_back(item);
-                itemEvent[item] = e;
-            }
+            const POSITION e = event(plain.Next(unsigned(nodes.size())));
+            ASSERT_NE(plain.Add(record, e, what, UNDO_INSERT_TRACK), nullptr);
         } else if (what < 9) {
-            const POSITION from = event(next(unsigned(nodes.size())));
-            const POSITION to = event(next(unsigned(nodes.size())));
-            record.RemapEvent(from, to);
-            auto it = model.find(from);
-            if (from != to && it != model.end()) {
-                std::vector<POSITION> moved = std::move(it->second);
-                model.erase(it);
-                for (POSITION item : moved) itemEvent[item] = to;
-                std::vector<POSITION>& target = model[to];
-                target.insert(target.end(), moved.begin(), moved.end());
-            }
+            const POSITION from = event(plain.Next(unsigned(nodes.size())));
+            const POSITION to = event(plain.Next(unsigned(nodes.size())));
+            plain.Remap(record, from, to);
         } else if (record.GetItemCount() > 0) {
             const POSITION last = record.GetItems().GetTailPosition();
             const CUndoObj* item = record.GetItems().GetAt(last);
             if (IsEventUndoKind(item->Kind)) {
                 // Only an item still last in its chain leaves it (as the edit that took it back left it).
-                std::vector<POSITION>& refs = model[WordPos(item->W3)];
+                std::vector<POSITION>& refs = plain.model[WordPos(item->W3)];
                 if (!refs.empty() && refs.back() == last) refs.pop_back();
-                if (refs.empty()) model.erase(WordPos(item->W3));
-                itemEvent.erase(last);
+                if (refs.empty()) plain.model.erase(WordPos(item->W3));
+                plain.itemEvent.erase(last);
             }
             record.DropLastItem();
         }
@@ -273,65 +293,42 @@ TEST(UndoEventRefs, WaitingFilingsAndMovesGiveWhatEagerFilingGives) {
         if (i % 10 == 9) return reinterpret_cast<POSITION>((uintptr_t(1) << 52) + 16 * i);
         return reinterpret_cast<POSITION>(nodes[i].data());
     };
-    std::map<POSITION, std::vector<POSITION>> model;
+    PlainEventRefs plain(777);
     std::vector<std::pair<POSITION, LONG>> items;  // every item's position and kind, in order
-    std::map<POSITION, POSITION> itemEvent;
-    unsigned seed = 777;
-    auto next = [&](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
     auto check = [&](int step) {
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            auto it = model.find(event(i));
-            const std::vector<POSITION> expected = it == model.end() ? std::vector<POSITION>() : it->second;
-            ASSERT_EQ(record.GetEventRefs(event(i)), expected) << "step " << step << " event " << i;
-        }
+        for (size_t i = 0; i < nodes.size(); ++i)
+            ASSERT_EQ(record.GetEventRefs(event(i)), plain.Expected(event(i))) << "step " << step << " event " << i;
         for (const auto& [at, kind] : items)
-            if (IsEventUndoKind(kind)) ASSERT_EQ(WordPos(record.GetItems().GetAt(at)->W3), itemEvent[at]) << "step " << step;
+            if (IsEventUndoKind(kind))
+                ASSERT_EQ(WordPos(record.GetItems().GetAt(at)->W3), plain.itemEvent[at]) << "step " << step;
     };
     for (int step = 0; step < 4000; ++step) {
-        const unsigned what = next(12);
+        const unsigned what = plain.Next(12);
         if (what < 6) {
-            UndoWords words;
-            const POSITION e = event(next(unsigned(nodes.size())));
-            words.W3 = PosWord(e);
-            const LONG kind = what < 3 ? UNDO_INSERT_EVENT : what < 5 ? UNDO_REMOVE_EVENT : UNDO_MOVE_BLOCK;
-            const POSITION item = record.AddItem(kind, words);
+            const POSITION e = event(plain.Next(unsigned(nodes.size())));
+            const POSITION item = plain.Add(record, e, what, UNDO_MOVE_BLOCK);
             ASSERT_NE(item, nullptr);
-            items.emplace_back(item, kind);
-            if (IsEventUndoKind(kind)) {
-                model[e].push_back(item);
-                itemEvent[item] = e;
-            }
+            items.emplace_back(item, record.GetItems().GetAt(item)->Kind);
         } else if (what < 9) {
-            const POSITION from = event(next(unsigned(nodes.size())));
-            const POSITION to = event(next(unsigned(nodes.size())));
-            record.RemapEvent(from, to);
-            auto it = model.find(from);
-            if (from != to && it != model.end()) {
-                std::vector<POSITION> moved = std::move(it->second);
-                model.erase(it);
-                for (POSITION item : moved) itemEvent[item] = to;
-                std::vector<POSITION>& target = model[to];
-                target.insert(target.end(), moved.begin(), moved.end());
-            }
+            const POSITION from = event(plain.Next(unsigned(nodes.size())));
+            const POSITION to = event(plain.Next(unsigned(nodes.size())));
+            plain.Remap(record, from, to);
         } else if (!items.empty()) {
             // An edit takes back the item it added last, which is then still
             // last under its event (perhaps moved with it).
             const auto [last, kind] = items.back();
             if (IsEventUndoKind(kind)) {
-                std::vector<POSITION>& refs = model[itemEvent[last]];
+                std::vector<POSITION>& refs = plain.model[plain.itemEvent[last]];
                 if (refs.back() != last) continue;
                 refs.pop_back();
-                if (refs.empty()) model.erase(itemEvent[last]);
-                itemEvent.erase(last);
+                if (refs.empty()) plain.model.erase(plain.itemEvent[last]);
+                plain.itemEvent.erase(last);
             }
             items.pop_back();
             record.DropLastItem();
             ASSERT_EQ(record.GetItemCount(), int(items.size()));
         }
-        if (next(60) == 0) check(step);
+        if (plain.Next(60) == 0) check(step);
     }
     check(4000);
 }
