@@ -172,10 +172,11 @@ bool IsWritable(const Event& info) {
     }
 }
 
-// The record a song event keeps of `info` (CSongEvent::SetInfo with the
-// extended attributes): false for what an event refuses.
-bool CopyRecord(const SongEventInfo& info, SongEventInfo* out) {
-    SongEventInfo copy;
+// The kind's own part of what a song event keeps of `info` (its data bytes
+// and length, or its data): false for a kind an event refuses. `R` is a
+// SongEventInfo or the save list's Record, whose fields carry the same names.
+template <class R>
+bool CopyKindPart(const SongEventInfo& info, R& copy) {
     const DWORD kind = info.Kind;
     if (IsShortSongKind(kind)) {
         copy.Data1 = info.Data1;
@@ -194,8 +195,16 @@ bool CopyRecord(const SongEventInfo& info, SongEventInfo* out) {
     } else {
         return false;
     }
+    return true;
+}
+
+// The record a song event keeps of `info` (CSongEvent::SetInfo with the
+// extended attributes): false for what an event refuses.
+bool CopyRecord(const SongEventInfo& info, SongEventInfo* out) {
+    SongEventInfo copy;
+    if (!CopyKindPart(info, copy)) return false;
     copy.Time = info.Time;
-    copy.Kind = kind;
+    copy.Kind = info.Kind;
     copy.Channel = info.Channel;
     copy.Extra0 = info.Extra0;
     copy.Extra1 = info.Extra1;
@@ -210,23 +219,7 @@ bool CopyRecord(const SongEventInfo& info, SongEventInfo* out) {
 // What CopyRecord keeps of `info`, as the list's record.
 bool RecordOf(const SongEventInfo& info, Record* out) {
     Record copy{info.Time, nullptr, info.Kind, info.Channel, 0, 0, 0, 0, 0, 0};
-    if (IsShortSongKind(info.Kind)) {
-        copy.Data1 = info.Data1;
-        copy.Data2 = info.Data2;
-        copy.Data3 = info.Data3;
-        copy.Data4 = info.Data4;
-        copy.Duration = info.Duration;
-    } else if (IsVariableSongKind(info.Kind)) {
-        if (info.Length > 0 && !info.Bytes) return false;
-        copy.Length = info.Length;
-        copy.Bytes = info.Length > 0 ? info.Bytes : nullptr;
-    } else if (info.Kind == MPEVENT_KIND_CLIP) {
-        if (!info.Bytes || info.Length < SONG_CLIP_DATA_SIZE) return false;
-        copy.Length = SONG_CLIP_DATA_SIZE;
-        copy.Bytes = info.Bytes;
-    } else {
-        return false;
-    }
+    if (!CopyKindPart(info, copy)) return false;
     *out = copy;
     return true;
 }

@@ -28,15 +28,15 @@ public:
     SmfByteReader(const BYTE* data, size_t size) : m_Begin(data), m_Pos(data), m_End(data + size) {}
 
     // Read once or twice per event: in line.
+    bool ReadByte(BYTE& out) {
+        if (m_Pos == m_End) return false;
+        out = *m_Pos++;
+        return true;
+    }
     // The next byte without reading it; false at the end.
     bool PeekByte(BYTE& out) const {
         if (m_Pos == m_End) return false;
         out = *m_Pos;
-        return true;
-    }
-    bool ReadByte(BYTE& out) {
-        if (m_Pos == m_End) return false;
-        out = *m_Pos++;
         return true;
     }
     bool ReadU16BE(WORD& out);

@@ -101,13 +101,14 @@ void* MapAlignedBlocks(size_t size, size_t count) {
 #endif
 }
 
-void UnmapAlignedBlock(void* block, size_t size) {
-    VX_MEMORY_UNPOISON(block, size);
+// `count` blocks of `size` bytes in a row, as MapAlignedBlocks gave them.
+void UnmapAlignedBlocks(void* first, size_t size, size_t count) {
+    VX_MEMORY_UNPOISON(first, size * count);
 #if defined(__linux__)
-    munmap(block, size);
+    munmap(first, size * count);
 #else
-    (void)size;
-    std::free(block);
+    // Each came from the C heap on its own.
+    for (size_t i = 0; i < count; ++i) std::free(static_cast<unsigned char*>(first) + i * size);
 #endif
 }
 
@@ -147,7 +148,7 @@ void* AllocAlignedBlock(size_t size) {
             } catch (const std::bad_alloc&) {
             }
         }
-        if (!kept) UnmapAlignedBlock(spare, size);
+        if (!kept) UnmapAlignedBlocks(spare, size, 1);
     }
     return blocks;
 }
@@ -170,15 +171,20 @@ void FreeAlignedBlock(void* block, size_t size) {
             }
         }
         if (!kept) {
-            UnmapAlignedBlock(block, size);
+            UnmapAlignedBlocks(block, size, 1);
             return;
         }
         // Past twice as many as are in use, the highest go back down to as
-        // many: neighbours together, in few calls.
+        // many: neighbours together, in few calls. Without memory for the
+        // list of them they stay in the cache until the next time.
         const size_t bound = std::max(AlignedBlockCache::kKeptAlways, cache.Live);
         if (cache.Free.size() <= 2 * bound) return;
         std::sort(cache.Free.begin(), cache.Free.end());
-        excess.assign(cache.Free.begin() + long(bound), cache.Free.end());
+        try {
+            excess.assign(cache.Free.begin() + long(bound), cache.Free.end());
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         cache.Free.resize(bound);
     }
     for (size_t i = 0; i < excess.size();) {
@@ -186,7 +192,7 @@ void FreeAlignedBlock(void* block, size_t size) {
         while (i + run < excess.size() &&
                static_cast<unsigned char*>(excess[i + run]) == static_cast<unsigned char*>(excess[i]) + run * size)
             ++run;
-        UnmapAlignedBlock(excess[i], run * size);
+        UnmapAlignedBlocks(excess[i], size, run);
         i += run;
     }
 }

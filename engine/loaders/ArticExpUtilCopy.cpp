@@ -1,6 +1,5 @@
 // Copies of one expression by class.
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
