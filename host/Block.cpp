@@ -194,6 +194,28 @@ int CBlock::RemoveEvent(POSITION pos) {
     return 1;
 }
 
+bool CBlock::RaiseEventTimes(POSITION from, size_t count, INT64 shift) {
+    if (shift <= 0 || count == 0 || IsLink() || !HoldsEvent(from)) return false;
+    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    if (!m_InOrder) return false;
+    POSITION pos = from;
+    INT64 last = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!pos) return false;
+        const INT64 time = m_EventList.GetNext(pos)->GetTime();
+        if (time == SONG_TIME_ABSENT || __int128(time) + shift >= __int128(SONG_TIME_ABSENT)) return false;
+        last = time + shift;
+    }
+    // An event after the run at the last new time would come before it, not after.
+    if (pos && m_EventList.GetAt(pos)->GetTime() <= last) return false;
+    pos = from;
+    for (size_t i = 0; i < count; ++i) {
+        CSongEvent* event = m_EventList.GetNext(pos);
+        event->SetTime(event->GetTime() + shift);
+    }
+    return true;
+}
+
 void CBlock::DeleteAllEvents() {
     CSingleLock lock(ListSectionOf(m_pDoc), true);
     while (!m_EventList.IsEmpty()) delete m_EventList.RemoveHead();

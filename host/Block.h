@@ -76,6 +76,15 @@ public:
     void NoteLiveEvent(POSITION pos) const {
         if (pos) m_KnownLive.store(pos, std::memory_order_relaxed);
     }
+    // Raises the Time of `count` events, from `from` on in list order, by
+    // `shift` (positive), the events staying where they are in the list: the
+    // same order as taking them out and inserting them again at their new
+    // times. So it is done only while the list is known to be in time order
+    // and the event after the run lies later than the run's last new time;
+    // false, with nothing changed, otherwise, or when `from` is not one of the
+    // block's events, the run is shorter than `count`, or a new time would
+    // not be a present song time.
+    bool RaiseEventTimes(POSITION from, size_t count, INT64 shift);
     void DeleteAllEvents();
     // A new, empty event that is not yet in the list (the caller owns it); 0 for no memory.
     int NewEvent(CSongEvent** event);

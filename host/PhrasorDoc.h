@@ -252,6 +252,10 @@ private:
     void DeleteHostInterface();
     // Removes the events and inserts them again `shift` later, in their order; false when an edit failed.
     bool ShiftEvents(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift);
+    // The same done in place for events that are a run of the block's list
+    // (see CBlock::RaiseEventTimes), recorded as one item; false, with
+    // nothing changed, when it cannot be done so.
+    bool ShiftEventRun(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift);
     void CopyPortMaps(bool* failed);
     void ResetSong();
     void RunConductorCleanUp();

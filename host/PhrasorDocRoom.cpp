@@ -38,6 +38,18 @@ bool IsGmSystemOn(const SongEventInfo& e) {
            e.Bytes[3] == 0x01;
 }
 
+// Whether a copy of the event made by its record (as an event taken out and
+// inserted again is) equals it: a short event has no data, an event with data
+// nothing in the short fields, and a tempo is clamped on insertion.
+bool CopiesUnchanged(const CSongEvent& event) {
+    const SongEventInfo& e = event.GetInfo();
+    if (IsTempoEvent(e)) return false;
+    if (IsShortSongKind(e.Kind)) return e.Length == 0 && !e.Bytes && !event.GetDataHandle();
+    if (!IsVariableSongKind(e.Kind)) return false;
+    return e.Data1 == 0 && e.Data2 == 0 && e.Data3 == 0 && e.Data4 == 0 && e.Duration == 0 &&
+           (e.Length > 0) == (e.Bytes != nullptr);
+}
+
 // The conductor's opening meter, key and tempo keep their place.
 bool IsOpeningConductorEvent(const SongEventInfo& e) {
     return e.Time == 0 && (IsTimeSignatureEvent(e) || IsKeySignatureEvent(e) || IsTempoEvent(e));
@@ -109,7 +121,48 @@ bool CPhrasorDoc::FindMovableGroup(POSITION track, POSITION block, POSITION setu
     return false;
 }
 
+bool CPhrasorDoc::ShiftEventRun(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift) {
+    if (events.empty() || shift <= 0 || !CanEdit() || IsConductor(track)) return false;
+    CBlock* owner = BlockAt(track, block);
+    if (!owner || owner->IsLink() || !owner->HoldsEvent(events.front())) return false;
+    // The events must be a run of the list, each one that a copy at its new
+    // time would give back unchanged (an insertion makes a time below 0 0).
+    const CSongEventList& list = owner->GetEventList();
+    POSITION pos = events.front();
+    for (POSITION at : events) {
+        if (pos != at) return false;
+        const CSongEvent& event = *list.GetNext(pos);
+        if (!CopiesUnchanged(event) || __int128(event.GetTime()) + shift < 0) return false;
+    }
+    UndoWords words;
+    words.W1 = PosWord(track);
+    words.W2 = PosWord(block);
+    words.W3 = PosWord(events.front());
+    words.W4 = UndoWord(events.size());
+    words.W5 = TimeWord(shift);
+    if (!AddUndoItem(UNDO_SHIFT_EVENTS, words)) return false;
+    if (!owner->RaiseEventTimes(events.front(), events.size(), shift)) {
+        DropLastUndoItem();
+        return false;
+    }
+    // As when each was taken out and put back: not selected, the block grown
+    // to each in turn, the views told of each.
+    const bool selected = !m_SelectedEvents.empty();
+    for (POSITION at : events) {
+        if (selected) UnselectEvent(at);
+        Notify(HINT_SONG_CHANGED, HINT_LEVEL_EVENT, HINT_CODE_EVENT_CHANGED | HINT_CHANGED_TIME, track, block, at, track,
+               block, at);
+        GrowBlockForEvent(track, block, owner, list.GetAt(at));
+    }
+    return true;
+}
+
 bool CPhrasorDoc::ShiftEvents(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift) {
+    // A run of the list is raised where it stands: no event is made or kept
+    // aside, and one undo item tells the whole run.
+    if (m_UndoDepth <= 0) return false;
+    if (ShiftEventRun(track, block, events, shift)) return true;
+    if (m_UndoDepth <= 0) return false;  // the history was given up for want of memory
     // The events taken out stay alive in the removed list, where the undo
     // records keep them: they are read from there when they go back.
     std::vector<const CSongEvent*> removed;
