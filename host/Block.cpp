@@ -216,6 +216,52 @@ bool CBlock::RaiseEventTimes(POSITION from, size_t count, INT64 shift) {
     return true;
 }
 
+bool CBlock::MoveEventsLater(const std::vector<POSITION>& events, INT64 shift) {
+    if (shift <= 0 || events.empty() || IsLink() || !HoldsEvent(events.front())) return false;
+    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    if (!m_InOrder) return false;
+    // The events left after the first one to move, in order; the walk also
+    // finds the events to move in list order, or fails.
+    std::vector<POSITION> left;
+    size_t found = 0;
+    try {
+        for (POSITION pos = events.front(); pos;) {
+            const POSITION at = pos;
+            const INT64 time = m_EventList.GetNext(pos)->GetTime();
+            if (found < events.size() && at == events[found]) {
+                if (time == SONG_TIME_ABSENT || __int128(time) + shift >= __int128(SONG_TIME_ABSENT)) return false;
+                ++found;
+            } else {
+                left.push_back(at);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (found != events.size()) return false;
+    for (POSITION at : events) {
+        CSongEvent* event = m_EventList.GetAt(at);
+        event->SetTime(event->GetTime() + shift);
+    }
+    // Both runs are in time order: merged, a moved event after those left at
+    // its time, they are the list from the first moved event's place on.
+    POSITION prev = events.front();
+    m_EventList.GetPrev(prev);
+    size_t l = 0, m = 0;
+    while (l < left.size() || m < events.size()) {
+        POSITION take = nullptr;
+        if (m == events.size() ||
+            (l < left.size() && m_EventList.GetAt(left[l])->GetTime() <= m_EventList.GetAt(events[m])->GetTime())) {
+            take = left[l++];
+        } else {
+            take = events[m++];
+        }
+        m_EventList.MoveAfter(take, prev);
+        prev = take;
+    }
+    return true;
+}
+
 void CBlock::DeleteAllEvents() {
     CSingleLock lock(ListSectionOf(m_pDoc), true);
     while (!m_EventList.IsEmpty()) delete m_EventList.RemoveHead();

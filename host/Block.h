@@ -85,6 +85,15 @@ public:
     // block's events, the run is shorter than `count`, or a new time would
     // not be a present song time.
     bool RaiseEventTimes(POSITION from, size_t count, INT64 shift);
+    // Raises the Time of the listed events (the block's, in list order, none
+    // twice) by `shift` (positive) and moves each to where taking them all
+    // out and inserting them again in their order at their new times puts it:
+    // after the last event not later, so the events left where they were and
+    // before it keep their order. Each keeps its position. Only while the
+    // list is known to be in time order; false, with nothing changed,
+    // otherwise, or when a position is not one of the block's events in that
+    // order, or a new time would not be a present song time.
+    bool MoveEventsLater(const std::vector<POSITION>& events, INT64 shift);
     void DeleteAllEvents();
     // A new, empty event that is not yet in the list (the caller owns it); 0 for no memory.
     int NewEvent(CSongEvent** event);

@@ -256,6 +256,9 @@ private:
     // (see CBlock::RaiseEventTimes), recorded as one item; false, with
     // nothing changed, when it cannot be done so.
     bool ShiftEventRun(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift);
+    // The same done for any events of the block in list order, each keeping
+    // its position (see CBlock::MoveEventsLater), recorded as an item each.
+    bool MoveEventsInPlace(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift);
     void CopyPortMaps(bool* failed);
     void ResetSong();
     void RunConductorCleanUp();

@@ -140,7 +140,7 @@ bool CPhrasorDoc::ShiftEventRun(POSITION track, POSITION block, const std::vecto
     words.W3 = PosWord(events.front());
     words.W4 = UndoWord(events.size());
     words.W5 = TimeWord(shift);
-    if (!AddUndoItem(UNDO_SHIFT_EVENTS, words)) return false;
+    if (!AddUndoItem(UNDO_SHIFT_RUN, words)) return false;
     if (!owner->RaiseEventTimes(events.front(), events.size(), shift)) {
         DropLastUndoItem();
         return false;
@@ -157,12 +157,50 @@ bool CPhrasorDoc::ShiftEventRun(POSITION track, POSITION block, const std::vecto
     return true;
 }
 
+bool CPhrasorDoc::MoveEventsInPlace(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift) {
+    if (events.empty() || shift <= 0 || !CanEdit() || IsConductor(track)) return false;
+    CBlock* owner = BlockAt(track, block);
+    if (!owner || owner->IsLink()) return false;
+    const CSongEventList& list = owner->GetEventList();
+    for (POSITION at : events) {
+        if (!owner->HoldsEvent(at)) return false;
+        const CSongEvent& event = *list.GetAt(at);
+        if (!CopiesUnchanged(event) || __int128(event.GetTime()) + shift < 0) return false;
+    }
+    size_t recorded = 0;
+    for (POSITION at : events) {
+        UndoWords words;
+        words.W1 = PosWord(track);
+        words.W2 = PosWord(block);
+        words.W3 = PosWord(at);
+        words.W4 = TimeWord(list.GetAt(at)->GetTime());
+        words.W5 = TimeWord(shift);
+        if (!AddUndoItem(UNDO_SHIFT_EVENT, words)) return false;  // the history went, nothing moved
+        ++recorded;
+    }
+    if (!owner->MoveEventsLater(events, shift)) {
+        while (recorded-- > 0) DropLastUndoItem();
+        return false;
+    }
+    const bool selected = !m_SelectedEvents.empty();
+    for (POSITION at : events) {
+        if (selected) UnselectEvent(at);
+        Notify(HINT_SONG_CHANGED, HINT_LEVEL_EVENT, HINT_CODE_EVENT_CHANGED | HINT_CHANGED_TIME, track, block, at, track,
+               block, at);
+        GrowBlockForEvent(track, block, owner, list.GetAt(at));
+    }
+    return true;
+}
+
 bool CPhrasorDoc::ShiftEvents(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift) {
-    // A run of the list is raised where it stands: no event is made or kept
-    // aside, and one undo item tells the whole run.
+    // A run of the list is raised where it stands, with one undo item for the
+    // whole run; other events are moved with their list nodes, an item each.
+    // Neither makes an event or keeps one aside.
     if (m_UndoDepth <= 0) return false;
     if (ShiftEventRun(track, block, events, shift)) return true;
     if (m_UndoDepth <= 0) return false;  // the history was given up for want of memory
+    if (MoveEventsInPlace(track, block, events, shift)) return true;
+    if (m_UndoDepth <= 0) return false;
     // The events taken out stay alive in the removed list, where the undo
     // records keep them: they are read from there when they go back.
     std::vector<const CSongEvent*> removed;

@@ -26,8 +26,10 @@ enum : LONG {
     UNDO_REMOVE_EVENT = 301,   // as 300
     UNDO_MOVE_EVENT = 302,     // W1 track, W2 block, W3 event, W4 old Time, W5 copy of the old event (owned)
     UNDO_CHANGE_EVENT = 303,   // as 302, the time unchanged
-    UNDO_SHIFT_EVENTS = 304,   // W1 track, W2 block, W3 first event, W4 event count, W5 shift: a run of
+    UNDO_SHIFT_RUN = 304,      // W1 track, W2 block, W3 first event, W4 event count, W5 shift: a run of
                                // events, in list order from W3, each made W5 ticks later where it stood
+    UNDO_SHIFT_EVENT = 305,    // W1 track, W2 block, W3 event, W4 old Time, W5 shift: the event made W5
+                               // later and moved after the last event not later than its new time
 };
 
 // A word of an item: a list position, an index, a kind, a time or an owned
@@ -41,7 +43,7 @@ inline INT64 WordTime(UndoWord word) { return INT64(word); }
 
 inline bool IsTrackUndoKind(LONG kind) { return kind >= UNDO_INSERT_TRACK && kind <= UNDO_MOVE_TRACK; }
 inline bool IsBlockUndoKind(LONG kind) { return kind >= UNDO_INSERT_BLOCK && kind <= UNDO_BLOCK_END; }
-inline bool IsEventUndoKind(LONG kind) { return kind >= UNDO_INSERT_EVENT && kind <= UNDO_SHIFT_EVENTS; }
+inline bool IsEventUndoKind(LONG kind) { return kind >= UNDO_INSERT_EVENT && kind <= UNDO_SHIFT_EVENT; }
 inline bool HoldsEventCopy(LONG kind) { return kind == UNDO_MOVE_EVENT || kind == UNDO_CHANGE_EVENT; }
 
 struct UndoWords {

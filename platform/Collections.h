@@ -125,6 +125,21 @@ public:
         return value;
     }
     void RemoveAt(POSITION p) { unlink(node(p)); }
+    // Takes the node at p out of its place and links it in after `after`
+    // (at the head for null); p keeps its position and element. `after` is
+    // another position of the list.
+    void MoveAfter(POSITION p, POSITION after) {
+        Node* n = node(p);
+        Node* prev = node(after);
+        if (n == prev || n->prev == prev) return;
+        if (n->prev) n->prev->next = n->next; else head_ = n->next;
+        if (n->next) n->next->prev = n->prev; else tail_ = n->prev;
+        Node* next = prev ? prev->next : head_;
+        n->prev = prev;
+        n->next = next;
+        if (prev) prev->next = n; else head_ = n;
+        if (next) next->prev = n; else tail_ = n;
+    }
     void RemoveAll() {
         for (Node* n = head_; n; n = n->next) n->data.~E();
         head_ = tail_ = nullptr;

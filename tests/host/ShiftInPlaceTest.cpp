@@ -96,6 +96,92 @@ TEST(ShiftInPlaceBlock, ARaisedRunLiesAsTakenOutAndInsertedAgain) {
     EXPECT_EQ(TimesOf(block), std::vector<INT64>{0});
 }
 
+// The plain way for any events: taken out, then inserted again in their order at their new times.
+void MoveByReinsertion(CBlock& block, const std::vector<size_t>& indexes, INT64 shift) {
+    std::vector<POSITION> at;
+    for (size_t i : indexes) at.push_back(block.GetEventList().FindIndex(int(i)));
+    std::vector<CSongEvent*> taken;
+    for (POSITION p : at) {
+        taken.push_back(block.GetEventList().GetAt(p));
+        block.RemoveEvent(p);
+    }
+    for (CSongEvent* e : taken) {
+        e->SetTime(e->GetTime() + shift);
+        block.InsertEvent(e);
+    }
+}
+
+struct MoveCase {
+    const char* name;
+    std::vector<INT64> times;
+    int breakOrderAt;              // as in RaiseCase
+    std::vector<size_t> indexes;   // the events to move, as given
+    INT64 shift;
+    bool moved;
+};
+
+const MoveCase kMoveCases[] = {
+    {"notes past the events left between them", {0, 5, 10, 15, 20, 25, 30}, -1, {0, 2, 4}, 12, true},
+    {"a moved event lands on the time of events left: after them", {0, 10, 20, 30, 30, 40}, -1, {0, 2}, 10, true},
+    {"equal times moved keep their order", {0, 0, 0, 5, 5}, -1, {0, 1, 2}, 5, true},
+    {"past the end, before events at the absent time", {0, 10, 20, kAbsent, kAbsent}, -1, {1, 2}, 1000, true},
+    {"a contiguous run", {0, 10, 20, 30}, -1, {1, 2}, 100, true},
+    {"the whole list", {3, 4, 5}, -1, {0, 1, 2}, 7, true},
+    {"positions out of list order", {0, 10, 20, 30}, -1, {2, 0}, 5, false},
+    {"a position twice", {0, 10, 20, 30}, -1, {1, 1}, 5, false},
+    {"the absent time among the moved", {0, 10, kAbsent}, -1, {0, 2}, 5, false},
+    {"a new time that is no present time", {0, kAbsent - 3, kAbsent}, -1, {1}, 3, false},
+    {"a list out of time order", {0, 10, 20, 30}, 2, {0, 1}, 5, false},
+    {"no shift", {0, 10, 20}, -1, {0}, 0, false},
+};
+
+TEST(ShiftInPlaceBlock, MovedEventsLieAsTakenOutAndInsertedAgain) {
+    for (const MoveCase& c : kMoveCases) {
+        SCOPED_TRACE(c.name);
+        CBlock block, plain;
+        int key = 0;
+        for (INT64 time : c.times) {
+            ASSERT_NE(block.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
+            ASSERT_NE(plain.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
+            ++key;
+        }
+        if (c.breakOrderAt >= 0) {
+            ASSERT_NE(block.InsertEventAfter(block.GetEventList().FindIndex(c.breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
+            ASSERT_NE(plain.InsertEventAfter(plain.GetEventList().FindIndex(c.breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
+            ++key;
+        }
+        std::vector<POSITION> positions;
+        for (size_t i : c.indexes) positions.push_back(block.GetEventList().FindIndex(int(i)));
+        std::vector<POSITION> all;
+        for (POSITION p = block.GetEventList().GetHeadPosition(); p; block.GetEventList().GetNext(p)) all.push_back(p);
+        const auto before = KeyedTimes(block);
+        EXPECT_EQ(block.MoveEventsLater(positions, c.shift), c.moved);
+        if (!c.moved) {
+            EXPECT_EQ(KeyedTimes(block), before);
+            continue;
+        }
+        MoveByReinsertion(plain, c.indexes, c.shift);
+        EXPECT_EQ(KeyedTimes(block), KeyedTimes(plain));
+        // Every event kept its position, and the list reads the same backward.
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_TRUE(block.HoldsEvent(all[i]));
+            EXPECT_EQ(block.GetEventList().GetAt(all[i])->GetInfo().Data1, before[i].second);
+        }
+        std::vector<std::pair<INT64, int>> backward;
+        for (POSITION p = block.GetEventList().GetTailPosition(); p;) {
+            const CSongEvent* e = block.GetEventList().GetPrev(p);
+            backward.insert(backward.begin(), {e->GetTime(), e->GetInfo().Data1});
+        }
+        EXPECT_EQ(backward, KeyedTimes(block));
+        for (INT64 time : {INT64(0), INT64(10), INT64(22), INT64(30), INT64(42), INT64(1010), INT64(5000)}) {
+            ASSERT_NE(block.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
+            ASSERT_NE(plain.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
+            ++key;
+            ASSERT_EQ(KeyedTimes(block), KeyedTimes(plain)) << "after an insertion at " << time;
+        }
+    }
+}
+
 // ------------------------------------------------------------ the document
 
 // An event with everything it holds.
@@ -356,7 +442,7 @@ TEST(ShiftInPlaceDoc, TheShiftItemsUndoAndRedoTheShift) {
     ASSERT_EQ(doc.GetUndoList().GetCount(), 1);
     std::vector<const CUndoObj*> shifts;
     for (const CUndoObj* item : ItemsOf(*RecordAt(doc, 0)))
-        if (item->Kind == UNDO_SHIFT_EVENTS && WordPos(item->W1) != TrackPos(doc, 1)) shifts.push_back(item);
+        if (item->Kind == UNDO_SHIFT_RUN && WordPos(item->W1) != TrackPos(doc, 1)) shifts.push_back(item);
     ASSERT_EQ(shifts.size(), 2u);  // the two blocks with notes; the link block shows one of them
     const auto replay = [&](const CUndoObj* item, int direction) {
         const CBlock* block = doc.GetTrackList().GetAt(WordPos(item->W1))->GetBlockList().GetAt(WordPos(item->W2));
@@ -387,6 +473,79 @@ TEST(ShiftInPlaceDoc, TheShiftItemsUndoAndRedoTheShift) {
         if (item == first) followed = WordPos(item->W3) == doc.GetRemovedEvents().GetTailPosition();
     EXPECT_TRUE(followed);
     EXPECT_EQ(RecordAt(doc, 0)->GetEventRefs(firstEvent).size(), 0u);
+}
+
+// The converted block pushed a bar later: its notes, and its other events
+// from the given time on, move past the events left before that time.
+TEST(ShiftInPlaceDoc, ABlockPushedToTheNextBarEndsAsTakenOutAndInsertedAgain) {
+    const auto build = [](CPhrasorDoc& doc) {
+        CTrack* track = NewTrack(0);
+        CBlock* block = AddBlock(track, 0, 4000);
+        for (CSongEvent* e : {NewEvent(ControlInfo(0, 7, 100)), NewNote(0, 60, 240), NewEvent(ControlInfo(60, 1, 1)),
+                              NewNote(240, 62, 240), ShiftText(240, 'x'), NewEvent(ControlInfo(480, 1, 2)), NewNote(480, 64, 3600),
+                              NewEvent(ControlInfo(960, 1, 3)), ShiftText(3840, 'y'), NewEvent(ControlInfo(3840, 2, 2))})
+            block->InsertEvent(e);
+        Install(doc, {NewConductor(), track});
+        Step step(doc);
+        const CBlock& owner = *BlockOf(doc, 1, 0);
+        doc.SelectEvent(TrackPos(doc, 1), BlockPos(doc, 1, 0), owner.GetEventList().FindIndex(3));
+    };
+    CPhrasorDoc moved, plain;
+    build(moved);
+    build(plain);
+    moved.ClearUndo();
+    const INT64 from = 480;  // the time given: events from it on move, notes at any time
+    std::vector<POSITION> positions;
+    std::vector<INT64> oldTimes;
+    {
+        Step step(moved);
+        const CBlock& owner = *BlockOf(moved, 1, 0);
+        for (POSITION p = owner.GetEventList().GetHeadPosition(); p; owner.GetEventList().GetNext(p)) {
+            const CSongEvent* e = owner.GetEventList().GetAt(p);
+            if (e->GetKind() == MPEVENT_KIND_NOTE || e->GetTime() >= from) {
+                positions.push_back(p);
+                oldTimes.push_back(e->GetTime());
+            }
+        }
+        EXPECT_EQ(moved.ShiftBlockToNextBar(TrackPos(moved, 1), BlockPos(moved, 1, 0), from), from + kShiftBar);
+    }
+    {
+        Step step(plain);
+        const CBlock& owner = *BlockOf(plain, 1, 0);
+        std::vector<size_t> indexes;
+        size_t i = 0;
+        for (const CSongEvent* e : EventsOf(owner)) {
+            if (e->GetKind() == MPEVENT_KIND_NOTE || e->GetTime() >= from) indexes.push_back(i);
+            ++i;
+        }
+        std::vector<POSITION> at;
+        for (size_t index : indexes) at.push_back(owner.GetEventList().FindIndex(int(index)));
+        std::vector<SongEventInfo> infos;
+        for (POSITION p : at) {
+            infos.push_back(owner.GetEventList().GetAt(p)->GetInfo());
+            ASSERT_EQ(plain.RemoveEvent(TrackPos(plain, 1), BlockPos(plain, 1, 0), p, 1), 1);
+        }
+        for (SongEventInfo info : infos) {
+            info.Time += kShiftBar;
+            ASSERT_NE(plain.InsertEvent(TrackPos(plain, 1), BlockPos(plain, 1, 0), info, 0, 0), nullptr);
+        }
+    }
+    EXPECT_EQ(ShotOf(moved, 1), ShotOf(plain, 1));  // the order, the times, the block's grown end
+    EXPECT_EQ(moved.GetSelectedEventCount(), plain.GetSelectedEventCount());
+    // An item per moved event, naming it (its position kept) with its old time and the shift.
+    ASSERT_EQ(moved.GetUndoList().GetCount(), 1);
+    std::vector<POSITION> named;
+    std::vector<INT64> times;
+    for (const CUndoObj* item : ItemsOf(*RecordAt(moved, 0))) {
+        if (item->Kind != UNDO_SHIFT_EVENT) continue;
+        EXPECT_EQ(WordTime(item->W5), kShiftBar);
+        named.push_back(WordPos(item->W3));
+        times.push_back(WordTime(item->W4));
+    }
+    EXPECT_EQ(named, positions);
+    EXPECT_EQ(times, oldTimes);
+    EXPECT_TRUE(moved.GetRemovedEvents().IsEmpty());
+    for (POSITION p : positions) EXPECT_EQ(RecordAt(moved, 0)->GetEventRefs(p).size(), 1u);
 }
 
 }  // namespace

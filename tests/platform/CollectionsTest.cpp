@@ -154,6 +154,45 @@ TEST(NodeList, BlockNodesAgreeWithAModelAndPositionsStay) {
     }
 }
 
+// A node moved after another (or to the head) keeps its position and
+// element; the list reads the same both ways as a model moved alike.
+TEST(NodeList, MoveAfterRelinksANodeInPlace) {
+    struct Move {
+        int node;   // index in the list as first built
+        int after;  // likewise; -1 for the head
+    };
+    const std::vector<std::vector<Move>> cases = {
+        {{0, 4}, {4, -1}, {2, 2}, {1, 0}},  // head to tail, tail to head, onto itself, where it already is
+        {{3, 1}, {2, 3}, {0, 2}, {4, 0}},   // through the middle
+        {{1, -1}, {0, -1}, {4, 3}, {3, 4}}, // swaps at both ends
+    };
+    for (const std::vector<Move>& moves : cases) {
+        CPtrList list;
+        std::list<int> model;
+        int values[5] = {10, 11, 12, 13, 14};
+        std::vector<POSITION> pos;
+        std::vector<std::list<int>::iterator> at;
+        for (int& v : values) {
+            pos.push_back(list.AddTail(&v));
+            at.push_back(model.insert(model.end(), v));
+        }
+        for (const Move& m : moves) {
+            list.MoveAfter(pos[size_t(m.node)], m.after < 0 ? nullptr : pos[size_t(m.after)]);
+            if (m.node != m.after) {
+                const auto where = m.after < 0 ? model.begin() : std::next(at[size_t(m.after)]);
+                model.splice(where, model, at[size_t(m.node)]);
+            }
+            std::vector<int> forward, backward;
+            for (POSITION p = list.GetHeadPosition(); p;) forward.push_back(*static_cast<int*>(list.GetNext(p)));
+            for (POSITION p = list.GetTailPosition(); p;) backward.insert(backward.begin(), *static_cast<int*>(list.GetPrev(p)));
+            ASSERT_EQ(forward, std::vector<int>(model.begin(), model.end()));
+            ASSERT_EQ(backward, forward);
+            ASSERT_EQ(list.GetCount(), 5);
+            for (size_t i = 0; i < pos.size(); ++i) ASSERT_EQ(list.GetAt(pos[i]), &values[i]);
+        }
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // A removed node's slot stays in the list's block for reuse; reading through
 // its old position is still reported.
