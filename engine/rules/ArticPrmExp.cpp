@@ -62,6 +62,10 @@ CArticPrmExp::CArticPrmExp() {
     m_pRelList = new (std::nothrow) CTypedPtrList<CObList, CArticWrkEvntRel*>(10);
 }
 
+CArticPrmExp::CArticPrmExp(CMakeRulePrm* prm) : m_pPrm(prm) {
+    m_pExpStrList = new (std::nothrow) CStringList(10);
+}
+
 CArticPrmExp::~CArticPrmExp() {
     delete m_pPrm;
     delete m_pExpStrList;

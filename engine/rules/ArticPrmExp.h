@@ -50,6 +50,10 @@ private:
 class CArticPrmExp : public CObject {
 public:
     CArticPrmExp();
+    // A record for texts about to be added: it owns prm (null: no blob) and
+    // has no related list (as after an assignment). A note fired by a set
+    // carries one such record per set, so it holds nothing it does not use.
+    explicit CArticPrmExp(CMakeRulePrm* prm);
     ~CArticPrmExp() override;
     CArticPrmExp(const CArticPrmExp&) = delete;
     // Copies the blob (when the source has one) and the texts; drops the related list.

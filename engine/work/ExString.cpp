@@ -46,18 +46,45 @@ CString PlainToken(const CString& text, const TokenWalk& w, CString* rest) {
 
 }  // namespace
 
-// Both erasers keep the text's bytes in place, moving the kept ones forward.
-void CExString::EraseBlankOutDQ() {
-    std::string& s = str();
+namespace {
+
+// Copies n bytes from `from` to `to` without spaces outside double quotes and
+// without tabs; `to` may be `from` (the kept bytes only move forward). The
+// number of bytes kept. Every fired expression text passes here: a byte
+// above '"' (every letter, digit and punctuation of an expression text, and
+// every byte of a double-byte character) is kept without further tests.
+size_t CopyBlankOutDQ(const char* from, size_t n, char* to) {
     bool quoted = false;
     size_t kept = 0;
-    for (const char ch : s) {
+    for (size_t i = 0; i < n; ++i) {
+        const char ch = from[i];
+        if (static_cast<unsigned char>(ch) > '"') {
+            to[kept++] = ch;
+            continue;
+        }
         if (ch == '"') quoted = !quoted;
         if (ch == '\t') continue;
         if (ch == ' ' && !quoted) continue;
-        s[kept++] = ch;
+        to[kept++] = ch;
     }
-    s.resize(kept);
+    return kept;
+}
+
+}  // namespace
+
+// Both erasers keep the text's bytes in place, moving the kept ones forward.
+void CExString::EraseBlankOutDQ() {
+    std::string& s = str();
+    if (s.empty()) return;
+    s.resize(CopyBlankOutDQ(s.data(), s.size(), &s[0]));
+}
+
+void CExString::AssignBlankOutDQ(const char* text, int length) {
+    std::string& s = str();
+    const size_t n = length > 0 && text ? size_t(length) : 0;
+    s.resize(n);
+    if (n == 0) return;
+    s.resize(CopyBlankOutDQ(text, n, &s[0]));
 }
 
 void CExString::EraseBlank() {
@@ -119,9 +146,11 @@ CString CExString::GetToken(CString* rest, const DelimSet& delims) {
     return token;
 }
 
-CString CExString::GetTokenMB(CString* rest, const DelimSet& delims) {
-    const int n = GetLength();
-    const char* s = GetString();
+namespace {
+
+// The walk of GetTokenMB: a double-byte character is stepped over whole, so
+// its trail byte is never taken for a delimiter.
+TokenWalk WalkTokenMB(const char* s, int n, const Delims& delims) {
     TokenWalk w;
     int i = 0;
     while (i < n) {
@@ -145,7 +174,27 @@ CString CExString::GetTokenMB(CString* rest, const DelimSet& delims) {
         ++i;
     }
     w.stop = i;
-    return PlainToken(*this, w, rest);
+    return w;
+}
+
+}  // namespace
+
+CString CExString::GetTokenMB(CString* rest, const DelimSet& delims) {
+    return PlainToken(*this, WalkTokenMB(GetString(), GetLength(), delims), rest);
+}
+
+CExString::TokenSpan CExString::FindTokenMB(const DelimSet& delims) const {
+    const int n = GetLength();
+    const TokenWalk w = WalkTokenMB(GetString(), n, delims);
+    TokenSpan t;
+    if (w.start >= 0) {
+        t.start = w.start;
+        t.length = (w.end < 0 ? n : w.end) - w.start;
+    }
+    // As PlainToken: the remainder begins one byte before where the walk
+    // stopped, and there is none when the walk ran to the end.
+    if (w.stop < n) t.rest = w.stop > 0 ? w.stop - 1 : 0;
+    return t;
 }
 
 CString CExString::GetTokenParen(CString* rest, int* paren, const DelimSet& delims) {

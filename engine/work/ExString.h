@@ -35,6 +35,9 @@ public:
 
     // Removes spaces outside double quotes and every tab (inside quotes too).
     void EraseBlankOutDQ();
+    // The text becomes length bytes of text with EraseBlankOutDQ's blanks
+    // left out: the copy and the removal in one pass.
+    void AssignBlankOutDQ(const char* text, int length);
     // Removes every space and tab; quotes give no protection.
     void EraseBlank();
     // Cuts the text before its first ';', quoted or not.
@@ -87,6 +90,8 @@ public:
     CString GetTokenMB(CString* rest, const CString& delims) { return GetTokenMB(rest, delims.GetString()); }
     CString GetTokenMB(CString* rest, const char* delims) { return GetTokenMB(rest, DelimSet(delims)); }
     CString GetTokenMB(CString* rest, const DelimSet& delims);
+    // Where GetTokenMB would cut, found without copying (as FindToken).
+    TokenSpan FindTokenMB(const DelimSet& delims) const;
     // As GetToken, or, when the text begins with '(', the inside of that
     // parenthesised group (*paren = 1); the remainder then begins after ')'.
     CString GetTokenParen(CString* rest, int* paren, const CString& delims) {

@@ -224,7 +224,10 @@ TEST_F(ExpTextForm, FileNameItems) {
         CExString text(c.text);
         CString name;
         EXPECT_EQ(CArticExpUtil::GetFileName(text, name), c.result) << c.text;
-        if (c.result != 0) continue;
+        if (c.result != 0) {
+            EXPECT_EQ(std::string(text.str()), c.text) << "a refused item leaves the text as it was";
+            continue;
+        }
         EXPECT_EQ(std::string(name.str()), c.name) << c.text;
         EXPECT_EQ(std::string(text.str()), c.rest) << c.text;
     }

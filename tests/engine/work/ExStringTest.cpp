@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,30 @@ TEST(ExStringBlanks, EraseBlankOutDQKeepsSpacesOnlyInsideQuotes) {
         s.EraseBlankOutDQ();
         EXPECT_STREQ(s, c.expected) << c.text;
     }
+}
+
+// The one-pass copy gives what a copy and EraseBlankOutDQ give, bytes above
+// '"' (double-byte characters, half-width katakana) and the few below it
+// that are neither blank nor quote included; only length bytes are read.
+TEST(ExStringBlanks, AssignBlankOutDQIsCopyThenErase) {
+    const char* texts[] = {
+        "a b \"c d\"\te", "x \"a b", "\"a\tb\" c", "\"a b\" \"c d\"", "  ", "",
+        "CArticExpDebug_i2(1{:w12}, \"Key Note\", 60)",
+        "表 示, \"ﾃ ｽﾄ\" ,\t!#\x01\x1f\x7f\xff \x81\x20",  // a trail byte 0x20 is a blank like any other
+    };
+    for (const char* text : texts) {
+        const int n = int(std::strlen(text));
+        for (int length : {n, n / 2, 0}) {
+            CExString expected(text, length);
+            expected.EraseBlankOutDQ();
+            CExString s("old text");
+            s.AssignBlankOutDQ(text, length);
+            EXPECT_EQ(s.str(), expected.str()) << text << " / " << length;
+        }
+    }
+    CExString s("old");
+    s.AssignBlankOutDQ(nullptr, 3);
+    EXPECT_TRUE(s.IsEmpty());
 }
 
 TEST(ExStringBlanks, EraseBlankIgnoresQuotes) {
@@ -158,6 +184,26 @@ TEST(ExStringTokens, GetTokenMBAgreesOnSingleByteText) {
         CString rest("unset");
         EXPECT_STREQ(s.GetTokenMB(&rest, c.delims), c.token) << c.text;
         EXPECT_STREQ(rest, c.rest) << c.text;
+    }
+}
+
+// The span FindTokenMB gives picks out what GetTokenMB cuts, double-byte
+// characters (a trail byte that looks like a delimiter, a lead byte as the
+// last byte) included.
+TEST(ExStringTokens, FindTokenMBPointsWhereGetTokenMBCuts) {
+    std::vector<std::pair<std::string, std::string>> cases;  // text, delimiters
+    for (const auto& c : kTokens) cases.emplace_back(c.text, c.delims);
+    for (const char* text : {"a\x83{b{c", "{\x83{}x", "ab,\x83{", "ab\x83", "\x83", "a,\x83", ",\x83",
+                             "\"\x95\\\",1", "ｴﾗｰ\r\n表示\r\n", ",", "a,"})
+        cases.emplace_back(text, ",(){}\r\n");
+    for (const auto& [text, delims] : cases) {
+        const CExString s(text.data(), int(text.size()));
+        CString rest("unset");
+        const CString token = CExString(s).GetTokenMB(&rest, delims.c_str());
+        const CExString::TokenSpan t = s.FindTokenMB(CExString::DelimSet(delims.c_str()));
+        EXPECT_EQ(t.start < 0 ? std::string() : text.substr(size_t(t.start), size_t(t.length)), token.str()) << text;
+        EXPECT_EQ(t.rest < 0 ? std::string() : text.substr(size_t(t.rest)), rest.str()) << text;
+        if (t.start < 0) EXPECT_EQ(t.length, 0) << text;
     }
 }
 
