@@ -61,11 +61,7 @@ int ReadExpNumber(CExString& text, T* value, CArticLoadMgr::ExpItem kind, int (*
     const CExString::TokenSpan cut = text.FindToken(kExpItemDelims);
     LONG v = 0;  // an empty item reads 0
     bool whole = true;
-    if (cut.start >= 0 && cut.length > 0) {
-        size_t used = 0;
-        v = ParseLong(text.GetString() + cut.start, 10, &used);
-        whole = used == size_t(cut.length);
-    }
+    if (cut.start >= 0 && cut.length > 0) v = CExString::SpanLong(text.GetString() + cut.start, cut.length, &whole);
     if (cut.rest < 0)
         text.Empty();
     else

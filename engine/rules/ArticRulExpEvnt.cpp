@@ -20,11 +20,20 @@ namespace {
 // Every expression text of every firing note is written here, straight into
 // the text being built.
 
+// A few bytes, one at a time: the text has its room already, and a byte
+// appended in place costs less than a call to append them.
+void AppendFew(std::string& out, const char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) out.push_back(bytes[i]);
+}
+
+// The separator between two arguments.
+void AppendSep(std::string& out) { AppendFew(out, ", ", 2); }
+
 // Decimal digits of a whole number, as "%d" and "%u" write them.
 template <class Int>
 void AppendDecimal(std::string& out, Int value) {
     char buf[24];
-    out.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
+    AppendFew(out, buf, size_t(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 // "%d" of a value: truncated toward zero to 32 bits.
@@ -150,7 +159,7 @@ void CArticRulExpEvnt::AppendArgument(const CArticRulElmList* list, CString* out
             if (CArticRulElmList* group = elm->GetRulElmList()) {
                 // "count{items}": the items go straight into the caller's text.
                 std::string& s = out->str();
-                if (!first) s += ", ";
+                if (!first) AppendSep(s);
                 AppendDecimal(s, group->GetCount());
                 s += '{';
                 AppendArgument(group, out);
@@ -170,7 +179,7 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
     std::string& s = out->str();
     // The separator goes in once the element is known to render.
     auto sep = [&]() -> std::string& {
-        if (!first) s += ", ";
+        if (!first) AppendSep(s);
         return s;
     };
     if (!var) {
@@ -248,7 +257,7 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
             default: return false;
         }
         if (no == kNoEvntNo) return false;
-        sep() += ":w";
+        AppendFew(sep(), ":w", 2);
         AppendDecimal(s, unsigned(no));
         return true;
     }

@@ -1,4 +1,5 @@
 #include "engine/work/ExString.h"
+#include "platform/Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,25 @@ TEST(ExStringNumbers, GetLongHonoursRadix) {
     CExString bad("12");
     EXPECT_EQ(bad.GetLong(99), 0);  // no such radix: nothing read
     EXPECT_STREQ(bad, "12");
+}
+
+// SpanLong reads short digit runs itself and hands the rest to the number
+// reader: both ways give what the reader gives for the whole span.
+TEST(ExStringNumbers, SpanLongReadsASpanAsParseLong) {
+    const char* spans[] = {"0", "-0", "7", "-7", "007", "123456789", "-123456789", "999999999",
+                           "1234567890", "2147483647", "2147483648", "-2147483648", "-2147483649",
+                           "99999999999999999999", "+5", " 5", "\t-5", "12a", "1-2", "-", "--1", "a", "",
+                           "0x1f", "\x81\x40", "5 "};
+    for (const char* span : spans) {
+        const int n = int(std::strlen(span));
+        size_t used = 0;
+        const LONG expected = ParseLong(span, 10, &used);
+        // The span is followed by a delimiter, as a token in a text is.
+        const std::string text = std::string(span) + ",9";
+        bool whole = false;
+        EXPECT_EQ(CExString::SpanLong(text.c_str(), n, &whole), expected) << span;
+        EXPECT_EQ(whole, used == size_t(n)) << span;
+    }
 }
 
 TEST(ExStringNumbers, GetDoubleReadsFrontAndLeavesRest) {
