@@ -1,6 +1,8 @@
 // The item readers of the expression text form, shared by every class
 // loader, and the file-name item reader.
 #include <new>
+#include <string>
+#include <utility>
 
 #include "engine/expressions/ArticMeas.h"
 #include "engine/loaders/ArticExpUtil.h"

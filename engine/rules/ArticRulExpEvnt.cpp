@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <new>
+#include <string>
 
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"

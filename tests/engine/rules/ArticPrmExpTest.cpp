@@ -48,3 +48,25 @@ TEST(ArticPrmExp, AssignmentCopiesTextsAndBlobAndDropsRelations) {
     EXPECT_EQ(dst.GetMakeRulePrm(), kept);
     EXPECT_EQ(dst.GetExpStrList()->GetCount(), 0);
 }
+
+// The record a fired set leaves on a note: the blob it is given (or none),
+// a list for its texts, and no related list.
+TEST(ArticPrmExp, RecordForTextsHoldsOnlyWhatItIsGiven) {
+    CArticPrmExp bare(nullptr);
+    EXPECT_EQ(bare.GetMakeRulePrm(), nullptr);
+    EXPECT_EQ(bare.GetRelList(), nullptr);
+    ASSERT_NE(bare.GetExpStrList(), nullptr);
+    EXPECT_EQ(bare.GetExpStrList()->GetCount(), 0);
+    EXPECT_EQ(bare.AddExpStr("CArticExpDurAbs(1{:w2}, 20), Mstr"), 0);
+    EXPECT_EQ(bare.GetExpStrList()->GetHead(), "CArticExpDurAbs(1{:w2}, 20), Mstr");
+
+    auto* blob = new CMakeRulePrm();
+    blob->Alloc(2);
+    CArticPrmExp withBlob(blob);  // owns it from here
+    EXPECT_EQ(withBlob.GetMakeRulePrm(), blob);
+    CArticPrmExp copy;
+    copy = withBlob;
+    ASSERT_NE(copy.GetMakeRulePrm(), nullptr);
+    EXPECT_NE(copy.GetMakeRulePrm(), blob);
+    EXPECT_EQ(copy.GetMakeRulePrm()->GetLen(), 2u);
+}
