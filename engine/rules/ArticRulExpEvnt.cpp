@@ -199,25 +199,28 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
             sep() += str.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataVal))) {
+    // The variable's class, asked once: every argument of every fired line
+    // comes through here.
+    const CRuntimeClass* const cls = var->GetRuntimeClass();
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataVal)) {
         if (type != kElmPlain) return false;
         const double v = static_cast<CArticRulDataVal*>(var)->GetData() * f;
         AppendInt(sep(), v);
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataExv))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataExv)) {
         if (type != kElmPlain) return false;
         const double v = static_cast<CArticRulDataExv*>(var)->GetData() * f;
         AppendInt(sep(), v);
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataStr))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataStr)) {
         if (type != kElmPlain) return false;
         const CString v = static_cast<CArticRulDataStr*>(var)->GetData();
         sep() += v.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataAry))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataAry)) {
         if (type != kElmPlain) return false;
         auto* ary = static_cast<CArticRulDataAry*>(var);
         const CString v = ary->GetData();
@@ -225,7 +228,7 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
         sep() += v.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataVAry))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataVAry)) {
         auto* vary = static_cast<CArticRulDataVAry*>(var);
         // An output value array receives one fresh number per note of the array before it.
         if (type == kElmVAryOut) vary->SetData(*lastArrayCount);
@@ -233,7 +236,7 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
         sep() += v.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataEvnt))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
         auto* evnt = static_cast<CArticRulDataEvnt*>(var);
         const ULONG setNo = ULONG(elm->GetData());
         ULONG no = kNoEvntNo;
