@@ -440,13 +440,20 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* note, ULONG setNo, CStrin
     // The note keeps the texts its set fired with, for the dump and for the
     // keep-or-drop step that removes them from a dropped note.
     auto* rec = new CArticPrmExp(prm);
-    for (POSITION p = texts->GetHeadPosition(); p;) rec->AddExpStr(texts->GetNext(p));
-    if (note->SetPrmExpArray(setNo, rec) != 0) delete rec;
+    if (note->SetPrmExpArray(setNo, rec) != 0) {
+        delete rec;
+        rec = nullptr;
+    }
 
     int result = 1;
     for (POSITION p = texts->GetHeadPosition(); p;) {
         const int r = HandOnText(texts->GetNext(p), master);
         if (r >= 0) result = r;
+    }
+    // Handed on, the texts move into the record (the list is left with empty
+    // texts) rather than being copied once more: every fired text passes here.
+    if (rec) {
+        for (POSITION p = texts->GetHeadPosition(); p;) rec->TakeExpStr(texts->GetNext(p));
     }
     return result;
 }

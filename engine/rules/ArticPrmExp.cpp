@@ -98,6 +98,13 @@ int CArticPrmExp::AddExpStr(const CString& text) {
     return 0;
 }
 
+int CArticPrmExp::TakeExpStr(CString& text) {
+    if (AddExpStr(CString()) != 0) return 1;
+    m_pExpStrList->GetTail().str().swap(text.str());
+    text.Empty();
+    return 0;
+}
+
 CMakeRulePrm* CArticPrmExp::SetMakeRulePrm(CMakeRulePrm* prm) {
     if (prm != m_pPrm) delete m_pPrm;
     m_pPrm = prm;

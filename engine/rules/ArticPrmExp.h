@@ -61,6 +61,8 @@ public:
 
     // 0, or 1 when the text list cannot be made.
     int AddExpStr(const CString& text);
+    // The same, the text moved in: text is left empty (kept when 1).
+    int TakeExpStr(CString& text);
     // Takes ownership of prm (null allowed) after deleting the current blob.
     CMakeRulePrm* SetMakeRulePrm(CMakeRulePrm* prm);
     void ClearRelList();

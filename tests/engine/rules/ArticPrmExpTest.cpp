@@ -60,6 +60,14 @@ TEST(ArticPrmExp, RecordForTextsHoldsOnlyWhatItIsGiven) {
     EXPECT_EQ(bare.AddExpStr("CArticExpDurAbs(1{:w2}, 20), Mstr"), 0);
     EXPECT_EQ(bare.GetExpStrList()->GetHead(), "CArticExpDurAbs(1{:w2}, 20), Mstr");
 
+    // A text moved in leaves its source empty and comes after those before it.
+    CString second("CArticExpDebug_i2(1{:w3}, \"a b.mid\", 2)");
+    EXPECT_EQ(bare.TakeExpStr(second), 0);
+    EXPECT_TRUE(second.IsEmpty());
+    ASSERT_EQ(bare.GetExpStrList()->GetCount(), 2);
+    EXPECT_EQ(bare.GetExpStrList()->GetTail(), "CArticExpDebug_i2(1{:w3}, \"a b.mid\", 2)");
+    EXPECT_EQ(bare.GetExpStrList()->GetHead(), "CArticExpDurAbs(1{:w2}, 20), Mstr");
+
     auto* blob = new CMakeRulePrm();
     blob->Alloc(2);
     CArticPrmExp withBlob(blob);  // owns it from here
