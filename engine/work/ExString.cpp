@@ -52,20 +52,39 @@ namespace {
 // without tabs; `to` may be `from` (the kept bytes only move forward). The
 // number of bytes kept. Every fired expression text passes here: a byte
 // above '"' (every letter, digit and punctuation of an expression text, and
-// every byte of a double-byte character) is kept without further tests.
+// every byte of a double-byte character) is kept without further tests, and
+// eight such bytes in a row (a class name) are moved as one word.
 size_t CopyBlankOutDQ(const char* from, size_t n, char* to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
     bool quoted = false;
     size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const char ch = from[i];
-        if (static_cast<unsigned char>(ch) > '"') {
-            to[kept++] = ch;
-            continue;
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            // No byte below 0x23 (a byte of 0x80 or more never is): the word
+            // is kept whole. Read before written, so `to` may trail `from`.
+            if (((word - kOnes * 0x23) & ~word & kHighs) == 0) {
+                std::memcpy(to + kept, &word, 8);
+                kept += 8;
+                i += 8;
+                continue;
+            }
         }
-        if (ch == '"') quoted = !quoted;
-        if (ch == '\t') continue;
-        if (ch == ' ' && !quoted) continue;
-        to[kept++] = ch;
+        const size_t end = i + 8 < n ? i + 8 : n;
+        for (; i < end; ++i) {
+            const char ch = from[i];
+            if (static_cast<unsigned char>(ch) > '"') {
+                to[kept++] = ch;
+                continue;
+            }
+            if (ch == '"') quoted = !quoted;
+            if (ch == '\t') continue;
+            if (ch == ' ' && !quoted) continue;
+            to[kept++] = ch;
+        }
     }
     return kept;
 }

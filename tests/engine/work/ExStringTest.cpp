@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -56,6 +57,41 @@ TEST(ExStringBlanks, AssignBlankOutDQIsCopyThenErase) {
     CExString s("old");
     s.AssignBlankOutDQ(nullptr, 3);
     EXPECT_TRUE(s.IsEmpty());
+}
+
+// Runs of kept bytes are moved eight at a time: texts of every length, with
+// blanks, tabs, quotes and high bytes at every offset, against the rule
+// written out byte by byte.
+TEST(ExStringBlanks, BlankRemovalAgreesWithTheRuleAtEveryOffset) {
+    auto byRule = [](const std::string& text) {
+        std::string out;
+        bool quoted = false;
+        for (const char ch : text) {
+            if (ch == '"') quoted = !quoted;
+            if (ch == '\t' || (ch == ' ' && !quoted)) continue;
+            out += ch;
+        }
+        return out;
+    };
+    const char alphabet[] = {'a', 'Z', '0', ',', '(', ' ', ' ', '\t', '"', '!', '#', '\x81', '\xfc', '\x7f', '\x22' + 1};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = next() % 41;
+        std::string text;
+        // Mostly kept bytes, so that whole words of them occur.
+        for (size_t i = 0; i < n; ++i) text += next() % 3 ? 'x' : alphabet[next() % sizeof alphabet];
+        const std::string expected = byRule(text);
+        CExString copied("old");
+        copied.AssignBlankOutDQ(text.data(), int(text.size()));
+        EXPECT_EQ(copied.str(), expected) << text;
+        CExString erased(text);
+        erased.EraseBlankOutDQ();
+        EXPECT_EQ(erased.str(), expected) << text;
+    }
 }
 
 TEST(ExStringBlanks, EraseBlankIgnoresQuotes) {
