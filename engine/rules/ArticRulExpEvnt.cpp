@@ -275,11 +275,12 @@ int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList*
         const CArticRulElm* elm = list->GetNext(p);
         if (!elm) continue;
         CArticRulData* var = elm->GetRulData();
-        if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataEvnt))) {
+        const CRuntimeClass* const cls = var ? var->GetRuntimeClass() : nullptr;
+        if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
             if (!IsRelationCode(elm->GetDataType())) continue;
             CArticWrkEvnt* named = static_cast<CArticRulDataEvnt*>(var)->GetRelation(elm->GetDataType(), 1);
             if (named && named != note) named->SetSearch(setNo, flag);
-        } else if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataAry))) {
+        } else if (cls == VX_RUNTIME_CLASS(CArticRulDataAry)) {
             CArticWrkEvntList notes;
             static_cast<CArticRulDataAry*>(var)->GetEvntList(&notes);
             for (POSITION q = notes.GetHeadPosition(); q;) {
