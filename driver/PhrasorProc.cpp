@@ -247,7 +247,8 @@ CArticPref* CPhrasorProc::GetPref() const { return m_pArticProc ? m_pArticProc->
 int CPhrasorProc::LoadExpEvnt(CString text, ULONG evntNo, CArticExpTrk* trk, CArticExpBlk* blk) {
     CArticLoadMgr* loader = m_pArticProc ? m_pArticProc->GetLoadMgr() : nullptr;
     if (!loader) return 1;
-    return loader->LoadExpEvnt(text, evntNo, trk, blk);
+    // Every fired text passes here: the body is handed on, not copied.
+    return loader->LoadExpEvnt(std::move(text), evntNo, trk, blk);
 }
 
 int CPhrasorProc::GetTimeBase(LONG* ticks) const {

@@ -1,11 +1,10 @@
 // The expression text form: the reader of expression dumps, the dispatcher
 // that turns one expression text into an object of its class, and the
 // catalogue of the classes it knows.
-#include <algorithm>
 #include <new>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "engine/expressions/ArticExp.h"
 #include "engine/loaders/ArticLoadMgr.h"
@@ -131,15 +130,14 @@ const ExpLoaderRow kExpLoaders[] = {
 };
 static_assert(sizeof kExpLoaders / sizeof kExpLoaders[0] == 97, "one row per expression class");
 
-// Row numbers in name order (the first row of a name first): every fired
-// expression text is dispatched by its class name.
-const std::vector<int>& ExpLoaderIndex() {
-    static const std::vector<int> index = [] {
-        std::vector<int> rows(sizeof kExpLoaders / sizeof kExpLoaders[0]);
-        for (size_t i = 0; i < rows.size(); ++i) rows[i] = int(i);
-        std::stable_sort(rows.begin(), rows.end(), [](int a, int b) {
-            return std::string_view(kExpLoaders[a].name) < std::string_view(kExpLoaders[b].name);
-        });
+// The row of each class name (the first row of a name, should two rows
+// share one): every fired expression text is dispatched by its class name.
+const std::unordered_map<std::string_view, int>& ExpLoaderIndex() {
+    static const std::unordered_map<std::string_view, int> index = [] {
+        std::unordered_map<std::string_view, int> rows;
+        const int n = int(sizeof kExpLoaders / sizeof kExpLoaders[0]);
+        rows.reserve(size_t(n) * 2);
+        for (int i = 0; i < n; ++i) rows.emplace(kExpLoaders[i].name, i);
         return rows;
     }();
     return index;
@@ -147,11 +145,9 @@ const std::vector<int>& ExpLoaderIndex() {
 
 // The row of the class named name, or -1.
 int FindExpLoader(std::string_view name) {
-    const std::vector<int>& index = ExpLoaderIndex();
-    auto it = std::lower_bound(index.begin(), index.end(), name,
-                               [](int i, std::string_view n) { return std::string_view(kExpLoaders[i].name) < n; });
-    if (it == index.end() || std::string_view(kExpLoaders[*it].name) != name) return -1;
-    return *it;
+    const auto& index = ExpLoaderIndex();
+    const auto it = index.find(name);
+    return it == index.end() ? -1 : it->second;
 }
 
 }  // namespace

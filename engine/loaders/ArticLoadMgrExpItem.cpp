@@ -1,6 +1,8 @@
 // The item readers of the expression text form, shared by every class
 // loader, and the file-name item reader.
 #include <new>
+#include <string>
+#include <utility>
 
 #include "engine/expressions/ArticMeas.h"
 #include "engine/loaders/ArticExpUtil.h"
@@ -61,11 +63,7 @@ int ReadExpNumber(CExString& text, T* value, CArticLoadMgr::ExpItem kind, int (*
     const CExString::TokenSpan cut = text.FindToken(kExpItemDelims);
     LONG v = 0;  // an empty item reads 0
     bool whole = true;
-    if (cut.start >= 0 && cut.length > 0) {
-        size_t used = 0;
-        v = ParseLong(text.GetString() + cut.start, 10, &used);
-        whole = used == size_t(cut.length);
-    }
+    if (cut.start >= 0 && cut.length > 0) v = CExString::SpanLong(text.GetString() + cut.start, cut.length, &whole);
     if (cut.rest < 0)
         text.Empty();
     else
@@ -198,24 +196,31 @@ int CArticLoadMgr::GetExpText(CExString& text, CString* value) {
 
 int CArticExpUtil::GetFileName(CExString& text, CString& name) {
     if (text.IsEmpty()) return 1;
-    CString rest;
-    const CString token = text.GetTokenMB(&rest, ",(){}");
-    if (rest.IsEmpty() || rest[0] != ',') return 1;
-    text = rest;
+    // The item is found where it stands (as GetTokenMB cuts it) and the text
+    // then loses its front: every fired text with a name or a note comes
+    // through here.
+    static constexpr CExString::DelimSet kNameDelims(",(){}");
+    const CExString::TokenSpan cut = text.FindTokenMB(kNameDelims);
+    if (cut.rest < 0 || text[cut.rest] != ',') return 1;
     // Double quotes go; a double-byte character is copied whole, so its
     // trail byte is never taken for a quote. Half-width katakana are single
     // bytes and a quote after them is removed like any other.
-    CString out;
-    const int n = token.GetLength();
-    for (int i = 0; i < n; ++i) {
-        const char c = token[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n) {
-            out += c;
-            out += token[++i];
-        } else if (c != '"') {
-            out += c;
+    std::string out;
+    if (cut.start >= 0) {
+        const char* token = text.GetString() + cut.start;
+        const int n = cut.length;
+        out.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const char c = token[i];
+            if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n) {
+                out += c;
+                out += token[++i];
+            } else if (c != '"') {
+                out += c;
+            }
         }
     }
-    name = out;
+    text.str().erase(0, size_t(cut.rest));
+    name = CString(std::move(out));
     return 0;
 }

@@ -343,7 +343,17 @@ int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
         int k = 0;
         while (k < length && token[k] == 'w') ++k;
         size_t used = 0;
-        const LONG leading = noted ? ParseLong(token + k, 10, &used) : 0;
+        LONG leading = 0;
+        if (noted) {
+            // The number after the 'w's, read directly when it is all digits.
+            bool whole = false;
+            const int span = length - k;
+            if (span > 0) leading = CExString::SpanLong(token + k, span, &whole);
+            if (whole)
+                used = size_t(span);
+            else
+                leading = ParseLong(token + k, 10, &used);
+        }
         if (cut.rest < 0)
             rest.Empty();
         else

@@ -439,15 +439,21 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* note, ULONG setNo, CStrin
     }
     // The note keeps the texts its set fired with, for the dump and for the
     // keep-or-drop step that removes them from a dropped note.
-    auto* rec = new CArticPrmExp();
-    rec->SetMakeRulePrm(prm);
-    for (POSITION p = texts->GetHeadPosition(); p;) rec->AddExpStr(texts->GetNext(p));
-    if (note->SetPrmExpArray(setNo, rec) != 0) delete rec;
+    auto* rec = new CArticPrmExp(prm);
+    if (note->SetPrmExpArray(setNo, rec) != 0) {
+        delete rec;
+        rec = nullptr;
+    }
 
     int result = 1;
     for (POSITION p = texts->GetHeadPosition(); p;) {
         const int r = HandOnText(texts->GetNext(p), master);
         if (r >= 0) result = r;
+    }
+    // Handed on, the texts move into the record (the list is left with empty
+    // texts) rather than being copied once more: every fired text passes here.
+    if (rec) {
+        for (POSITION p = texts->GetHeadPosition(); p;) rec->TakeExpStr(texts->GetNext(p));
     }
     return result;
 }
@@ -456,12 +462,13 @@ int CArticCreExpMgr::HandOnText(const CString& text, int master) {
     // A text that names the master track goes there whatever the set's flag,
     // and the loader gets it without the routing suffix.
     // Every fired text passes here: the suffix is compared where it stands and
-    // the body copied once, without it.
+    // the body copied once, without it and without its blanks (blanks inside
+    // quotes belong to a file name or a text).
     const std::string_view whole(text.GetString(), size_t(text.GetLength()));
     const std::string_view suffix(kMstrSuffix);
     const bool mstr = whole.size() >= suffix.size() && whole.substr(whole.size() - suffix.size()) == suffix;
-    CExString body(whole.data(), int(whole.size() - (mstr ? suffix.size() : 0)));
-    body.EraseBlankOutDQ();  // blanks inside quotes belong to a file name or a text
+    CExString body;
+    body.AssignBlankOutDQ(whole.data(), int(whole.size() - (mstr ? suffix.size() : 0)));
     CArticExpTrk* trk = m_pExp ? m_pExp->Get(ULONG(mstr || master ? 0 : 1)) : nullptr;
     if (!trk) return -1;  // skipped: the result stays as it was
     CArticExpBlk* blk = trk->Get(ULONG(0));

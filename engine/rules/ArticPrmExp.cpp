@@ -62,6 +62,10 @@ CArticPrmExp::CArticPrmExp() {
     m_pRelList = new (std::nothrow) CTypedPtrList<CObList, CArticWrkEvntRel*>(10);
 }
 
+CArticPrmExp::CArticPrmExp(CMakeRulePrm* prm) : m_pPrm(prm) {
+    m_pExpStrList = new (std::nothrow) CStringList(10);
+}
+
 CArticPrmExp::~CArticPrmExp() {
     delete m_pPrm;
     delete m_pExpStrList;
@@ -91,6 +95,13 @@ int CArticPrmExp::AddExpStr(const CString& text) {
         if (!m_pExpStrList) return 1;
     }
     m_pExpStrList->AddTail(text);
+    return 0;
+}
+
+int CArticPrmExp::TakeExpStr(CString& text) {
+    if (AddExpStr(CString()) != 0) return 1;
+    m_pExpStrList->GetTail().str().swap(text.str());
+    text.Empty();
     return 0;
 }
 

@@ -50,6 +50,10 @@ private:
 class CArticPrmExp : public CObject {
 public:
     CArticPrmExp();
+    // A record for texts about to be added: it owns prm (null: no blob) and
+    // has no related list (as after an assignment). A note fired by a set
+    // carries one such record per set, so it holds nothing it does not use.
+    explicit CArticPrmExp(CMakeRulePrm* prm);
     ~CArticPrmExp() override;
     CArticPrmExp(const CArticPrmExp&) = delete;
     // Copies the blob (when the source has one) and the texts; drops the related list.
@@ -57,6 +61,8 @@ public:
 
     // 0, or 1 when the text list cannot be made.
     int AddExpStr(const CString& text);
+    // The same, the text moved in: text is left empty (kept when 1).
+    int TakeExpStr(CString& text);
     // Takes ownership of prm (null allowed) after deleting the current blob.
     CMakeRulePrm* SetMakeRulePrm(CMakeRulePrm* prm);
     void ClearRelList();

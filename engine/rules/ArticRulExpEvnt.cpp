@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <new>
+#include <string>
 
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
@@ -17,33 +18,47 @@ using namespace rultext;
 
 namespace {
 
-// Decimal digits of a whole number, as "%d" and "%u" write them (every
-// expression text of every firing note goes through here).
+// Every expression text of every firing note is written here, straight into
+// the text being built.
+
+// A few bytes, one at a time: the text has its room already, and a byte
+// appended in place costs less than a call to append them.
+void AppendFew(std::string& out, const char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) out.push_back(bytes[i]);
+}
+
+// The separator between two arguments.
+void AppendSep(std::string& out) { AppendFew(out, ", ", 2); }
+
+// Decimal digits of a whole number, as "%d" and "%u" write them.
 template <class Int>
-CString DecimalText(Int value, const char* prefix = "", const char* suffix = "") {
-    char buf[48];
-    char* at = buf;
-    while (*prefix) *at++ = *prefix++;
-    at = std::to_chars(at, buf + 24, value).ptr;
-    while (*suffix) *at++ = *suffix++;
-    return CString(buf, int(at - buf));
+void AppendDecimal(std::string& out, Int value) {
+    char buf[24];
+    AppendFew(out, buf, size_t(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 // "%d" of a value: truncated toward zero to 32 bits.
-CString IntText(double value) { return DecimalText(int(DoubleToLong(value))); }
+void AppendInt(std::string& out, double value) { AppendDecimal(out, int(DoubleToLong(value))); }
 
 // "%.9f" without the C library's locale-dependent formatting.
-CString FixedText9(double value) {
-    if (value != value) return "nan";
+void AppendFixed9(std::string& out, double value) {
+    if (value != value) {
+        out += "nan";
+        return;
+    }
     int dec = 0;
     bool negative = false;
     std::string digits = FixedDigits(value, 9, &dec, &negative);
-    if (digits.empty()) return negative ? "-inf" : "inf";
+    if (digits.empty()) {
+        out += negative ? "-inf" : "inf";
+        return;
+    }
     // digits holds round(|value| * 10^9); the last nine are the fraction.
     if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
-    std::string text = negative ? "-" : "";
-    text += digits.substr(0, digits.size() - 9) + "." + digits.substr(digits.size() - 9);
-    return CString(text);
+    if (negative) out += '-';
+    out.append(digits, 0, digits.size() - 9);
+    out += '.';
+    out.append(digits, digits.size() - 9, 9);
 }
 
 }  // namespace
@@ -115,12 +130,16 @@ void CArticRulExpEvnt::SetRulElmList(CArticRulElmList* list) {
 double CArticRulExpEvnt::GetCreateFlag() { return m_pCond ? m_pCond->GetData() : 1.0; }
 
 CString CArticRulExpEvnt::GetExpEvnt() {
-    // Built in one buffer: every firing note renders its lines again.
-    CString text = GetExpEvntName();
-    if (text.IsEmpty()) return text;
-    text += '(';
+    // Built in one buffer, made large enough at once: every firing note
+    // renders its lines again.
+    CString text;
+    if (!m_pExpEvntName || m_pExpEvntName->IsEmpty()) return text;
+    std::string& out = text.str();
+    out.reserve(size_t(m_pExpEvntName->GetLength()) + kTextRoom);
+    out = m_pExpEvntName->str();
+    out += '(';
     AppendArgument(m_pRulElmList, &text);
-    text += ')';
+    out += ')';
     return text;
 }
 
@@ -134,73 +153,90 @@ void CArticRulExpEvnt::AppendArgument(const CArticRulElmList* list, CString* out
     if (!list) return;
     int lastArrayCount = 0;
     bool first = true;
-    CString text;
     for (POSITION p = list->GetHeadPosition(); p;) {
         const CArticRulElm* elm = list->GetNext(p);
         if (!elm) continue;
         if (!elm->GetRulData()) {
             if (CArticRulElmList* group = elm->GetRulElmList()) {
                 // "count{items}": the items go straight into the caller's text.
-                if (!first) *out += ", ";
-                *out += DecimalText(group->GetCount(), "", "{");
+                std::string& s = out->str();
+                if (!first) AppendSep(s);
+                AppendDecimal(s, group->GetCount());
+                s += '{';
                 AppendArgument(group, out);
-                *out += '}';
+                out->str() += '}';
                 first = false;
                 continue;
             }
         }
-        if (!RenderElement(elm, &lastArrayCount, &text)) continue;
-        if (!first) *out += ", ";
-        *out += text;
-        first = false;
+        if (RenderElement(elm, &lastArrayCount, out, first)) first = false;
     }
 }
 
-bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCount, CString* text) {
+bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCount, CString* out, bool first) {
     CArticRulData* var = elm->GetRulData();
     const BYTE type = elm->GetDataType();
     const double f = elm->SignFactor();
+    std::string& s = out->str();
+    // The separator goes in once the element is known to render.
+    auto sep = [&]() -> std::string& {
+        if (!first) AppendSep(s);
+        return s;
+    };
     if (!var) {
         if (CArticRulElmList* group = elm->GetRulElmList()) {
-            *text = DecimalText(group->GetCount(), "", "{");
-            *text += GetArgument(group) + "}";
+            AppendDecimal(sep(), group->GetCount());
+            s += '{';
+            s += GetArgument(group).str();
+            s += '}';
             return true;
         }
         if (type != kElmPlain) return false;
-        CString str = elm->GetStrData();
-        *text = str.IsEmpty() ? IntText(elm->GetData() * f) : str;
+        const CString str = elm->GetStrData();
+        if (str.IsEmpty())
+            AppendInt(sep(), elm->GetData() * f);
+        else
+            sep() += str.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataVal))) {
+    // The variable's class, asked once: every argument of every fired line
+    // comes through here.
+    const CRuntimeClass* const cls = var->GetRuntimeClass();
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataVal)) {
         if (type != kElmPlain) return false;
-        *text = IntText(static_cast<CArticRulDataVal*>(var)->GetData() * f);
+        const double v = static_cast<CArticRulDataVal*>(var)->GetData() * f;
+        AppendInt(sep(), v);
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataExv))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataExv)) {
         if (type != kElmPlain) return false;
-        *text = IntText(static_cast<CArticRulDataExv*>(var)->GetData() * f);
+        const double v = static_cast<CArticRulDataExv*>(var)->GetData() * f;
+        AppendInt(sep(), v);
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataStr))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataStr)) {
         if (type != kElmPlain) return false;
-        *text = static_cast<CArticRulDataStr*>(var)->GetData();
+        const CString v = static_cast<CArticRulDataStr*>(var)->GetData();
+        sep() += v.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataAry))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataAry)) {
         if (type != kElmPlain) return false;
         auto* ary = static_cast<CArticRulDataAry*>(var);
-        *text = ary->GetData();
+        const CString v = ary->GetData();
         *lastArrayCount = ary->GetCount();
+        sep() += v.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataVAry))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataVAry)) {
         auto* vary = static_cast<CArticRulDataVAry*>(var);
         // An output value array receives one fresh number per note of the array before it.
         if (type == kElmVAryOut) vary->SetData(*lastArrayCount);
-        *text = vary->GetData();
+        const CString v = vary->GetData();
+        sep() += v.str();
         return true;
     }
-    if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataEvnt))) {
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
         auto* evnt = static_cast<CArticRulDataEvnt*>(var);
         const ULONG setNo = ULONG(elm->GetData());
         ULONG no = kNoEvntNo;
@@ -212,20 +248,21 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
             case kElmWrkPre: no = evnt->GetWrkPrevWrkEvntNo(0); break;
             case kElmAllNext: no = evnt->GetAllNextWrkEvntNo(0); break;
             case kElmAllPre: no = evnt->GetAllPrevWrkEvntNo(0); break;
-            case kElmTime: *text = IntText(double(evnt->GetTime()) * f); return true;
-            case kElmDur: *text = IntText(double(evnt->GetGateTime()) * f); return true;
-            case kElmKey: *text = IntText(evnt->GetNote() * f); return true;
-            case kElmVelo: *text = IntText(evnt->GetVelo() * f); return true;
-            case kElmGen: *text = IntText(evnt->GetGen() * f); return true;
-            case kElmFng: *text = IntText(evnt->GetFng() * f); return true;
-            case kElmPos: *text = IntText(evnt->GetPos() * f); return true;
-            case kElmCho: *text = IntText(evnt->GetCho() * f); return true;
-            case kElmCre: *text = IntText(evnt->GetOut(setNo) * f); return true;
-            case kElmProb: *text = FixedText9(evnt->GetProb(setNo) * f); return true;
+            case kElmTime: AppendInt(sep(), double(evnt->GetTime()) * f); return true;
+            case kElmDur: AppendInt(sep(), double(evnt->GetGateTime()) * f); return true;
+            case kElmKey: AppendInt(sep(), evnt->GetNote() * f); return true;
+            case kElmVelo: AppendInt(sep(), evnt->GetVelo() * f); return true;
+            case kElmGen: AppendInt(sep(), evnt->GetGen() * f); return true;
+            case kElmFng: AppendInt(sep(), evnt->GetFng() * f); return true;
+            case kElmPos: AppendInt(sep(), evnt->GetPos() * f); return true;
+            case kElmCho: AppendInt(sep(), evnt->GetCho() * f); return true;
+            case kElmCre: AppendInt(sep(), evnt->GetOut(setNo) * f); return true;
+            case kElmProb: AppendFixed9(sep(), evnt->GetProb(setNo) * f); return true;
             default: return false;
         }
         if (no == kNoEvntNo) return false;
-        *text = DecimalText(unsigned(no), ":w");
+        AppendFew(sep(), ":w", 2);
+        AppendDecimal(s, unsigned(no));
         return true;
     }
     return false;
@@ -238,11 +275,12 @@ int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList*
         const CArticRulElm* elm = list->GetNext(p);
         if (!elm) continue;
         CArticRulData* var = elm->GetRulData();
-        if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataEvnt))) {
+        const CRuntimeClass* const cls = var ? var->GetRuntimeClass() : nullptr;
+        if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
             if (!IsRelationCode(elm->GetDataType())) continue;
             CArticWrkEvnt* named = static_cast<CArticRulDataEvnt*>(var)->GetRelation(elm->GetDataType(), 1);
             if (named && named != note) named->SetSearch(setNo, flag);
-        } else if (IsClass(var, VX_RUNTIME_CLASS(CArticRulDataAry))) {
+        } else if (cls == VX_RUNTIME_CLASS(CArticRulDataAry)) {
             CArticWrkEvntList notes;
             static_cast<CArticRulDataAry*>(var)->GetEvntList(&notes);
             for (POSITION q = notes.GetHeadPosition(); q;) {

@@ -64,8 +64,12 @@ protected:
     void AppendArgument(const CArticRulElmList* list, CString* out);
 
 private:
-    // The text of one argument; false when the element renders nothing.
-    bool RenderElement(const CArticRulElm* elm, int* lastArrayCount, CString* text);
+    // Appends the text of one argument to out, with the ", " before it unless
+    // first; false (nothing appended) when the element renders nothing.
+    bool RenderElement(const CArticRulElm* elm, int* lastArrayCount, CString* out, bool first);
+
+    // Room reserved beyond the class name for a rendered line's arguments.
+    static constexpr size_t kTextRoom = 96;
 
     CArticRulSet* m_pRulSet;                    // not owned
     ULONG m_DataNo;

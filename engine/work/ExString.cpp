@@ -46,18 +46,64 @@ CString PlainToken(const CString& text, const TokenWalk& w, CString* rest) {
 
 }  // namespace
 
+namespace {
+
+// Copies n bytes from `from` to `to` without spaces outside double quotes and
+// without tabs; `to` may be `from` (the kept bytes only move forward). The
+// number of bytes kept. Every fired expression text passes here: a byte
+// above '"' (every letter, digit and punctuation of an expression text, and
+// every byte of a double-byte character) is kept without further tests, and
+// eight such bytes in a row (a class name) are moved as one word.
+size_t CopyBlankOutDQ(const char* from, size_t n, char* to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    bool quoted = false;
+    size_t kept = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            // No byte below 0x23 (a byte of 0x80 or more never is): the word
+            // is kept whole. Read before written, so `to` may trail `from`.
+            if (((word - kOnes * 0x23) & ~word & kHighs) == 0) {
+                std::memcpy(to + kept, &word, 8);
+                kept += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const size_t end = i + 8 < n ? i + 8 : n;
+        for (; i < end; ++i) {
+            const char ch = from[i];
+            if (static_cast<unsigned char>(ch) > '"') {
+                to[kept++] = ch;
+                continue;
+            }
+            if (ch == '"') quoted = !quoted;
+            if (ch == '\t') continue;
+            if (ch == ' ' && !quoted) continue;
+            to[kept++] = ch;
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
 // Both erasers keep the text's bytes in place, moving the kept ones forward.
 void CExString::EraseBlankOutDQ() {
     std::string& s = str();
-    bool quoted = false;
-    size_t kept = 0;
-    for (const char ch : s) {
-        if (ch == '"') quoted = !quoted;
-        if (ch == '\t') continue;
-        if (ch == ' ' && !quoted) continue;
-        s[kept++] = ch;
-    }
-    s.resize(kept);
+    if (s.empty()) return;
+    s.resize(CopyBlankOutDQ(s.data(), s.size(), &s[0]));
+}
+
+void CExString::AssignBlankOutDQ(const char* text, int length) {
+    std::string& s = str();
+    const size_t n = length > 0 && text ? size_t(length) : 0;
+    s.resize(n);
+    if (n == 0) return;
+    s.resize(CopyBlankOutDQ(text, n, &s[0]));
 }
 
 void CExString::EraseBlank() {
@@ -90,6 +136,30 @@ LONG CExString::GetLong(int radix) {
     return value;
 }
 
+LONG CExString::SpanLong(const char* text, int length, bool* whole) {
+    const bool minus = length > 0 && text[0] == '-';
+    const int digits = length - (minus ? 1 : 0);
+    if (digits >= 1 && digits <= 9) {
+        LONG value = 0;
+        int i = minus ? 1 : 0;
+        for (; i < length; ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
+            if (d > 9) break;
+            value = value * 10 + LONG(d);
+        }
+        if (i == length) {
+            *whole = true;
+            return minus ? -value : value;
+        }
+    }
+    // Anything else as the number reader has it (blanks, a '+', more digits,
+    // a text that is not a number).
+    size_t used = 0;
+    const LONG value = ParseLong(text, 10, &used);
+    *whole = used == size_t(length);
+    return value;
+}
+
 CExString::TokenSpan CExString::FindToken(const DelimSet& delims) const {
     const int n = GetLength();
     const char* s = GetString();
@@ -119,9 +189,11 @@ CString CExString::GetToken(CString* rest, const DelimSet& delims) {
     return token;
 }
 
-CString CExString::GetTokenMB(CString* rest, const DelimSet& delims) {
-    const int n = GetLength();
-    const char* s = GetString();
+namespace {
+
+// The walk of GetTokenMB: a double-byte character is stepped over whole, so
+// its trail byte is never taken for a delimiter.
+TokenWalk WalkTokenMB(const char* s, int n, const Delims& delims) {
     TokenWalk w;
     int i = 0;
     while (i < n) {
@@ -145,7 +217,27 @@ CString CExString::GetTokenMB(CString* rest, const DelimSet& delims) {
         ++i;
     }
     w.stop = i;
-    return PlainToken(*this, w, rest);
+    return w;
+}
+
+}  // namespace
+
+CString CExString::GetTokenMB(CString* rest, const DelimSet& delims) {
+    return PlainToken(*this, WalkTokenMB(GetString(), GetLength(), delims), rest);
+}
+
+CExString::TokenSpan CExString::FindTokenMB(const DelimSet& delims) const {
+    const int n = GetLength();
+    const TokenWalk w = WalkTokenMB(GetString(), n, delims);
+    TokenSpan t;
+    if (w.start >= 0) {
+        t.start = w.start;
+        t.length = (w.end < 0 ? n : w.end) - w.start;
+    }
+    // As PlainToken: the remainder begins one byte before where the walk
+    // stopped, and there is none when the walk ran to the end.
+    if (w.stop < n) t.rest = w.stop > 0 ? w.stop - 1 : 0;
+    return t;
 }
 
 CString CExString::GetTokenParen(CString* rest, int* paren, const DelimSet& delims) {

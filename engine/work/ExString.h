@@ -35,6 +35,9 @@ public:
 
     // Removes spaces outside double quotes and every tab (inside quotes too).
     void EraseBlankOutDQ();
+    // The text becomes length bytes of text with EraseBlankOutDQ's blanks
+    // left out: the copy and the removal in one pass.
+    void AssignBlankOutDQ(const char* text, int length);
     // Removes every space and tab; quotes give no protection.
     void EraseBlank();
     // Cuts the text before its first ';', quoted or not.
@@ -47,23 +50,24 @@ public:
 
     // A delimiter set as a table of the 256 byte values (a NUL ends the set
     // and is never a delimiter). A set a loader uses for every token is made
-    // once, as a constant.
+    // once, as a constant. One flag per byte value: every byte of every
+    // token walk is looked up here.
     class DelimSet {
     public:
         constexpr explicit DelimSet(const char* text) {
-            for (const char* p = text ? text : ""; *p; ++p) {
-                const unsigned char b = static_cast<unsigned char>(*p);
-                bits_[b >> 6] |= uint64_t(1) << (b & 63);
-            }
+            for (const char* p = text ? text : ""; *p; ++p) in_[static_cast<unsigned char>(*p)] = true;
         }
-        constexpr bool Has(char ch) const {
-            const unsigned char b = static_cast<unsigned char>(ch);
-            return (bits_[b >> 6] >> (b & 63)) & 1;
-        }
+        constexpr bool Has(char ch) const { return in_[static_cast<unsigned char>(ch)]; }
 
     private:
-        uint64_t bits_[4] = {0, 0, 0, 0};
+        bool in_[256] = {};
     };
+
+    // The whole span of length bytes at text read as ParseLong reads a
+    // decimal number: the value, and in *whole whether the number used up
+    // the span. A span of at most nine digits, with or without a '-', is
+    // read directly (the items of every fired expression text are such).
+    static LONG SpanLong(const char* text, int length, bool* whole);
 
     // Splits off the first token at any byte of delims; delimiters, spaces
     // and tabs before the token are skipped. The text itself is not changed; *rest gets the remainder, which begins with the delimiter
@@ -87,6 +91,8 @@ public:
     CString GetTokenMB(CString* rest, const CString& delims) { return GetTokenMB(rest, delims.GetString()); }
     CString GetTokenMB(CString* rest, const char* delims) { return GetTokenMB(rest, DelimSet(delims)); }
     CString GetTokenMB(CString* rest, const DelimSet& delims);
+    // Where GetTokenMB would cut, found without copying (as FindToken).
+    TokenSpan FindTokenMB(const DelimSet& delims) const;
     // As GetToken, or, when the text begins with '(', the inside of that
     // parenthesised group (*paren = 1); the remainder then begins after ')'.
     CString GetTokenParen(CString* rest, int* paren, const CString& delims) {

@@ -73,6 +73,10 @@ TEST_F(ExpTextForm, DumpLinesAndWhoReportsThem) {
          1,
          "LoadExpEvnt",
          {"ｸﾗｽ名 = CArticExpNone   ｲﾍﾞﾝﾄ番号 = 3"}},
+        // Names one byte short of, one byte past, or cased unlike a catalogue name.
+        {{"TRK:1", "BLK:0", "e3:CArticExpDe(1{:w3})"}, 1, "LoadExpEvnt", {"ｸﾗｽ名 = CArticExpDe   ｲﾍﾞﾝﾄ番号 = 3"}},
+        {{"TRK:1", "BLK:0", "e3:CArticExpDel2(1{:w3})"}, 1, "LoadExpEvnt", {"ｸﾗｽ名 = CArticExpDel2   ｲﾍﾞﾝﾄ番号 = 3"}},
+        {{"TRK:1", "BLK:0", "e3:CArticExpdel(1{:w3})"}, 1, "LoadExpEvnt", {"ｸﾗｽ名 = CArticExpdel   ｲﾍﾞﾝﾄ番号 = 3"}},
         // A catalogue class whose items do not read: its Type is no number.
         {{"TRK:1", "BLK:0", "e5:CArticExpTempoAbs(1/1/0,120)"}, 1, "LoadExpEvnt",
          {"ｸﾗｽ名 = CArticExpTempoAbs   ｲﾍﾞﾝﾄ番号 = 5"}},
@@ -224,7 +228,10 @@ TEST_F(ExpTextForm, FileNameItems) {
         CExString text(c.text);
         CString name;
         EXPECT_EQ(CArticExpUtil::GetFileName(text, name), c.result) << c.text;
-        if (c.result != 0) continue;
+        if (c.result != 0) {
+            EXPECT_EQ(std::string(text.str()), c.text) << "a refused item leaves the text as it was";
+            continue;
+        }
         EXPECT_EQ(std::string(name.str()), c.name) << c.text;
         EXPECT_EQ(std::string(text.str()), c.rest) << c.text;
     }

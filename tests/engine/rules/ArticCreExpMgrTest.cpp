@@ -112,6 +112,37 @@ TEST_F(CreExpTest, RunHandsEveryFiringTextOnInNoteOrder) {
     EXPECT_EQ(n[0]->GetPrmExp(2), nullptr);
 }
 
+// A set of several lines: the receiver gets each text without its blanks,
+// in line order, and the note keeps them all as written, in the same order.
+TEST_F(CreExpTest, NoteKeepsEveryLineItsSetFiredWith) {
+    ASSERT_EQ(LoadScript({"#set:1", "#prob:1", "#exp1:CArticExpDurAbs(1{_thisEvnt}, 10)",
+                          "#exp2:CArticExpDebug_i2(1{_thisEvnt}, \"a b.mid\", _thisEvnt.Key)",
+                          "#exp3:Mstr:CArticExpDurAbs(1{_thisEvnt}, 30)"}),
+              0);
+    auto n = Notes(2);
+    mgr.SetProcDialog(&recorder);
+    RandomHook hook(0);
+    ASSERT_EQ(mgr.Create(), 0);
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{
+                                    "CArticExpDurAbs(1{:w1},10)", "CArticExpDebug_i2(1{:w1},\"a b.mid\",60)",
+                                    "CArticExpDurAbs(1{:w1},30)", "CArticExpDurAbs(1{:w2},10)",
+                                    "CArticExpDebug_i2(1{:w2},\"a b.mid\",62)", "CArticExpDurAbs(1{:w2},30)"}));
+    auto kept = [](const CStringList& list) {
+        std::vector<std::string> out;
+        for (POSITION p = list.GetHeadPosition(); p;) out.push_back(list.GetNext(p).str());
+        return out;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(n[i]->GetPrmExp(1), nullptr) << i;
+        const std::string no = std::to_string(i + 1), key = std::to_string(60 + 2 * i);
+        EXPECT_EQ(kept(*n[i]->GetPrmExp(1)->GetExpStrList()),
+                  (std::vector<std::string>{"CArticExpDurAbs(1{:w" + no + "}, 10)",
+                                            "CArticExpDebug_i2(1{:w" + no + "}, \"a b.mid\", " + key + ")",
+                                            "CArticExpDurAbs(1{:w" + no + "}, 30), Mstr"}))
+            << i;
+    }
+}
+
 TEST_F(CreExpTest, WeightedChoiceFollowsTheDraws) {
     // Three notes at 0.5 each: sum = count = 1.5. Worked by hand per draw r:
     // r = 0:      0.5 > 0 (count 0.5, sum 1.0); 0.25 > 0 (count -0.5, sum 0.5); -0.5 > 0 no.

@@ -48,3 +48,33 @@ TEST(ArticPrmExp, AssignmentCopiesTextsAndBlobAndDropsRelations) {
     EXPECT_EQ(dst.GetMakeRulePrm(), kept);
     EXPECT_EQ(dst.GetExpStrList()->GetCount(), 0);
 }
+
+// The record a fired set leaves on a note: the blob it is given (or none),
+// a list for its texts, and no related list.
+TEST(ArticPrmExp, RecordForTextsHoldsOnlyWhatItIsGiven) {
+    CArticPrmExp bare(nullptr);
+    EXPECT_EQ(bare.GetMakeRulePrm(), nullptr);
+    EXPECT_EQ(bare.GetRelList(), nullptr);
+    ASSERT_NE(bare.GetExpStrList(), nullptr);
+    EXPECT_EQ(bare.GetExpStrList()->GetCount(), 0);
+    EXPECT_EQ(bare.AddExpStr("CArticExpDurAbs(1{:w2}, 20), Mstr"), 0);
+    EXPECT_EQ(bare.GetExpStrList()->GetHead(), "CArticExpDurAbs(1{:w2}, 20), Mstr");
+
+    // A text moved in leaves its source empty and comes after those before it.
+    CString second("CArticExpDebug_i2(1{:w3}, \"a b.mid\", 2)");
+    EXPECT_EQ(bare.TakeExpStr(second), 0);
+    EXPECT_TRUE(second.IsEmpty());
+    ASSERT_EQ(bare.GetExpStrList()->GetCount(), 2);
+    EXPECT_EQ(bare.GetExpStrList()->GetTail(), "CArticExpDebug_i2(1{:w3}, \"a b.mid\", 2)");
+    EXPECT_EQ(bare.GetExpStrList()->GetHead(), "CArticExpDurAbs(1{:w2}, 20), Mstr");
+
+    auto* blob = new CMakeRulePrm();
+    blob->Alloc(2);
+    CArticPrmExp withBlob(blob);  // owns it from here
+    EXPECT_EQ(withBlob.GetMakeRulePrm(), blob);
+    CArticPrmExp copy;
+    copy = withBlob;
+    ASSERT_NE(copy.GetMakeRulePrm(), nullptr);
+    EXPECT_NE(copy.GetMakeRulePrm(), blob);
+    EXPECT_EQ(copy.GetMakeRulePrm()->GetLen(), 2u);
+}

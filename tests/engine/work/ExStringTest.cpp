@@ -1,10 +1,14 @@
 #include "engine/work/ExString.h"
+#include "platform/Numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,65 @@ TEST(ExStringBlanks, EraseBlankOutDQKeepsSpacesOnlyInsideQuotes) {
         CExString s(c.text);
         s.EraseBlankOutDQ();
         EXPECT_STREQ(s, c.expected) << c.text;
+    }
+}
+
+// The one-pass copy gives what a copy and EraseBlankOutDQ give, bytes above
+// '"' (double-byte characters, half-width katakana) and the few below it
+// that are neither blank nor quote included; only length bytes are read.
+TEST(ExStringBlanks, AssignBlankOutDQIsCopyThenErase) {
+    const char* texts[] = {
+        "a b \"c d\"\te", "x \"a b", "\"a\tb\" c", "\"a b\" \"c d\"", "  ", "",
+        "CArticExpDebug_i2(1{:w12}, \"Key Note\", 60)",
+        "表 示, \"ﾃ ｽﾄ\" ,\t!#\x01\x1f\x7f\xff \x81\x20",  // a trail byte 0x20 is a blank like any other
+    };
+    for (const char* text : texts) {
+        const int n = int(std::strlen(text));
+        for (int length : {n, n / 2, 0}) {
+            CExString expected(text, length);
+            expected.EraseBlankOutDQ();
+            CExString s("old text");
+            s.AssignBlankOutDQ(text, length);
+            EXPECT_EQ(s.str(), expected.str()) << text << " / " << length;
+        }
+    }
+    CExString s("old");
+    s.AssignBlankOutDQ(nullptr, 3);
+    EXPECT_TRUE(s.IsEmpty());
+}
+
+// Runs of kept bytes are moved eight at a time: texts of every length, with
+// blanks, tabs, quotes and high bytes at every offset, against the rule
+// written out byte by byte.
+TEST(ExStringBlanks, BlankRemovalAgreesWithTheRuleAtEveryOffset) {
+    auto byRule = [](const std::string& text) {
+        std::string out;
+        bool quoted = false;
+        for (const char ch : text) {
+            if (ch == '"') quoted = !quoted;
+            if (ch == '\t' || (ch == ' ' && !quoted)) continue;
+            out += ch;
+        }
+        return out;
+    };
+    const char alphabet[] = {'a', 'Z', '0', ',', '(', ' ', ' ', '\t', '"', '!', '#', '\x81', '\xfc', '\x7f', '\x22' + 1};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = next() % 41;
+        std::string text;
+        // Mostly kept bytes, so that whole words of them occur.
+        for (size_t i = 0; i < n; ++i) text += next() % 3 ? 'x' : alphabet[next() % sizeof alphabet];
+        const std::string expected = byRule(text);
+        CExString copied("old");
+        copied.AssignBlankOutDQ(text.data(), int(text.size()));
+        EXPECT_EQ(copied.str(), expected) << text;
+        CExString erased(text);
+        erased.EraseBlankOutDQ();
+        EXPECT_EQ(erased.str(), expected) << text;
     }
 }
 
@@ -82,6 +145,25 @@ TEST(ExStringNumbers, GetLongHonoursRadix) {
     CExString bad("12");
     EXPECT_EQ(bad.GetLong(99), 0);  // no such radix: nothing read
     EXPECT_STREQ(bad, "12");
+}
+
+// SpanLong reads short digit runs itself and hands the rest to the number
+// reader: both ways give what the reader gives for the whole span.
+TEST(ExStringNumbers, SpanLongReadsASpanAsParseLong) {
+    const char* spans[] = {"0", "-0", "7", "-7", "007", "123456789", "-123456789", "999999999",
+                           "1234567890", "2147483647", "2147483648", "-2147483648", "-2147483649",
+                           "99999999999999999999", "+5", " 5", "\t-5", "12a", "1-2", "-", "--1", "a", "",
+                           "0x1f", "\x81\x40", "5 "};
+    for (const char* span : spans) {
+        const int n = int(std::strlen(span));
+        size_t used = 0;
+        const LONG expected = ParseLong(span, 10, &used);
+        // The span is followed by a delimiter, as a token in a text is.
+        const std::string text = std::string(span) + ",9";
+        bool whole = false;
+        EXPECT_EQ(CExString::SpanLong(text.c_str(), n, &whole), expected) << span;
+        EXPECT_EQ(whole, used == size_t(n)) << span;
+    }
 }
 
 TEST(ExStringNumbers, GetDoubleReadsFrontAndLeavesRest) {
@@ -158,6 +240,26 @@ TEST(ExStringTokens, GetTokenMBAgreesOnSingleByteText) {
         CString rest("unset");
         EXPECT_STREQ(s.GetTokenMB(&rest, c.delims), c.token) << c.text;
         EXPECT_STREQ(rest, c.rest) << c.text;
+    }
+}
+
+// The span FindTokenMB gives picks out what GetTokenMB cuts, double-byte
+// characters (a trail byte that looks like a delimiter, a lead byte as the
+// last byte) included.
+TEST(ExStringTokens, FindTokenMBPointsWhereGetTokenMBCuts) {
+    std::vector<std::pair<std::string, std::string>> cases;  // text, delimiters
+    for (const auto& c : kTokens) cases.emplace_back(c.text, c.delims);
+    for (const char* text : {"a\x83{b{c", "{\x83{}x", "ab,\x83{", "ab\x83", "\x83", "a,\x83", ",\x83",
+                             "\"\x95\\\",1", "ｴﾗｰ\r\n表示\r\n", ",", "a,"})
+        cases.emplace_back(text, ",(){}\r\n");
+    for (const auto& [text, delims] : cases) {
+        const CExString s(text.data(), int(text.size()));
+        CString rest("unset");
+        const CString token = CExString(s).GetTokenMB(&rest, delims.c_str());
+        const CExString::TokenSpan t = s.FindTokenMB(CExString::DelimSet(delims.c_str()));
+        EXPECT_EQ(t.start < 0 ? std::string() : text.substr(size_t(t.start), size_t(t.length)), token.str()) << text;
+        EXPECT_EQ(t.rest < 0 ? std::string() : text.substr(size_t(t.rest)), rest.str()) << text;
+        if (t.start < 0) EXPECT_EQ(t.length, 0) << text;
     }
 }
 
