@@ -1100,14 +1100,8 @@ public:
 
     POSITION Place(CArticWrkEvnt* x) {
         const INT64 t = x->GetTime();
-        if (!m_Indexed) {
-            // Until an event belongs before the last time, each goes to the
-            // run at the tail (a block's own events come in time order).
-            const POSITION tail = m_List->GetTailPosition();
-            if (!tail || m_List->GetAt(tail)->GetTime() <= t) return FromRunTail(tail, x, t).placed;
-            Index();
-        }
-        auto run = m_RunTails.rbegin()->first > t ? m_RunTails.upper_bound(t) : m_RunTails.end();
+        // A block's own events come in time order: mostly at the last time.
+        auto run = m_RunTails.empty() || m_RunTails.rbegin()->first > t ? m_RunTails.upper_bound(t) : m_RunTails.end();
         if (run == m_RunTails.begin()) {
             const POSITION placed = m_List->AddHead(x);
             m_RunTails.emplace_hint(run, t, placed);
@@ -1119,45 +1113,22 @@ public:
             m_RunTails.emplace_hint(std::next(run), t, placed);
             return placed;
         }
-        const Placing at = FromRunTail(run->second, x, t);
-        if (at.after == run->second) run->second = at.placed;
-        return at.placed;
-    }
-
-private:
-    struct Placing {
-        POSITION placed;
-        POSITION after;  // null: at the head
-    };
-
-    // The tail search from the last event of x's time (or of an earlier one).
-    Placing FromRunTail(POSITION start, CArticWrkEvnt* x, INT64 t) {
-        for (POSITION p = start; p;) {
+        for (POSITION p = run->second; p;) {
             const POSITION at = p;
             const CArticWrkEvnt* e = m_List->GetPrev(p);
             const bool after = e->GetTime() < t || !wrkutil::IsNoteNibble(e) || !wrkutil::IsNoteNibble(x) ||
                                e->GetPost1() < x->GetPost1();
-            if (after) return {m_List->InsertAfter(at, x), at};
+            if (!after) continue;
+            const POSITION placed = m_List->InsertAfter(at, x);
+            if (at == run->second) run->second = placed;
+            return placed;
         }
-        return {m_List->AddHead(x), nullptr};
+        return m_List->AddHead(x);
     }
 
-    // The last event of each time of the list so far.
-    void Index() {
-        for (POSITION p = m_List->GetHeadPosition(); p;) {
-            const POSITION at = p;
-            const INT64 t = m_List->GetNext(p)->GetTime();
-            if (!m_RunTails.empty() && m_RunTails.rbegin()->first == t)
-                m_RunTails.rbegin()->second = at;
-            else
-                m_RunTails.emplace_hint(m_RunTails.end(), t, at);
-        }
-        m_Indexed = true;
-    }
-
+private:
     CArticWrkEvntList* m_List;
-    bool m_Indexed = false;
-    std::map<INT64, POSITION> m_RunTails;  // the last event of each time, once indexed
+    std::map<INT64, POSITION> m_RunTails;  // the last event of each time
 };
 
 // CArticWrkTrk::MakeWrkEvntList over every track into an empty list, without
