@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <new>
 #include <utility>
 #include <vector>
@@ -1085,88 +1084,13 @@ void CArticWrk::DeleteEvntPosArray() {
     m_pEvntPosArray = nullptr;
 }
 
-namespace {
-
-// Places events into a list that starts empty as CArticWrkUtil::SortByTime
-// places each one, searching from the list's tail: each lands after the last
-// event (from the tail) of an earlier time, or of its own time unless both are
-// notes and that one's key is not below its own. The list so stays in time
-// order, so the search can start at the last event of the event's own time
-// (or of the nearest earlier time) instead of at the tail: the events of the
-// later times it would pass first never stop it.
-class TimeOrderPlacer {
-public:
-    explicit TimeOrderPlacer(CArticWrkEvntList* list) : m_List(list) {}
-
-    POSITION Place(CArticWrkEvnt* x) {
-        const INT64 t = x->GetTime();
-        // A block's own events come in time order: mostly at the last time.
-        auto run = m_RunTails.empty() || m_RunTails.rbegin()->first > t ? m_RunTails.upper_bound(t) : m_RunTails.end();
-        if (run == m_RunTails.begin()) {
-            const POSITION placed = m_List->AddHead(x);
-            m_RunTails.emplace_hint(run, t, placed);
-            return placed;
-        }
-        --run;
-        if (run->first < t) {
-            const POSITION placed = m_List->InsertAfter(run->second, x);
-            m_RunTails.emplace_hint(std::next(run), t, placed);
-            return placed;
-        }
-        for (POSITION p = run->second; p;) {
-            const POSITION at = p;
-            const CArticWrkEvnt* e = m_List->GetPrev(p);
-            const bool after = e->GetTime() < t || !wrkutil::IsNoteNibble(e) || !wrkutil::IsNoteNibble(x) ||
-                               e->GetPost1() < x->GetPost1();
-            if (!after) continue;
-            const POSITION placed = m_List->InsertAfter(at, x);
-            if (at == run->second) run->second = placed;
-            return placed;
-        }
-        return m_List->AddHead(x);
-    }
-
-private:
-    CArticWrkEvntList* m_List;
-    std::map<INT64, POSITION> m_RunTails;  // the last event of each time
-};
-
-// CArticWrkTrk::MakeWrkEvntList over every track into an empty list, without
-// copies, with the placer: the same list and the same result.
-int MakeTimeOrderedList(const CArticWrkTrkList& trks, CArticWrkEvntList* list) {
-    TimeOrderPlacer placer(list);
-    for (POSITION tp = trks.GetHeadPosition(); tp;) {
-        const CArticWrkTrk* trk = trks.GetNext(tp);
-        if (!trk) continue;
-        const CArticWrkBlkList* blks = trk->GetBlkList();
-        if (!blks || blks->IsEmpty()) return 1;
-        for (POSITION bp = blks->GetHeadPosition(); bp;) {
-            const CArticWrkBlk* blk = blks->GetNext(bp);
-            if (!blk) continue;
-            const CArticWrkEvntList* evnts = blk->GetEvntList();
-            if (!evnts) return 1;
-            for (POSITION ep = evnts->GetHeadPosition(); ep;)
-                if (CArticWrkEvnt* e = evnts->GetNext(ep))
-                    if (!placer.Place(e)) return 1;
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
 int CArticWrk::MakeWrkEvntList(CArticWrkEvntList* list, int copy) {
     if (!list || !m_pTrkList || m_pTrkList->IsEmpty()) return 1;
-    if (!copy && list->IsEmpty()) {
-        // Renumbering: one search per event from its own time, not from the tail.
-        if (int rc = MakeTimeOrderedList(*m_pTrkList, list)) return rc;
-    } else {
-        for (POSITION p = m_pTrkList->GetHeadPosition(); p;) {
-            CArticWrkTrk* trk = m_pTrkList->GetNext(p);
-            if (!trk) continue;
-            int rc = trk->MakeWrkEvntList(list, copy);
-            if (rc != 0) return rc;
-        }
+    for (POSITION p = m_pTrkList->GetHeadPosition(); p;) {
+        CArticWrkTrk* trk = m_pTrkList->GetNext(p);
+        if (!trk) continue;
+        int rc = trk->MakeWrkEvntList(list, copy);
+        if (rc != 0) return rc;
     }
     if (!m_pEvntPosArray) return 0;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
