@@ -162,15 +162,11 @@ int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) cons
 
 int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
     if (!m_pMeasBlk) return 1;
-    // Every event made or moved asks this, and the walk passes the measure
-    // block's other meta events (a song's tempo changes): the list is walked
-    // directly, the time first, then the kind, before a signature is read.
-    const CArticWrkEvntList* list = m_pMeasBlk->GetEvntList();
-    for (POSITION p = list ? list->GetTailPosition() : nullptr; p;) {
-        const CArticWrkEvnt* e = list->GetPrev(p);
-        if (!e || e->GetTime() > time || e->GetStatus() != 0xFF || e->GetMetaType() != 0x58) continue;
+    for (POSITION p = m_pMeasBlk->GetTailPos(); p;) {
+        // The time first: only a signature at or before `time` is read.
+        const CArticWrkEvnt* e = m_pMeasBlk->GetPrev(p);
         Signature s;
-        if (!ReadSignature(e, &s)) continue;
+        if (!e || e->GetTime() > time || !ReadSignature(e, &s)) continue;
         const uint32_t d = uint32_t(time - s.time);
         const uint32_t N = s.numerator, P = s.ticksPerBeat;
         const uint32_t bars = d / (N * P);
