@@ -232,6 +232,11 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     } else if (const int r = m_pCore->ReLink()) {
         return r;
     }
+    // The phases run on the sort block's own copies, linked to the middle
+    // work data; the runner's expression data they were made from is not read
+    // again in this channel. Given back now, its memory serves the events the
+    // phases make.
+    if (CArticExp* own = m_pCore->GetExp(); own && own != exp) own->Clear();
     // Single expressions that fail inside the phases stay diagnostics.
     m_pCore->Convert();
     m_pCore->ConvertCombine();

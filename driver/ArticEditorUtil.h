@@ -250,6 +250,16 @@ public:
     static int ProcVceSet(CArticWrk* wrk, const CPHConvPrm& prm, int outMode);
     // The expression skeleton: a track per work track, a block per block.
     static int CreExpFromWrk(CArticWrk* wrk, CArticExp* exp);
+    // CArticWrk::Renumber of wrk, which is then known to be numbered in order
+    // until any work data is edited again (CArticWrkEdits); its result.
+    static int RenumberWrk(CArticWrk* wrk);
+    // True while wrk stands as the last successful RenumberWrk left it: a
+    // second renumbering would give every event the number it has.
+    static bool IsRenumbered(const CArticWrk* wrk);
+    // wrk, renumbered, stays so across edits made since IsRenumbered last
+    // answered true for it: only for edits of other work data (one deleted),
+    // which cannot reach its events.
+    static void KeepRenumbered(const CArticWrk* wrk);
     // Keeps the expression tracks of the master track and the selected work
     // tracks, with their numbers. 0; 1 for a null argument or a failed
     // allocation, the expression data then as it was.
@@ -341,6 +351,8 @@ private:
     static int s_VeloThreshold;
     static BYTE s_LastRpnMsb;
     static BYTE s_LastRpnLsb;
+    static const CArticWrk* s_pRenumbered;  // not owned: compared only
+    static uint64_t s_RenumberedAt;         // the edit count it was left at
     // Write-back state.
     static CArticPosList* s_pFirstBlk;  // owned, with its entries
     static int s_ResetEvnt;

@@ -13,6 +13,7 @@
 #include "engine/expressions/ArticExp.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
@@ -247,6 +248,25 @@ int CArticEditorUtil::CreExpFromWrk(CArticWrk* wrk, CArticExp* exp) {
         }
     }
     return 0;
+}
+
+int CArticEditorUtil::RenumberWrk(CArticWrk* wrk) {
+    if (!wrk) return 1;
+    const int rc = wrk->Renumber();
+    // Renumbering reads only what the edit count follows (the lists, each
+    // event's place, time, status and first byte) and writes the numbers and
+    // their table from them alone: with no edit since, it would write the same.
+    s_pRenumbered = rc == 0 ? wrk : nullptr;
+    s_RenumberedAt = CArticWrkEdits::Now();
+    return rc;
+}
+
+bool CArticEditorUtil::IsRenumbered(const CArticWrk* wrk) {
+    return wrk && wrk == s_pRenumbered && s_RenumberedAt == CArticWrkEdits::Now();
+}
+
+void CArticEditorUtil::KeepRenumbered(const CArticWrk* wrk) {
+    if (wrk && wrk == s_pRenumbered) s_RenumberedAt = CArticWrkEdits::Now();
 }
 
 int CArticEditorUtil::DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp) {

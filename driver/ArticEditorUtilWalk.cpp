@@ -208,7 +208,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, in
     }
     if (vceOut && ProcVceSet(wrk, prm, outMode)) return 1;
     mgr->SearchVceSet(wrk);
-    wrk->Renumber();
+    RenumberWrk(wrk);
     return !reached || failed ? 1 : 0;
 }
 

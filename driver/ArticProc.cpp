@@ -2,6 +2,7 @@
 
 #include "services/ArticErr.h"
 #include "services/ArticPref.h"
+#include "driver/ArticEditorUtil.h"
 #include "driver/ArticStep.h"
 #include "services/ArticTimeInfo.h"
 #include "driver/ArticTimeMgr.h"
@@ -197,7 +198,11 @@ int CArticProc::MergeWrkBlk() {
 
 int CArticProc::RenumberWrk() {
     ForgetRulLoad();
-    return m_pWrk ? m_pWrk->Renumber() : 1;
+    if (!m_pWrk) return 1;
+    // The song's walk ends with a renumbering; nothing edited since, this one
+    // would give the same numbers again.
+    if (CArticEditorUtil::IsRenumbered(m_pWrk)) return 0;
+    return CArticEditorUtil::RenumberWrk(m_pWrk);
 }
 
 int CArticProc::GetExpTrkCount() const { return m_pExp ? m_pExp->GetCount() : 0; }
@@ -499,7 +504,13 @@ int CArticProc::Create(CArticTimeInfo* section) {
 int CArticProc::Replace(CArticWrk* wrk, CArticExp* exp) {
     if (!wrk || !exp) return 1;
     ForgetRulLoad();
-    if (m_pWrk != wrk) delete m_pWrk;
+    if (m_pWrk != wrk) {
+        // The old work data going counts as an edit; it cannot reach the
+        // events of wrk, which stay numbered as they were.
+        const bool numbered = CArticEditorUtil::IsRenumbered(wrk);
+        delete m_pWrk;
+        if (numbered) CArticEditorUtil::KeepRenumbered(wrk);
+    }
     if (m_pExp != exp) delete m_pExp;
     m_pWrk = wrk;
     m_pExp = exp;

@@ -107,6 +107,11 @@ int CPhrasorCoreImpl::Convert(BYTE** bytes, DWORD* size) {
         if (m_Message.IsEmpty()) m_Message = m_pProc->GetMessage();
         return 0;
     }
+    // The conversion's undo history (every event it moved, kept with its
+    // original) is never undone here: the next Convert loads the song again,
+    // which drops the history only once the new song is read. Given back now,
+    // the save and that load run without it.
+    if (m_pDoc->GetUndoDepth() == 0) m_pDoc->ClearUndo();
     BYTE* output = nullptr;
     DWORD length = 0;
     if (!data.Save(&output, &length, prm)) {

@@ -7,6 +7,7 @@
 
 #include "driver/ArticCore.h"
 #include "driver/ArticCoreMN.h"
+#include "driver/ArticEditorUtil.h"
 #include "services/ArticErr.h"
 #include "driver/ArticTimeMgr.h"
 #include "services/PHConvPrm.h"
@@ -192,6 +193,44 @@ TEST_F(ArticProcTest, LoadRulRestoresTheBindingsItBorrows) {
     EXPECT_EQ(rul, &otherRul);
     proc.GetLoadMgr()->Set(proc.GetWrk(), proc.GetExp(), proc.GetRul());
     proc.GetCreExpMgr()->Set(proc.GetWrk(), proc.GetExp(), proc.GetRul(), nullptr);
+}
+
+// The song's walk renumbers the work data and the driver renumbers it again
+// after the blocks are merged: the second is left out only while no work data
+// was edited since the first, and then changes nothing.
+TEST_F(ArticProcTest, SecondRenumberingIsLeftOutOnlyWhileNothingWasEdited) {
+    ProcGiveNotes(proc);
+    CArticWrk* wrk = proc.GetWrk();
+    CArticWrkBlk* blk = wrk->Get(ULONG(1))->Get(ULONG(0));
+    ASSERT_EQ(CArticEditorUtil::RenumberWrk(wrk), 0);
+    EXPECT_EQ(wrktest::Numbers(blk), (std::vector<ULONG>{0, 1, 2}));
+    EXPECT_TRUE(CArticEditorUtil::IsRenumbered(wrk));
+    CArticWrk other;
+    EXPECT_FALSE(CArticEditorUtil::IsRenumbered(&other));
+    ASSERT_EQ(proc.RenumberWrk(), 0);
+    EXPECT_EQ(wrktest::Numbers(blk), (std::vector<ULONG>{0, 1, 2}));
+    for (ULONG n = 0; n < 3; ++n) EXPECT_EQ(wrk->GetEvntInEvntPosArray(n, 0), blk->Get(int(n))) << n;
+
+    // The first note moved behind the last: numbered again, in time order.
+    blk->Get(0)->SetTime(1440, 0);
+    EXPECT_FALSE(CArticEditorUtil::IsRenumbered(wrk));
+    ASSERT_EQ(proc.RenumberWrk(), 0);
+    EXPECT_EQ(wrktest::Numbers(blk), (std::vector<ULONG>{2, 0, 1}));
+    EXPECT_EQ(wrk->GetEvntInEvntPosArray(ULONG(2), 0), blk->Get(0));
+    EXPECT_TRUE(CArticEditorUtil::IsRenumbered(wrk));
+
+    // Handing the processing object new work data deletes the old one, which
+    // counts as an edit but leaves the new data's numbers as they were.
+    auto* next = new CArticWrk;
+    wrktest::AddBlock(wrktest::AddTrack(*next, 0));
+    CArticWrkBlk* nextBlk = wrktest::AddBlock(wrktest::AddTrack(*next, 1));
+    wrktest::AddNote(nextBlk, 7, 960, 62);
+    wrktest::AddNote(nextBlk, 8, 0, 60);
+    ASSERT_EQ(CArticEditorUtil::RenumberWrk(next), 0);
+    ASSERT_EQ(proc.Replace(next, new CArticExp), 0);
+    EXPECT_TRUE(CArticEditorUtil::IsRenumbered(next));
+    ASSERT_EQ(proc.RenumberWrk(), 0);
+    EXPECT_EQ(wrktest::Numbers(nextBlk), (std::vector<ULONG>{0, 1}));
 }
 
 TEST_F(ArticProcTest, RuleRunGivesOneExpressionPerNoteUnderItsHeaders) {

@@ -7,6 +7,7 @@
 #include "driver/ArticEditorUtil.h"
 #include "driver/PhrasorCore.h"
 #include "host/PhrasorApp.h"
+#include "host/PhrasorDoc.h"
 #include "tests/driver/BridgeFixture.h"
 #include "tests/driver/PhrasorCoreFixture.h"
 #include "tests/platform/TempFolder.h"
@@ -75,6 +76,24 @@ TEST(PhrasorCore, AChannelWithoutNotesFailsAndTheNextConverts) {
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].key, 72);
     EXPECT_EQ(notes[1].key, 76);
+}
+
+// A converted channel leaves no undo history in the core's document: nothing
+// undoes it, and the next Convert loads the song again. Its output is the
+// same whether the history went before the save or not.
+TEST(PhrasorCore, AConvertedChannelLeavesNoUndoHistory) {
+    CoreRun run;
+    Bytes bytes = phrasorcoretest::Song("TheEntertainer.mid");
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(run.Convert(bytes, 0, kUp12), 1);
+    CPhrasorDoc* doc = PhrasorCoreImplOf(run.core)->GetDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetUndoDepth(), 0);
+    EXPECT_TRUE(doc->GetUndoList().IsEmpty());
+    const Bytes once = bytes;
+    ASSERT_EQ(run.Convert(bytes, 0, phrasorcoretest::kEmpty), 1);
+    EXPECT_TRUE(doc->GetUndoList().IsEmpty());
+    EXPECT_EQ(phrasorcoretest::NotesOf(ReadSmf(bytes), 0).size(), phrasorcoretest::NotesOf(ReadSmf(once), 0).size());
 }
 
 TEST(PhrasorCore, AScriptThatDoesNotLoadFails) {
