@@ -7,12 +7,9 @@
 
 bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
     // A plain value variable (the element's worked-out form says so): its own
-    // reader, called directly, and a value that is one constant read in place.
+    // reader, called directly.
     if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Value) {
-        auto* val = static_cast<CArticRulDataVal*>(elm->GetRulData());
-        double v = 0.0;
-        if (!val->ReadResolvedConstant(&v)) v = val->CArticRulDataVal::GetData();
-        *value = v * elm->SignFactor();
+        *value = static_cast<CArticRulDataVal*>(elm->GetRulData())->ReadValue() * elm->SignFactor();
         return true;
     }
     double v = 0.0;
