@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/rules/ArticRulSet.h"
-#include "platform/Numbers.h"
 
 bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
     // A plain value variable (the element's worked-out form says so): its own
@@ -32,8 +31,9 @@ bool ArticSrchCall::Text(CArticRulElm* elm, CString* text) {
 CArticWrkEvnt* ArticSrchCall::Evnt(CArticRulElm* elm, bool keepErrFlag) {
     // The note of an event variable that holds it itself (_thisEvnt and the
     // like): found without a lookup that could touch any error flag.
-    if (elm && elm->GetDataType() == kElmEvnt && elm->GetRulData() &&
-        elm->GetRulData()->GetRuntimeClass() == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
+    // (An event variable of that very class without a note member is what
+    // the element's worked-out form calls EvntOther.)
+    if (elm && elm->GetDataType() == kElmEvnt && elm->GetNumForm() == CArticRulElm::NumForm::EvntOther) {
         if (CArticWrkEvnt* held = static_cast<CArticRulDataEvnt*>(elm->GetRulData())->HeldEvnt()) return held;
     }
     const LONG before = m_pSelf->GetErrInfo(elm);
@@ -79,8 +79,6 @@ void ArticSrchPut(CArticRulDataAry* out, CArticWrkEvntList& list) {
 
 namespace srchnum {
 
-BYTE LowByte(double value) { return BYTE(uint32_t(DoubleToLong(value)) & 0xFF); }
-
 bool ClampLong(double value, LONG* out) {
     if (std::isnan(value)) return false;
     if (value >= 2147483647.0) {
@@ -90,20 +88,6 @@ bool ClampLong(double value, LONG* out) {
     } else {
         *out = LONG(value);
     }
-    return true;
-}
-
-bool SlotIndex(double value, int* index) {
-    const int32_t i = DoubleToLong(value);
-    if (i < 0 || i > 9) return false;
-    *index = int(i);
-    return true;
-}
-
-bool BitIndex(double value, int* bit) {
-    const int32_t b = DoubleToLong(value);
-    if (b < 0 || b > 31) return false;
-    *bit = int(b);
     return true;
 }
 

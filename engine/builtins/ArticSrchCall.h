@@ -3,6 +3,8 @@
 // script order, each failure recorded on the rule set (an event operand
 // records nothing) and turning the result to 1, outputs obtained by their
 // kind, then written with the computed value or the failure value.
+#include <cstdint>
+
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/rules/ArticSrchEvnt.h"
@@ -96,15 +98,29 @@ void ArticSrchPut(CArticRulDataAry* out, CArticWrkEvntList& list);
 
 // Checked conversions of script numbers.
 namespace srchnum {
+// The conversions below truncate toward zero as DoubleToLong does, whose
+// out-of-range values (and NaN) give INT32_MIN: the range checks are done on
+// the double itself, so the hot reads make no call.
 // The low 8 bits of the value truncated to an integer.
-BYTE LowByte(double value);
+inline BYTE LowByte(double value) {
+    const int32_t i = value > -2147483649.0 && value < 2147483648.0 ? int32_t(value) : INT32_MIN;
+    return BYTE(uint32_t(i) & 0xFF);
+}
 // A value for a signed 32-bit store: true and the truncated value clamped to
 // the 32-bit range; false for NaN (nothing to store).
 bool ClampLong(double value, LONG* out);
 // A note-information slot index 0..9 or a bit number 0..31 after truncation
 // toward zero: true and the number.
-bool SlotIndex(double value, int* index);
-bool BitIndex(double value, int* bit);
+inline bool SlotIndex(double value, int* index) {
+    if (!(value > -1.0 && value < 10.0)) return false;
+    *index = int(value);
+    return true;
+}
+inline bool BitIndex(double value, int* bit) {
+    if (!(value > -1.0 && value < 32.0)) return false;
+    *bit = int(value);
+    return true;
+}
 // A count of steps: the value truncated when above 0, else 0; saturated at 2^31 - 1.
 int Count(double value);
 // Whole ticks truncated toward zero, saturated at the 64-bit limits (0 for NaN).
