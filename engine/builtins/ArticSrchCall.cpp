@@ -2,19 +2,30 @@
 
 #include <cmath>
 
+#include "engine/rules/ArticRulDataMember.h"
 #include "engine/rules/ArticRulSet.h"
 
 bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
-    // A plain value variable (the element's worked-out form says so): its own
-    // reader, called directly.
-    if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Value) {
+    // The element's worked-out form tells a plain value variable and a note
+    // member of an event variable (each of that very class): read here
+    // directly, as the built-in's reader reads them.
+    const CArticRulElm::NumForm form = elm ? elm->GetNumForm() : CArticRulElm::NumForm::None;
+    if (form == CArticRulElm::NumForm::Value) {
         *value = static_cast<CArticRulDataVal*>(elm->GetRulData())->ReadValue() * elm->SignFactor();
         return true;
     }
-    double v = 0.0;
-    if (m_pSelf->GetData(elm, &v) == 0) {
-        *value = v;
-        return true;
+    if (form == CArticRulElm::NumForm::Member) {
+        auto* evnt = static_cast<CArticRulDataEvnt*>(elm->GetRulData());
+        if (const CArticWrkEvnt* note = rulmember::NoteOf(evnt)) {
+            *value = rulmember::Read(evnt, note, elm->GetDataType(), ULONG(elm->GetData())) * elm->SignFactor();
+            return true;
+        }
+    } else {
+        double v = 0.0;
+        if (m_pSelf->GetData(elm, &v) == 0) {
+            *value = v;
+            return true;
+        }
     }
     *value = 0.0;
     Refuse(elm);

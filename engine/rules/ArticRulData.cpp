@@ -108,6 +108,7 @@ CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src) {
 void CArticRulDataVal::NewRulElmList() {
     DeleteRulElmList();
     m_pRulElmList = new (std::nothrow) CArticRulElmList(10);
+    m_ResolvedStamp = kNotResolved;
 }
 void CArticRulDataVal::NewExvNoList() {
     DeleteExvNoList();
@@ -121,6 +122,7 @@ void CArticRulDataVal::DeleteRulElmList() {
     ClearRulElmList();
     delete m_pRulElmList;
     m_pRulElmList = nullptr;
+    m_ResolvedStamp = kNotResolved;
 }
 void CArticRulDataVal::DeleteExvNoList() {
     ClearExvNoList();
@@ -486,6 +488,7 @@ void CArticRulDataVal::SetRulElmList(CArticRulElmList* list) {
     if (list == m_pRulElmList) return;
     DeleteRulElmList();
     m_pRulElmList = list;
+    m_ResolvedStamp = kNotResolved;
 }
 
 void CArticRulDataVal::SetData(double value) {

@@ -162,9 +162,9 @@ private:
         // Any element made, dropped or changed in its shape anywhere moves the
         // stamp; a list changed through its own pointer (an element added,
         // moved or taken out) shows in its count or its ends. Before the first
-        // resolving the stamp kept is one the counter does not reach.
-        if (m_ResolvedStamp != CArticRulElm::ShapeStamp() || m_Own.list != m_pRulElmList || !SameShape(m_Own))
-            return false;
+        // resolving, and once the own list is given, renewed or dropped, the
+        // stamp kept is one the counter does not reach.
+        if (m_ResolvedStamp != CArticRulElm::ShapeStamp() || !SameShape(m_Own)) return false;
         for (const ListShape& group : m_Groups)
             if (!SameShape(group)) return false;
         return true;
@@ -200,7 +200,8 @@ private:
     ListShape m_Own{};                // the own list the terms came from
     const CArticRulElm* m_pConst = nullptr;  // the only term, when it is a constant
     double m_ConstFactor = 1.0;
-    unsigned long m_ResolvedStamp = ~0UL;
+    unsigned long m_ResolvedStamp = kNotResolved;
+    static constexpr unsigned long kNotResolved = ~0UL;
 
     CArticRulElmList* m_pRulElmList = nullptr;  // owned, with its elements
     CArticDataList* m_pExvNoList = nullptr;     // owned, with its items

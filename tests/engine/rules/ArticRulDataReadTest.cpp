@@ -192,3 +192,19 @@ TEST_F(ReadMembers, MissingNoteAndMissingFingering) {
     EXPECT_EQ(third->GetErr(3), 1);
     EXPECT_EQ(set->GetErrInfo(), "thisEvnt");
 }
+
+// A list given to a variable after a read, made of elements that existed
+// already (nothing moves the elements' stamp): the next read is of it, and
+// the list it replaced (empty, freed) is never looked at again.
+TEST_F(ReadTerms, ListGivenAfterAReadIsRead) {
+    CArticRulDataVal* source = NewVal(1, List({Num(40, kSignPlus), Num(2)}));
+    CArticRulDataVal* v = NewVal(2, List({}));
+    ASSERT_EQ(v->GetData(), 0.0);
+    ASSERT_EQ(source->GetData(), 42.0);
+    auto* moved = new CArticRulElmList(10);
+    moved->AddTail(source->GetRulElmList()->RemoveHead());
+    moved->AddTail(source->GetRulElmList()->RemoveHead());
+    v->SetRulElmList(moved);
+    EXPECT_EQ(v->GetData(), 42.0);
+    EXPECT_EQ(source->GetData(), 0.0);
+}
