@@ -39,14 +39,7 @@ bool ArticSrchCall::Text(CArticRulElm* elm, CString* text) {
     return false;
 }
 
-CArticWrkEvnt* ArticSrchCall::Evnt(CArticRulElm* elm, bool keepErrFlag) {
-    // The note of an event variable that holds it itself (_thisEvnt and the
-    // like): found without a lookup that could touch any error flag.
-    // (An event variable of that very class without a note member is what
-    // the element's worked-out form calls EvntOther.)
-    if (elm && elm->GetDataType() == kElmEvnt && elm->GetNumForm() == CArticRulElm::NumForm::EvntOther) {
-        if (CArticWrkEvnt* held = static_cast<CArticRulDataEvnt*>(elm->GetRulData())->HeldEvnt()) return held;
-    }
+CArticWrkEvnt* ArticSrchCall::LookUpEvnt(CArticRulElm* elm, bool keepErrFlag) {
     const LONG before = m_pSelf->GetErrInfo(elm);
     CArticWrkEvnt* note = nullptr;
     const int failed = m_pSelf->GetWrkEvnt(elm, &note);

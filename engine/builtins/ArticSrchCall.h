@@ -34,7 +34,16 @@ public:
     // An event input: the note, or null with the result 1. The current
     // note's error flag is left as it was before the lookup, unless
     // keepErrFlag asks to keep what a failed relation lookup set.
-    CArticWrkEvnt* Evnt(CArticRulElm* elm, bool keepErrFlag = false);
+    CArticWrkEvnt* Evnt(CArticRulElm* elm, bool keepErrFlag = false) {
+        // The note of an event variable that holds it itself (_thisEvnt and
+        // the like), read in place: an event variable of that very class
+        // without a note member is what the element's worked-out form calls
+        // EvntOther. No lookup, so no error flag is touched.
+        if (elm && elm->GetDataType() == kElmEvnt && elm->GetNumForm() == CArticRulElm::NumForm::EvntOther) {
+            if (CArticWrkEvnt* held = static_cast<CArticRulDataEvnt*>(elm->GetRulData())->HeldEvnt()) return held;
+        }
+        return LookUpEvnt(elm, keepErrFlag);
+    }
     // An array input: the _ary variable, or null with the operand recorded
     // and the result 1 (a value array is refused).
     CArticRulDataAry* Ary(CArticRulElm* elm) { return OutAry(elm); }
@@ -68,6 +77,8 @@ public:
 private:
     // Num for any operand, through the built-in's reader.
     bool ReadNum(CArticRulElm* elm, double* value);
+    // Evnt for any operand, through the built-in's lookup.
+    CArticWrkEvnt* LookUpEvnt(CArticRulElm* elm, bool keepErrFlag);
     // OutVal for any operand, through the built-in's reader.
     CArticRulDataVal* OutValOf(CArticRulElm* elm);
 
