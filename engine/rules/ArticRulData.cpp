@@ -284,46 +284,46 @@ CArticRulDataVal::Eval CArticRulDataVal::EvalTerms(const Term* t, const Term* en
     double running = 0.0;
     for (; t < end; ++t) {
         const Term& term = *t;
+        // Tested in the order of how often each kind is met (a chain of
+        // tests is cheaper here than a jump through a table).
         double v;
-        switch (term.kind) {
-            case Term::Constant: v = term.elm->GetData(); break;
-            case Term::Value: {
-                auto* val = static_cast<CArticRulDataVal*>(term.var);
-                if (val->m_Evaluating) {
-                    val->ReportSelfReference();
-                    return Eval::Failed;
-                }
-                if (val->EvalOwn(&v) == Eval::Failed) return Eval::Failed;
-                break;
+        const Term::Kind kind = term.kind;
+        if (kind == Term::Value) {
+            auto* val = static_cast<CArticRulDataVal*>(term.var);
+            if (val->m_Evaluating) {
+                val->ReportSelfReference();
+                return Eval::Failed;
             }
-            case Term::Exv: v = static_cast<CArticRulDataExv*>(term.var)->CArticRulDataExv::GetData(); break;
-            case Term::Member: {
-                auto* evnt = static_cast<CArticRulDataEvnt*>(term.var);
-                v = rulmember::Read(evnt, rulmember::NoteOf(evnt), term.member, ULONG(term.elm->GetData()));
-                break;
-            }
-            case Term::Group:
-                if (EvalTerms(t + 1, t + 1 + term.span, &v) == Eval::Failed) return Eval::Failed;
-                t += term.span;
-                break;
-            default: v = 0.0; break;
+            if (val->EvalOwn(&v) == Eval::Failed) return Eval::Failed;
+        } else if (kind == Term::Member) {
+            auto* evnt = static_cast<CArticRulDataEvnt*>(term.var);
+            v = rulmember::Read(evnt, rulmember::NoteOf(evnt), term.member, ULONG(term.elm->GetData()));
+        } else if (kind == Term::Constant) {
+            v = term.elm->GetData();
+        } else if (kind == Term::Group) {
+            if (EvalTerms(t + 1, t + 1 + term.span, &v) == Eval::Failed) return Eval::Failed;
+            t += term.span;
+        } else {
+            v = static_cast<CArticRulDataExv*>(term.var)->CArticRulDataExv::GetData();
         }
         v *= term.factor;
-        switch (term.join) {
-            case Term::Start: running = v; break;
-            case Term::Plus: running += v; break;
-            case Term::Minus: running -= v; break;
-            case Term::Mul: running *= v; break;
-            case Term::Div:
-                // An infinity or NaN would flow on into comparisons and
-                // integer conversions: the line fails instead.
-                if (v == 0.0) {
-                    ReportDivByZero();
-                    return Eval::Failed;
-                }
-                running /= v;
-                break;
-            default: break;
+        const Term::Join join = term.join;
+        if (join == Term::Start) {
+            running = v;
+        } else if (join == Term::Mul) {
+            running *= v;
+        } else if (join == Term::Minus) {
+            running -= v;
+        } else if (join == Term::Plus) {
+            running += v;
+        } else if (join == Term::Div) {
+            // An infinity or NaN would flow on into comparisons and integer
+            // conversions: the line fails instead.
+            if (v == 0.0) {
+                ReportDivByZero();
+                return Eval::Failed;
+            }
+            running /= v;
         }
     }
     *result = running;

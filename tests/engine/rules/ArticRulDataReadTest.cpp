@@ -208,3 +208,42 @@ TEST_F(ReadTerms, ListGivenAfterAReadIsRead) {
     EXPECT_EQ(v->GetData(), 42.0);
     EXPECT_EQ(source->GetData(), 0.0);
 }
+
+// An element written as a plain constant, then given any other field: the
+// next write makes it a plain constant again (what it held is dropped), as
+// the first write did.
+TEST(WrittenElement, AnyFieldSetAfterAWriteIsDroppedByTheNext) {
+    CArticRulDataStr str(nullptr, 1);
+    const std::function<void(CArticRulElm&)> changes[] = {
+        [&](CArticRulElm& e) { e.SetRulData(&str); },
+        [](CArticRulElm& e) { e.SetDataType(kElmKey); },
+        [](CArticRulElm& e) { e.SetSign(kSignMul); },
+        [](CArticRulElm& e) { e.SetPlus(0); },
+        [](CArticRulElm& e) { e.SetStrData("\"x\""); },
+        [](CArticRulElm& e) { e.SetRulElmList(List({Num(1)})); },
+        [](CArticRulElm& e) { e.NewRulElmList(); },
+        [&](CArticRulElm& e) { e.Set(&str, kElmVelo, kSignDiv, 0, 2, "t", nullptr); },
+        [](CArticRulElm& e) {
+            CArticRulElm other;
+            other.SetSign(kSignMinus);
+            e = other;
+        },
+    };
+    int i = 0;
+    for (const auto& change : changes) {
+        CArticRulElm e;
+        e.MakeConstant(3);  // known plain from here
+        e.MakeConstant(4);
+        change(e);
+        e.MakeConstant(5);
+        EXPECT_EQ(e.GetRulData(), nullptr) << i;
+        EXPECT_EQ(e.GetDataType(), kElmPlain) << i;
+        EXPECT_EQ(e.GetSign(), kSignNone) << i;
+        EXPECT_EQ(e.GetPlus(), 1) << i;
+        EXPECT_FALSE(e.HasStrData()) << i;
+        EXPECT_EQ(e.GetRulElmList(), nullptr) << i;
+        EXPECT_EQ(e.GetData(), 5.0) << i;
+        EXPECT_EQ(e.GetNumForm(), CArticRulElm::NumForm::Constant) << i;
+        ++i;
+    }
+}
