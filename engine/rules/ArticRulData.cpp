@@ -268,14 +268,6 @@ void CArticRulDataVal::ResolveList(const CArticRulElmList* list) {
     }
 }
 
-CArticRulDataVal::Eval CArticRulDataVal::EvalResolved(double* result) {
-    m_Evaluating = true;
-    const Term* terms = m_Terms.data();
-    const Eval r = EvalTerms(terms, terms + m_Terms.size(), result);
-    m_Evaluating = false;
-    return r;
-}
-
 // As EvalList below, over the resolved terms: each term has a value, and
 // its join is what FoldTerm below does with it.
 CArticRulDataVal::Eval CArticRulDataVal::EvalTerms(const Term* t, const Term* end, double* result) {

@@ -183,7 +183,10 @@ private:
             *result = m_pConst->GetData() * m_ConstFactor;
             return Eval::Value;
         }
-        return EvalResolved(result);
+        m_Evaluating = true;
+        const Eval r = EvalTerms(m_Terms.data(), m_Terms.data() + m_Terms.size(), result);
+        m_Evaluating = false;
+        return r;
     }
     __attribute__((noinline)) void Resolve();
     __attribute__((noinline, cold)) void ReportSelfReference() const;
@@ -191,8 +194,6 @@ private:
     // SetData for a list that is not one element yet.
     __attribute__((noinline)) void SetDataInList(double value);
     void ResolveList(const CArticRulElmList* list);
-    // EvalOwn past the checks: the terms folded under the guard.
-    __attribute__((noinline)) Eval EvalResolved(double* result);
     Eval EvalTerms(const Term* t, const Term* end, double* result);
 
     std::vector<Term> m_Terms;

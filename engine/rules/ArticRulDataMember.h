@@ -20,7 +20,8 @@ inline CArticWrkEvnt* NoteOf(CArticRulDataEvnt* evnt) {
 // The member named by code (a note-member code) of note, the variable's note
 // as NoteOf gives it: 0.0 without a note; a fingering member of a note
 // without fingering reports the variable and reads 0.0.
-inline double Read(CArticRulDataEvnt* evnt, const CArticWrkEvnt* note, BYTE code, ULONG setNo) {
+__attribute__((always_inline)) inline double Read(CArticRulDataEvnt* evnt, const CArticWrkEvnt* note, BYTE code,
+                                                  ULONG setNo) {
     if (!note) return 0.0;
     switch (code) {
         case kElmTime: return double(note->GetTime());
