@@ -155,8 +155,10 @@ private:
         const CArticRulElm* tail;
     };
     static bool SameShape(const ListShape& shape) {
+        // (A list of one element has it at both ends.)
         const int now = shape.list->GetCount();
-        return now == shape.count && (now == 0 || (shape.list->GetHead() == shape.head && shape.list->GetTail() == shape.tail));
+        return now == shape.count &&
+               (now == 0 || (shape.list->GetHead() == shape.head && (now == 1 || shape.list->GetTail() == shape.tail)));
     }
     bool ResolvedCurrent() const {
         // Any element made, dropped or changed in its shape anywhere moves the

@@ -23,12 +23,13 @@ inline CArticWrkEvnt* NoteOf(CArticRulDataEvnt* evnt) {
 __attribute__((always_inline)) inline double Read(CArticRulDataEvnt* evnt, const CArticWrkEvnt* note, BYTE code,
                                                   ULONG setNo) {
     if (!note) return 0.0;
+    // The members most read first.
+    if (code == kElmProb) return note->GetProb(setNo);
+    if (code == kElmTime) return double(note->GetTime());
+    if (code == kElmDur) return double(note->GetGateTime());
     switch (code) {
-        case kElmTime: return double(note->GetTime());
-        case kElmDur: return double(note->GetGateTime());
         case kElmKey: return note->GetPost1();
         case kElmVelo: return note->GetPost2();
-        case kElmProb: return note->GetProb(setNo);
         case kElmCre: return note->GetOut(setNo);
         case kElmGen:
         case kElmFng:
