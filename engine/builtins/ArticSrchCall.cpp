@@ -2,23 +2,30 @@
 
 #include <cmath>
 
+#include "engine/rules/ArticRulDataMember.h"
 #include "engine/rules/ArticRulSet.h"
-#include "platform/Numbers.h"
 
 bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
-    // A plain value variable (the element's worked-out form says so): its own
-    // reader, called directly, and a value that is one constant read in place.
-    if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Value) {
-        auto* val = static_cast<CArticRulDataVal*>(elm->GetRulData());
-        double v = 0.0;
-        if (!val->ReadResolvedConstant(&v)) v = val->CArticRulDataVal::GetData();
-        *value = v * elm->SignFactor();
+    // The element's worked-out form tells a plain value variable and a note
+    // member of an event variable (each of that very class): read here
+    // directly, as the built-in's reader reads them.
+    const CArticRulElm::NumForm form = elm ? elm->GetNumForm() : CArticRulElm::NumForm::None;
+    if (form == CArticRulElm::NumForm::Value) {
+        *value = static_cast<CArticRulDataVal*>(elm->GetRulData())->ReadValue() * elm->SignFactor();
         return true;
     }
-    double v = 0.0;
-    if (m_pSelf->GetData(elm, &v) == 0) {
-        *value = v;
-        return true;
+    if (form == CArticRulElm::NumForm::Member) {
+        auto* evnt = static_cast<CArticRulDataEvnt*>(elm->GetRulData());
+        if (const CArticWrkEvnt* note = rulmember::NoteOf(evnt)) {
+            *value = rulmember::Read(evnt, note, elm->GetDataType(), ULONG(elm->GetData())) * elm->SignFactor();
+            return true;
+        }
+    } else {
+        double v = 0.0;
+        if (m_pSelf->GetData(elm, &v) == 0) {
+            *value = v;
+            return true;
+        }
     }
     *value = 0.0;
     Refuse(elm);
@@ -32,13 +39,7 @@ bool ArticSrchCall::Text(CArticRulElm* elm, CString* text) {
     return false;
 }
 
-CArticWrkEvnt* ArticSrchCall::Evnt(CArticRulElm* elm, bool keepErrFlag) {
-    // The note of an event variable that holds it itself (_thisEvnt and the
-    // like): found without a lookup that could touch any error flag.
-    if (elm && elm->GetDataType() == kElmEvnt && elm->GetRulData() &&
-        elm->GetRulData()->GetRuntimeClass() == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
-        if (CArticWrkEvnt* held = static_cast<CArticRulDataEvnt*>(elm->GetRulData())->HeldEvnt()) return held;
-    }
+CArticWrkEvnt* ArticSrchCall::LookUpEvnt(CArticRulElm* elm, bool keepErrFlag) {
     const LONG before = m_pSelf->GetErrInfo(elm);
     CArticWrkEvnt* note = nullptr;
     const int failed = m_pSelf->GetWrkEvnt(elm, &note);
@@ -82,8 +83,6 @@ void ArticSrchPut(CArticRulDataAry* out, CArticWrkEvntList& list) {
 
 namespace srchnum {
 
-BYTE LowByte(double value) { return BYTE(uint32_t(DoubleToLong(value)) & 0xFF); }
-
 bool ClampLong(double value, LONG* out) {
     if (std::isnan(value)) return false;
     if (value >= 2147483647.0) {
@@ -93,20 +92,6 @@ bool ClampLong(double value, LONG* out) {
     } else {
         *out = LONG(value);
     }
-    return true;
-}
-
-bool SlotIndex(double value, int* index) {
-    const int32_t i = DoubleToLong(value);
-    if (i < 0 || i > 9) return false;
-    *index = int(i);
-    return true;
-}
-
-bool BitIndex(double value, int* bit) {
-    const int32_t b = DoubleToLong(value);
-    if (b < 0 || b > 31) return false;
-    *bit = int(b);
     return true;
 }
 

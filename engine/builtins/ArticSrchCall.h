@@ -3,6 +3,8 @@
 // script order, each failure recorded on the rule set (an event operand
 // records nothing) and turning the result to 1, outputs obtained by their
 // kind, then written with the computed value or the failure value.
+#include <cstdint>
+
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/rules/ArticSrchEvnt.h"
@@ -32,7 +34,16 @@ public:
     // An event input: the note, or null with the result 1. The current
     // note's error flag is left as it was before the lookup, unless
     // keepErrFlag asks to keep what a failed relation lookup set.
-    CArticWrkEvnt* Evnt(CArticRulElm* elm, bool keepErrFlag = false);
+    CArticWrkEvnt* Evnt(CArticRulElm* elm, bool keepErrFlag = false) {
+        // The note of an event variable that holds it itself (_thisEvnt and
+        // the like), read in place: an event variable of that very class
+        // without a note member is what the element's worked-out form calls
+        // EvntOther. No lookup, so no error flag is touched.
+        if (elm && elm->GetDataType() == kElmEvnt && elm->GetNumForm() == CArticRulElm::NumForm::EvntOther) {
+            if (CArticWrkEvnt* held = static_cast<CArticRulDataEvnt*>(elm->GetRulData())->HeldEvnt()) return held;
+        }
+        return LookUpEvnt(elm, keepErrFlag);
+    }
     // An array input: the _ary variable, or null with the operand recorded
     // and the result 1 (a value array is refused).
     CArticRulDataAry* Ary(CArticRulElm* elm) { return OutAry(elm); }
@@ -66,6 +77,8 @@ public:
 private:
     // Num for any operand, through the built-in's reader.
     bool ReadNum(CArticRulElm* elm, double* value);
+    // Evnt for any operand, through the built-in's lookup.
+    CArticWrkEvnt* LookUpEvnt(CArticRulElm* elm, bool keepErrFlag);
     // OutVal for any operand, through the built-in's reader.
     CArticRulDataVal* OutValOf(CArticRulElm* elm);
 
@@ -96,15 +109,29 @@ void ArticSrchPut(CArticRulDataAry* out, CArticWrkEvntList& list);
 
 // Checked conversions of script numbers.
 namespace srchnum {
+// The conversions below truncate toward zero as DoubleToLong does, whose
+// out-of-range values (and NaN) give INT32_MIN: the range checks are done on
+// the double itself, so the hot reads make no call.
 // The low 8 bits of the value truncated to an integer.
-BYTE LowByte(double value);
+inline BYTE LowByte(double value) {
+    const int32_t i = value > -2147483649.0 && value < 2147483648.0 ? int32_t(value) : INT32_MIN;
+    return BYTE(uint32_t(i) & 0xFF);
+}
 // A value for a signed 32-bit store: true and the truncated value clamped to
 // the 32-bit range; false for NaN (nothing to store).
 bool ClampLong(double value, LONG* out);
 // A note-information slot index 0..9 or a bit number 0..31 after truncation
 // toward zero: true and the number.
-bool SlotIndex(double value, int* index);
-bool BitIndex(double value, int* bit);
+inline bool SlotIndex(double value, int* index) {
+    if (!(value > -1.0 && value < 10.0)) return false;
+    *index = int(value);
+    return true;
+}
+inline bool BitIndex(double value, int* bit) {
+    if (!(value > -1.0 && value < 32.0)) return false;
+    *bit = int(value);
+    return true;
+}
 // A count of steps: the value truncated when above 0, else 0; saturated at 2^31 - 1.
 int Count(double value);
 // Whole ticks truncated toward zero, saturated at the 64-bit limits (0 for NaN).

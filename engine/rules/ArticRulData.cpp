@@ -8,6 +8,7 @@
 
 #include "services/ArticErr.h"
 #include "engine/rules/ArticRulDataEvnt.h"
+#include "engine/rules/ArticRulDataMember.h"
 #include "engine/rules/ArticRulSet.h"
 #include "engine/rules/ArticRulUtil.h"
 #include "engine/work/ArticWrkEvnt.h"
@@ -107,6 +108,7 @@ CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src) {
 void CArticRulDataVal::NewRulElmList() {
     DeleteRulElmList();
     m_pRulElmList = new (std::nothrow) CArticRulElmList(10);
+    m_ResolvedStamp = kNotResolved;
 }
 void CArticRulDataVal::NewExvNoList() {
     DeleteExvNoList();
@@ -120,6 +122,7 @@ void CArticRulDataVal::DeleteRulElmList() {
     ClearRulElmList();
     delete m_pRulElmList;
     m_pRulElmList = nullptr;
+    m_ResolvedStamp = kNotResolved;
 }
 void CArticRulDataVal::DeleteExvNoList() {
     ClearExvNoList();
@@ -173,15 +176,7 @@ CString CArticRulDataVal::VarName() const {
 void CArticRulDataVal::ReportSelfReference() const { ReportRunErr(kSelfReference, "GetData", VarName()); }
 void CArticRulDataVal::ReportDivByZero() const { ReportRunErr(kDivByZero, "GetData", VarName()); }
 
-double CArticRulDataVal::GetData() {
-    // As GetData of the own list, without the list's comparison.
-    if (m_Evaluating) {
-        ReportSelfReference();
-        return 0.0;
-    }
-    double result = 0.0;
-    return EvalOwn(&result) == Eval::Failed ? 0.0 : result;
-}
+double CArticRulDataVal::GetData() { return ReadValue(); }
 
 double CArticRulDataVal::GetData(const CArticRulElmList* list) {
     if (m_Evaluating) {
@@ -214,14 +209,33 @@ void CArticRulDataVal::Resolve() {
         m_pConst = m_Terms.front().elm;
         m_ConstFactor = m_Terms.front().factor;
     }
-    m_Resolved = true;
 }
 
+namespace {
+
+// How a term joins the running value after the term before it was
+// written with sign: what FoldTerm does with that operator.
+BYTE JoinAfter(BYTE sign) {
+    switch (sign) {
+        case kSignPlus: return 1;
+        case kSignMinus: return 2;
+        case kSignMul: return 3;
+        case kSignDiv: return 4;
+        default: return 5;
+    }
+}
+
+}  // namespace
+
 void CArticRulDataVal::ResolveList(const CArticRulElmList* list) {
+    // The first term of the list starts the running value; every later one
+    // joins it with the operator of the term before it.
+    bool first = true;
+    BYTE before = kSignNone;
     for (POSITION p = list->GetHeadPosition(); p;) {
         const CArticRulElm* elm = list->GetNext(p);
         if (!elm) continue;
-        Term t{elm, elm->GetRulData(), Term::Constant, elm->GetDataType(), elm->GetSign(), elm->SignFactor(), 0};
+        Term t{Term::Constant, Term::Start, elm->GetDataType(), 0, elm->SignFactor(), elm, elm->GetRulData()};
         if (CArticRulData* var = t.var) {
             // By the exact class of the variable, as the walk reads it.
             const CRuntimeClass* cls = var->GetRuntimeClass();
@@ -234,35 +248,78 @@ void CArticRulDataVal::ResolveList(const CArticRulElmList* list) {
             } else {
                 continue;  // no value: passed over with its operator
             }
-            m_Terms.push_back(t);
-        } else if (const CArticRulElmList* group = elm->GetRulElmList()) {
+        } else if (elm->GetRulElmList()) {
             t.kind = Term::Group;
-            const size_t at = m_Terms.size();
-            m_Terms.push_back(t);
+        } else if (t.member != kElmPlain) {
+            continue;
+        }
+        t.join = first ? Term::Start : Term::Join(JoinAfter(before));
+        first = false;
+        before = elm->GetSign();
+        const size_t at = m_Terms.size();
+        m_Terms.push_back(t);
+        if (t.kind == Term::Group) {
+            const CArticRulElmList* group = elm->GetRulElmList();
             const int count = group->GetCount();
             m_Groups.push_back({group, count, count ? group->GetHead() : nullptr, count ? group->GetTail() : nullptr});
             ResolveList(group);
-            m_Terms[at].end = int(m_Terms.size());
-        } else if (t.member == kElmPlain) {
-            m_Terms.push_back(t);
+            m_Terms[at].span = int(m_Terms.size() - at - 1);
         }
     }
 }
 
-// The own list read through its resolved form (the caller checked the guard
-// against reading itself): GetData, and a value variable named in a list.
-CArticRulDataVal::Eval CArticRulDataVal::EvalOwn(double* result) {
+// As EvalList below, over the resolved terms: each term has a value, and
+// its join is what FoldTerm below does with it.
+CArticRulDataVal::Eval CArticRulDataVal::EvalTerms(const Term* t, const Term* end, double* result) {
     *result = 0.0;
-    if (!m_pRulElmList) return Eval::NoValue;
-    if (!ResolvedCurrent()) Resolve();
-    if (m_pConst) {
-        *result = m_pConst->GetData() * m_ConstFactor;
-        return Eval::Value;
+    if (t == end) return Eval::NoValue;
+    double running = 0.0;
+    for (; t < end; ++t) {
+        const Term& term = *t;
+        // Tested in the order of how often each kind is met (a chain of
+        // tests is cheaper here than a jump through a table).
+        double v;
+        const Term::Kind kind = term.kind;
+        if (kind == Term::Value) {
+            auto* val = static_cast<CArticRulDataVal*>(term.var);
+            if (val->m_Evaluating) {
+                val->ReportSelfReference();
+                return Eval::Failed;
+            }
+            if (val->EvalOwn(&v) == Eval::Failed) return Eval::Failed;
+        } else if (kind == Term::Member) {
+            auto* evnt = static_cast<CArticRulDataEvnt*>(term.var);
+            v = rulmember::Read(evnt, rulmember::NoteOf(evnt), term.member, ULONG(term.elm->GetData()));
+        } else if (kind == Term::Constant) {
+            v = term.elm->GetData();
+        } else if (kind == Term::Group) {
+            if (EvalTerms(t + 1, t + 1 + term.span, &v) == Eval::Failed) return Eval::Failed;
+            t += term.span;
+        } else {
+            v = static_cast<CArticRulDataExv*>(term.var)->CArticRulDataExv::GetData();
+        }
+        v *= term.factor;
+        const Term::Join join = term.join;
+        if (join == Term::Start) {
+            running = v;
+        } else if (join == Term::Mul) {
+            running *= v;
+        } else if (join == Term::Minus) {
+            running -= v;
+        } else if (join == Term::Plus) {
+            running += v;
+        } else if (join == Term::Div) {
+            // An infinity or NaN would flow on into comparisons and integer
+            // conversions: the line fails instead.
+            if (v == 0.0) {
+                ReportDivByZero();
+                return Eval::Failed;
+            }
+            running /= v;
+        }
     }
-    m_Evaluating = true;
-    const Eval r = EvalTerms(0, int(m_Terms.size()), result);
-    m_Evaluating = false;
-    return r;
+    *result = running;
+    return Eval::Value;
 }
 
 namespace {
@@ -292,52 +349,6 @@ bool FoldTerm(double* running, bool* have, BYTE pending, double term) {
 }
 
 }  // namespace
-
-// As EvalList below, over the resolved terms.
-CArticRulDataVal::Eval CArticRulDataVal::EvalTerms(int begin, int end, double* result) {
-    *result = 0.0;
-    bool have = false;
-    double running = 0.0;
-    BYTE pending = kSignNone;
-    for (int i = begin; i < end; ++i) {
-        const Term& t = m_Terms[size_t(i)];
-        double v = 0.0;
-        switch (t.kind) {
-            case Term::Constant: v = t.elm->GetData(); break;
-            case Term::Value: {
-                auto* val = static_cast<CArticRulDataVal*>(t.var);
-                if (val->m_Evaluating) {
-                    val->ReportSelfReference();
-                    return Eval::Failed;
-                }
-                if (val->ReadResolvedConstant(&v)) break;  // an output: one constant
-                const Eval r = val->EvalOwn(&v);
-                if (r == Eval::Failed) return Eval::Failed;
-                break;
-            }
-            case Term::Exv: v = static_cast<CArticRulDataExv*>(t.var)->GetData(); break;
-            case Term::Member: {
-                auto* evnt = static_cast<CArticRulDataEvnt*>(t.var);
-                const ULONG setNo = ULONG(t.elm->GetData());
-                if (!evnt->ReadMember(t.member, setNo, &v)) v = evnt->GetOut(setNo);
-                break;
-            }
-            case Term::Group: {
-                const Eval r = EvalTerms(i + 1, t.end, &v);
-                if (r == Eval::Failed) return Eval::Failed;
-                i = t.end - 1;
-                break;
-            }
-        }
-        if (!FoldTerm(&running, &have, pending, v * t.factor)) {
-            ReportDivByZero();
-            return Eval::Failed;
-        }
-        pending = t.sign;
-    }
-    *result = running;
-    return have ? Eval::Value : Eval::NoValue;
-}
 
 // Left to right without precedence: each operator applies to the running
 // value and the next element that has a value; an element without a value
@@ -469,6 +480,7 @@ void CArticRulDataVal::SetRulElmList(CArticRulElmList* list) {
     if (list == m_pRulElmList) return;
     DeleteRulElmList();
     m_pRulElmList = list;
+    m_ResolvedStamp = kNotResolved;
 }
 
 void CArticRulDataVal::SetData(double value) {

@@ -91,12 +91,15 @@ public:
     // True when the resolved form of the element list (below) is built and
     // matches the list as it is now. Reading the value builds it when not.
     bool IsResolvedCurrent() const;
-    // The value without a walk when the list resolved to one constant and
-    // has not changed since (false otherwise: read it with GetData).
-    bool ReadResolvedConstant(double* value) const {
-        if (m_Evaluating || !m_pConst || !ResolvedCurrent()) return false;
-        *value = m_pConst->GetData() * m_ConstFactor;
-        return true;
+    // GetData() of this very class, for readers that know the variable is
+    // one (no virtual call): the same value and the same reports.
+    double ReadValue() {
+        if (m_Evaluating) {
+            ReportSelfReference();
+            return 0.0;
+        }
+        double result;
+        return EvalOwn(&result) == Eval::Failed ? 0.0 : result;
     }
 
 protected:
@@ -126,18 +129,23 @@ private:
 
     // The element list resolved once: the elements that have a value, in
     // order, each with what it reads (the constant, a variable, a note
-    // member) known in advance; a group is its own run of terms. Elements
-    // without a value are left out, which is what the walk does with them.
+    // member) and how it joins the running value known in advance; a group
+    // is followed by its own run of terms. Elements without a value are left
+    // out, which is what the walk does with them (so every term has a value).
     // Data and the variables' values are still read at evaluation.
     struct Term {
         enum Kind : BYTE { Constant, Value, Exv, Member, Group };
-        const CArticRulElm* elm;  // the element itself (Data, sign factor)
-        CArticRulData* var;       // the variable it names, or null
+        // What is done with the term: Start for the first of its list (it
+        // becomes the running value), then the operator written after the
+        // term before it; Skip for an operator that is none of the four.
+        enum Join : BYTE { Start, Plus, Minus, Mul, Div, Skip };
         Kind kind;
+        Join join;
         BYTE member;              // note member code for Member
-        BYTE sign;                // the operator written after the element
+        int span;                 // Group: the number of terms inside it
         double factor;            // +1.0, or -1.0 under a unary minus
-        int end;                  // Group: index just past the group's terms
+        const CArticRulElm* elm;  // the element itself (Data: the constant, a member's set number)
+        CArticRulData* var;       // the variable it names, or null
     };
     // A list the resolved form was built from, with what it held then.
     struct ListShape {
@@ -147,37 +155,56 @@ private:
         const CArticRulElm* tail;
     };
     static bool SameShape(const ListShape& shape) {
+        // (A list of one element has it at both ends.)
         const int now = shape.list->GetCount();
-        return now == shape.count && (now == 0 || (shape.list->GetHead() == shape.head && shape.list->GetTail() == shape.tail));
+        return now == shape.count &&
+               (now == 0 || (shape.list->GetHead() == shape.head && (now == 1 || shape.list->GetTail() == shape.tail)));
     }
     bool ResolvedCurrent() const {
         // Any element made, dropped or changed in its shape anywhere moves the
         // stamp; a list changed through its own pointer (an element added,
-        // moved or taken out) shows in its count or its ends.
-        if (!m_Resolved || m_ResolvedStamp != CArticRulElm::ShapeStamp() || m_Own.list != m_pRulElmList ||
-            !SameShape(m_Own))
-            return false;
+        // moved or taken out) shows in its count or its ends. Before the first
+        // resolving, and once the own list is given, renewed or dropped, the
+        // stamp kept is one the counter does not reach.
+        if (m_ResolvedStamp != CArticRulElm::ShapeStamp() || !SameShape(m_Own)) return false;
         for (const ListShape& group : m_Groups)
             if (!SameShape(group)) return false;
         return true;
     }
-    void Resolve();
+    // The value of the own list through the resolved form, reporting as the
+    // walk does (the caller checked the guard against reading itself).
+    Eval EvalOwn(double* result) {
+        if (!ResolvedCurrent()) {
+            if (!m_pRulElmList) {
+                *result = 0.0;
+                return Eval::NoValue;
+            }
+            Resolve();
+        }
+        if (m_pConst) {
+            *result = m_pConst->GetData() * m_ConstFactor;
+            return Eval::Value;
+        }
+        m_Evaluating = true;
+        const Eval r = EvalTerms(m_Terms.data(), m_Terms.data() + m_Terms.size(), result);
+        m_Evaluating = false;
+        return r;
+    }
+    __attribute__((noinline)) void Resolve();
     __attribute__((noinline, cold)) void ReportSelfReference() const;
     __attribute__((noinline, cold)) void ReportDivByZero() const;
     // SetData for a list that is not one element yet.
     __attribute__((noinline)) void SetDataInList(double value);
     void ResolveList(const CArticRulElmList* list);
-    Eval EvalTerms(int begin, int end, double* result);
-    // The value of the own list through the resolved form, reporting as the walk does.
-    Eval EvalOwn(double* result);
+    Eval EvalTerms(const Term* t, const Term* end, double* result);
 
     std::vector<Term> m_Terms;
     std::vector<ListShape> m_Groups;  // the group lists the terms came from
     ListShape m_Own{};                // the own list the terms came from
     const CArticRulElm* m_pConst = nullptr;  // the only term, when it is a constant
     double m_ConstFactor = 1.0;
-    unsigned long m_ResolvedStamp = 0;
-    bool m_Resolved = false;
+    unsigned long m_ResolvedStamp = kNotResolved;
+    static constexpr unsigned long kNotResolved = ~0UL;
 
     CArticRulElmList* m_pRulElmList = nullptr;  // owned, with its elements
     CArticDataList* m_pExvNoList = nullptr;     // owned, with its items

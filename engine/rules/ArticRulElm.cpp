@@ -76,6 +76,7 @@ void CArticRulElm::Reshape(double value) {
     delete m_pStrData;
     m_pStrData = nullptr;
     DeleteRulElmList();
+    m_Bare = true;
 }
 
 void CArticRulElm::SetStrData(const CString& text) {

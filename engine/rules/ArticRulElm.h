@@ -145,9 +145,9 @@ public:
     // (no variable, text or list), keeping its storage.
     void MakeConstant(double value) {
         // Written once per call and note: an element that is a plain
-        // constant already only takes the value.
-        if (!m_pRulData && m_DataType == kElmPlain && m_Sign == kSignNone && m_Plus == 1 && !m_pStrData &&
-            !m_pRulElmList) {
+        // constant already only takes the value. That it is one is known
+        // from the last write until a field other than Data changes.
+        if (m_Bare || IsBare()) {
             m_Data = value;
             return;
         }
@@ -172,9 +172,16 @@ public:
 private:
     NumForm ClassifyNum() const;
     void Reshape(double value);
+    // True (and kept) when the element holds nothing but Data: what a fresh element holding a value holds.
+    bool IsBare() {
+        m_Bare = !m_pRulData && m_DataType == kElmPlain && m_Sign == kSignNone && m_Plus == 1 && !m_pStrData &&
+                 !m_pRulElmList;
+        return m_Bare;
+    }
     // A field other than Data changed: the worked-out forms are renewed.
     void Reshaped() {
         m_NumForm = NumForm::Unknown;
+        m_Bare = false;
         s_ShapeStamp.fetch_add(1, std::memory_order_relaxed);
     }
 
@@ -188,4 +195,5 @@ private:
     CString* m_pStrData;                       // owned
     CArticRulElmList* m_pRulElmList = nullptr;  // owned, with its elements
     mutable NumForm m_NumForm = NumForm::Unknown;
+    bool m_Bare = false;  // known to hold nothing but Data (false: not known)
 };

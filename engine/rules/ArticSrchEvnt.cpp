@@ -6,6 +6,7 @@
 
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
+#include "engine/rules/ArticRulDataMember.h"
 #include "engine/rules/ArticRulSet.h"
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticWrk.h"
@@ -62,12 +63,7 @@ __attribute__((noinline)) int ReadNumber(CArticRulElm* elm, CArticRulElm::NumFor
     switch (form) {
         case CArticRulElm::NumForm::Value:
             // The class is exactly the value variable's: its own reader, called directly.
-            if (value) {
-                auto* val = static_cast<CArticRulDataVal*>(elm->GetRulData());
-                double v = 0.0;
-                if (!val->ReadResolvedConstant(&v)) v = val->CArticRulDataVal::GetData();
-                *value = v * elm->SignFactor();
-            }
+            if (value) *value = static_cast<CArticRulDataVal*>(elm->GetRulData())->ReadValue() * elm->SignFactor();
             return 0;
         case CArticRulElm::NumForm::EvntOther:
             // The lookup still flags a missing note.
@@ -76,11 +72,11 @@ __attribute__((noinline)) int ReadNumber(CArticRulElm* elm, CArticRulElm::NumFor
         case CArticRulElm::NumForm::Member: break;
         default: return 1;
     }
+    // The note is looked up once: without one there is no number.
     auto* evnt = static_cast<CArticRulDataEvnt*>(elm->GetRulData());
-    if (!evnt->GetEvnt(1)) return 1;
-    const ULONG setNo = ULONG(elm->GetData());
-    double v = 0.0;
-    if (!evnt->ReadMember(elm->GetDataType(), setNo, &v)) return 1;
+    const CArticWrkEvnt* note = rulmember::NoteOf(evnt);
+    if (!note) return 1;
+    const double v = rulmember::Read(evnt, note, elm->GetDataType(), ULONG(elm->GetData()));
     if (value) *value = v * elm->SignFactor();
     return 0;
 }
