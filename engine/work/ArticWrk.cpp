@@ -1131,10 +1131,17 @@ int CArticWrk::Renumber() {
 // ---- Navigation
 
 CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
-    CArticWrkTrk* trk = nullptr;
-    CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(n), &trk);
-    if (!e) return nullptr;
-    if (selectedOnly && !trk->GetSelTrk()) return nullptr;
+    CArticWrkEvnt* e = nullptr;
+    if (m_NoteIndexAt == CArticWrkEdits::Now()) {
+        // The slot as the index resolved it, with its track's selection.
+        e = size_t(n) < m_Resolved.size() ? m_Resolved[size_t(n)] : nullptr;
+        if (!e || (selectedOnly && !m_ResolvedSel[size_t(n)])) return nullptr;
+    } else {
+        CArticWrkTrk* trk = nullptr;
+        e = Resolve(m_pEvntPosArray->GetAt(n), &trk);
+        if (!e) return nullptr;
+        if (selectedOnly && !trk->GetSelTrk()) return nullptr;
+    }
     if (notes && !wrkutil::IsNoteNibble(e)) return nullptr;
     return e;
 }
@@ -1331,11 +1338,13 @@ void CArticWrk::BuildNoteIndex() const {
     m_Ccs.assign(256, {});
     m_CcsInTimeOrder.assign(256, true);
     m_Resolved.assign(size_t(m_pEvntPosArray->GetSize()), nullptr);
+    m_ResolvedSel.assign(size_t(m_pEvntPosArray->GetSize()), false);
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
         CArticWrkTrk* trk = nullptr;
         CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(i), &trk);
         if (!e) continue;
         m_Resolved[size_t(i)] = e;
+        m_ResolvedSel[size_t(i)] = trk->GetSelTrk() != 0;
         if (e->GetEvntNo() != ULONG(i)) m_NumbersAgree = false;
         if (e->GetStatus() == 0xE0) {
             if (!m_Bends.empty() && e->GetTime() < m_Bends.back().second->GetTime()) m_BendsInTimeOrder = false;
@@ -1363,6 +1372,32 @@ void CArticWrk::BuildNoteIndex() const {
 
 const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetNotesInTimeOrder() const {
     return NoteIndexReady() && m_NumberedNotesInTimeOrder ? &m_NumberedNotes : nullptr;
+}
+
+const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetSelectedNotes() const {
+    return NoteIndexReady() ? &m_NumberedNotes : nullptr;
+}
+
+size_t CArticWrk::SelectedNoteFrom(int64_t from) const {
+    const std::vector<NumberedNote>& notes = m_NumberedNotes;
+    const auto below = [from](const NumberedNote& x) { return int64_t(x.no) < from; };
+    size_t at = std::min(m_SelectedNoteAt, notes.size());
+    // A few steps from the last place; a search over the whole list beyond them.
+    for (int step = 0; step < 4; ++step) {
+        if (at > 0 && !below(notes[at - 1])) {
+            --at;
+        } else if (at < notes.size() && below(notes[at])) {
+            ++at;
+        } else {
+            m_SelectedNoteAt = at;
+            return at;
+        }
+    }
+    at = size_t(std::lower_bound(notes.begin(), notes.end(), from,
+                                 [](const NumberedNote& x, int64_t n) { return int64_t(x.no) < n; }) -
+                notes.begin());
+    m_SelectedNoteAt = at;
+    return at;
 }
 
 bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd) const {

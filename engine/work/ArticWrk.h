@@ -188,6 +188,14 @@ public:
         INT64 lastEnd;  // the latest end of this note and those before it in the list
     };
     const std::vector<NumberedNote>* GetNotesInTimeOrder() const;
+    // The same notes in number order whatever their times: every event the
+    // table resolves with status 0x90 whose own track is selected. Null while
+    // the work data is being edited (the caller walks the numbers).
+    const std::vector<NumberedNote>* GetSelectedNotes() const;
+    // The place in GetSelectedNotes() of the first note numbered `from` or
+    // above (its size when none). The search starts where the last one ended:
+    // the rule run asks from one note after the other.
+    size_t SelectedNoteFrom(int64_t from) const;
     virtual CArticWrkEvnt* GetWrkPrevChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual CArticWrkEvnt* GetWrkNextChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual ULONG GetFreeEvntNo(ULONG n) const;
@@ -274,6 +282,7 @@ private:
     // by number, and whether their times never fall along the numbers.
     mutable std::vector<NumberedNote> m_NumberedNotes;
     mutable bool m_NumberedNotesInTimeOrder = false;
+    mutable size_t m_SelectedNoteAt = 0;  // where SelectedNoteFrom ended last
     // The pitch bends of every track by number, whether their times never fall
     // along the numbers, and whether every event the table resolves carries
     // the number it is registered under (the walks down the numbers rely on it).
@@ -282,8 +291,10 @@ private:
     // The control changes the table resolves, per controller number, by
     // slot; and the numbers whose times never fall along the slots.
     mutable std::vector<std::vector<std::pair<LONG, CArticWrkEvnt*>>> m_Ccs;
-    // The event each slot of the table resolves to (null for none).
+    // The event each slot of the table resolves to (null for none), and
+    // whether the track its record names is selected.
     mutable std::vector<CArticWrkEvnt*> m_Resolved;
+    mutable std::vector<bool> m_ResolvedSel;
     mutable std::vector<bool> m_CcsInTimeOrder;
     mutable bool m_NumbersAgree = false;
     mutable uint64_t m_NoteIndexAt = UINT64_MAX;  // edit count the indexes were built at

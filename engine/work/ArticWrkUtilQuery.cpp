@@ -55,6 +55,26 @@ void WalkNumbers(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly,
     }
 }
 
+// As WalkNumbers, handing f only the notes (status 0x90). On selected tracks
+// it steps through the work data's list of those notes while that holds: the
+// same notes in the same order, without the slots between them.
+template <class F>
+void WalkNotes(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
+    const std::vector<CArticWrk::NumberedNote>* notes = selectedOnly && wrk ? wrk->GetSelectedNotes() : nullptr;
+    if (!notes) {
+        WalkNumbers(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && f(e); });
+        return;
+    }
+    if (dir > 0) {
+        for (size_t at = wrk->SelectedNoteFrom(from); at < notes->size(); ++at)
+            if (f((*notes)[at].evnt)) return;
+        return;
+    }
+    if (from < 0) return;
+    for (size_t at = wrk->SelectedNoteFrom(from + 1); at-- > 0;)
+        if (f((*notes)[at].evnt)) return;
+}
+
 CArticWrkEvnt* StepBlock(CArticWrkEvnt* evnt, int dir, int probIdx) {
     if (!evnt || !evnt->GetOwner()) return nullptr;
     const BYTE gen = StringOf(evnt);
@@ -85,8 +105,7 @@ int CollectNumberNotes(CArticWrkEvnt* evnt, int n, CArticWrkEvntList* list, int 
     CArticWrk* wrk = WrkOf(evnt);
     if (!wrk) return 1;
     int appended = 0;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
-        if (!IsNote(e)) return false;
+    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
         list->AddTail(e);
         return ++appended >= n;
     });
@@ -99,8 +118,7 @@ CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnly, int 
     if (!wrk || count <= 0) return nullptr;
     CArticWrkEvnt* hit = nullptr;
     int seen = 0;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
-        if (!IsNote(e)) return false;
+    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
         if (probIdx >= 0 && !(e->GetProb(ULONG(probIdx)) > 0)) return false;
         if (++seen < count) return false;
         hit = e;
@@ -409,8 +427,7 @@ int WrkChord(CArticWrkEvnt* evnt, INT64 len, CArticWrkEvnt** out, int dir) {
         *out = IndexedChordPartner(*notes, evnt, len, dir);
         return 0;
     }
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, true, [&](CArticWrkEvnt* r) {
-        if (!IsNote(r)) return false;
+    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, true, [&](CArticWrkEvnt* r) {
         if (!(dir > 0 ? NextPartner(evnt, r, len) : PrevPartner(evnt, r, len))) return false;
         *out = r;
         return true;
@@ -519,8 +536,7 @@ int CArticWrkUtil::GetWrkHarmoNote(CArticWrkEvnt* evnt, INT64 margin, CArticWrkE
     const INT64 lo = evnt->GetTime() + margin;
     const INT64 hi = EndOf(evnt) <= margin ? 0 : EndOf(evnt) - margin;
     if (hi < lo) return 0;
-    WalkNumbers(wrk, 0, +1, true, [&](CArticWrkEvnt* q) {
-        if (!IsNote(q)) return false;
+    WalkNotes(wrk, 0, +1, true, [&](CArticWrkEvnt* q) {
         const INT64 s = q->GetTime(), e = EndOf(q);
         if (s > hi) return true;
         if ((s >= lo && s <= hi) || (e >= lo && e <= hi) || (s < lo && e > hi)) list->AddTail(q);

@@ -294,3 +294,78 @@ TEST(ArticWrkNoteIndex, TableSlotsFollowEveryChangeOfARecord) {
     ASSERT_EQ(wrk.ResetEvntPos(notes[3]), 0);
     EXPECT_EQ(wrk.GetEvntInEvntPosArray(3u, 1), notes[3]);
 }
+
+// The neighbour queries (the note before or after a note by number on the
+// selected tracks, the n-th one, the next ones as a list, and the table walks
+// over selected tracks) step through the index while it holds: asked twice
+// per state, they agree with the numbers of the events themselves after each
+// edit that adds, removes, re-kinds or hides a note.
+TEST(ArticWrkNoteIndex, NeighboursFollowEveryEdit) {
+    CArticWrk wrk;
+    CArticWrkTrk* trk = AddTrack(wrk, 1);
+    CArticWrkBlk* blk = AddBlock(trk);
+    CArticWrkTrk* other = AddTrack(wrk, 2, 0);  // not selected
+    CArticWrkBlk* otherBlk = AddBlock(other);
+    std::vector<CArticWrkEvnt*> live;
+    ULONG no = 0;
+    for (int i = 0; i < 40; ++i) {
+        live.push_back(AddNote(i % 5 == 3 ? otherBlk : blk, no++, INT64(i) * 60, BYTE(50 + i % 20), 50));
+        if (i % 4 == 1) live.push_back(AddCc(blk, no++, INT64(i) * 60 + 10, 7, BYTE(i)));
+    }
+    // By the definition: the count-th event of status 0x90 on a selected
+    // track from the event's number in direction dir.
+    const auto expected = [&](const CArticWrkEvnt* from, int dir, int count) -> CArticWrkEvnt* {
+        std::vector<CArticWrkEvnt*> notes;
+        for (CArticWrkEvnt* e : live)
+            if (e->GetStatus() == 0x90 && e->GetOwner()->GetOwner()->GetSelTrk()) notes.push_back(e);
+        std::sort(notes.begin(), notes.end(),
+                  [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetEvntNo() < b->GetEvntNo(); });
+        if (dir < 0) std::reverse(notes.begin(), notes.end());
+        int seen = 0;
+        for (CArticWrkEvnt* e : notes) {
+            const bool beyond = dir > 0 ? e->GetEvntNo() > from->GetEvntNo() : e->GetEvntNo() < from->GetEvntNo();
+            if (beyond && ++seen == count) return e;
+        }
+        return nullptr;
+    };
+    CArticWrkEvnt* removed = live[7];
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+    } kEdits[] = {
+        {"none", [] {}},
+        {"a note stops being one", [&] { live[4]->SetStatus(0xA0); }},
+        {"a controller becomes a note", [&] { live[2]->SetStatus(0x90); }},
+        {"a note is deleted",
+         [&] {
+             live.erase(std::find(live.begin(), live.end(), removed));
+             CArticWrkUtil::DelEvnt(removed);
+         }},
+        {"a note is created", [&] { live.push_back(AddNote(blk, no++, 30, 90, 50)); }},
+        {"the hidden track is selected", [&] { other->SetSelTrk(1); }},
+        {"the first track is deselected", [&] { trk->SetSelTrk(0); }},
+    };
+    for (const auto& edit : kEdits) {
+        SCOPED_TRACE(edit.edit);
+        edit.apply();
+        for (int ask = 0; ask < 2; ++ask) {
+            for (CArticWrkEvnt* e : live) {
+                ASSERT_EQ(CArticWrkUtil::GetWrkPrevNoteEvnt(e), expected(e, -1, 1)) << e->GetEvntNo();
+                ASSERT_EQ(CArticWrkUtil::GetWrkNextNoteEvnt(e), expected(e, +1, 1)) << e->GetEvntNo();
+                ASSERT_EQ(CArticWrkUtil::GetWrkNextNumNote(e, 3), expected(e, +1, 3)) << e->GetEvntNo();
+                ASSERT_EQ(CArticWrkUtil::GetWrkPrevNumNote(e, 2), expected(e, -1, 2)) << e->GetEvntNo();
+                CArticWrkEvntList next;
+                CArticWrkUtil::GetWrkNextNote(e, 2, &next);
+                std::vector<CArticWrkEvnt*> got;
+                for (POSITION p = next.GetHeadPosition(); p;) got.push_back(next.GetNext(p));
+                std::vector<CArticWrkEvnt*> want;
+                for (int k = 1; k <= 2 && expected(e, +1, k); ++k) want.push_back(expected(e, +1, k));
+                ASSERT_EQ(got, want) << e->GetEvntNo();
+                // The table walk over selected tracks: notes of any status 0x9n.
+                ASSERT_EQ(wrk.GetWrkPrevEvntInEvntPosArray(e->GetEvntNo(), 1), expected(e, -1, 1)) << e->GetEvntNo();
+                ASSERT_EQ(wrk.GetWrkNextEvntInEvntPosArray(e->GetEvntNo(), 2, 1), expected(e, +1, 2))
+                    << e->GetEvntNo();
+            }
+        }
+    }
+}
