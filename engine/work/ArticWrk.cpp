@@ -1013,10 +1013,23 @@ int CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, CArticWrkEvnt** evnt) const {
 
 CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) const {
     // While the index built for the note queries holds (the rule run walks
-    // the table once per rule set), the slots resolve from it. A lookup never
-    // builds it: walks between edits would rebuild it for every step.
-    if (resolvedOnly && m_NoteIndexAt == CArticWrkEdits::Now())
-        return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+    // the table once per rule set), the slots resolve from it. Lookups build
+    // it only after as many of them at one edit count as half the table:
+    // short walks between edits must not rebuild it for every step.
+    if (resolvedOnly) {
+        const uint64_t now = CArticWrkEdits::Now();
+        if (m_NoteIndexAt != now && m_pEvntPosArray) {
+            if (m_LookupAt != now) {
+                m_LookupAt = now;
+                m_Lookups = 0;
+            }
+            if (++m_Lookups > 16 + m_pEvntPosArray->GetSize() / 2) {
+                BuildNoteIndex();
+                m_NoteIndexAt = now;
+            }
+        }
+        if (m_NoteIndexAt == now) return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+    }
     CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
     if (!rec) return nullptr;
     CArticWrkEvnt* e = Resolve(rec, nullptr);
@@ -1374,10 +1387,6 @@ const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetNotesInTimeOrder() con
     return NoteIndexReady() && m_NumberedNotesInTimeOrder ? &m_NumberedNotes : nullptr;
 }
 
-const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetSelectedNotes() const {
-    return NoteIndexReady() ? &m_NumberedNotes : nullptr;
-}
-
 size_t CArticWrk::SelectedNoteFrom(int64_t from) const {
     const std::vector<NumberedNote>& notes = m_NumberedNotes;
     const auto below = [from](const NumberedNote& x) { return int64_t(x.no) < from; };
@@ -1445,14 +1454,14 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
         });
         return;
     }
-    // The notes of the area in number order, as the walk over the numbers finds them.
+    // The notes of the area in number order, as the walk over the numbers
+    // finds them: the index holds the slots of the selected tracks' notes by
+    // time, and what each slot resolves to.
     const auto first = std::lower_bound(m_NoteTimes.begin(), m_NoteTimes.end(), from,
                                         [](const NoteTime& n, INT64 t) { return n.time < t; });
     m_AreaHits.clear();
-    for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it) {
-        CArticWrkEvnt* e = Visit(it->no, true, 1);
-        if (e && inArea(e)) m_AreaHits.emplace_back(it->no, e);
-    }
+    for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
+        m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
     std::sort(m_AreaHits.begin(), m_AreaHits.end());
     for (const auto& hit : m_AreaHits) add(hit.second);
 }

@@ -12,6 +12,7 @@
 
 #include "engine/work/ArticAddrCount.h"
 #include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "platform/Collections.h"
@@ -191,7 +192,9 @@ public:
     // The same notes in number order whatever their times: every event the
     // table resolves with status 0x90 whose own track is selected. Null while
     // the work data is being edited (the caller walks the numbers).
-    const std::vector<NumberedNote>* GetSelectedNotes() const;
+    const std::vector<NumberedNote>* GetSelectedNotes() const {
+        return m_NoteIndexAt == CArticWrkEdits::Now() || NoteIndexReady() ? &m_NumberedNotes : nullptr;
+    }
     // The place in GetSelectedNotes() of the first note numbered `from` or
     // above (its size when none). The search starts where the last one ended:
     // the rule run asks from one note after the other.
@@ -299,6 +302,10 @@ private:
     mutable bool m_NumbersAgree = false;
     mutable uint64_t m_NoteIndexAt = UINT64_MAX;  // edit count the indexes were built at
     mutable uint64_t m_NoteQueryAt = UINT64_MAX;  // edit count at the last note query
+    // The slot lookups made at one edit count: once they have cost about as
+    // much as a build, the index is built for the lookups that follow.
+    mutable uint64_t m_LookupAt = UINT64_MAX;
+    mutable int64_t m_Lookups = 0;
     void CopyTracks(const CArticWrkTrkList* list, bool forCore);
 
     CArticWrkTrkList* m_pTrkList;     // owned, with its tracks

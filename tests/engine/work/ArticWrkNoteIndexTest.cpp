@@ -369,3 +369,32 @@ TEST(ArticWrkNoteIndex, NeighboursFollowEveryEdit) {
         }
     }
 }
+
+// Lookups alone build the index once they have walked the table long enough
+// at one state; an edit after that must be seen by the next lookup, and a
+// short walk after an edit answers for the edited data.
+TEST(ArticWrkNoteIndex, TableSlotsIndexedByLookupsFollowEdits) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    std::vector<CArticWrkEvnt*> notes;
+    for (ULONG no = 0; no < 50; ++no) notes.push_back(AddNote(blk, no, INT64(no) * 100, BYTE(40 + no), 50));
+    const auto walkAll = [&] {
+        for (int round = 0; round < 3; ++round)
+            for (ULONG no = 0; no < 50; ++no) ASSERT_EQ(wrk.GetEvntInEvntPosArray(no, 1), notes[no]) << no;
+    };
+    walkAll();
+    ASSERT_EQ(wrk.ResetEvntPos(7u), 0);  // slot 7 emptied
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(7u, 1), nullptr);
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(8u, 1), notes[8]);
+    ASSERT_EQ(wrk.ResetEvntPos(notes[7]), 0);
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(7u, 1), notes[7]);
+    walkAll();
+    CArticWrkUtil::DelEvnt(notes[20]);  // its record stays, its event leaves the block
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(20u, 1), nullptr);
+    CArticWrkEvnt* added = AddNote(blk, 60, 9000, 90, 50);
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(60u, 1), added);
+    for (int round = 0; round < 3; ++round)
+        for (ULONG no = 0; no < 62; ++no)
+            ASSERT_EQ(wrk.GetEvntInEvntPosArray(no, 1), no == 60 ? added : no < 50 && no != 20 ? notes[no] : nullptr)
+                << no;
+}
