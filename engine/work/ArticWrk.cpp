@@ -1,6 +1,7 @@
 #include "engine/work/ArticWrk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -42,6 +43,24 @@ bool ReadSignature(const CArticWrkEvnt* e, Signature* sig) {
     sig->numerator = num;
     sig->ticksPerBeat = tpb;
     return true;
+}
+
+// Hands f the time signatures of the block (status 0xFF, meta type 0x58,
+// readable data) at or before notAfter, from the last one in the list back;
+// f returns true to stop. The list and the events' fields are read without
+// virtual calls: a measure block can hold thousands of tempo changes, and a
+// time conversion steps over all those after the signature it finds.
+template <class F>
+void SignaturesBack(const CArticWrkBlk* blk, INT64 notAfter, F f) {
+    const CArticWrkEvntList* list = blk->GetEvntList();
+    if (!list) return;
+    for (POSITION p = list->GetTailPosition(); p;) {
+        const CArticWrkEvnt* e = list->GetPrev(p);
+        if (!e || e->CArticWrkEvnt::GetTime() > notAfter) continue;
+        if (e->CArticWrkEvnt::GetStatus() != 0xFF || e->CArticWrkEvnt::GetMetaType() != 0x58) continue;
+        Signature s;
+        if (ReadSignature(e, &s) && f(s)) return;
+    }
 }
 
 bool AtOrBefore(const Signature& s, ULONG meas, ULONG beat, ULONG tick) {
@@ -148,13 +167,15 @@ void CArticWrk::DeleteTrkList() {
 
 int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) const {
     if (!m_pMeasBlk) return 1;
-    for (POSITION p = m_pMeasBlk->GetTailPos(); p;) {
-        Signature s;
-        if (!ReadSignature(m_pMeasBlk->GetPrev(p), &s) || !AtOrBefore(s, meas, beat, tick)) continue;
+    bool found = false;
+    SignaturesBack(m_pMeasBlk, INT64_MAX, [&](const Signature& s) {
+        if (!AtOrBefore(s, meas, beat, tick)) return false;
         uint32_t offset = ((meas - s.bar) * s.numerator - s.beat + beat) * s.ticksPerBeat - s.tick + tick;
         if (time) *time = s.time + INT64(offset);
-        return 0;
-    }
+        found = true;
+        return true;
+    });
+    if (found) return 0;
     uint32_t t = (meas * 4u + beat) * 480u + tick - 2400u;
     if (time) *time = INT64(t);
     return 0;
@@ -162,11 +183,8 @@ int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) cons
 
 int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
     if (!m_pMeasBlk) return 1;
-    for (POSITION p = m_pMeasBlk->GetTailPos(); p;) {
-        // The time first: only a signature at or before `time` is read.
-        const CArticWrkEvnt* e = m_pMeasBlk->GetPrev(p);
-        Signature s;
-        if (!e || e->GetTime() > time || !ReadSignature(e, &s)) continue;
+    bool found = false;
+    SignaturesBack(m_pMeasBlk, time, [&](const Signature& s) {
         const uint32_t d = uint32_t(time - s.time);
         const uint32_t N = s.numerator, P = s.ticksPerBeat;
         const uint32_t bars = d / (N * P);
@@ -178,8 +196,10 @@ int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) co
         if (tick) *tick = (s.tick + ticks) % P;
         if (beat) *beat = k % N + 1;
         if (meas) *meas = s.bar + bars + k / N;
-        return 0;
-    }
+        found = true;
+        return true;
+    });
+    if (found) return 0;
     const uint32_t d = uint32_t(time);
     if (meas) *meas = d / 1920 + 1;
     if (beat) *beat = (d % 1920) / 480 + 1;
