@@ -1115,11 +1115,29 @@ void CArticWrk::DeleteEvntPosArray() {
 
 int CArticWrk::MakeWrkEvntList(CArticWrkEvntList* list, int copy) {
     if (!list || !m_pTrkList || m_pTrkList->IsEmpty()) return 1;
+    // The events themselves go in as each track and block would put them,
+    // through one insertion that remembers where the last event went.
+    CArticWrkTimeOrderedInsert merge(list);
     for (POSITION p = m_pTrkList->GetHeadPosition(); p;) {
         CArticWrkTrk* trk = m_pTrkList->GetNext(p);
         if (!trk) continue;
-        int rc = trk->MakeWrkEvntList(list, copy);
-        if (rc != 0) return rc;
+        if (copy) {
+            int rc = trk->MakeWrkEvntList(list, copy);
+            if (rc != 0) return rc;
+            continue;
+        }
+        const CArticWrkBlkList* blks = trk->GetBlkList();
+        if (!blks || blks->IsEmpty()) return 1;
+        for (POSITION b = blks->GetHeadPosition(); b;) {
+            CArticWrkBlk* blk = blks->GetNext(b);
+            const CArticWrkEvntList* evnts = blk ? blk->GetEvntList() : nullptr;
+            if (!blk) continue;
+            if (!evnts) return 1;
+            for (POSITION e = evnts->GetHeadPosition(); e;) {
+                CArticWrkEvnt* evnt = evnts->GetNext(e);
+                if (evnt && !merge.Insert(evnt)) return 1;
+            }
+        }
     }
     if (!m_pEvntPosArray) return 0;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {

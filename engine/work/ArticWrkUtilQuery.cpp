@@ -858,6 +858,44 @@ POSITION CArticWrkUtil::SortByTime(CArticWrkEvntList* list, CArticWrkEvnt* evnt)
     return list->AddHead(evnt);
 }
 
+CArticWrkTimeOrderedInsert::CArticWrkTimeOrderedInsert(CArticWrkEvntList* list) : m_pList(list) {
+    const CArticWrkEvnt* last = nullptr;
+    for (POSITION p = list ? list->GetHeadPosition() : nullptr; p && m_InOrder;) {
+        const CArticWrkEvnt* e = list->GetNext(p);
+        m_InOrder = e && (!last || last->GetTime() <= e->GetTime());
+        last = e;
+    }
+}
+
+POSITION CArticWrkTimeOrderedInsert::Insert(CArticWrkEvnt* evnt) {
+    if (!m_InOrder || !m_pList || !evnt) return CArticWrkUtil::SortByTime(m_pList, evnt);
+    const INT64 t = evnt->GetTime();
+    // The last place whose event starts at or before t: SortByTime's walk
+    // from the tail passes every later one (they start after t).
+    POSITION q = m_Last ? m_Last : m_pList->GetTailPosition();
+    if (q && m_pList->GetAt(q)->GetTime() <= t) {
+        for (POSITION n = q; n;) {
+            const POSITION at = n;
+            m_pList->GetNext(n);
+            if (!n || m_pList->GetAt(n)->GetTime() > t) q = at, n = nullptr;
+        }
+    } else if (q && m_pList->GetHead()->GetTime() > t) {
+        q = nullptr;
+    } else {
+        while (q && m_pList->GetAt(q)->GetTime() > t) m_pList->GetPrev(q);
+    }
+    // From there back, as SortByTime walks; the times stay in order.
+    for (POSITION p = q; p;) {
+        const POSITION at = p;
+        CArticWrkEvnt* e = m_pList->GetPrev(p);
+        bool after = e->GetTime() < t;
+        if (!after && e->GetTime() == t)
+            after = !IsNoteNibble(e) || !IsNoteNibble(evnt) || e->GetPost1() < evnt->GetPost1();
+        if (after) return m_Last = m_pList->InsertAfter(at, evnt);
+    }
+    return m_Last = m_pList->AddHead(evnt);
+}
+
 int CArticWrkUtil::SortByTime(CArticWrkEvntList* list) {
     return Resort(list, [&](CArticWrkEvnt* e) { SortByTime(list, e); });
 }
