@@ -650,8 +650,9 @@ int CArticWrk::RestoreProb(CArticWrk* src) {
     if (!src) return 1;
     if (!m_pEvntPosArray) return 0;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
-        CArticWrkEvnt* mine = GetEvntInEvntPosArray(ULONG(i), 1);
-        CArticWrkEvnt* theirs = src->GetEvntInEvntPosArray(ULONG(i), 1);
+        // One pass: no index is built for it.
+        CArticWrkEvnt* mine = Slot(ULONG(i), 1);
+        CArticWrkEvnt* theirs = src->Slot(ULONG(i), 1);
         if (mine && theirs) mine->RestoreProb(theirs);
     }
     return 0;
@@ -1048,8 +1049,13 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
                 m_NoteIndexAt = now;
             }
         }
-        if (m_NoteIndexAt == now) return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
     }
+    return Slot(evntNo, resolvedOnly);
+}
+
+CArticWrkEvnt* CArticWrk::Slot(ULONG evntNo, int resolvedOnly) const {
+    if (resolvedOnly && m_NoteIndexAt == CArticWrkEdits::Now())
+        return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
     CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
     if (!rec) return nullptr;
     CArticWrkEvnt* e = Resolve(rec, nullptr);

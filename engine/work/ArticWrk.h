@@ -250,6 +250,9 @@ private:
     CArticWrkTrk* FindTrk(POSITION pos) const;
     CArticWrkBlk* FindBlk(CArticWrkTrk* trk, POSITION pos) const;
     CArticWrkEvnt* Resolve(const CArticPos* rec, CArticWrkTrk** trk) const;
+    // What GetEvntInEvntPosArray answers, without counting toward the index
+    // that lookups build (for single passes over the table).
+    CArticWrkEvnt* Slot(ULONG evntNo, int resolvedOnly) const;
     // The event entry n resolves to when it passes the filters; null otherwise.
     CArticWrkEvnt* Visit(LONG n, bool selectedOnly, int notes) const;
     // Walks numbers from `from` in direction dir; stops when f returns true.
