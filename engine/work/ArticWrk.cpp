@@ -1039,7 +1039,8 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
     // short walks between edits must not rebuild it for every step.
     if (resolvedOnly) {
         const uint64_t now = CArticWrkEdits::Now();
-        if (m_NoteIndexAt != now && m_pEvntPosArray) {
+        if (m_NoteIndexAt == now) return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+        if (m_pEvntPosArray) {
             if (m_LookupAt != now) {
                 m_LookupAt = now;
                 m_Lookups = 0;
