@@ -1502,12 +1502,19 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
     // The notes of the area in number order, as the walk over the numbers
     // finds them: the index holds the slots of the selected tracks' notes by
     // time, and what each slot resolves to.
-    const auto first = std::lower_bound(m_NoteTimes.begin(), m_NoteTimes.end(), from,
-                                        [](const NoteTime& n, INT64 t) { return n.time < t; });
-    m_AreaHits.clear();
-    for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
-        m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
-    std::sort(m_AreaHits.begin(), m_AreaHits.end());
+    // The same area asked again over the same index (the next rule set on the
+    // same note) is answered by the finds kept from the last time.
+    if (m_AreaHitsAt != m_NoteIndexAt || m_AreaFrom != from || m_AreaTo != to) {
+        const auto first = std::lower_bound(m_NoteTimes.begin(), m_NoteTimes.end(), from,
+                                            [](const NoteTime& n, INT64 t) { return n.time < t; });
+        m_AreaHits.clear();
+        for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
+            m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
+        std::sort(m_AreaHits.begin(), m_AreaHits.end());
+        m_AreaHitsAt = m_NoteIndexAt;
+        m_AreaFrom = from;
+        m_AreaTo = to;
+    }
     for (const auto& hit : m_AreaHits) add(hit.second);
 }
 

@@ -282,8 +282,11 @@ private:
     // The notes the area query finds (records on selected tracks, status 0x9n),
     // by time, then number.
     mutable std::vector<NoteTime> m_NoteTimes;
-    // The area query's finds with their numbers, kept between queries.
+    // The area query's finds with their numbers, kept between queries, with
+    // the index build and the area they answer.
     mutable std::vector<std::pair<LONG, CArticWrkEvnt*>> m_AreaHits;
+    mutable uint64_t m_AreaHitsAt = UINT64_MAX;
+    mutable INT64 m_AreaFrom = 0, m_AreaTo = -1;
     // The notes the rest query finds (events of selected tracks, status 0x90),
     // by number, and whether their times never fall along the numbers.
     mutable std::vector<NumberedNote> m_NumberedNotes;
