@@ -4,6 +4,7 @@
 
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticUtil.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 
@@ -112,10 +113,28 @@ int CollectNumberNotes(CArticWrkEvnt* evnt, int n, CArticWrkEvntList* list, int 
     return appended >= n ? 0 : 1;
 }
 
+// The last step answered without a probability filter, kept while no edit
+// was counted since (the rule sets ask the same step from the same note one
+// after the other); what a step finds changes only through counted edits.
+struct KeptStep {
+    const CArticWrk* wrk = nullptr;
+    const CArticWrkEvnt* from = nullptr;
+    int dir = 0, count = 0;
+    bool selectedOnly = false;
+    uint64_t at = UINT64_MAX;
+    CArticWrkEvnt* hit = nullptr;
+};
+thread_local KeptStep t_KeptStep;
+
 // The count-th note in number order from the event; null when none.
 CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnly, int count, int probIdx) {
     CArticWrk* wrk = WrkOf(evnt);
     if (!wrk || count <= 0) return nullptr;
+    KeptStep& kept = t_KeptStep;
+    const uint64_t now = CArticWrkEdits::Now();
+    if (probIdx < 0 && kept.at == now && kept.wrk == wrk && kept.from == evnt && kept.dir == dir &&
+        kept.count == count && kept.selectedOnly == selectedOnly)
+        return kept.hit;
     CArticWrkEvnt* hit = nullptr;
     int seen = 0;
     WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
@@ -124,6 +143,7 @@ CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnly, int 
         hit = e;
         return true;
     });
+    if (probIdx < 0) kept = {wrk, evnt, dir, count, selectedOnly, now, hit};
     return hit;
 }
 

@@ -398,3 +398,51 @@ TEST(ArticWrkNoteIndex, TableSlotsIndexedByLookupsFollowEdits) {
             ASSERT_EQ(wrk.GetEvntInEvntPosArray(no, 1), no == 60 ? added : no < 50 && no != 20 ? notes[no] : nullptr)
                 << no;
 }
+
+// The same neighbour step asked again from the same note is answered as kept
+// only while nothing was edited: each edit below changes the answer between
+// two askings of the same step.
+TEST(ArticWrkNoteIndex, RepeatedNeighbourStepsFollowEdits) {
+    CArticWrk wrk;
+    CArticWrkTrk* trk = AddTrack(wrk, 1);
+    CArticWrkBlk* blk = AddBlock(trk);
+    CArticWrkTrk* other = AddTrack(wrk, 2, 0);  // not selected
+    CArticWrkBlk* otherBlk = AddBlock(other);
+    std::vector<CArticWrkEvnt*> n;
+    for (ULONG no = 0; no < 6; ++no) n.push_back(AddNote(blk, no, INT64(no) * 100, BYTE(60 + no), 50));
+    CArticWrkEvnt* hidden = AddNote(otherBlk, 6, 650, 70, 50);
+    const auto a = [&] { return CArticWrkUtil::GetWrkPrevNoteEvnt(n[4]); };
+    const auto b = [&] { return CArticWrkUtil::GetWrkNextNumNote(n[0], 2); };
+    const auto c = [&] { return CArticWrkUtil::GetNextNoteEvnt(n[5]); };
+    const std::function<CArticWrkEvnt*()> kinds[] = {a, b, c};
+    // Each step twice in a row, in an order that turns from one state to the
+    // next so that the step asked last before an edit is asked first after it.
+    int round = 0;
+    const auto steps = [&] {
+        std::vector<CArticWrkEvnt*> got(3);
+        const int start = (2 * round) % 3;
+        CArticWrkEvnt* first = kinds[start]();
+        for (int k = 0; k < 3; ++k) {
+            const int kind = (start + k) % 3;
+            got[size_t(kind)] = k == 0 ? first : kinds[kind]();
+            EXPECT_EQ(kinds[kind](), got[size_t(kind)]) << kind;
+        }
+        ++round;
+        return got;
+    };
+    using Steps = std::vector<CArticWrkEvnt*>;
+    EXPECT_EQ(steps(), (Steps{n[3], n[2], hidden}));
+    n[3]->SetStatus(0xA0);
+    EXPECT_EQ(steps(), (Steps{n[2], n[2], hidden}));
+    n[2]->SetStatus(0xB0);
+    EXPECT_EQ(steps(), (Steps{n[1], n[4], hidden}));
+    hidden->SetStatus(0x80);
+    EXPECT_EQ(steps(), (Steps{n[1], n[4], nullptr}));
+    n[3]->SetStatus(0x90);
+    EXPECT_EQ(steps(), (Steps{n[3], n[3], nullptr}));
+    trk->SetSelTrk(0);
+    EXPECT_EQ(steps(), (Steps{nullptr, nullptr, nullptr}));
+    trk->SetSelTrk(1);
+    CArticWrkUtil::DelEvnt(n[3]);
+    EXPECT_EQ(steps(), (Steps{n[1], n[4], nullptr}));
+}
