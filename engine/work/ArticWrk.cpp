@@ -1,6 +1,7 @@
 #include "engine/work/ArticWrk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -42,6 +43,24 @@ bool ReadSignature(const CArticWrkEvnt* e, Signature* sig) {
     sig->numerator = num;
     sig->ticksPerBeat = tpb;
     return true;
+}
+
+// Hands f the time signatures of the block (status 0xFF, meta type 0x58,
+// readable data) at or before notAfter, from the last one in the list back;
+// f returns true to stop. The list and the events' fields are read without
+// virtual calls: a measure block can hold thousands of tempo changes, and a
+// time conversion steps over all those after the signature it finds.
+template <class F>
+void SignaturesBack(const CArticWrkBlk* blk, INT64 notAfter, F f) {
+    const CArticWrkEvntList* list = blk->GetEvntList();
+    if (!list) return;
+    for (POSITION p = list->GetTailPosition(); p;) {
+        const CArticWrkEvnt* e = list->GetPrev(p);
+        if (!e || e->CArticWrkEvnt::GetTime() > notAfter) continue;
+        if (e->CArticWrkEvnt::GetStatus() != 0xFF || e->CArticWrkEvnt::GetMetaType() != 0x58) continue;
+        Signature s;
+        if (ReadSignature(e, &s) && f(s)) return;
+    }
 }
 
 bool AtOrBefore(const Signature& s, ULONG meas, ULONG beat, ULONG tick) {
@@ -148,13 +167,15 @@ void CArticWrk::DeleteTrkList() {
 
 int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) const {
     if (!m_pMeasBlk) return 1;
-    for (POSITION p = m_pMeasBlk->GetTailPos(); p;) {
-        Signature s;
-        if (!ReadSignature(m_pMeasBlk->GetPrev(p), &s) || !AtOrBefore(s, meas, beat, tick)) continue;
+    bool found = false;
+    SignaturesBack(m_pMeasBlk, INT64_MAX, [&](const Signature& s) {
+        if (!AtOrBefore(s, meas, beat, tick)) return false;
         uint32_t offset = ((meas - s.bar) * s.numerator - s.beat + beat) * s.ticksPerBeat - s.tick + tick;
         if (time) *time = s.time + INT64(offset);
-        return 0;
-    }
+        found = true;
+        return true;
+    });
+    if (found) return 0;
     uint32_t t = (meas * 4u + beat) * 480u + tick - 2400u;
     if (time) *time = INT64(t);
     return 0;
@@ -162,11 +183,8 @@ int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) cons
 
 int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
     if (!m_pMeasBlk) return 1;
-    for (POSITION p = m_pMeasBlk->GetTailPos(); p;) {
-        // The time first: only a signature at or before `time` is read.
-        const CArticWrkEvnt* e = m_pMeasBlk->GetPrev(p);
-        Signature s;
-        if (!e || e->GetTime() > time || !ReadSignature(e, &s)) continue;
+    bool found = false;
+    SignaturesBack(m_pMeasBlk, time, [&](const Signature& s) {
         const uint32_t d = uint32_t(time - s.time);
         const uint32_t N = s.numerator, P = s.ticksPerBeat;
         const uint32_t bars = d / (N * P);
@@ -178,8 +196,10 @@ int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) co
         if (tick) *tick = (s.tick + ticks) % P;
         if (beat) *beat = k % N + 1;
         if (meas) *meas = s.bar + bars + k / N;
-        return 0;
-    }
+        found = true;
+        return true;
+    });
+    if (found) return 0;
     const uint32_t d = uint32_t(time);
     if (meas) *meas = d / 1920 + 1;
     if (beat) *beat = (d % 1920) / 480 + 1;
@@ -630,8 +650,9 @@ int CArticWrk::RestoreProb(CArticWrk* src) {
     if (!src) return 1;
     if (!m_pEvntPosArray) return 0;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
-        CArticWrkEvnt* mine = GetEvntInEvntPosArray(ULONG(i), 1);
-        CArticWrkEvnt* theirs = src->GetEvntInEvntPosArray(ULONG(i), 1);
+        // One pass: no index is built for it.
+        CArticWrkEvnt* mine = Slot(ULONG(i), 1);
+        CArticWrkEvnt* theirs = src->Slot(ULONG(i), 1);
         if (mine && theirs) mine->RestoreProb(theirs);
     }
     return 0;
@@ -1013,8 +1034,27 @@ int CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, CArticWrkEvnt** evnt) const {
 
 CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) const {
     // While the index built for the note queries holds (the rule run walks
-    // the table once per rule set), the slots resolve from it. A lookup never
-    // builds it: walks between edits would rebuild it for every step.
+    // the table once per rule set), the slots resolve from it. Lookups build
+    // it only after as many of them at one edit count as half the table:
+    // short walks between edits must not rebuild it for every step.
+    if (resolvedOnly) {
+        const uint64_t now = CArticWrkEdits::Now();
+        if (m_NoteIndexAt == now) return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+        if (m_pEvntPosArray) {
+            if (m_LookupAt != now) {
+                m_LookupAt = now;
+                m_Lookups = 0;
+            }
+            if (++m_Lookups > 16 + m_pEvntPosArray->GetSize() / 2) {
+                BuildNoteIndex();
+                m_NoteIndexAt = now;
+            }
+        }
+    }
+    return Slot(evntNo, resolvedOnly);
+}
+
+CArticWrkEvnt* CArticWrk::Slot(ULONG evntNo, int resolvedOnly) const {
     if (resolvedOnly && m_NoteIndexAt == CArticWrkEdits::Now())
         return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
     CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
@@ -1082,11 +1122,29 @@ void CArticWrk::DeleteEvntPosArray() {
 
 int CArticWrk::MakeWrkEvntList(CArticWrkEvntList* list, int copy) {
     if (!list || !m_pTrkList || m_pTrkList->IsEmpty()) return 1;
+    // The events themselves go in as each track and block would put them,
+    // through one insertion that remembers where the last event went.
+    CArticWrkTimeOrderedInsert merge(list);
     for (POSITION p = m_pTrkList->GetHeadPosition(); p;) {
         CArticWrkTrk* trk = m_pTrkList->GetNext(p);
         if (!trk) continue;
-        int rc = trk->MakeWrkEvntList(list, copy);
-        if (rc != 0) return rc;
+        if (copy) {
+            int rc = trk->MakeWrkEvntList(list, copy);
+            if (rc != 0) return rc;
+            continue;
+        }
+        const CArticWrkBlkList* blks = trk->GetBlkList();
+        if (!blks || blks->IsEmpty()) return 1;
+        for (POSITION b = blks->GetHeadPosition(); b;) {
+            CArticWrkBlk* blk = blks->GetNext(b);
+            const CArticWrkEvntList* evnts = blk ? blk->GetEvntList() : nullptr;
+            if (!blk) continue;
+            if (!evnts) return 1;
+            for (POSITION e = evnts->GetHeadPosition(); e;) {
+                CArticWrkEvnt* evnt = evnts->GetNext(e);
+                if (evnt && !merge.Insert(evnt)) return 1;
+            }
+        }
     }
     if (!m_pEvntPosArray) return 0;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
@@ -1131,10 +1189,17 @@ int CArticWrk::Renumber() {
 // ---- Navigation
 
 CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
-    CArticWrkTrk* trk = nullptr;
-    CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(n), &trk);
-    if (!e) return nullptr;
-    if (selectedOnly && !trk->GetSelTrk()) return nullptr;
+    CArticWrkEvnt* e = nullptr;
+    if (m_NoteIndexAt == CArticWrkEdits::Now()) {
+        // The slot as the index resolved it, with its track's selection.
+        e = size_t(n) < m_Resolved.size() ? m_Resolved[size_t(n)] : nullptr;
+        if (!e || (selectedOnly && !m_ResolvedSel[size_t(n)])) return nullptr;
+    } else {
+        CArticWrkTrk* trk = nullptr;
+        e = Resolve(m_pEvntPosArray->GetAt(n), &trk);
+        if (!e) return nullptr;
+        if (selectedOnly && !trk->GetSelTrk()) return nullptr;
+    }
     if (notes && !wrkutil::IsNoteNibble(e)) return nullptr;
     return e;
 }
@@ -1331,11 +1396,13 @@ void CArticWrk::BuildNoteIndex() const {
     m_Ccs.assign(256, {});
     m_CcsInTimeOrder.assign(256, true);
     m_Resolved.assign(size_t(m_pEvntPosArray->GetSize()), nullptr);
+    m_ResolvedSel.assign(size_t(m_pEvntPosArray->GetSize()), false);
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
         CArticWrkTrk* trk = nullptr;
         CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(i), &trk);
         if (!e) continue;
         m_Resolved[size_t(i)] = e;
+        m_ResolvedSel[size_t(i)] = trk->GetSelTrk() != 0;
         if (e->GetEvntNo() != ULONG(i)) m_NumbersAgree = false;
         if (e->GetStatus() == 0xE0) {
             if (!m_Bends.empty() && e->GetTime() < m_Bends.back().second->GetTime()) m_BendsInTimeOrder = false;
@@ -1363,6 +1430,28 @@ void CArticWrk::BuildNoteIndex() const {
 
 const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetNotesInTimeOrder() const {
     return NoteIndexReady() && m_NumberedNotesInTimeOrder ? &m_NumberedNotes : nullptr;
+}
+
+size_t CArticWrk::SelectedNoteFrom(int64_t from) const {
+    const std::vector<NumberedNote>& notes = m_NumberedNotes;
+    const auto below = [from](const NumberedNote& x) { return int64_t(x.no) < from; };
+    size_t at = std::min(m_SelectedNoteAt, notes.size());
+    // A few steps from the last place; a search over the whole list beyond them.
+    for (int step = 0; step < 4; ++step) {
+        if (at > 0 && !below(notes[at - 1])) {
+            --at;
+        } else if (at < notes.size() && below(notes[at])) {
+            ++at;
+        } else {
+            m_SelectedNoteAt = at;
+            return at;
+        }
+    }
+    at = size_t(std::lower_bound(notes.begin(), notes.end(), from,
+                                 [](const NumberedNote& x, int64_t n) { return int64_t(x.no) < n; }) -
+                notes.begin());
+    m_SelectedNoteAt = at;
+    return at;
 }
 
 bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd) const {
@@ -1410,15 +1499,22 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
         });
         return;
     }
-    // The notes of the area in number order, as the walk over the numbers finds them.
-    const auto first = std::lower_bound(m_NoteTimes.begin(), m_NoteTimes.end(), from,
-                                        [](const NoteTime& n, INT64 t) { return n.time < t; });
-    m_AreaHits.clear();
-    for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it) {
-        CArticWrkEvnt* e = Visit(it->no, true, 1);
-        if (e && inArea(e)) m_AreaHits.emplace_back(it->no, e);
+    // The notes of the area in number order, as the walk over the numbers
+    // finds them: the index holds the slots of the selected tracks' notes by
+    // time, and what each slot resolves to.
+    // The same area asked again over the same index (the next rule set on the
+    // same note) is answered by the finds kept from the last time.
+    if (m_AreaHitsAt != m_NoteIndexAt || m_AreaFrom != from || m_AreaTo != to) {
+        const auto first = std::lower_bound(m_NoteTimes.begin(), m_NoteTimes.end(), from,
+                                            [](const NoteTime& n, INT64 t) { return n.time < t; });
+        m_AreaHits.clear();
+        for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
+            m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
+        std::sort(m_AreaHits.begin(), m_AreaHits.end());
+        m_AreaHitsAt = m_NoteIndexAt;
+        m_AreaFrom = from;
+        m_AreaTo = to;
     }
-    std::sort(m_AreaHits.begin(), m_AreaHits.end());
     for (const auto& hit : m_AreaHits) add(hit.second);
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/work/ArticAddrCount.h"
 #include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "platform/Collections.h"
@@ -188,6 +189,16 @@ public:
         INT64 lastEnd;  // the latest end of this note and those before it in the list
     };
     const std::vector<NumberedNote>* GetNotesInTimeOrder() const;
+    // The same notes in number order whatever their times: every event the
+    // table resolves with status 0x90 whose own track is selected. Null while
+    // the work data is being edited (the caller walks the numbers).
+    const std::vector<NumberedNote>* GetSelectedNotes() const {
+        return m_NoteIndexAt == CArticWrkEdits::Now() || NoteIndexReady() ? &m_NumberedNotes : nullptr;
+    }
+    // The place in GetSelectedNotes() of the first note numbered `from` or
+    // above (its size when none). The search starts where the last one ended:
+    // the rule run asks from one note after the other.
+    size_t SelectedNoteFrom(int64_t from) const;
     virtual CArticWrkEvnt* GetWrkPrevChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual CArticWrkEvnt* GetWrkNextChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual ULONG GetFreeEvntNo(ULONG n) const;
@@ -239,6 +250,9 @@ private:
     CArticWrkTrk* FindTrk(POSITION pos) const;
     CArticWrkBlk* FindBlk(CArticWrkTrk* trk, POSITION pos) const;
     CArticWrkEvnt* Resolve(const CArticPos* rec, CArticWrkTrk** trk) const;
+    // What GetEvntInEvntPosArray answers, without counting toward the index
+    // that lookups build (for single passes over the table).
+    CArticWrkEvnt* Slot(ULONG evntNo, int resolvedOnly) const;
     // The event entry n resolves to when it passes the filters; null otherwise.
     CArticWrkEvnt* Visit(LONG n, bool selectedOnly, int notes) const;
     // Walks numbers from `from` in direction dir; stops when f returns true.
@@ -268,12 +282,16 @@ private:
     // The notes the area query finds (records on selected tracks, status 0x9n),
     // by time, then number.
     mutable std::vector<NoteTime> m_NoteTimes;
-    // The area query's finds with their numbers, kept between queries.
+    // The area query's finds with their numbers, kept between queries, with
+    // the index build and the area they answer.
     mutable std::vector<std::pair<LONG, CArticWrkEvnt*>> m_AreaHits;
+    mutable uint64_t m_AreaHitsAt = UINT64_MAX;
+    mutable INT64 m_AreaFrom = 0, m_AreaTo = -1;
     // The notes the rest query finds (events of selected tracks, status 0x90),
     // by number, and whether their times never fall along the numbers.
     mutable std::vector<NumberedNote> m_NumberedNotes;
     mutable bool m_NumberedNotesInTimeOrder = false;
+    mutable size_t m_SelectedNoteAt = 0;  // where SelectedNoteFrom ended last
     // The pitch bends of every track by number, whether their times never fall
     // along the numbers, and whether every event the table resolves carries
     // the number it is registered under (the walks down the numbers rely on it).
@@ -282,12 +300,18 @@ private:
     // The control changes the table resolves, per controller number, by
     // slot; and the numbers whose times never fall along the slots.
     mutable std::vector<std::vector<std::pair<LONG, CArticWrkEvnt*>>> m_Ccs;
-    // The event each slot of the table resolves to (null for none).
+    // The event each slot of the table resolves to (null for none), and
+    // whether the track its record names is selected.
     mutable std::vector<CArticWrkEvnt*> m_Resolved;
+    mutable std::vector<bool> m_ResolvedSel;
     mutable std::vector<bool> m_CcsInTimeOrder;
     mutable bool m_NumbersAgree = false;
     mutable uint64_t m_NoteIndexAt = UINT64_MAX;  // edit count the indexes were built at
     mutable uint64_t m_NoteQueryAt = UINT64_MAX;  // edit count at the last note query
+    // The slot lookups made at one edit count: once they have cost about as
+    // much as a build, the index is built for the lookups that follow.
+    mutable uint64_t m_LookupAt = UINT64_MAX;
+    mutable int64_t m_Lookups = 0;
     void CopyTracks(const CArticWrkTrkList* list, bool forCore);
 
     CArticWrkTrkList* m_pTrkList;     // owned, with its tracks

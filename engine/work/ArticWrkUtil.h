@@ -680,3 +680,19 @@ protected:
     static int ReportErr(const CString& phase, const CString& reason, const CString& location,
                          const CString& detail);
 };
+
+// Puts events into a list just where CArticWrkUtil::SortByTime would, for a
+// list whose times never fall along it (checked at the start; otherwise every
+// insertion is SortByTime's) and that changes only through this object in the
+// meantime: each insertion looks from where the last one went instead of
+// from the tail, so merging block after block stays near linear.
+class CArticWrkTimeOrderedInsert {
+public:
+    explicit CArticWrkTimeOrderedInsert(CArticWrkEvntList* list);
+    POSITION Insert(CArticWrkEvnt* evnt);
+
+private:
+    CArticWrkEvntList* m_pList;
+    POSITION m_Last = nullptr;
+    bool m_InOrder = true;
+};

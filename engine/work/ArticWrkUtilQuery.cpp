@@ -4,6 +4,7 @@
 
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticUtil.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 
@@ -55,6 +56,26 @@ void WalkNumbers(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly,
     }
 }
 
+// As WalkNumbers, handing f only the notes (status 0x90). On selected tracks
+// it steps through the work data's list of those notes while that holds: the
+// same notes in the same order, without the slots between them.
+template <class F>
+void WalkNotes(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
+    const std::vector<CArticWrk::NumberedNote>* notes = selectedOnly && wrk ? wrk->GetSelectedNotes() : nullptr;
+    if (!notes) {
+        WalkNumbers(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && f(e); });
+        return;
+    }
+    if (dir > 0) {
+        for (size_t at = wrk->SelectedNoteFrom(from); at < notes->size(); ++at)
+            if (f((*notes)[at].evnt)) return;
+        return;
+    }
+    if (from < 0) return;
+    for (size_t at = wrk->SelectedNoteFrom(from + 1); at-- > 0;)
+        if (f((*notes)[at].evnt)) return;
+}
+
 CArticWrkEvnt* StepBlock(CArticWrkEvnt* evnt, int dir, int probIdx) {
     if (!evnt || !evnt->GetOwner()) return nullptr;
     const BYTE gen = StringOf(evnt);
@@ -85,27 +106,44 @@ int CollectNumberNotes(CArticWrkEvnt* evnt, int n, CArticWrkEvntList* list, int 
     CArticWrk* wrk = WrkOf(evnt);
     if (!wrk) return 1;
     int appended = 0;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
-        if (!IsNote(e)) return false;
+    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
         list->AddTail(e);
         return ++appended >= n;
     });
     return appended >= n ? 0 : 1;
 }
 
+// The last step answered without a probability filter, kept while no edit
+// was counted since (the rule sets ask the same step from the same note one
+// after the other); what a step finds changes only through counted edits.
+struct KeptStep {
+    const CArticWrk* wrk = nullptr;
+    const CArticWrkEvnt* from = nullptr;
+    int dir = 0, count = 0;
+    bool selectedOnly = false;
+    uint64_t at = UINT64_MAX;
+    CArticWrkEvnt* hit = nullptr;
+};
+thread_local KeptStep t_KeptStep;
+
 // The count-th note in number order from the event; null when none.
 CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnly, int count, int probIdx) {
     CArticWrk* wrk = WrkOf(evnt);
     if (!wrk || count <= 0) return nullptr;
+    KeptStep& kept = t_KeptStep;
+    const uint64_t now = CArticWrkEdits::Now();
+    if (probIdx < 0 && kept.at == now && kept.wrk == wrk && kept.from == evnt && kept.dir == dir &&
+        kept.count == count && kept.selectedOnly == selectedOnly)
+        return kept.hit;
     CArticWrkEvnt* hit = nullptr;
     int seen = 0;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
-        if (!IsNote(e)) return false;
+    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
         if (probIdx >= 0 && !(e->GetProb(ULONG(probIdx)) > 0)) return false;
         if (++seen < count) return false;
         hit = e;
         return true;
     });
+    if (probIdx < 0) kept = {wrk, evnt, dir, count, selectedOnly, now, hit};
     return hit;
 }
 
@@ -409,8 +447,7 @@ int WrkChord(CArticWrkEvnt* evnt, INT64 len, CArticWrkEvnt** out, int dir) {
         *out = IndexedChordPartner(*notes, evnt, len, dir);
         return 0;
     }
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, true, [&](CArticWrkEvnt* r) {
-        if (!IsNote(r)) return false;
+    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, true, [&](CArticWrkEvnt* r) {
         if (!(dir > 0 ? NextPartner(evnt, r, len) : PrevPartner(evnt, r, len))) return false;
         *out = r;
         return true;
@@ -519,8 +556,7 @@ int CArticWrkUtil::GetWrkHarmoNote(CArticWrkEvnt* evnt, INT64 margin, CArticWrkE
     const INT64 lo = evnt->GetTime() + margin;
     const INT64 hi = EndOf(evnt) <= margin ? 0 : EndOf(evnt) - margin;
     if (hi < lo) return 0;
-    WalkNumbers(wrk, 0, +1, true, [&](CArticWrkEvnt* q) {
-        if (!IsNote(q)) return false;
+    WalkNotes(wrk, 0, +1, true, [&](CArticWrkEvnt* q) {
         const INT64 s = q->GetTime(), e = EndOf(q);
         if (s > hi) return true;
         if ((s >= lo && s <= hi) || (e >= lo && e <= hi) || (s < lo && e > hi)) list->AddTail(q);
@@ -840,6 +876,44 @@ POSITION CArticWrkUtil::SortByTime(CArticWrkEvntList* list, CArticWrkEvnt* evnt)
         if (after) return list->InsertAfter(at, evnt);
     }
     return list->AddHead(evnt);
+}
+
+CArticWrkTimeOrderedInsert::CArticWrkTimeOrderedInsert(CArticWrkEvntList* list) : m_pList(list) {
+    const CArticWrkEvnt* last = nullptr;
+    for (POSITION p = list ? list->GetHeadPosition() : nullptr; p && m_InOrder;) {
+        const CArticWrkEvnt* e = list->GetNext(p);
+        m_InOrder = e && (!last || last->GetTime() <= e->GetTime());
+        last = e;
+    }
+}
+
+POSITION CArticWrkTimeOrderedInsert::Insert(CArticWrkEvnt* evnt) {
+    if (!m_InOrder || !m_pList || !evnt) return CArticWrkUtil::SortByTime(m_pList, evnt);
+    const INT64 t = evnt->GetTime();
+    // The last place whose event starts at or before t: SortByTime's walk
+    // from the tail passes every later one (they start after t).
+    POSITION q = m_Last ? m_Last : m_pList->GetTailPosition();
+    if (q && m_pList->GetAt(q)->GetTime() <= t) {
+        for (POSITION n = q; n;) {
+            const POSITION at = n;
+            m_pList->GetNext(n);
+            if (!n || m_pList->GetAt(n)->GetTime() > t) q = at, n = nullptr;
+        }
+    } else if (q && m_pList->GetHead()->GetTime() > t) {
+        q = nullptr;
+    } else {
+        while (q && m_pList->GetAt(q)->GetTime() > t) m_pList->GetPrev(q);
+    }
+    // From there back, as SortByTime walks; the times stay in order.
+    for (POSITION p = q; p;) {
+        const POSITION at = p;
+        CArticWrkEvnt* e = m_pList->GetPrev(p);
+        bool after = e->GetTime() < t;
+        if (!after && e->GetTime() == t)
+            after = !IsNoteNibble(e) || !IsNoteNibble(evnt) || e->GetPost1() < evnt->GetPost1();
+        if (after) return m_Last = m_pList->InsertAfter(at, evnt);
+    }
+    return m_Last = m_pList->AddHead(evnt);
 }
 
 int CArticWrkUtil::SortByTime(CArticWrkEvntList* list) {

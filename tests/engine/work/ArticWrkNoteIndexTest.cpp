@@ -294,3 +294,155 @@ TEST(ArticWrkNoteIndex, TableSlotsFollowEveryChangeOfARecord) {
     ASSERT_EQ(wrk.ResetEvntPos(notes[3]), 0);
     EXPECT_EQ(wrk.GetEvntInEvntPosArray(3u, 1), notes[3]);
 }
+
+// The neighbour queries (the note before or after a note by number on the
+// selected tracks, the n-th one, the next ones as a list, and the table walks
+// over selected tracks) step through the index while it holds: asked twice
+// per state, they agree with the numbers of the events themselves after each
+// edit that adds, removes, re-kinds or hides a note.
+TEST(ArticWrkNoteIndex, NeighboursFollowEveryEdit) {
+    CArticWrk wrk;
+    CArticWrkTrk* trk = AddTrack(wrk, 1);
+    CArticWrkBlk* blk = AddBlock(trk);
+    CArticWrkTrk* other = AddTrack(wrk, 2, 0);  // not selected
+    CArticWrkBlk* otherBlk = AddBlock(other);
+    std::vector<CArticWrkEvnt*> live;
+    ULONG no = 0;
+    for (int i = 0; i < 40; ++i) {
+        live.push_back(AddNote(i % 5 == 3 ? otherBlk : blk, no++, INT64(i) * 60, BYTE(50 + i % 20), 50));
+        if (i % 4 == 1) live.push_back(AddCc(blk, no++, INT64(i) * 60 + 10, 7, BYTE(i)));
+    }
+    // By the definition: the count-th event of status 0x90 on a selected
+    // track from the event's number in direction dir.
+    const auto expected = [&](const CArticWrkEvnt* from, int dir, int count) -> CArticWrkEvnt* {
+        std::vector<CArticWrkEvnt*> notes;
+        for (CArticWrkEvnt* e : live)
+            if (e->GetStatus() == 0x90 && e->GetOwner()->GetOwner()->GetSelTrk()) notes.push_back(e);
+        std::sort(notes.begin(), notes.end(),
+                  [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetEvntNo() < b->GetEvntNo(); });
+        if (dir < 0) std::reverse(notes.begin(), notes.end());
+        int seen = 0;
+        for (CArticWrkEvnt* e : notes) {
+            const bool beyond = dir > 0 ? e->GetEvntNo() > from->GetEvntNo() : e->GetEvntNo() < from->GetEvntNo();
+            if (beyond && ++seen == count) return e;
+        }
+        return nullptr;
+    };
+    CArticWrkEvnt* removed = live[7];
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+    } kEdits[] = {
+        {"none", [] {}},
+        {"a note stops being one", [&] { live[4]->SetStatus(0xA0); }},
+        {"a controller becomes a note", [&] { live[2]->SetStatus(0x90); }},
+        {"a note is deleted",
+         [&] {
+             live.erase(std::find(live.begin(), live.end(), removed));
+             CArticWrkUtil::DelEvnt(removed);
+         }},
+        {"a note is created", [&] { live.push_back(AddNote(blk, no++, 30, 90, 50)); }},
+        {"the hidden track is selected", [&] { other->SetSelTrk(1); }},
+        {"the first track is deselected", [&] { trk->SetSelTrk(0); }},
+    };
+    for (const auto& edit : kEdits) {
+        SCOPED_TRACE(edit.edit);
+        edit.apply();
+        for (int ask = 0; ask < 2; ++ask) {
+            for (CArticWrkEvnt* e : live) {
+                ASSERT_EQ(CArticWrkUtil::GetWrkPrevNoteEvnt(e), expected(e, -1, 1)) << e->GetEvntNo();
+                ASSERT_EQ(CArticWrkUtil::GetWrkNextNoteEvnt(e), expected(e, +1, 1)) << e->GetEvntNo();
+                ASSERT_EQ(CArticWrkUtil::GetWrkNextNumNote(e, 3), expected(e, +1, 3)) << e->GetEvntNo();
+                ASSERT_EQ(CArticWrkUtil::GetWrkPrevNumNote(e, 2), expected(e, -1, 2)) << e->GetEvntNo();
+                CArticWrkEvntList next;
+                CArticWrkUtil::GetWrkNextNote(e, 2, &next);
+                std::vector<CArticWrkEvnt*> got;
+                for (POSITION p = next.GetHeadPosition(); p;) got.push_back(next.GetNext(p));
+                std::vector<CArticWrkEvnt*> want;
+                for (int k = 1; k <= 2 && expected(e, +1, k); ++k) want.push_back(expected(e, +1, k));
+                ASSERT_EQ(got, want) << e->GetEvntNo();
+                // The table walk over selected tracks: notes of any status 0x9n.
+                ASSERT_EQ(wrk.GetWrkPrevEvntInEvntPosArray(e->GetEvntNo(), 1), expected(e, -1, 1)) << e->GetEvntNo();
+                ASSERT_EQ(wrk.GetWrkNextEvntInEvntPosArray(e->GetEvntNo(), 2, 1), expected(e, +1, 2))
+                    << e->GetEvntNo();
+            }
+        }
+    }
+}
+
+// Lookups alone build the index once they have walked the table long enough
+// at one state; an edit after that must be seen by the next lookup, and a
+// short walk after an edit answers for the edited data.
+TEST(ArticWrkNoteIndex, TableSlotsIndexedByLookupsFollowEdits) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    std::vector<CArticWrkEvnt*> notes;
+    for (ULONG no = 0; no < 50; ++no) notes.push_back(AddNote(blk, no, INT64(no) * 100, BYTE(40 + no), 50));
+    const auto walkAll = [&] {
+        for (int round = 0; round < 3; ++round)
+            for (ULONG no = 0; no < 50; ++no) ASSERT_EQ(wrk.GetEvntInEvntPosArray(no, 1), notes[no]) << no;
+    };
+    walkAll();
+    ASSERT_EQ(wrk.ResetEvntPos(7u), 0);  // slot 7 emptied
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(7u, 1), nullptr);
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(8u, 1), notes[8]);
+    ASSERT_EQ(wrk.ResetEvntPos(notes[7]), 0);
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(7u, 1), notes[7]);
+    walkAll();
+    CArticWrkUtil::DelEvnt(notes[20]);  // its record stays, its event leaves the block
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(20u, 1), nullptr);
+    CArticWrkEvnt* added = AddNote(blk, 60, 9000, 90, 50);
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(60u, 1), added);
+    for (int round = 0; round < 3; ++round)
+        for (ULONG no = 0; no < 62; ++no)
+            ASSERT_EQ(wrk.GetEvntInEvntPosArray(no, 1), no == 60 ? added : no < 50 && no != 20 ? notes[no] : nullptr)
+                << no;
+}
+
+// The same neighbour step asked again from the same note is answered as kept
+// only while nothing was edited: each edit below changes the answer between
+// two askings of the same step.
+TEST(ArticWrkNoteIndex, RepeatedNeighbourStepsFollowEdits) {
+    CArticWrk wrk;
+    CArticWrkTrk* trk = AddTrack(wrk, 1);
+    CArticWrkBlk* blk = AddBlock(trk);
+    CArticWrkTrk* other = AddTrack(wrk, 2, 0);  // not selected
+    CArticWrkBlk* otherBlk = AddBlock(other);
+    std::vector<CArticWrkEvnt*> n;
+    for (ULONG no = 0; no < 6; ++no) n.push_back(AddNote(blk, no, INT64(no) * 100, BYTE(60 + no), 50));
+    CArticWrkEvnt* hidden = AddNote(otherBlk, 6, 650, 70, 50);
+    const auto a = [&] { return CArticWrkUtil::GetWrkPrevNoteEvnt(n[4]); };
+    const auto b = [&] { return CArticWrkUtil::GetWrkNextNumNote(n[0], 2); };
+    const auto c = [&] { return CArticWrkUtil::GetNextNoteEvnt(n[5]); };
+    const std::function<CArticWrkEvnt*()> kinds[] = {a, b, c};
+    // Each step twice in a row, in an order that turns from one state to the
+    // next so that the step asked last before an edit is asked first after it.
+    int round = 0;
+    const auto steps = [&] {
+        std::vector<CArticWrkEvnt*> got(3);
+        const int start = (2 * round) % 3;
+        CArticWrkEvnt* first = kinds[start]();
+        for (int k = 0; k < 3; ++k) {
+            const int kind = (start + k) % 3;
+            got[size_t(kind)] = k == 0 ? first : kinds[kind]();
+            EXPECT_EQ(kinds[kind](), got[size_t(kind)]) << kind;
+        }
+        ++round;
+        return got;
+    };
+    using Steps = std::vector<CArticWrkEvnt*>;
+    EXPECT_EQ(steps(), (Steps{n[3], n[2], hidden}));
+    n[3]->SetStatus(0xA0);
+    EXPECT_EQ(steps(), (Steps{n[2], n[2], hidden}));
+    n[2]->SetStatus(0xB0);
+    EXPECT_EQ(steps(), (Steps{n[1], n[4], hidden}));
+    hidden->SetStatus(0x80);
+    EXPECT_EQ(steps(), (Steps{n[1], n[4], nullptr}));
+    n[3]->SetStatus(0x90);
+    EXPECT_EQ(steps(), (Steps{n[3], n[3], nullptr}));
+    trk->SetSelTrk(0);
+    EXPECT_EQ(steps(), (Steps{nullptr, nullptr, nullptr}));
+    trk->SetSelTrk(1);
+    CArticWrkUtil::DelEvnt(n[3]);
+    EXPECT_EQ(steps(), (Steps{n[1], n[4], nullptr}));
+}

@@ -169,6 +169,63 @@ TEST_F(NumberFixture, RenumberFollowsTimeOrder) {
     EXPECT_EQ(wrk.GetHighEvntNo(), 4u);
 }
 
+// Renumbering merges every block into time order through an insertion that
+// remembers where the last event went: the order must be the one insertion
+// after insertion from the tail gives, over blocks whose own lists are out of
+// order, with many events of one time (notes of several keys, controllers).
+TEST_F(NumberFixture, RenumberMatchesInsertionFromTheTail) {
+    std::vector<CArticWrkBlk*> blks{blk, AddBlock(trk), AddBlock(AddTrack(wrk, 2)), AddBlock(AddTrack(wrk, 3))};
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    ULONG no = 0;
+    for (CArticWrkBlk* b : blks) {
+        const bool nearlyInOrder = b != blks[2];
+        for (int i = 0; i < 60; ++i) {
+            const INT64 time = nearlyInOrder ? INT64(i / 3) * 40 + INT64(next(2)) * 40 : INT64(next(25)) * 40;
+            const BYTE status = next(4) == 0 ? 0xB0 : next(5) == 0 ? 0x91 : 0x90;
+            b->AddTail(NewEvnt(b, no++, status, time, BYTE(50 + next(6)), 100, 10), 1);
+        }
+    }
+    CArticWrkEvntList expected;
+    for (CArticWrkBlk* b : blks)
+        for (POSITION p = b->GetHeadPos(); p;) CArticWrkUtil::SortByTime(&expected, b->GetNext(p));
+    ASSERT_EQ(wrk.Renumber(), 0);
+    ULONG n = 0;
+    for (POSITION p = expected.GetHeadPosition(); p; ++n) ASSERT_EQ(wrk.GetEvntInEvntPosArray(n, 1), expected.GetNext(p)) << n;
+    EXPECT_EQ(n, no);
+    expected.RemoveAll();
+
+    // The insertion on its own, into a list already holding events: in time
+    // order it continues from them; out of order every event is put as
+    // SortByTime puts it.
+    for (const bool startInOrder : {true, false}) {
+        CArticWrkEvntList mine, theirs;
+        std::vector<CArticWrkEvnt*> made;
+        const INT64 starts[] = {0, 80, 80, 400};
+        for (int i = 0; i < 4; ++i) {
+            made.push_back(NewEvnt(blk, 1000 + ULONG(i), 0x90, startInOrder ? starts[i] : starts[3 - i], 60, 100, 10));
+            mine.AddTail(made.back());
+            theirs.AddTail(made.back());
+        }
+        CArticWrkTimeOrderedInsert insert(&mine);
+        for (int i = 0; i < 80; ++i) {
+            made.push_back(NewEvnt(blk, 2000 + ULONG(i), next(3) ? 0x90 : 0xB0, INT64(next(12)) * 40, BYTE(55 + next(8)), 1, 10));
+            insert.Insert(made.back());
+            CArticWrkUtil::SortByTime(&theirs, made.back());
+        }
+        std::vector<CArticWrkEvnt*> a, b;
+        for (POSITION p = mine.GetHeadPosition(); p;) a.push_back(mine.GetNext(p));
+        for (POSITION p = theirs.GetHeadPosition(); p;) b.push_back(theirs.GetNext(p));
+        EXPECT_EQ(a, b) << startInOrder;
+        mine.RemoveAll();
+        theirs.RemoveAll();
+        for (CArticWrkEvnt* e : made) delete e;
+    }
+}
+
 TEST_F(NumberFixture, SortTrkListMakesNumberOrderTimeOrder) {
     // Events placed out of order (as a time edit leaves them).
     const INT64 times[] = {480, 0, 960, 0};
