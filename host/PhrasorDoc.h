@@ -259,6 +259,8 @@ private:
     // The same done for any events of the block in list order, each keeping
     // its position (see CBlock::MoveEventsLater), recorded as an item each.
     bool MoveEventsInPlace(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift);
+    // What taking the shifted events out and putting them back also did.
+    void EventsShiftedInPlace(POSITION track, POSITION block, CBlock* owner, const std::vector<POSITION>& events);
     void CopyPortMaps(bool* failed);
     void ResetSong();
     void RunConductorCleanUp();

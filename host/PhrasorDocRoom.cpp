@@ -121,6 +121,19 @@ bool CPhrasorDoc::FindMovableGroup(POSITION track, POSITION block, POSITION setu
     return false;
 }
 
+void CPhrasorDoc::EventsShiftedInPlace(POSITION track, POSITION block, CBlock* owner,
+                                       const std::vector<POSITION>& events) {
+    // As when each was taken out and put back: not selected, the block grown
+    // to each in turn, the views told of each.
+    const bool selected = !m_SelectedEvents.empty();
+    for (POSITION at : events) {
+        if (selected) UnselectEvent(at);
+        Notify(HINT_SONG_CHANGED, HINT_LEVEL_EVENT, HINT_CODE_EVENT_CHANGED | HINT_CHANGED_TIME, track, block, at, track,
+               block, at);
+        GrowBlockForEvent(track, block, owner, owner->GetEventList().GetAt(at));
+    }
+}
+
 bool CPhrasorDoc::ShiftEventRun(POSITION track, POSITION block, const std::vector<POSITION>& events, INT64 shift) {
     if (events.empty() || shift <= 0 || !CanEdit() || IsConductor(track)) return false;
     CBlock* owner = BlockAt(track, block);
@@ -145,15 +158,7 @@ bool CPhrasorDoc::ShiftEventRun(POSITION track, POSITION block, const std::vecto
         DropLastUndoItem();
         return false;
     }
-    // As when each was taken out and put back: not selected, the block grown
-    // to each in turn, the views told of each.
-    const bool selected = !m_SelectedEvents.empty();
-    for (POSITION at : events) {
-        if (selected) UnselectEvent(at);
-        Notify(HINT_SONG_CHANGED, HINT_LEVEL_EVENT, HINT_CODE_EVENT_CHANGED | HINT_CHANGED_TIME, track, block, at, track,
-               block, at);
-        GrowBlockForEvent(track, block, owner, list.GetAt(at));
-    }
+    EventsShiftedInPlace(track, block, owner, events);
     return true;
 }
 
@@ -182,13 +187,7 @@ bool CPhrasorDoc::MoveEventsInPlace(POSITION track, POSITION block, const std::v
         while (recorded-- > 0) DropLastUndoItem();
         return false;
     }
-    const bool selected = !m_SelectedEvents.empty();
-    for (POSITION at : events) {
-        if (selected) UnselectEvent(at);
-        Notify(HINT_SONG_CHANGED, HINT_LEVEL_EVENT, HINT_CODE_EVENT_CHANGED | HINT_CHANGED_TIME, track, block, at, track,
-               block, at);
-        GrowBlockForEvent(track, block, owner, list.GetAt(at));
-    }
+    EventsShiftedInPlace(track, block, owner, events);
     return true;
 }
 

@@ -35,6 +35,23 @@ std::vector<std::pair<INT64, int>> KeyedTimes(const CBlock& block) {
     return out;
 }
 
+// The same notes in two blocks, keyed in order of insertion; with breakOrderAt
+// >= 0 an event at time 1 goes after the event at that index. `key` is left
+// at the next unused key.
+void FillTwins(CBlock& block, CBlock& plain, const std::vector<INT64>& times, int breakOrderAt, int& key) {
+    key = 0;
+    for (INT64 time : times) {
+        ASSERT_NE(block.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
+        ASSERT_NE(plain.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
+        ++key;
+    }
+    if (breakOrderAt >= 0) {
+        ASSERT_NE(block.InsertEventAfter(block.GetEventList().FindIndex(breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
+        ASSERT_NE(plain.InsertEventAfter(plain.GetEventList().FindIndex(breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
+        ++key;
+    }
+}
+
 struct RaiseCase {
     const char* name;
     std::vector<INT64> times;  // inserted in this order (so equal times keep it)
@@ -63,16 +80,8 @@ TEST(ShiftInPlaceBlock, ARaisedRunLiesAsTakenOutAndInsertedAgain) {
         SCOPED_TRACE(c.name);
         CBlock block, plain;
         int key = 0;
-        for (INT64 time : c.times) {
-            ASSERT_NE(block.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
-            ASSERT_NE(plain.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
-            ++key;
-        }
-        if (c.breakOrderAt >= 0) {
-            ASSERT_NE(block.InsertEventAfter(block.GetEventList().FindIndex(c.breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
-            ASSERT_NE(plain.InsertEventAfter(plain.GetEventList().FindIndex(c.breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
-            ++key;
-        }
+        FillTwins(block, plain, c.times, c.breakOrderAt, key);
+        if (HasFatalFailure()) return;
         const auto before = KeyedTimes(block);
         EXPECT_EQ(block.RaiseEventTimes(block.GetEventList().FindIndex(int(c.from)), c.count, c.shift), c.raised);
         if (!c.raised) {
@@ -140,16 +149,8 @@ TEST(ShiftInPlaceBlock, MovedEventsLieAsTakenOutAndInsertedAgain) {
         SCOPED_TRACE(c.name);
         CBlock block, plain;
         int key = 0;
-        for (INT64 time : c.times) {
-            ASSERT_NE(block.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
-            ASSERT_NE(plain.InsertEvent(NewNote(time, BYTE(key), 1)), nullptr);
-            ++key;
-        }
-        if (c.breakOrderAt >= 0) {
-            ASSERT_NE(block.InsertEventAfter(block.GetEventList().FindIndex(c.breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
-            ASSERT_NE(plain.InsertEventAfter(plain.GetEventList().FindIndex(c.breakOrderAt), NewNote(1, BYTE(key), 1)), nullptr);
-            ++key;
-        }
+        FillTwins(block, plain, c.times, c.breakOrderAt, key);
+        if (HasFatalFailure()) return;
         std::vector<POSITION> positions;
         for (size_t i : c.indexes) positions.push_back(block.GetEventList().FindIndex(int(i)));
         std::vector<POSITION> all;
