@@ -140,4 +140,7 @@ private:
     CArticTimeInfo* m_pTimeInfo = nullptr;  // not owned
     CArticExpReceiver* m_pProcDialog = nullptr;  // not owned
     ULONG m_ExpEvntCount = 0;
+    // The span of the program's set numbers (first, past the last), for the
+    // room of a note's probabilities; 0, 0 before a run.
+    ULONG m_FirstSetNo = 0, m_EndSetNo = 0;
 };

@@ -450,21 +450,21 @@ double CArticWrkEvnt::GetProb(ULONG set) const {
     return v ? *v : 0.0;
 }
 
-int CArticWrkEvnt::SetProb(ULONG set, double v) {
+int CArticWrkEvnt::SetProb(ULONG set, double v) { return SetProb(set, v, 0, 0); }
+
+int CArticWrkEvnt::SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
     if (set >= kMaxSetIndex) return 0;
-    // Every set leaves a probability on every note, most of them zero, and
-    // set numbers run past a thousand: a zero beyond the array already reads
-    // back as zero, so only a value grows it.
-    if (v == 0.0 && int(set) >= m_Prob.GetSize()) return 1;
+    if (double* slot = m_Prob.Find(set)) {
+        *slot = v;
+        return 1;
+    }
+    // Every set leaves a probability on every note, most of them zero: a zero
+    // where nothing is held reads back as zero, so only a value is stored.
+    if (v == 0.0) return 1;
     // A note the rules reach takes values from a score of sets or more: its
     // first block has room for a first batch of them, not for one.
-    if (v != 0.0 && m_Prob.Count() == 0) m_Prob.Reserve(kProbFirstRoom);
-    m_Prob.Grow(set);
-    double* slot = m_Prob.Find(set);
-    if (slot)
-        *slot = v;
-    else if (v != 0.0)
-        m_Prob.Make(set) = v;
+    if (m_Prob.Count() == 0) m_Prob.Reserve(kProbFirstRoom, firstSet, endSet);
+    m_Prob.Add(set) = v;
     return 1;
 }
 

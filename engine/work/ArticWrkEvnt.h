@@ -159,6 +159,9 @@ public:
     virtual int SetExv(ULONG set, LONG v) { return SetLong(m_Exv, set, v); }
     virtual int SetSearch(ULONG set, LONG v) { return SetLong(m_Search, set, v); }
     virtual int SetProb(ULONG set, double v);
+    // SetProb by a run whose sets number from firstSet to endSet (below
+    // endSet): a note's first values get room for that span at once.
+    int SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet);
     virtual int SetOut(ULONG set, LONG v) { return SetLong(m_Out, set, v); }
     virtual int SetErr(ULONG set, LONG v) { return SetLong(m_Err, set, v); }
     virtual int SetExpEvntList(ULONG set, const CStringList* list);
@@ -292,7 +295,7 @@ private:
     // Per-rule-set state. A slot that holds a value reads it, any other number
     // reads 0 (null for the lists and records).
     LongSlots m_Exv, m_Search, m_Out, m_Err;
-    CArticSetSlots<double> m_Prob;
+    CArticProbSlots m_Prob;
     CArticSetSlots<std::unique_ptr<CStringList>> m_ExpEvntList;
     CArticSetSlots<CArticPrmExp*> m_PrmExp;  // records owned; no slot holds null
     struct OutView;
