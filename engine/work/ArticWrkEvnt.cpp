@@ -445,11 +445,6 @@ int CArticWrkEvnt::ClearLongArray(LongSlots& slots) {
     return 1;
 }
 
-double CArticWrkEvnt::GetProb(ULONG set) const {
-    const double* v = m_Prob.Find(set);
-    return v ? *v : 0.0;
-}
-
 int CArticWrkEvnt::SetProb(ULONG set, double v) { return SetProb(set, v, 0, 0); }
 
 int CArticWrkEvnt::SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {

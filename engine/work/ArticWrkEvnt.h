@@ -49,7 +49,7 @@ struct _WRK_EVNT {
     const BYTE* Data = nullptr;  // borrowed, never owned by the record
 };
 
-class CArticWrkEvnt : public CObject {
+class CArticWrkEvnt final : public CObject {
     VX_DECLARE_CLASS(CArticWrkEvnt)
 public:
     CArticWrkEvnt();
@@ -93,7 +93,10 @@ public:
     // ---- Per-rule-set state
     virtual LONG GetExv(ULONG set) const { return GetLong(m_Exv, set); }
     virtual LONG GetSearch(ULONG set) const { return GetLong(m_Search, set); }
-    virtual double GetProb(ULONG set) const;
+    virtual double GetProb(ULONG set) const {
+        const double* v = m_Prob.Find(set);
+        return v ? *v : 0.0;
+    }
     virtual LONG GetOut(ULONG set) const { return GetLong(m_Out, set); }
     virtual LONG GetErr(ULONG set) const { return GetLong(m_Err, set); }
     virtual int GetExpEvntList(ULONG set, CStringList** list) const;
