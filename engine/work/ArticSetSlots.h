@@ -302,11 +302,17 @@ private:
     };
     static_assert(sizeof(Rep) % 8 == 0, "the bitmap and values follow the header aligned");
 
+    // The bits of x. Below a number a word mostly holds a few held numbers
+    // (a program's sets lie tens apart): they are cleared one by one, and a
+    // fuller word (a run of sets numbered in a row) is counted all at once.
     static unsigned PopCount(uint64_t x) {
+        unsigned n = 0;
+        for (; x && n < 4; ++n) x &= x - 1;
+        if (!x) return n;
         x = x - ((x >> 1) & 0x5555555555555555ull);
         x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
         x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-        return unsigned((x * 0x0101010101010101ull) >> 56);
+        return n + unsigned((x * 0x0101010101010101ull) >> 56);
     }
     static size_t Round8(size_t n) { return (n + 7) / 8 * 8; }
     // Bytes of the part between the header and the values.
