@@ -30,7 +30,7 @@ namespace {
 
 // A per-set index this far out is no rule-set number: growing an array to it
 // would only exhaust memory, so it is treated like a failed allocation.
-constexpr ULONG kMaxSetIndex = 1u << 20;
+constexpr ULONG kMaxSetIndex = CArticWrkEvnt::kSetLimit;
 
 // Room of a note's first probability block: the embedded scripts leave a
 // dozen to a few dozen non-zero probabilities on each note they reach.
@@ -447,14 +447,8 @@ int CArticWrkEvnt::ClearLongArray(LongSlots& slots) {
 
 int CArticWrkEvnt::SetProb(ULONG set, double v) { return SetProb(set, v, 0, 0); }
 
-int CArticWrkEvnt::SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
+int CArticWrkEvnt::AddProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
     if (set >= kMaxSetIndex) return 0;
-    if (double* slot = m_Prob.Find(set)) {
-        *slot = v;
-        return 1;
-    }
-    // Every set leaves a probability on every note, most of them zero: a zero
-    // where nothing is held reads back as zero, so only a value is stored.
     if (v == 0.0) return 1;
     // A note the rules reach takes values from a score of sets or more: its
     // first block has room for a first batch of them, not for one.

@@ -164,7 +164,19 @@ public:
     virtual int SetProb(ULONG set, double v);
     // SetProb by a run whose sets number from firstSet to endSet (below
     // endSet): a note's first values get room for that span at once.
-    int SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet);
+    int SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
+        // Only numbers below the limit hold a value.
+        if (double* slot = m_Prob.Find(set)) {
+            *slot = v;
+            return 1;
+        }
+        // Every set leaves a probability on every note, most of them zero: a
+        // zero where nothing is held reads back as zero, so only a value is stored.
+        if (v == 0.0 && set < kSetLimit) return 1;
+        return AddProb(set, v, firstSet, endSet);
+    }
+    // Per-set values are kept for set numbers below this one only.
+    static constexpr ULONG kSetLimit = 1u << 20;
     virtual int SetOut(ULONG set, LONG v) { return SetLong(m_Out, set, v); }
     virtual int SetErr(ULONG set, LONG v) { return SetLong(m_Err, set, v); }
     virtual int SetExpEvntList(ULONG set, const CStringList* list);
@@ -272,6 +284,8 @@ protected:
     void DeleteFngrInfo();
 
 private:
+    // The rest of SetProb: a value for a number that holds none.
+    int AddProb(ULONG set, double v, ULONG firstSet, ULONG endSet);
     using LongSlots = CArticSetSlots<LONG>;
     static LONG GetLong(const LongSlots& slots, ULONG set);
     static int SetLong(LongSlots& slots, ULONG set, LONG v);
