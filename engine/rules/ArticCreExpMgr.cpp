@@ -218,6 +218,14 @@ int CArticCreExpMgr::CalcProb() {
     }
 
     m_ExpEvntCount = 0;
+    m_FirstSetNo = m_EndSetNo = 0;
+    for (POSITION p = m_pRul->GetHeadPos(); p;) {
+        const CArticRulSet* set = m_pRul->GetNext(p);
+        if (!set || set->GetSetNo() < 0) continue;
+        const ULONG no = ULONG(set->GetSetNo());
+        if (m_EndSetNo == 0 || no < m_FirstSetNo) m_FirstSetNo = no;
+        if (no >= m_EndSetNo) m_EndSetNo = no + 1;
+    }
     if (nest == 0) {
         if (int r = SearchWrk(m_pWrk)) return r;
     } else if (nest == 1) {
@@ -409,7 +417,7 @@ int CArticCreExpMgr::RunSetOnNote(CArticWrkEvnt* note, CArticRulSet* set) {
     if (int r = set->Search()) return r;
     double prob = 0.0;
     if (int r = set->GetDataVal(&prob)) return r;
-    note->SetProb(setNo, prob);
+    note->SetProb(setNo, prob, m_FirstSetNo, m_EndSetNo);
     if (!(prob > 0.0)) return 0;
     return FireSetOnNote(note, set, setNo);
 }

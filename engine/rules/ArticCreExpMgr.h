@@ -40,86 +40,86 @@ public:
 
     // The dump of every per-note record: 0; 1 (list untouched) without work
     // model or rule program, or when no selected track other than 0 exists.
-    virtual int OutExpStrList(CStringList& texts);
-    virtual int DoOutExpEvnt(CArticWrkEvnt* note, ULONG setNo);
-    virtual int Clear();
-    virtual int ClearWrk(int flag);
-    virtual int ClearExp();
-    virtual int ClearRul();
+    virtual int OutExpStrList(CStringList& texts) final;
+    virtual int DoOutExpEvnt(CArticWrkEvnt* note, ULONG setNo) final;
+    virtual int Clear() final;
+    virtual int ClearWrk(int flag) final;
+    virtual int ClearExp() final;
+    virtual int ClearRul() final;
     // One whole run: 0, or 1 at the first failure.
-    virtual int Create();
-    virtual int CalcProb();
-    virtual int CreExpByProb();
-    virtual int SetProb(CArticWrkEvnt* note, ULONG setNo, double value);
-    virtual int SetPrmExp(CArticWrkEvnt* note, ULONG setNo);
+    virtual int Create() final;
+    virtual int CalcProb() final;
+    virtual int CreExpByProb() final;
+    virtual int SetProb(CArticWrkEvnt* note, ULONG setNo, double value) final;
+    virtual int SetPrmExp(CArticWrkEvnt* note, ULONG setNo) final;
 
-    virtual void Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul, CArticTimeInfo** info) const;
-    virtual CArticWrk* GetWrk() const { return m_pWrk; }
-    virtual CArticExp* GetExp() const { return m_pExp; }
-    virtual CArticRul* GetRul() const { return m_pRul; }
-    virtual CArticTimeInfo* GetTimeInfo() const { return m_pTimeInfo; }
-    virtual void Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticTimeInfo* info);
-    virtual void SetWrk(CArticWrk* wrk) { m_pWrk = wrk; }
-    virtual void SetExp(CArticExp* exp) { m_pExp = exp; }
-    virtual void SetRul(CArticRul* rul) { m_pRul = rul; }
-    virtual void SetTimeInfo(CArticTimeInfo* info) { m_pTimeInfo = info; }
-    virtual void SetProcDialog(CArticExpReceiver* receiver) { m_pProcDialog = receiver; }
-    virtual CArticExpReceiver* GetProcDialog() const { return m_pProcDialog; }
-    virtual ULONG GetExpEvntCount() const { return m_ExpEvntCount; }
+    virtual void Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul, CArticTimeInfo** info) const final;
+    virtual CArticWrk* GetWrk() const final { return m_pWrk; }
+    virtual CArticExp* GetExp() const final { return m_pExp; }
+    virtual CArticRul* GetRul() const final { return m_pRul; }
+    virtual CArticTimeInfo* GetTimeInfo() const final { return m_pTimeInfo; }
+    virtual void Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticTimeInfo* info) final;
+    virtual void SetWrk(CArticWrk* wrk) final { m_pWrk = wrk; }
+    virtual void SetExp(CArticExp* exp) final { m_pExp = exp; }
+    virtual void SetRul(CArticRul* rul) final { m_pRul = rul; }
+    virtual void SetTimeInfo(CArticTimeInfo* info) final { m_pTimeInfo = info; }
+    virtual void SetProcDialog(CArticExpReceiver* receiver) final { m_pProcDialog = receiver; }
+    virtual CArticExpReceiver* GetProcDialog() const final { return m_pProcDialog; }
+    virtual ULONG GetExpEvntCount() const final { return m_ExpEvntCount; }
 
     // The expression block numbered as the note's work track and block; null when missing.
-    virtual int GetExpBlkByWrkEvnt(CArticWrkEvnt* note, CArticExpBlk** blk) const;
-    virtual CArticExpBlk* GetExpBlkByWrkEvnt(CArticWrkEvnt* note) const;
+    virtual int GetExpBlkByWrkEvnt(CArticWrkEvnt* note, CArticExpBlk** blk) const final;
+    virtual CArticExpBlk* GetExpBlkByWrkEvnt(CArticWrkEvnt* note) const final;
 
     // The text ending that routes an expression to the master track.
     static constexpr const char* kMstrSuffix = ", Mstr";
 
 protected:
-    virtual int ClearWrkTrk(CArticWrkTrk* trk, int flag);
-    virtual int ClearWrkBlk(CArticWrkBlk* blk, int flag);
-    virtual int ClearExpTrk(CArticExpTrk* trk);
+    virtual int ClearWrkTrk(CArticWrkTrk* trk, int flag) final;
+    virtual int ClearWrkBlk(CArticWrkBlk* blk, int flag) final;
+    virtual int ClearExpTrk(CArticExpTrk* trk) final;
 
     // Phase 3 walks and per-note steps.
-    virtual int SearchWrk(CArticWrk* wrk, CArticRulSet* set);
-    virtual int SearchWrk(CArticWrk* wrk);
-    virtual int SearchWrk();
-    virtual int SearchWrk(CArticRulSet* set);
-    virtual int SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set);
-    virtual int SearchFwdWrk(CArticWrk* wrk);
-    virtual int SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set);
-    virtual int SearchRvsWrk(CArticWrk* wrk);
-    virtual int SearchWrkTrk(CArticWrkTrk* trk);
-    virtual int SearchWrkTrk(CArticWrkTrk* trk, CArticRulSet* set);
-    virtual int SearchWrkBlk(CArticWrkBlk* blk);
-    virtual int SearchWrkBlk(CArticWrkBlk* blk, CArticRulSet* set);
-    virtual int SearchFwdWrkBlk(CArticWrkBlk* blk);
-    virtual int SearchFwdWrkBlk(CArticWrkBlk* blk, CArticRulSet* set);
-    virtual int SearchRvsWrkBlk(CArticWrkBlk* blk);
-    virtual int SearchRvsWrkBlk(CArticWrkBlk* blk, CArticRulSet* set);
-    virtual int SearchWrkEvnt(CArticWrkEvnt* note, CArticRulSet* set);
-    virtual int SearchWrkEvnt(CArticWrkEvnt* note);
+    virtual int SearchWrk(CArticWrk* wrk, CArticRulSet* set) final;
+    virtual int SearchWrk(CArticWrk* wrk) final;
+    virtual int SearchWrk() final;
+    virtual int SearchWrk(CArticRulSet* set) final;
+    virtual int SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) final;
+    virtual int SearchFwdWrk(CArticWrk* wrk) final;
+    virtual int SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) final;
+    virtual int SearchRvsWrk(CArticWrk* wrk) final;
+    virtual int SearchWrkTrk(CArticWrkTrk* trk) final;
+    virtual int SearchWrkTrk(CArticWrkTrk* trk, CArticRulSet* set) final;
+    virtual int SearchWrkBlk(CArticWrkBlk* blk) final;
+    virtual int SearchWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) final;
+    virtual int SearchFwdWrkBlk(CArticWrkBlk* blk) final;
+    virtual int SearchFwdWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) final;
+    virtual int SearchRvsWrkBlk(CArticWrkBlk* blk) final;
+    virtual int SearchRvsWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) final;
+    virtual int SearchWrkEvnt(CArticWrkEvnt* note, CArticRulSet* set) final;
+    virtual int SearchWrkEvnt(CArticWrkEvnt* note) final;
 
     // Phase 2 (init blocks) and the weighted choice of phase 4.
-    virtual int CreateExp(CArticRulInit* init);
-    virtual int CreateExp(CArticRulSet* set, double& count, double& sum);
-    virtual int CreateExp(CArticRulSet* set);
-    virtual double GetProbAll(ULONG setNo);
-    virtual double GetProbAllTrk(CArticWrkTrk* trk, ULONG setNo);
-    virtual double GetProbAllBlk(CArticWrkBlk* blk, ULONG setNo);
-    virtual int CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& count, double& sum);
-    virtual int CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& sum);
+    virtual int CreateExp(CArticRulInit* init) final;
+    virtual int CreateExp(CArticRulSet* set, double& count, double& sum) final;
+    virtual int CreateExp(CArticRulSet* set) final;
+    virtual double GetProbAll(ULONG setNo) final;
+    virtual double GetProbAllTrk(CArticWrkTrk* trk, ULONG setNo) final;
+    virtual double GetProbAllBlk(CArticWrkBlk* blk, ULONG setNo) final;
+    virtual int CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& count, double& sum) final;
+    virtual int CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& sum) final;
 
     // Keep or drop of phase 4.
-    virtual int OutExp(CArticRulSet* set);
-    virtual int OutExpTrk(CArticWrkTrk* trk, CArticRulSet* set);
-    virtual int OutExpBlk(CArticWrkBlk* blk, CArticRulSet* set);
-    virtual int OutExpEvnt(CArticWrkEvnt* note, ULONG setNo);
-    virtual int DeleteExpEvnt(CArticWrkEvnt* note, ULONG setNo);
+    virtual int OutExp(CArticRulSet* set) final;
+    virtual int OutExpTrk(CArticWrkTrk* trk, CArticRulSet* set) final;
+    virtual int OutExpBlk(CArticWrkBlk* blk, CArticRulSet* set) final;
+    virtual int OutExpEvnt(CArticWrkEvnt* note, ULONG setNo) final;
+    virtual int DeleteExpEvnt(CArticWrkEvnt* note, ULONG setNo) final;
 
     // Steps of the dump.
-    virtual int OutExpStrListRul(CStringList& texts, ULONG setNo, int master);
-    virtual int OutExpStrListTrk(CStringList& texts, CArticWrkTrk* trk, ULONG setNo, int master);
-    virtual int OutExpStrListBlk(CStringList& texts, CArticWrkBlk* blk, ULONG setNo, int master);
+    virtual int OutExpStrListRul(CStringList& texts, ULONG setNo, int master) final;
+    virtual int OutExpStrListTrk(CStringList& texts, CArticWrkTrk* trk, ULONG setNo, int master) final;
+    virtual int OutExpStrListBlk(CStringList& texts, CArticWrkBlk* blk, ULONG setNo, int master) final;
 
     // Hands the texts to the receiver and records them on the note.
     virtual int SetPrmExpOnWrkEvnt(CArticWrkEvnt* note, ULONG setNo, CStringList* texts, int master,
@@ -140,4 +140,7 @@ private:
     CArticTimeInfo* m_pTimeInfo = nullptr;  // not owned
     CArticExpReceiver* m_pProcDialog = nullptr;  // not owned
     ULONG m_ExpEvntCount = 0;
+    // The span of the program's set numbers (first, past the last), for the
+    // room of a note's probabilities; 0, 0 before a run.
+    ULONG m_FirstSetNo = 0, m_EndSetNo = 0;
 };

@@ -34,170 +34,170 @@ public:
     CArticRul& operator=(const CArticRul&) = delete;
 
     // ---- Fields. The out-parameter getters always return 1.
-    virtual int GetWrk(CArticWrk** wrk) const;
-    virtual CArticWrk* GetWrk() const { return m_pWrk; }
-    virtual int GetRul(CArticRul** rul) const;
-    virtual CArticRul* GetRul() const { return m_pRul; }
-    virtual CArticTimeInfo* GetTimeInfo() const { return m_pTimeInfo; }
-    virtual int GetCEditor(CKPSManager** editor) const;
-    virtual CKPSManager* GetCEditor() const { return m_pCEditor; }
-    virtual int GetProcNestFlag() const { return m_ProcNestFlag; }
-    virtual int GetProcNest() const { return m_ProcNest; }
-    virtual int GetDirection() const { return m_Direction; }
-    virtual ULONG GetEvntCount() const { return m_EvntCount; }
-    virtual void SetWrk(CArticWrk* wrk) { m_pWrk = wrk; }
-    virtual void SetRul(CArticRul* rul) { m_pRul = rul; }
-    virtual void SetTimeInfo(CArticTimeInfo* info) { m_pTimeInfo = info; }
-    virtual void SetCEditor(CKPSManager* editor) { m_pCEditor = editor; }
-    virtual void SetProcNestFlag(int flag) { m_ProcNestFlag = flag; }
-    virtual void SetProcNest(int nest) { m_ProcNest = nest; }
-    virtual void SetDirection(int dir) { m_Direction = dir; }
-    virtual void SetEvntCount(ULONG count) { m_EvntCount = count; }
+    virtual int GetWrk(CArticWrk** wrk) const final;
+    virtual CArticWrk* GetWrk() const final { return m_pWrk; }
+    virtual int GetRul(CArticRul** rul) const final;
+    virtual CArticRul* GetRul() const final { return m_pRul; }
+    virtual CArticTimeInfo* GetTimeInfo() const final { return m_pTimeInfo; }
+    virtual int GetCEditor(CKPSManager** editor) const final;
+    virtual CKPSManager* GetCEditor() const final { return m_pCEditor; }
+    virtual int GetProcNestFlag() const final { return m_ProcNestFlag; }
+    virtual int GetProcNest() const final { return m_ProcNest; }
+    virtual int GetDirection() const final { return m_Direction; }
+    virtual ULONG GetEvntCount() const final { return m_EvntCount; }
+    virtual void SetWrk(CArticWrk* wrk) final { m_pWrk = wrk; }
+    virtual void SetRul(CArticRul* rul) final { m_pRul = rul; }
+    virtual void SetTimeInfo(CArticTimeInfo* info) final { m_pTimeInfo = info; }
+    virtual void SetCEditor(CKPSManager* editor) final { m_pCEditor = editor; }
+    virtual void SetProcNestFlag(int flag) final { m_ProcNestFlag = flag; }
+    virtual void SetProcNest(int nest) final { m_ProcNest = nest; }
+    virtual void SetDirection(int dir) final { m_Direction = dir; }
+    virtual void SetEvntCount(ULONG count) final { m_EvntCount = count; }
 
     // ---- Global values
     // 0.0 for an index never written.
-    virtual double GetGlobal(ULONG index) const;
+    virtual double GetGlobal(ULONG index) const final;
     // 1 when stored; 0 without array, or (reported) for an index past kMaxRulIndex.
-    virtual int SetGlobal(ULONG index, double value);
+    virtual int SetGlobal(ULONG index, double value) final;
 
     // ---- Rule-data event array
-    virtual CArticRulDataEvnt* GetRulDataEvnt(ULONG index) const;
+    virtual CArticRulDataEvnt* GetRulDataEvnt(ULONG index) const final;
     // Appends the note of every element that has one: 0; 1 when nothing was appended.
-    virtual int GetRulDataEvntAll(CArticWrkEvntList* list) const;
+    virtual int GetRulDataEvntAll(CArticWrkEvntList* list) const final;
     // Highest index whose element has a note; -1 when none.
-    virtual int GetTailElmNoRulDataEvnt() const;
-    virtual int GetRulDataEvntArray(CArticRulDataEvntArray** array) const;
-    virtual CArticRulDataEvntArray* GetRulDataEvntArray() const { return m_pRulDataEvntArray; }
+    virtual int GetTailElmNoRulDataEvnt() const final;
+    virtual int GetRulDataEvntArray(CArticRulDataEvntArray** array) const final;
+    virtual CArticRulDataEvntArray* GetRulDataEvntArray() const final { return m_pRulDataEvntArray; }
     // Puts a note (note-ons only; null empties the slot) at index: 1; 0
     // without array, or (reported) for an index past kMaxRulIndex.
-    virtual int SetRulDataEvnt(ULONG index, CArticWrkEvnt* note);
+    virtual int SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) final;
     // Makes the slot a copy of src's note, base and relation (null empties it).
-    virtual int SetRulDataEvnt(ULONG index, const CArticRulDataEvnt* src);
+    virtual int SetRulDataEvnt(ULONG index, const CArticRulDataEvnt* src) final;
     // Makes the array exactly notes.size() slots holding notes in order: the
     // same as ClearRulDataEvntArray, SetSize(notes.size()), then
     // SetRulDataEvnt(i, notes[i]) for each i, but elements already in the
     // array are set again in place. The number of notes.
-    virtual int FillRulDataEvnt(const std::vector<CArticWrkEvnt*>& notes);
+    virtual int FillRulDataEvnt(const std::vector<CArticWrkEvnt*>& notes) final;
     // ---- Sorting, filtering, searching and evaluating the event array.
     // Sorts rebuild the array from the notes it holds (empty slots and
     // elements without a note drop out; equal keys keep their order) and
     // return the new count.
-    virtual int SortFwdKeyRulDataEvntArray();
-    virtual int SortRvsKeyRulDataEvntArray();
+    virtual int SortFwdKeyRulDataEvntArray() final;
+    virtual int SortRvsKeyRulDataEvntArray() final;
     // New elements in (Time, Key) order into out (the caller owns them); array unchanged.
-    virtual int SortFwdTimeRulDataEvntArray(CTypedPtrList<CObList, CArticRulDataEvnt*>& out);
-    virtual int SortFwdTimeRulDataEvntArray();
-    virtual int SortRvsTimeRulDataEvntArray();
-    virtual int SortFwdNoRulDataEvntArray();
-    virtual int SortRvsNoRulDataEvntArray();
-    virtual int SortFwdDurRulDataEvntArray();
-    virtual int SortRvsDurRulDataEvntArray();
-    virtual int SortFwdOffRulDataEvntArray();
-    virtual int SortRvsOffRulDataEvntArray();
-    virtual int SortFwdGenRulDataEvntArray();
-    virtual int SortRvsGenRulDataEvntArray();
-    virtual int SortFwdNoteInfoRulDataEvntArray(int k);
-    virtual int SortRvsNoteInfoRulDataEvntArray(int k);
-    virtual int ClearDupRulDataEvntArray();
-    virtual int ClearExvRulDataEvntArray(CArticWrkEvntList* notes);
-    virtual int RmvTimeCmpRulDataEvntArray(ULONG range);
-    virtual int RmvAttriRulDataEvntArray(int kind, int value);
+    virtual int SortFwdTimeRulDataEvntArray(CTypedPtrList<CObList, CArticRulDataEvnt*>& out) final;
+    virtual int SortFwdTimeRulDataEvntArray() final;
+    virtual int SortRvsTimeRulDataEvntArray() final;
+    virtual int SortFwdNoRulDataEvntArray() final;
+    virtual int SortRvsNoRulDataEvntArray() final;
+    virtual int SortFwdDurRulDataEvntArray() final;
+    virtual int SortRvsDurRulDataEvntArray() final;
+    virtual int SortFwdOffRulDataEvntArray() final;
+    virtual int SortRvsOffRulDataEvntArray() final;
+    virtual int SortFwdGenRulDataEvntArray() final;
+    virtual int SortRvsGenRulDataEvntArray() final;
+    virtual int SortFwdNoteInfoRulDataEvntArray(int k) final;
+    virtual int SortRvsNoteInfoRulDataEvntArray(int k) final;
+    virtual int ClearDupRulDataEvntArray() final;
+    virtual int ClearExvRulDataEvntArray(CArticWrkEvntList* notes) final;
+    virtual int RmvTimeCmpRulDataEvntArray(ULONG range) final;
+    virtual int RmvAttriRulDataEvntArray(int kind, int value) final;
     // *out = the first (last) matching note or null: 0; 1 without array.
-    virtual int SearchFwdKeyRulDataEvntArray(BYTE key, CArticWrkEvnt** out);
-    virtual int SearchRvsKeyRulDataEvntArray(BYTE key, CArticWrkEvnt** out);
-    virtual int SearchFwdTimeRulDataEvntArray(ULONG time, CArticWrkEvnt** out);
-    virtual int SearchRvsTimeRulDataEvntArray(ULONG time, CArticWrkEvnt** out);
-    virtual int SearchFwdGenRulDataEvntArray(BYTE gen, CArticWrkEvnt** out);
-    virtual int SearchRvsGenRulDataEvntArray(BYTE gen, CArticWrkEvnt** out);
+    virtual int SearchFwdKeyRulDataEvntArray(BYTE key, CArticWrkEvnt** out) final;
+    virtual int SearchRvsKeyRulDataEvntArray(BYTE key, CArticWrkEvnt** out) final;
+    virtual int SearchFwdTimeRulDataEvntArray(ULONG time, CArticWrkEvnt** out) final;
+    virtual int SearchRvsTimeRulDataEvntArray(ULONG time, CArticWrkEvnt** out) final;
+    virtual int SearchFwdGenRulDataEvntArray(BYTE gen, CArticWrkEvnt** out) final;
+    virtual int SearchRvsGenRulDataEvntArray(BYTE gen, CArticWrkEvnt** out) final;
     // 1 when every consecutive pair in (Time, Key) order passes; 0 otherwise
     // or for fewer than two notes.
-    virtual int GapTimeRulDataEvntArray(ULONG gap);
-    virtual int IntervalTimeRulDataEvntArray(ULONG interval);
-    virtual int IntervalKeyRulDataEvntArray(BYTE interval);
+    virtual int GapTimeRulDataEvntArray(ULONG gap) final;
+    virtual int IntervalTimeRulDataEvntArray(ULONG interval) final;
+    virtual int IntervalKeyRulDataEvntArray(BYTE interval) final;
 
     // A new event number above every number the work data uses, one per call;
     // 2147483647 without work data.
-    virtual ULONG GetFreeEvntNo();
+    virtual ULONG GetFreeEvntNo() final;
 
     using CObject::GetClassNameA;
-    virtual void GetClassNameA(CString* name) const;
+    virtual void GetClassNameA(CString* name) const final;
 
     // Zeroes the settings and the event counter, then empties the init
     // blocks, the sets, the subroutines, the globals and the event array.
-    virtual void Clear();
-    virtual void ClearRulSetList();
-    virtual void ClearRulSubList();
-    virtual void ClearRulInit();
-    virtual void ClearGlobalArray();
-    virtual void ClearRulDataEvntArray();
+    virtual void Clear() final;
+    virtual void ClearRulSetList() final;
+    virtual void ClearRulSubList() final;
+    virtual void ClearRulInit() final;
+    virtual void ClearGlobalArray() final;
+    virtual void ClearRulDataEvntArray() final;
     // Unlinks and deletes the first set numbered setNo; the result is 1 only
     // when an empty node was passed before (or there is no list).
     virtual int RemoveRulSetNo(int setNo);
 
     // ---- The set list
-    virtual CArticRulSetList* GetRulSetList() const { return m_pRulSetList; }
-    virtual int GetCount() const;
-    virtual POSITION GetHeadPos() const;
-    virtual POSITION GetTailPos() const;
-    virtual POSITION GetPos(int index) const;
-    virtual int GetNext(POSITION& pos, CArticRulSet** set) const;
-    virtual CArticRulSet* GetNext(POSITION& pos) const;
-    virtual int GetPrev(POSITION& pos, CArticRulSet** set) const;
-    virtual CArticRulSet* GetPrev(POSITION& pos) const;
-    virtual int Get(int index, CArticRulSet** set) const;
-    virtual int Get(POSITION pos, CArticRulSet** set) const;
-    virtual CArticRulSet* Get(int index) const;
-    virtual CArticRulSet* Get(POSITION pos) const;
-    virtual int GetBySetNo(int setNo, CArticRulSet** set) const;
-    virtual CArticRulSet* GetBySetNo(int setNo) const;
+    virtual CArticRulSetList* GetRulSetList() const final { return m_pRulSetList; }
+    virtual int GetCount() const final;
+    virtual POSITION GetHeadPos() const final;
+    virtual POSITION GetTailPos() const final;
+    virtual POSITION GetPos(int index) const final;
+    virtual int GetNext(POSITION& pos, CArticRulSet** set) const final;
+    virtual CArticRulSet* GetNext(POSITION& pos) const final;
+    virtual int GetPrev(POSITION& pos, CArticRulSet** set) const final;
+    virtual CArticRulSet* GetPrev(POSITION& pos) const final;
+    virtual int Get(int index, CArticRulSet** set) const final;
+    virtual int Get(POSITION pos, CArticRulSet** set) const final;
+    virtual CArticRulSet* Get(int index) const final;
+    virtual CArticRulSet* Get(POSITION pos) const final;
+    virtual int GetBySetNo(int setNo, CArticRulSet** set) const final;
+    virtual CArticRulSet* GetBySetNo(int setNo) const final;
     // 0 also when there is no such set (0 is a valid number too).
-    virtual ULONG GetSetNo(int index) const;
-    virtual POSITION AddHead(CArticRulSet* set);
-    virtual POSITION AddTail(CArticRulSet* set);
+    virtual ULONG GetSetNo(int index) const final;
+    virtual POSITION AddHead(CArticRulSet* set) final;
+    virtual POSITION AddTail(CArticRulSet* set) final;
 
     // ---- The subroutine list
-    virtual CArticRulSubList* GetRulSubList() const { return m_pRulSubList; }
-    virtual int GetSubCount() const;
-    virtual POSITION GetSubHeadPos() const;
-    virtual POSITION GetSubTailPos() const;
-    virtual POSITION GetSubPos(int index) const;
-    virtual int GetSubNext(POSITION& pos, CArticRulSub** sub) const;
-    virtual CArticRulSub* GetSubNext(POSITION& pos) const;
-    virtual int GetSubPrev(POSITION& pos, CArticRulSub** sub) const;
-    virtual CArticRulSub* GetSubPrev(POSITION& pos) const;
-    virtual int GetSub(int index, CArticRulSub** sub) const;
-    virtual int GetSub(POSITION pos, CArticRulSub** sub) const;
-    virtual CArticRulSub* GetSub(int index) const;
-    virtual CArticRulSub* GetSub(POSITION pos) const;
-    virtual int GetBySubNo(int subNo, CArticRulSub** sub) const;
-    virtual CArticRulSub* GetBySubNo(int subNo) const;
-    virtual ULONG GetSubNo(int index) const;
-    virtual POSITION AddSubHead(CArticRulSub* sub);
-    virtual POSITION AddSubTail(CArticRulSub* sub);
+    virtual CArticRulSubList* GetRulSubList() const final { return m_pRulSubList; }
+    virtual int GetSubCount() const final;
+    virtual POSITION GetSubHeadPos() const final;
+    virtual POSITION GetSubTailPos() const final;
+    virtual POSITION GetSubPos(int index) const final;
+    virtual int GetSubNext(POSITION& pos, CArticRulSub** sub) const final;
+    virtual CArticRulSub* GetSubNext(POSITION& pos) const final;
+    virtual int GetSubPrev(POSITION& pos, CArticRulSub** sub) const final;
+    virtual CArticRulSub* GetSubPrev(POSITION& pos) const final;
+    virtual int GetSub(int index, CArticRulSub** sub) const final;
+    virtual int GetSub(POSITION pos, CArticRulSub** sub) const final;
+    virtual CArticRulSub* GetSub(int index) const final;
+    virtual CArticRulSub* GetSub(POSITION pos) const final;
+    virtual int GetBySubNo(int subNo, CArticRulSub** sub) const final;
+    virtual CArticRulSub* GetBySubNo(int subNo) const final;
+    virtual ULONG GetSubNo(int index) const final;
+    virtual POSITION AddSubHead(CArticRulSub* sub) final;
+    virtual POSITION AddSubTail(CArticRulSub* sub) final;
     // Replaces the subroutines by copies of src's: each a new subroutine of
     // this program on its work data, assigned from the source.
-    virtual void CopyRulSubList(const CArticRulSubList* src);
+    virtual void CopyRulSubList(const CArticRulSubList* src) final;
 
     // ---- Init blocks 0 and 1: 0 (out untouched) for any other index.
-    virtual int GetInit(int index, CArticRulInit** init) const;
-    virtual CArticRulInit* GetInit(int index) const;
+    virtual int GetInit(int index, CArticRulInit** init) const final;
+    virtual CArticRulInit* GetInit(int index) const final;
 
 protected:
-    virtual void NewRulSetList();
-    virtual void NewRulSubList();
-    virtual void NewRulInit();
-    virtual void NewGlobalArray();
-    virtual void NewRulDataEvntArray();
-    virtual void DeleteRulSetList();
-    virtual void DeleteRulSubList();
-    virtual void DeleteRulInit();
-    virtual void DeleteGlobalArray();
-    virtual void DeleteRulDataEvntArray();
+    virtual void NewRulSetList() final;
+    virtual void NewRulSubList() final;
+    virtual void NewRulInit() final;
+    virtual void NewGlobalArray() final;
+    virtual void NewRulDataEvntArray() final;
+    virtual void DeleteRulSetList() final;
+    virtual void DeleteRulSubList() final;
+    virtual void DeleteRulInit() final;
+    virtual void DeleteGlobalArray() final;
+    virtual void DeleteRulDataEvntArray() final;
     // Replaces the sets by copies of src's: each a new set of this program
     // on its work data, assigned from the source set.
-    virtual void CopyRulSetList(const CArticRulSetList* src);
-    virtual void CopyGlobalArray(const CArticGlobalArray* src);
-    virtual void CopyRulDataEvntArray(const CArticRulDataEvntArray* src);
+    virtual void CopyRulSetList(const CArticRulSetList* src) final;
+    virtual void CopyGlobalArray(const CArticGlobalArray* src) final;
+    virtual void CopyRulDataEvntArray(const CArticRulDataEvntArray* src) final;
     virtual void DispErrMsg(const CString& caption, const CString& message, const CString& function,
                             const CString& detail);
 

@@ -19,7 +19,7 @@ using CArticRulDataVEvntArray = CTypedPtrArray<CObArray, CArticRulDataVEvnt*>;
 // "No event" in rule data.
 constexpr ULONG kNoEvntNo = 0x7FFFFFFF;
 
-class CArticRulDataEvnt : public CArticRulData {
+class CArticRulDataEvnt final : public CArticRulData {
     VX_DECLARE_CLASS(CArticRulDataEvnt)
 public:
     // A direct variable holding note (a note-on only; anything else holds none).

@@ -60,108 +60,108 @@ public:
 
     // ---- Running
     // Binds the note, then runs the call list on it.
-    virtual int Search(CArticWrkEvnt* note);
+    virtual int Search(CArticWrkEvnt* note) final;
     // Runs the calls in line order on the bound note until one breaks the
     // set; a call that leaves an error text is reported. 1 without a note.
-    virtual int Search();
+    virtual int Search() final;
     // The expression texts of the lines whose condition holds for the note,
     // and the "Mstr" flag of the last line with a text: 0, or 1 when no text.
-    virtual int GetExpEvnt(CStringList& texts, int* master);
-    virtual int GetExpEvnt(CStringList& texts);
+    virtual int GetExpEvnt(CStringList& texts, int* master) final;
+    virtual int GetExpEvnt(CStringList& texts) final;
     // Marks the notes the expression lines (without "nSrch") and the
     // "searched" line name as searched by this set.
-    virtual int SetSearchFlag(int flag);
+    virtual int SetSearchFlag(int flag) final;
 
     // Renews the single variables and empties every array and list; the set
     // number becomes -1 and the counters 0 (HasExp stays).
     virtual void Clear();
     // Forget the notes the variables hold, keeping the variables.
-    virtual void ClearOnlyEvntOfDataEvntArray();
-    virtual void ClearOnlyEvntOfDataAryArray();
-    virtual void ClearOnlyEvntOfDataVAryArray();
+    virtual void ClearOnlyEvntOfDataEvntArray() final;
+    virtual void ClearOnlyEvntOfDataAryArray() final;
+    virtual void ClearOnlyEvntOfDataVAryArray() final;
 
     // ---- Owner, work data, host
-    virtual CArticRul* GetRul() const { return m_pRul; }
-    virtual int GetWrk(CArticWrk** wrk) const;
-    virtual CArticWrk* GetWrk() const { return m_pWrk; }
-    virtual CKPSManager* GetCEditor() const;
-    virtual void SetRul(CArticRul* rul) { m_pRul = rul; }
-    virtual void SetWrk(CArticWrk* wrk) { m_pWrk = wrk; }
+    virtual CArticRul* GetRul() const final { return m_pRul; }
+    virtual int GetWrk(CArticWrk** wrk) const final;
+    virtual CArticWrk* GetWrk() const final { return m_pWrk; }
+    virtual CKPSManager* GetCEditor() const final;
+    virtual void SetRul(CArticRul* rul) final { m_pRul = rul; }
+    virtual void SetWrk(CArticWrk* wrk) final { m_pWrk = wrk; }
 
     // ---- Scalar fields
-    virtual int GetSetNo() const { return m_SetNo; }
-    virtual CString GetName() const { return m_pName ? *m_pName : CString(); }
-    virtual int GetDirection() const { return m_Direction; }
-    virtual int GetBreak() const { return m_Break; }
-    virtual BYTE GetErrKind() const { return m_ErrKind; }
-    virtual int GetHasExp() const { return m_HasExp; }
-    virtual void SetSetNo(int no) { m_SetNo = no; }
-    virtual void SetName(const CString* name);
-    virtual void SetDirection(int dir) { m_Direction = dir; }
-    virtual void SetBreak(int brk) { m_Break = brk; }
-    virtual void SetErrKind(BYTE kind) { m_ErrKind = kind; }
-    virtual void SetHasExp(int has) { m_HasExp = has; }
+    virtual int GetSetNo() const final { return m_SetNo; }
+    virtual CString GetName() const final { return m_pName ? *m_pName : CString(); }
+    virtual int GetDirection() const final { return m_Direction; }
+    virtual int GetBreak() const final { return m_Break; }
+    virtual BYTE GetErrKind() const final { return m_ErrKind; }
+    virtual int GetHasExp() const final { return m_HasExp; }
+    virtual void SetSetNo(int no) final { m_SetNo = no; }
+    virtual void SetName(const CString* name) final;
+    virtual void SetDirection(int dir) final { m_Direction = dir; }
+    virtual void SetBreak(int brk) final { m_Break = brk; }
+    virtual void SetErrKind(BYTE kind) final { m_ErrKind = kind; }
+    virtual void SetHasExp(int has) final { m_HasExp = has; }
 
     // ---- Variables. Lookups by number give null for a number outside the
     // array (a negative one included) or an empty slot; the out-parameter
     // forms return 1 when found.
-    virtual int GetDataEvnt(int no, CArticRulDataEvnt** var) const;
-    virtual int GetDataEvnt(CArticRulDataEvnt** var) const;  // _thisEvnt
-    virtual CArticRulDataEvnt* GetDataEvnt(int no) const;
-    virtual CArticRulDataEvnt* GetDataEvnt() const { return m_pDataEvnt; }
-    virtual int GetDataVal(int no, CArticRulDataVal** var) const;
-    virtual int GetDataVal(CArticRulDataVal** var) const;  // the #prob value
-    virtual CArticRulDataVal* GetDataVal(int no) const;
+    virtual int GetDataEvnt(int no, CArticRulDataEvnt** var) const final;
+    virtual int GetDataEvnt(CArticRulDataEvnt** var) const final;  // _thisEvnt
+    virtual CArticRulDataEvnt* GetDataEvnt(int no) const final;
+    virtual CArticRulDataEvnt* GetDataEvnt() const final { return m_pDataEvnt; }
+    virtual int GetDataVal(int no, CArticRulDataVal** var) const final;
+    virtual int GetDataVal(CArticRulDataVal** var) const final;  // the #prob value
+    virtual CArticRulDataVal* GetDataVal(int no) const final;
     // The note's probability: the #prob value now, or 0 after a break. 1 without #prob value.
-    virtual int GetDataVal(double* prob) const;
-    virtual CArticRulDataVal* GetDataVal() const { return m_pDataVal; }
-    virtual int GetDataExv(CArticRulDataExv** var) const;
-    virtual int GetDataExv(double* value) const;
-    virtual CArticRulDataExv* GetDataExv() const { return m_pDataExv; }
-    virtual int GetDataSrchd(CArticRulDataSrchd** var) const;
-    virtual CArticRulDataSrchd* GetDataSrchd() const { return m_pDataSrchd; }
-    virtual int GetDataStr(int no, CArticRulDataStr** var) const;
-    virtual CArticRulDataStr* GetDataStr(int no) const;
-    virtual int GetDataAry(int no, CArticRulDataAry** var) const;
-    virtual CArticRulDataAry* GetDataAry(int no) const;
-    virtual int GetDataVAry(int no, CArticRulDataVAry** var) const;
-    virtual CArticRulDataVAry* GetDataVAry(int no) const;
-    virtual int GetSrchEvnt(int no, CArticSrchEvnt** call) const;
-    virtual CArticSrchEvnt* GetSrchEvnt(int no) const;
-    virtual int GetRulExpEvnt(int no, CArticRulExpEvnt** line) const;
-    virtual CArticRulExpEvnt* GetRulExpEvnt(int no) const;
-    virtual int GetSubRoutine(int no, CArticSrchSubRoutine** call) const;
-    virtual CArticSrchSubRoutine* GetSubRoutine(int no) const;
-    virtual CArticSrchEvntList* GetSrchEvntList() const { return m_pSrchEvntList; }
-    virtual CArticRulExpEvntList* GetRulExpEvntList() const { return m_pRulExpEvntList; }
+    virtual int GetDataVal(double* prob) const final;
+    virtual CArticRulDataVal* GetDataVal() const final { return m_pDataVal; }
+    virtual int GetDataExv(CArticRulDataExv** var) const final;
+    virtual int GetDataExv(double* value) const final;
+    virtual CArticRulDataExv* GetDataExv() const final { return m_pDataExv; }
+    virtual int GetDataSrchd(CArticRulDataSrchd** var) const final;
+    virtual CArticRulDataSrchd* GetDataSrchd() const final { return m_pDataSrchd; }
+    virtual int GetDataStr(int no, CArticRulDataStr** var) const final;
+    virtual CArticRulDataStr* GetDataStr(int no) const final;
+    virtual int GetDataAry(int no, CArticRulDataAry** var) const final;
+    virtual CArticRulDataAry* GetDataAry(int no) const final;
+    virtual int GetDataVAry(int no, CArticRulDataVAry** var) const final;
+    virtual CArticRulDataVAry* GetDataVAry(int no) const final;
+    virtual int GetSrchEvnt(int no, CArticSrchEvnt** call) const final;
+    virtual CArticSrchEvnt* GetSrchEvnt(int no) const final;
+    virtual int GetRulExpEvnt(int no, CArticRulExpEvnt** line) const final;
+    virtual CArticRulExpEvnt* GetRulExpEvnt(int no) const final;
+    virtual int GetSubRoutine(int no, CArticSrchSubRoutine** call) const final;
+    virtual CArticSrchSubRoutine* GetSubRoutine(int no) const final;
+    virtual CArticSrchEvntList* GetSrchEvntList() const final { return m_pSrchEvntList; }
+    virtual CArticRulExpEvntList* GetRulExpEvntList() const final { return m_pRulExpEvntList; }
 
     // ---- The current note
-    virtual int GetWrkEvnt(CArticWrkEvnt** note) const;
-    virtual CArticWrkEvnt* GetWrkEvnt() const;
+    virtual int GetWrkEvnt(CArticWrkEvnt** note) const final;
+    virtual CArticWrkEvnt* GetWrkEvnt() const final;
     // Binds the note to _thisEvnt (note-ons only): 0; 1 without _thisEvnt.
-    virtual int SetWrkEvnt(CArticWrkEvnt* note);
+    virtual int SetWrkEvnt(CArticWrkEvnt* note) final;
     // Marks the set's exv numbers on the current note: 1; 0 without exv list.
-    virtual int SetDataExv(int value);
+    virtual int SetDataExv(int value) final;
 
     // ---- Registration by the object's own number: 1, or 0 for a null
     // object, a missing array, a taken slot or a number past kMaxRulIndex.
-    virtual int SetDataEvnt(CArticRulDataEvnt* var);
-    virtual int SetDataVal(CArticRulDataVal* var);
-    virtual int SetDataStr(CArticRulDataStr* var);
-    virtual int SetDataAry(CArticRulDataAry* var);
-    virtual int SetDataVAry(CArticRulDataVAry* var);
-    virtual int SetSrchEvnt(CArticSrchEvnt* call);
-    virtual int SetSubRoutine(CArticSrchSubRoutine* call);
-    virtual int SetRulExpEvnt(CArticRulExpEvnt* line);
+    virtual int SetDataEvnt(CArticRulDataEvnt* var) final;
+    virtual int SetDataVal(CArticRulDataVal* var) final;
+    virtual int SetDataStr(CArticRulDataStr* var) final;
+    virtual int SetDataAry(CArticRulDataAry* var) final;
+    virtual int SetDataVAry(CArticRulDataVAry* var) final;
+    virtual int SetSrchEvnt(CArticSrchEvnt* call) final;
+    virtual int SetSubRoutine(CArticSrchSubRoutine* call) final;
+    virtual int SetRulExpEvnt(CArticRulExpEvnt* line) final;
     // Appends to the call list: 1; 0 when the list or the call is missing.
-    virtual int AddTailSrchEvntList(CArticSrchEvnt* call);
-    virtual int AddTailRulExpEvntList(CArticRulExpEvnt* line);
+    virtual int AddTailSrchEvntList(CArticSrchEvnt* call) final;
+    virtual int AddTailRulExpEvntList(CArticRulExpEvnt* line) final;
 
     // ---- Error information left by the built-ins during a run
-    virtual CString GetErrInfo() const { return m_pErrInfo ? *m_pErrInfo : CString(); }
-    virtual int IsErrInfo() const { return m_pErrInfo && !m_pErrInfo->IsEmpty(); }
-    virtual void SetErrInfo(const CString* text);
-    virtual void ClearErrInfo();
+    virtual CString GetErrInfo() const final { return m_pErrInfo ? *m_pErrInfo : CString(); }
+    virtual int IsErrInfo() const final { return m_pErrInfo && !m_pErrInfo->IsEmpty(); }
+    virtual void SetErrInfo(const CString* text) final;
+    virtual void ClearErrInfo() final;
     // Records an error entry (class = this set's class), shows the error
     // dialog, and records a non-empty detail as its own line.
     virtual void DispErrMsg(const CString& caption, const CString& message, const CString& function,

@@ -13,14 +13,22 @@ int CArticRulSet::Search() {
     m_Break = 0;
     if (!GetWrkEvnt()) return 1;
     if (!m_pSrchEvntList) return 0;
+    // The error text is emptied before each call (it is empty but after a
+    // report). It is looked at once between two calls: nothing runs between
+    // the check after one call and the one before the next.
+    CString* const err = m_pErrInfo;  // made with the set, never replaced
+    bool left = err && !err->IsEmpty();
     for (POSITION p = m_pSrchEvntList->GetHeadPosition(); p;) {
         CArticSrchEvnt* call = m_pSrchEvntList->GetNext(p);
         if (!call) continue;
-        // The error text is emptied before each call (it is empty but after a report).
-        if (m_pErrInfo && !m_pErrInfo->IsEmpty()) CArticRulSet::ClearErrInfo();
+        if (left) CArticRulSet::ClearErrInfo();
         // A call reports trouble through the error text it leaves, not its result.
         call->Search();
-        if (CArticRulSet::IsErrInfo()) DispSrchErrMsg(call, 1);
+        left = err && !err->IsEmpty();
+        if (left) {
+            DispSrchErrMsg(call, 1);
+            left = !err->IsEmpty();  // a report empties it, unless reports are off
+        }
         if (m_Break) break;
     }
     return 0;

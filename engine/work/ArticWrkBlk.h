@@ -19,7 +19,7 @@ using CArticPosArray = CTypedPtrArray<CObArray, CArticPos*>;
 
 constexpr INT64 kNoTime = INT64(0x7FFFFFFFFFFFFFFF);
 
-class CArticWrkBlk : public CObject {
+class CArticWrkBlk final : public CObject {
     VX_DECLARE_CLASS(CArticWrkBlk)
 public:
     CArticWrkBlk(CArticWrkTrk* owner, ULONG blkNo);

@@ -30,7 +30,7 @@ namespace {
 
 // A per-set index this far out is no rule-set number: growing an array to it
 // would only exhaust memory, so it is treated like a failed allocation.
-constexpr ULONG kMaxSetIndex = 1u << 20;
+constexpr ULONG kMaxSetIndex = CArticWrkEvnt::kSetLimit;
 
 // Room of a note's first probability block: the embedded scripts leave a
 // dozen to a few dozen non-zero probabilities on each note they reach.
@@ -445,26 +445,15 @@ int CArticWrkEvnt::ClearLongArray(LongSlots& slots) {
     return 1;
 }
 
-double CArticWrkEvnt::GetProb(ULONG set) const {
-    const double* v = m_Prob.Find(set);
-    return v ? *v : 0.0;
-}
+int CArticWrkEvnt::SetProb(ULONG set, double v) { return SetProb(set, v, 0, 0); }
 
-int CArticWrkEvnt::SetProb(ULONG set, double v) {
+int CArticWrkEvnt::AddProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
     if (set >= kMaxSetIndex) return 0;
-    // Every set leaves a probability on every note, most of them zero, and
-    // set numbers run past a thousand: a zero beyond the array already reads
-    // back as zero, so only a value grows it.
-    if (v == 0.0 && int(set) >= m_Prob.GetSize()) return 1;
+    if (v == 0.0) return 1;
     // A note the rules reach takes values from a score of sets or more: its
     // first block has room for a first batch of them, not for one.
-    if (v != 0.0 && m_Prob.Count() == 0) m_Prob.Reserve(kProbFirstRoom);
-    m_Prob.Grow(set);
-    double* slot = m_Prob.Find(set);
-    if (slot)
-        *slot = v;
-    else if (v != 0.0)
-        m_Prob.Make(set) = v;
+    if (m_Prob.Count() == 0) m_Prob.Reserve(kProbFirstRoom, firstSet, endSet);
+    m_Prob.Add(set) = v;
     return 1;
 }
 

@@ -49,7 +49,7 @@ struct _WRK_EVNT {
     const BYTE* Data = nullptr;  // borrowed, never owned by the record
 };
 
-class CArticWrkEvnt : public CObject {
+class CArticWrkEvnt final : public CObject {
     VX_DECLARE_CLASS(CArticWrkEvnt)
 public:
     CArticWrkEvnt();
@@ -93,7 +93,10 @@ public:
     // ---- Per-rule-set state
     virtual LONG GetExv(ULONG set) const { return GetLong(m_Exv, set); }
     virtual LONG GetSearch(ULONG set) const { return GetLong(m_Search, set); }
-    virtual double GetProb(ULONG set) const;
+    virtual double GetProb(ULONG set) const {
+        const double* v = m_Prob.Find(set);
+        return v ? *v : 0.0;
+    }
     virtual LONG GetOut(ULONG set) const { return GetLong(m_Out, set); }
     virtual LONG GetErr(ULONG set) const { return GetLong(m_Err, set); }
     virtual int GetExpEvntList(ULONG set, CStringList** list) const;
@@ -159,6 +162,21 @@ public:
     virtual int SetExv(ULONG set, LONG v) { return SetLong(m_Exv, set, v); }
     virtual int SetSearch(ULONG set, LONG v) { return SetLong(m_Search, set, v); }
     virtual int SetProb(ULONG set, double v);
+    // SetProb by a run whose sets number from firstSet to endSet (below
+    // endSet): a note's first values get room for that span at once.
+    int SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
+        // Only numbers below the limit hold a value.
+        if (double* slot = m_Prob.Find(set)) {
+            *slot = v;
+            return 1;
+        }
+        // Every set leaves a probability on every note, most of them zero: a
+        // zero where nothing is held reads back as zero, so only a value is stored.
+        if (v == 0.0 && set < kSetLimit) return 1;
+        return AddProb(set, v, firstSet, endSet);
+    }
+    // Per-set values are kept for set numbers below this one only.
+    static constexpr ULONG kSetLimit = 1u << 20;
     virtual int SetOut(ULONG set, LONG v) { return SetLong(m_Out, set, v); }
     virtual int SetErr(ULONG set, LONG v) { return SetLong(m_Err, set, v); }
     virtual int SetExpEvntList(ULONG set, const CStringList* list);
@@ -266,6 +284,8 @@ protected:
     void DeleteFngrInfo();
 
 private:
+    // The rest of SetProb: a value for a number that holds none.
+    int AddProb(ULONG set, double v, ULONG firstSet, ULONG endSet);
     using LongSlots = CArticSetSlots<LONG>;
     static LONG GetLong(const LongSlots& slots, ULONG set);
     static int SetLong(LongSlots& slots, ULONG set, LONG v);
@@ -292,7 +312,7 @@ private:
     // Per-rule-set state. A slot that holds a value reads it, any other number
     // reads 0 (null for the lists and records).
     LongSlots m_Exv, m_Search, m_Out, m_Err;
-    CArticSetSlots<double> m_Prob;
+    CArticProbSlots m_Prob;
     CArticSetSlots<std::unique_ptr<CStringList>> m_ExpEvntList;
     CArticSetSlots<CArticPrmExp*> m_PrmExp;  // records owned; no slot holds null
     struct OutView;

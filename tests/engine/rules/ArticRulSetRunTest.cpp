@@ -153,6 +153,32 @@ TEST_F(RulSetTest, CallThatLeavesAnErrorTextIsReportedOnce) {
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
 
+// With reports off an error text stays after its call: the next call starts
+// with it emptied, and a text left by the last call is still there after the run.
+TEST_F(RulSetTest, UnreportedErrorTextIsEmptiedBeforeTheNextCallOnly) {
+    AddNotes({100});
+    for (bool lastLeavesText : {false, true}) {
+        CArticErr::Clear();
+        if (lastLeavesText)
+            ASSERT_EQ(Load({"#set:5", "#func3:CArticSrchPutNoteInfo(_thisEvnt, 4, 7)",
+                            "#func4:CArticSrchPutNoteInfo(_thisEvnt, 5, _thisEvnt.Gen)", "#prob:1"}),
+                      0);
+        else
+            ASSERT_EQ(Load({"#set:5", "#func2:CArticSrchPutNoteInfo(_thisEvnt, 5, _thisEvnt.Gen)",
+                            "#func3:CArticSrchPutNoteInfo(_thisEvnt, 4, 7)", "#prob:1"}),
+                      0);
+        set->SetErrKind(1);
+        notes[0]->SetNoteInfo(4, 0);
+        CString before("left from before");
+        set->SetErrInfo(&before);  // emptied before the first call
+        ASSERT_EQ(set->Search(notes[0]), 0);
+        EXPECT_EQ(notes[0]->GetNoteInfo(4), 7) << lastLeavesText;
+        EXPECT_EQ(set->IsErrInfo(), lastLeavesText ? 1 : 0);
+        EXPECT_EQ(set->GetErrInfo(), lastLeavesText ? "thisEvnt" : "");
+        EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    }
+}
+
 TEST_F(RulSetTest, FailureWithoutErrorTextIsNotReported) {
     // Slot 10 does not exist: the built-in fails but leaves no text.
     ASSERT_EQ(Load({"#set:1", "#func1:CArticSrchGetNoteInfo(_thisEvnt, 10, &_val1)", "#prob:1"}), 0);

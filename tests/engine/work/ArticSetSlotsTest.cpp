@@ -134,3 +134,133 @@ TEST(ArticSetSlots, AnEmptySetHoldsNoBlockAndReadsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a probability table holds, in number order as ForEach gives it.
+std::map<ULONG, double> HeldProbs(const CArticProbSlots& slots) {
+    std::map<ULONG, double> held;
+    bool first = true;
+    ULONG previous = 0;
+    slots.ForEach([&](ULONG set, double v) {
+        EXPECT_TRUE(first || set > previous) << "numbers out of order at " << set;
+        first = false;
+        previous = set;
+        held[set] = v;
+    });
+    EXPECT_EQ(held.size(), slots.Count());
+    return held;
+}
+
+// Every number of interest reads what the model holds: each held number, its
+// neighbours, both ends of every 64-number word around it, and far numbers.
+void ExpectReadsOf(const CArticProbSlots& slots, const std::map<ULONG, double>& model, const char* what) {
+    EXPECT_EQ(HeldProbs(slots), model) << what;
+    std::vector<ULONG> probes = {0u, 1u, 63u, 64u, 65535u, 65536u, 0xFFFFFu, 0xFFFFFFFFu};
+    for (const auto& kv : model)
+        for (ULONG d : {0u, 1u, 63u, 64u, 65u})
+            for (ULONG n : {kv.first + d, kv.first - d, kv.first / 64 * 64 + d, kv.first / 64 * 64 - d}) probes.push_back(n);
+    for (ULONG n : probes) {
+        auto it = model.find(n);
+        const double* v = slots.Find(n);
+        ASSERT_EQ(v != nullptr, it != model.end()) << what << ": number " << n;
+        if (v) EXPECT_EQ(*v, it->second) << what << ": number " << n;
+    }
+}
+
+// Orders a rule program may write a note's values in: rising, falling, the
+// program's own order (window widened downward and upward), numbers spread
+// past the bitmap's reach (kept with their numbers), a first window given for
+// the wrong span, numbers at the very ends of a window word.
+struct ProbCase {
+    const char* name;
+    ULONG firstSet, endSet;  // the first block's span (0, 0: none)
+    std::vector<ULONG> sets;
+};
+
+const ProbCase kProbCases[] = {
+    {"rising", 0, 0, {635, 636, 640, 700, 701, 763, 764, 1000, 1135}},
+    {"falling", 0, 0, {1135, 1000, 764, 763, 701, 700, 640, 636, 635}},
+    {"program order", 22, 1009, {114, 22, 700, 127, 613, 614, 615, 1008, 628, 629, 702, 789, 618, 703, 634}},
+    {"program order, no span", 0, 0, {114, 22, 700, 127, 613, 614, 615, 1008, 628, 629, 702, 789, 618, 703, 634}},
+    {"word ends", 0, 0, {63, 64, 127, 128, 0, 191, 192, 255}},
+    {"span given, numbers outside", 600, 700, {5, 2000, 650, 64 * 40, 699, 0xFFFFE}},
+    {"too wide from the start", 0, 0xFFFFF, {7, 0xFFFFE, 300000, 7000, 8}},
+    {"widening past the reach", 0, 0, {100, 150, 100 + 64 * CArticProbSlots::kMaxWords, 90, 99999, 0, 1}},
+    {"one number", 4000, 4001, {4000}},
+};
+
+TEST(ArticProbSlots, EveryWriteOrderReadsBackLikeAnOrderedMap) {
+    for (const ProbCase& c : kProbCases) {
+        CArticProbSlots slots;
+        std::map<ULONG, double> model;
+        std::vector<std::pair<CArticProbSlots, std::map<ULONG, double>>> copies;
+        double value = 0.5;
+        for (ULONG set : c.sets) {
+            if (slots.Count() == 0) slots.Reserve(16, c.firstSet, c.endSet);
+            ASSERT_EQ(slots.Find(set), nullptr) << c.name << ": " << set;
+            slots.Add(set) = value;
+            model[set] = value;
+            value += 0.25;
+            ExpectReadsOf(slots, model, c.name);
+            copies.emplace_back(slots, model);
+        }
+        // Rewriting a held number, Make on held and new numbers.
+        for (auto& kv : model) {
+            slots.Make(kv.first) = kv.second * 3;
+            kv.second *= 3;
+        }
+        EXPECT_EQ(slots.Make(1u << 19), 0.0) << c.name;
+        model[1u << 19] = 0.0;
+        ExpectReadsOf(slots, model, c.name);
+        // Copies kept what they held when taken, and grow on their own.
+        for (auto& copy : copies) {
+            ExpectReadsOf(copy.first, copy.second, c.name);
+            copy.first.Make(3) = 9.0;
+            copy.second[3] = 9.0;
+            ExpectReadsOf(copy.first, copy.second, c.name);
+        }
+        CArticProbSlots assigned;
+        assigned = copies.front().first;
+        assigned = slots;
+        ExpectReadsOf(assigned, model, c.name);
+        auto& self = assigned;
+        assigned = self;
+        ExpectReadsOf(assigned, model, c.name);
+        slots.Clear();
+        ExpectReadsOf(slots, {}, c.name);
+        ExpectReadsOf(assigned, model, c.name);
+    }
+}
+
+// Many values in one window, written in a scrambled order: the counts kept
+// per word (where a value sits) stay right across words and regrowth.
+TEST(ArticProbSlots, AFullWindowPlacesEveryValue) {
+    CArticProbSlots slots;
+    std::map<ULONG, double> model;
+    const ULONG span = 64 * CArticProbSlots::kMaxWords;
+    for (ULONG i = 0; i < span; ++i) {
+        const ULONG set = 5000 + (i * 97) % span;  // every number of the window once
+        slots.Add(set) = double(i + 1);
+        model[set] = double(i + 1);
+        if (i % 257 == 0) ExpectReadsOf(slots, model, "full window");
+    }
+    ExpectReadsOf(slots, model, "full window");
+}
+
+TEST(ArticProbSlots, AnEmptyTableHoldsNoBlock) {
+    CArticProbSlots slots;
+    EXPECT_EQ(sizeof(slots), sizeof(void*));
+    EXPECT_EQ(slots.Count(), 0u);
+    EXPECT_EQ(slots.Find(0), nullptr);
+    slots.Reserve(0);
+    slots.Reserve(8, 100, 200);  // room without a value reads nothing
+    EXPECT_EQ(slots.Count(), 0u);
+    EXPECT_EQ(slots.Find(100), nullptr);
+    CArticProbSlots copy(slots);
+    EXPECT_EQ(copy.Count(), 0u);
+    copy.Add(7) = 1.0;  // outside the reserved span: the window moves
+    ExpectReadsOf(copy, {{7u, 1.0}}, "reserved copy");
+}
+
+}  // namespace
