@@ -35,6 +35,18 @@ bool Holds(const List& list, POSITION wanted) {
     return false;
 }
 
+// The item at `wanted` when it is one of the list's positions; null otherwise.
+template <class List>
+auto ItemAt(const List& list, POSITION wanted) -> decltype(list.GetAt(wanted)) {
+    if (!wanted) return nullptr;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        auto item = list.GetNext(pos);
+        if (at == wanted) return item;
+    }
+    return nullptr;
+}
+
 bool MatchesKind(LONG kind, LONG mask) { return (DWORD(kind) & DWORD(mask)) != 0; }
 
 char16_t* TaskWideCopy(const char16_t* text, size_t length) {
@@ -192,14 +204,14 @@ HRESULT WriteEventRecord(const tagMPEVENT& record, SongEventInfo* info, SongClip
 // ------------------------------------------------------------ lookups
 
 CTrack* CPluginManager::FindTrack(POSITION track) const {
-    if (!m_pDoc || !Holds(m_pDoc->GetTrackList(), track)) return nullptr;
-    return m_pDoc->GetTrackList().GetAt(track);
+    return m_pDoc ? ItemAt(static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList(), track) : nullptr;
 }
 
 CBlock* CPluginManager::FindBlock(POSITION track, POSITION block) const {
-    const CTrack* owner = FindTrack(track);
-    if (!owner || !Holds(owner->GetBlockList(), block)) return nullptr;
-    return owner->GetBlockList().GetAt(block);
+    if (!m_pDoc) return nullptr;
+    // Every read of an event asks this: the two lists are searched in line.
+    const CTrack* owner = ItemAt(static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList(), track);
+    return owner ? ItemAt(owner->GetBlockList(), block) : nullptr;
 }
 
 const CBlock* CPluginManager::EventBlockOf(POSITION track, POSITION block) const {
@@ -258,7 +270,8 @@ HRESULT CPluginManager::FillBlock(POSITION pos, const CBlock& block, _MPBLOCKINF
     return S_OK;
 }
 
-HRESULT CPluginManager::FillEvent(POSITION pos, const CSongEvent& event, tagMPEVENT* out) const {
+// In line in the walks: most events are of short kinds.
+inline HRESULT CPluginManager::FillEvent(POSITION pos, const CSongEvent& event, tagMPEVENT* out) const {
     const SongEventInfo& info = event.GetInfo();
     const DWORD kind = info.Kind;
     out->Kind = kind;
