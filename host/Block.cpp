@@ -152,8 +152,7 @@ bool CBlock::KnowPositions() const {
     return true;
 }
 
-bool CBlock::HoldsEvent(POSITION pos) const {
-    if (pos && pos == m_KnownLive.load(std::memory_order_relaxed)) return true;
+bool CBlock::LooksUpEvent(POSITION pos) const {
     if (m_PositionsPending.load(std::memory_order_acquire) && !KnowPositions()) return false;
     return m_EventPositions.Contains(pos);
 }

@@ -68,7 +68,11 @@ public:
     // True when pos is the position of one of the block's own events now: a
     // position handed out earlier may have been removed, or belong to another
     // block. Constant time, whatever the size of the block.
-    bool HoldsEvent(POSITION pos) const;
+    bool HoldsEvent(POSITION pos) const {
+        // A walk asks about the position it was left at: known without a look-up.
+        if (pos && pos == m_KnownLive.load(std::memory_order_relaxed)) return true;
+        return LooksUpEvent(pos);
+    }
     // Notes that pos, taken from the list's own links, is one of the block's
     // events: a reader walking the list asks next about the position it was
     // left at, which HoldsEvent then knows without a look-up until that
@@ -118,6 +122,8 @@ private:
     // Whether an event at `time` placed after `after` (at the head for null)
     // keeps the list in time order, assuming it is in order now.
     bool KeepsOrder(POSITION after, INT64 time) const;
+    // HoldsEvent through the position set.
+    bool LooksUpEvent(POSITION pos) const;
     // Fills the position set from the list when events were appended without
     // it; false when it cannot be had (no memory).
     bool KnowPositions() const;

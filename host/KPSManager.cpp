@@ -1,4 +1,5 @@
-// The facade and its parts only check that the object they forward to exists.
+// The facade and its parts only check that the object they forward to exists
+// (the reads and walks forward inline, in the header).
 #include "host/KPSManager.h"
 
 VX_IMPLEMENT_CLASS(CMPEventList, CObject);
@@ -11,21 +12,6 @@ VX_IMPLEMENT_CLASS(CKPSManager, CObject);
 
 HRESULT CMPEventList::Remove(LONG level, POSITION* ids) {
     return m_pManager ? m_pManager->Remove(level, ids) : E_INVALIDARG;
-}
-HRESULT CMPEventList::Get(POSITION* ids, LONG level, void* record, LONG mask) {
-    return m_pManager ? m_pManager->Get(ids, level, record, mask) : E_INVALIDARG;
-}
-HRESULT CMPEventList::GetFirst(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pManager ? m_pManager->GetFirst(ids, level, record, next, mask) : E_INVALIDARG;
-}
-HRESULT CMPEventList::GetLast(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pManager ? m_pManager->GetLast(ids, level, record, next, mask) : E_INVALIDARG;
-}
-HRESULT CMPEventList::GetNext(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pManager ? m_pManager->GetNext(ids, level, record, next, mask) : E_INVALIDARG;
-}
-HRESULT CMPEventList::GetPrev(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pManager ? m_pManager->GetPrev(ids, level, record, next, mask) : E_INVALIDARG;
 }
 HRESULT CMPEventList::Insert(POSITION* ids, LONG level, const void* record) {
     return m_pManager ? m_pManager->Insert(ids, level, record) : E_INVALIDARG;
@@ -65,21 +51,6 @@ HRESULT CMPClientServices::GetPortInfo(LONG which, MPPORTLIST* list) {
 // ------------------------------------------------------------ CKPSManager
 
 HRESULT CKPSManager::Remove(LONG level, POSITION* ids) { return m_pEventList ? m_pEventList->Remove(level, ids) : E_FAIL; }
-HRESULT CKPSManager::Get(POSITION* ids, LONG level, void* record, LONG mask) {
-    return m_pEventList ? m_pEventList->Get(ids, level, record, mask) : E_FAIL;
-}
-HRESULT CKPSManager::GetFirst(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pEventList ? m_pEventList->GetFirst(ids, level, record, next, mask) : E_FAIL;
-}
-HRESULT CKPSManager::GetLast(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pEventList ? m_pEventList->GetLast(ids, level, record, next, mask) : E_FAIL;
-}
-HRESULT CKPSManager::GetNext(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pEventList ? m_pEventList->GetNext(ids, level, record, next, mask) : E_FAIL;
-}
-HRESULT CKPSManager::GetPrev(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
-    return m_pEventList ? m_pEventList->GetPrev(ids, level, record, next, mask) : E_FAIL;
-}
 HRESULT CKPSManager::Insert(POSITION* ids, LONG level, const void* record) {
     return m_pEventList ? m_pEventList->Insert(ids, level, record) : E_FAIL;
 }

@@ -26,12 +26,23 @@ public:
     explicit CMPEventList(CPluginManager* manager = nullptr) : m_pManager(manager) {}
     CPluginManager* GetManager() const { return m_pManager; }
 
+    // The reads and walks are called for every item of the song: they forward inline.
     HRESULT Remove(LONG level, POSITION* ids);
-    HRESULT Get(POSITION* ids, LONG level, void* record, LONG mask);
-    HRESULT GetFirst(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
-    HRESULT GetLast(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
-    HRESULT GetNext(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
-    HRESULT GetPrev(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
+    HRESULT Get(POSITION* ids, LONG level, void* record, LONG mask) {
+        return m_pManager ? m_pManager->Get(ids, level, record, mask) : E_INVALIDARG;
+    }
+    HRESULT GetFirst(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pManager ? m_pManager->GetFirst(ids, level, record, next, mask) : E_INVALIDARG;
+    }
+    HRESULT GetLast(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pManager ? m_pManager->GetLast(ids, level, record, next, mask) : E_INVALIDARG;
+    }
+    HRESULT GetNext(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pManager ? m_pManager->GetNext(ids, level, record, next, mask) : E_INVALIDARG;
+    }
+    HRESULT GetPrev(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pManager ? m_pManager->GetPrev(ids, level, record, next, mask) : E_INVALIDARG;
+    }
     HRESULT Insert(POSITION* ids, LONG level, const void* record);
     HRESULT Modify(POSITION* ids, LONG level, const void* record, DWORD mask);
     HRESULT Lock(LONG mode, const char16_t* name);
@@ -91,11 +102,21 @@ public:
         : m_pEventList(events), m_pTimeInfo(times), m_pClientInfo(clientInfo), m_pClientServices(services) {}
 
     HRESULT Remove(LONG level, POSITION* ids);
-    HRESULT Get(POSITION* ids, LONG level, void* record, LONG mask);
-    HRESULT GetFirst(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
-    HRESULT GetLast(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
-    HRESULT GetNext(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
-    HRESULT GetPrev(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask);
+    HRESULT Get(POSITION* ids, LONG level, void* record, LONG mask) {
+        return m_pEventList ? m_pEventList->Get(ids, level, record, mask) : E_FAIL;
+    }
+    HRESULT GetFirst(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pEventList ? m_pEventList->GetFirst(ids, level, record, next, mask) : E_FAIL;
+    }
+    HRESULT GetLast(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pEventList ? m_pEventList->GetLast(ids, level, record, next, mask) : E_FAIL;
+    }
+    HRESULT GetNext(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pEventList ? m_pEventList->GetNext(ids, level, record, next, mask) : E_FAIL;
+    }
+    HRESULT GetPrev(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+        return m_pEventList ? m_pEventList->GetPrev(ids, level, record, next, mask) : E_FAIL;
+    }
     HRESULT Insert(POSITION* ids, LONG level, const void* record);
     HRESULT Modify(POSITION* ids, LONG level, const void* record, DWORD mask);
     HRESULT Lock(LONG mode, const char16_t* name);

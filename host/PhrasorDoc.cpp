@@ -215,7 +215,6 @@ void CPhrasorDoc::SelectEvent(POSITION track, POSITION block, POSITION event) {
 }
 
 int CPhrasorDoc::IsBlockSelected(POSITION block) const { return m_SelectedBlocks.count(block) ? 1 : 0; }
-int CPhrasorDoc::IsEventSelected(POSITION event) const { return m_SelectedEvents.count(event) ? 1 : 0; }
 int CPhrasorDoc::UnselectBlock(POSITION block) { return m_SelectedBlocks.erase(block) ? 1 : 0; }
 int CPhrasorDoc::UnselectEvent(POSITION event) { return m_SelectedEvents.erase(event) ? 1 : 0; }
 

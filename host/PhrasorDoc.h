@@ -83,7 +83,10 @@ public:
     void SelectBlock(POSITION track, POSITION block);
     void SelectEvent(POSITION track, POSITION block, POSITION event);
     int IsBlockSelected(POSITION block) const;
-    int IsEventSelected(POSITION event) const;
+    // Asked for every event a walk reads: most songs have none selected.
+    int IsEventSelected(POSITION event) const {
+        return !m_SelectedEvents.empty() && m_SelectedEvents.count(event) ? 1 : 0;
+    }
     int UnselectBlock(POSITION block);
     int UnselectEvent(POSITION event);
     int UnselectEventsOfBlock(POSITION block);  // 1 when there was an entry

@@ -112,6 +112,9 @@ private:
     HRESULT WalkTracks(POSITION* ids, _MPTRACKINFO* record, POSITION* next, LONG mask, bool forward);
     HRESULT WalkBlocks(POSITION* ids, _MPBLOCKINFO* record, POSITION* next, LONG mask, bool forward);
     HRESULT WalkEvents(POSITION* ids, tagMPEVENT* record, POSITION* next, LONG mask, bool forward);
+    // GetNext and GetPrev of an event, called for every event of every walk of
+    // the song: the checks and results of Walk on one straight path.
+    HRESULT StepEvent(POSITION* ids, void* record, POSITION* next, LONG mask, bool forward);
 
     // Lookups that check the position belongs to the song.
     CTrack* FindTrack(POSITION track) const;
@@ -124,6 +127,8 @@ private:
     HRESULT FillTrack(POSITION pos, const CTrack& track, _MPTRACKINFO* out, LONG mask) const;
     HRESULT FillBlock(POSITION pos, const CBlock& block, _MPBLOCKINFO* out, LONG mask) const;
     HRESULT FillEvent(POSITION pos, const CSongEvent& event, tagMPEVENT* out) const;
+    // The payload of an event of a variable or clip kind: a copy in task memory.
+    HRESULT FillEventData(const CSongEvent& event, tagMPEVENT* out) const;
 
     HRESULT InsertItem(POSITION* ids, LONG level, const void* record);
     HRESULT ModifyTrack(POSITION* ids, const _MPTRACKINFO& record, DWORD mask);

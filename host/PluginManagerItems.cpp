@@ -35,6 +35,18 @@ bool Holds(const List& list, POSITION wanted) {
     return false;
 }
 
+// The item at `wanted` when it is one of the list's positions; null otherwise.
+template <class List>
+auto ItemAt(const List& list, POSITION wanted) -> decltype(list.GetAt(wanted)) {
+    if (!wanted) return nullptr;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        auto item = list.GetNext(pos);
+        if (at == wanted) return item;
+    }
+    return nullptr;
+}
+
 bool MatchesKind(LONG kind, LONG mask) { return (DWORD(kind) & DWORD(mask)) != 0; }
 
 char16_t* TaskWideCopy(const char16_t* text, size_t length) {
@@ -192,14 +204,14 @@ HRESULT WriteEventRecord(const tagMPEVENT& record, SongEventInfo* info, SongClip
 // ------------------------------------------------------------ lookups
 
 CTrack* CPluginManager::FindTrack(POSITION track) const {
-    if (!m_pDoc || !Holds(m_pDoc->GetTrackList(), track)) return nullptr;
-    return m_pDoc->GetTrackList().GetAt(track);
+    return m_pDoc ? ItemAt(static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList(), track) : nullptr;
 }
 
 CBlock* CPluginManager::FindBlock(POSITION track, POSITION block) const {
-    const CTrack* owner = FindTrack(track);
-    if (!owner || !Holds(owner->GetBlockList(), block)) return nullptr;
-    return owner->GetBlockList().GetAt(block);
+    if (!m_pDoc) return nullptr;
+    // Every read of an event asks this: the two lists are searched in line.
+    const CTrack* owner = ItemAt(static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList(), track);
+    return owner ? ItemAt(owner->GetBlockList(), block) : nullptr;
 }
 
 const CBlock* CPluginManager::EventBlockOf(POSITION track, POSITION block) const {
@@ -258,7 +270,8 @@ HRESULT CPluginManager::FillBlock(POSITION pos, const CBlock& block, _MPBLOCKINF
     return S_OK;
 }
 
-HRESULT CPluginManager::FillEvent(POSITION pos, const CSongEvent& event, tagMPEVENT* out) const {
+// In line in the walks: most events are of short kinds.
+inline HRESULT CPluginManager::FillEvent(POSITION pos, const CSongEvent& event, tagMPEVENT* out) const {
     const SongEventInfo& info = event.GetInfo();
     const DWORD kind = info.Kind;
     out->Kind = kind;
@@ -274,7 +287,18 @@ HRESULT CPluginManager::FillEvent(POSITION pos, const CSongEvent& event, tagMPEV
         out->Data2 = info.Data2;
         out->Data3 = info.Data3;
         out->Data4 = info.Data4;
-    } else if (IsVariableSongKind(kind)) {
+    } else {
+        const HRESULT hr = FillEventData(event, out);
+        if (FAILED(hr)) return hr;
+    }
+    if (m_pDoc->IsEventSelected(pos)) out->Flags |= MPEVENT_FLAG_SELECTED;
+    return S_OK;
+}
+
+HRESULT CPluginManager::FillEventData(const CSongEvent& event, tagMPEVENT* out) const {
+    const SongEventInfo& info = event.GetInfo();
+    const DWORD kind = info.Kind;
+    if (IsVariableSongKind(kind)) {
         out->Length = info.Length;
         out->Bytes = nullptr;
         if (info.Length > 0) {
@@ -295,7 +319,6 @@ HRESULT CPluginManager::FillEvent(POSITION pos, const CSongEvent& event, tagMPEV
     } else {
         return E_FAIL;
     }
-    if (m_pDoc->IsEventSelected(pos)) out->Flags |= MPEVENT_FLAG_SELECTED;
     return S_OK;
 }
 
@@ -337,11 +360,40 @@ HRESULT CPluginManager::GetLast(POSITION* ids, LONG level, void* record, POSITIO
 }
 
 HRESULT CPluginManager::GetNext(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+    if (level == MP_LEVEL_EVENT) return StepEvent(ids, record, next, mask, true);
     return Walk(ids, level, record, next, mask, WalkStart::Next, true);
 }
 
 HRESULT CPluginManager::GetPrev(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask) {
+    if (level == MP_LEVEL_EVENT) return StepEvent(ids, record, next, mask, false);
     return Walk(ids, level, record, next, mask, WalkStart::Next, false);
+}
+
+HRESULT CPluginManager::StepEvent(POSITION* ids, void* record, POSITION* next, LONG mask, bool forward) {
+    if (!ids || !next) return E_INVALIDARG;
+    auto* out = static_cast<tagMPEVENT*>(record);
+    if (out) ResetMPEvent(*out);
+    if (!ids[MP_ID_TRACK] || !ids[MP_ID_BLOCK] || !*next) return MP_E_BADPOSITION;
+    if (!m_pDoc) return E_FAIL;
+    const CBlock* shown = EventBlockOf(ids[MP_ID_TRACK], ids[MP_ID_BLOCK]);
+    // Only the caller's position needs checking: the ones after it come from
+    // the list's own links.
+    if (!shown || !shown->HoldsEvent(*next)) return MP_E_BADPOSITION;
+    const CSongEventList& events = shown->GetEventList();
+    for (;;) {
+        const POSITION at = *next;
+        const CSongEvent* item = forward ? events.GetNext(*next) : events.GetPrev(*next);
+        if (MatchesKind(LONG(item->GetInfo().Kind), mask) && (mask >= 0 || m_pDoc->IsEventSelected(at))) {
+            ids[MP_ID_EVENT] = at;
+            shown->NoteLiveEvent(*next);
+            if (!out) return E_INVALIDARG;
+            return FillEvent(at, *item, out);
+        }
+        if (!*next) {
+            ids[MP_ID_EVENT] = nullptr;
+            return S_OK;
+        }
+    }
 }
 
 HRESULT CPluginManager::Walk(POSITION* ids, LONG level, void* record, POSITION* next, LONG mask, WalkStart start,

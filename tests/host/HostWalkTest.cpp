@@ -285,6 +285,63 @@ TEST_F(HostWalk, GetChecksTheLevelThePositionsAndTheRecord) {
     EXPECT_EQ(m_Host->Get(foreign, MP_LEVEL_BLOCK, &b, 0), MP_E_BADPOSITION);
 }
 
+TEST_F(HostWalk, AStepOfAnEventWalkChecksItsArgumentsAndPositions) {
+    const auto verse = WalkEvents(*m_Host, Track(1), Block(1, 0), MP_MASK_ALL_EVENTS, true, nullptr);
+    ASSERT_EQ(verse.size(), 6u);
+    const POSITION middle = verse[2].Pos;  // the program change
+    struct StepCase {
+        const char* what;
+        bool ids, nextVar, record;
+        POSITION track, block, next;
+        HRESULT expected;
+        POSITION slotAfter;  // the event slot after the call
+    };
+    const POSITION untouched = reinterpret_cast<POSITION>(uintptr_t(8));
+    const StepCase cases[] = {
+        {"no positions array", false, true, true, Track(1), Block(1, 0), middle, E_INVALIDARG, untouched},
+        {"no next-position variable", true, false, true, Track(1), Block(1, 0), middle, E_INVALIDARG, untouched},
+        {"no track", true, true, true, nullptr, Block(1, 0), middle, MP_E_BADPOSITION, untouched},
+        {"no block", true, true, true, Track(1), nullptr, middle, MP_E_BADPOSITION, untouched},
+        {"a block of another track", true, true, true, Track(1), Block(2, 0), middle, MP_E_BADPOSITION, untouched},
+        {"a track that is not the block's", true, true, true, Track(2), Block(1, 0), middle, MP_E_BADPOSITION,
+         untouched},
+        {"an event of the block shown by a link, through its own block", true, true, true, Track(2), Block(2, 0),
+         middle, MP_E_BADPOSITION, untouched},
+        // The position is taken and the slot filled before the record is found missing.
+        {"no record", true, true, false, Track(1), Block(1, 0), middle, E_INVALIDARG, middle},
+        {"a live position", true, true, true, Track(1), Block(1, 0), middle, S_OK, middle},
+        {"a live position through a link block", true, true, true, Track(2), Block(2, 1), middle, S_OK, middle},
+    };
+    for (const bool forward : {true, false}) {
+        for (const StepCase& c : cases) {
+            POSITION ids[MP_ID_COUNT] = {c.track, c.block, untouched};
+            POSITION next = c.next;
+            tagMPEVENT e;
+            std::memset(&e, 0xA5, sizeof e);
+            POSITION* idsArg = c.ids ? ids : nullptr;
+            POSITION* nextArg = c.nextVar ? &next : nullptr;
+            tagMPEVENT* recordArg = c.record ? &e : nullptr;
+            const HRESULT hr = forward ? m_Host->GetNext(idsArg, MP_LEVEL_EVENT, recordArg, nextArg, MP_MASK_ALL_EVENTS)
+                                       : m_Host->GetPrev(idsArg, MP_LEVEL_EVENT, recordArg, nextArg, MP_MASK_ALL_EVENTS);
+            const std::string what = std::string(c.what) + (forward ? " (next)" : " (previous)");
+            EXPECT_EQ(hr, c.expected) << what;
+            EXPECT_EQ(ids[MP_ID_EVENT], c.slotAfter) << what;
+            if (c.expected == S_OK) {
+                EXPECT_EQ(e.Kind, DWORD(MPEVENT_KIND_PROGRAM)) << what;
+                EXPECT_EQ(e.Time, 480) << what;
+                // The walk goes on from the neighbour in its direction.
+                EXPECT_EQ(next, forward ? verse[3].Pos : verse[1].Pos) << what;
+            } else if (c.record && c.ids && c.nextVar) {
+                // A refused read still hands back a fresh record, never the caller's old bytes.
+                EXPECT_EQ(e.Kind, DWORD(MPEVENT_KIND_NONE)) << what;
+                EXPECT_EQ(e.Bytes, nullptr) << what;
+                EXPECT_EQ(next, c.next) << what;
+            }
+            if (c.expected == S_OK) FreeEventData(e);
+        }
+    }
+}
+
 TEST(HostRead, AClipEventComesBackWithItsTextAndOffsets) {
     CPhrasorDoc doc;
     CTrack* clips = NewTrack(0, TRACK_KIND_CLIP);
