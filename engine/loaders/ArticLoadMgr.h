@@ -188,6 +188,9 @@ public:
     // The same for numbers no placed event has: each becomes a new event,
     // registered but in no block. A refused list registers nothing.
     virtual int LoadWrkEvntList2(CExString& rest, ULONG count, CArticWrkEvntList** list);
+    // What LoadWrkEvntList reads, appended to list; on failure list keeps
+    // what was read before the refused entry: 1.
+    int ReadWrkEvntRefs(CExString& rest, ULONG count, CArticWrkEvntList* list);
 
     // ---- Expression dump lines and class loaders
     // One dump line (blanks removed) with the current track and block, which
@@ -332,6 +335,9 @@ public:
     // A note list "count{wN,...}" of existing work events; with needBrace
     // the count must be followed by '{'. *list is made here and the caller's.
     int GetExpNoteList(CExString& text, std::unique_ptr<CArticWrkEvntList>* list, bool needBrace = true);
+    // The same read into *list, given empty (the class loaders' own list,
+    // which the expression then takes over): left empty on failure.
+    int GetExpNoteList(CExString& text, CArticWrkEvntList* list, bool needBrace = true);
     // A new-note list: events made and registered under numbers no event
     // has yet. The holder takes them back out of the work data unless the
     // loader keeps them (Keep) once its expression is appended.

@@ -162,6 +162,15 @@ int CArticLoadMgr::GetExpNoteList(CExString& text, std::unique_ptr<CArticWrkEvnt
     return 0;
 }
 
+int CArticLoadMgr::GetExpNoteList(CExString& text, CArticWrkEvntList* list, bool needBrace) {
+    ULONG count = 0;
+    if (!list || GetExpULong(text, &count, kExpFinal) != 0) return 1;
+    if (needBrace && (text.IsEmpty() || text[0] != '{')) return 1;
+    if (ReadWrkEvntRefs(text, count, list) == 0) return 0;
+    list->RemoveAll();
+    return 1;
+}
+
 int CArticLoadMgr::GetExpNewNoteList(CExString& text, NewNotes* notes, bool needBrace) {
     ULONG count = 0;
     if (!notes || GetExpULong(text, &count, kExpFinal) != 0) return 1;

@@ -7,18 +7,18 @@
 
 int CArticLoadMgr::LoadExpStresVeloNoteAbs(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
     BYTE velo = 0;
     if (GetExpNoteList(text, &notes) || GetExpByte(text, &velo, kExpFinal)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, notes.get(), velo));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, CArticExpNoteArg::Moved(&notes), velo));
 }
 
 int CArticLoadMgr::LoadExpStresVeloNoteRel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
     char add = 0;
     if (GetExpNoteList(text, &notes) || GetExpChar(text, &add, kExpFinal)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteRel(blk, evntNo, notes.get(),
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteRel(blk, evntNo, CArticExpNoteArg::Moved(&notes),
                                                                           static_cast<signed char>(add)));
 }
 

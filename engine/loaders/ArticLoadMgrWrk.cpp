@@ -379,13 +379,16 @@ int DropDumpList(CArticWrkEvntList** list) {
 
 int CArticLoadMgr::LoadWrkEvntList(CExString& rest, ULONG count, CArticWrkEvntList** list) {
     if (!list || !*list) return 1;
+    return ReadWrkEvntRefs(rest, count, *list) ? DropDumpList(list) : 0;
+}
+
+int CArticLoadMgr::ReadWrkEvntRefs(CExString& rest, ULONG count, CArticWrkEvntList* list) {
     if (count == 0) return 0;
-    const int r = ReadDumpEvntList(rest, count, [&](ULONG no) {
+    return ReadDumpEvntList(rest, count, [&](ULONG no) {
         CArticWrkEvnt* e = m_pWrk ? m_pWrk->GetEvntInEvntPosArray(no, 0) : nullptr;
-        if (e) (*list)->AddTail(e);
+        if (e) list->AddTail(e);
         return e != nullptr;
     });
-    return r ? DropDumpList(list) : 0;
 }
 
 int CArticLoadMgr::LoadWrkEvntList2(CExString& rest, ULONG count, CArticWrkEvntList** list) {

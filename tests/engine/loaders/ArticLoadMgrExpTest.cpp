@@ -526,11 +526,18 @@ TEST_F(ExpTextForm, NumberItemsMustBeWholeAndLeaveTheirRest) {
         int result;
         int count;
     };
-    const ListCase kLists[] = {{"(2{w3,ww4},1", 0, 2}, {"(1{w5x},1", 0, 1}, {"(1{w99},1", 1, 0}, {"(1{3},1", 1, 0}};
+    const ListCase kLists[] = {{"(2{w3,ww4},1", 0, 2}, {"(1{w5x},1", 0, 1}, {"(1{w99},1", 1, 0}, {"(2{w3,w99},1", 1, 0}, {"(1{3},1", 1, 0}};
     for (const ListCase& c : kLists) {
         CExString text(c.text);
         std::unique_ptr<CArticWrkEvntList> list;
         EXPECT_EQ(loader.GetExpNoteList(text, &list), c.result) << c.text;
         EXPECT_EQ(list ? list->GetCount() : 0, c.count) << c.text;
+        // Read into the class loader's own list: the same entries and rest,
+        // and nothing kept from a refused list.
+        CExString again(c.text);
+        CArticWrkEvntList own;
+        EXPECT_EQ(loader.GetExpNoteList(again, &own), c.result) << c.text;
+        EXPECT_EQ(own.GetCount(), c.count) << c.text;
+        EXPECT_EQ(again, text) << c.text;
     }
 }
