@@ -8,6 +8,7 @@
 
 #include "engine/expressions/ArticExp.h"
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrScan.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
@@ -250,7 +251,7 @@ int CArticLoadMgr::LoadExpEvnt(CExString& text, ULONG evntNo, CArticExpTrk* /*tr
     // Every fired text comes through here: the class name is looked up where
     // it stands, and the text itself loses its front to become the items, so
     // neither is copied.
-    const CExString::TokenSpan cut = text.FindToken(kExpLineDelims);
+    const CExString::TokenSpan cut = articscan::FindToken(text, kExpLineDelims);
     const std::string_view name =
         cut.start < 0 ? std::string_view() : std::string_view(text.GetString() + cut.start, size_t(cut.length));
     // An expression the expression data cannot register under its number
@@ -262,10 +263,7 @@ int CArticLoadMgr::LoadExpEvnt(CExString& text, ULONG evntNo, CArticExpTrk* /*tr
     // Only a refused text needs its class name again.
     CString refused;
     if (!load) refused = CString(name.data(), int(name.size()));
-    if (cut.rest < 0)
-        text.Empty();
-    else
-        text.str().erase(0, size_t(cut.rest));
+    articscan::DropFront(text, cut);
     const int r = !registrable ? 1 : !load ? -1 : (this->*load)(text, evntNo, blk) != 0 ? 1 : 0;
     if (r == 0) return 0;
     if (load) refused = kExpLoaders[row].name;

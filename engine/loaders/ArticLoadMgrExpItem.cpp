@@ -7,6 +7,7 @@
 #include "engine/expressions/ArticMeas.h"
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrScan.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "platform/Numbers.h"
@@ -60,14 +61,11 @@ int ConvExpNumber(const CString& token, bool convert, T* value, int (*limit)(LON
 template <class T>
 int ReadExpNumber(CExString& text, T* value, CArticLoadMgr::ExpItem kind, int (*limit)(LONG, T*)) {
     if (!value || text.IsEmpty()) return 1;
-    const CExString::TokenSpan cut = text.FindToken(kExpItemDelims);
+    const CExString::TokenSpan cut = articscan::FindToken(text, kExpItemDelims);
     LONG v = 0;  // an empty item reads 0
     bool whole = true;
-    if (cut.start >= 0 && cut.length > 0) v = CExString::SpanLong(text.GetString() + cut.start, cut.length, &whole);
-    if (cut.rest < 0)
-        text.Empty();
-    else
-        text.str().erase(0, size_t(cut.rest));
+    if (cut.start >= 0 && cut.length > 0) v = articscan::SpanLong(text.GetString() + cut.start, cut.length, &whole);
+    articscan::DropFront(text, cut);
     bool convert = true;
     if (kind != CArticLoadMgr::kExpFinal) {
         if (text.IsEmpty()) return 1;
@@ -89,15 +87,12 @@ bool CArticLoadMgr::NextExpItem(CExString& text, CExString* token, ExpItem kind,
     if (text.IsEmpty()) return false;
     // The text loses its front in place: every item of every fired text
     // comes through here.
-    const CExString::TokenSpan cut = text.FindToken(kExpItemDelims);
+    const CExString::TokenSpan cut = articscan::FindToken(text, kExpItemDelims);
     if (cut.start < 0)
         token->Empty();
     else
         token->str().assign(text.str(), size_t(cut.start), size_t(cut.length));
-    if (cut.rest < 0)
-        text.Empty();
-    else
-        text.str().erase(0, size_t(cut.rest));
+    articscan::DropFront(text, cut);
     *convert = true;
     if (kind == kExpFinal) return true;
     if (text.IsEmpty()) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrScan.h"
 #include "engine/work/ArticPos.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
@@ -336,7 +337,7 @@ int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
         // Each note of every fired text comes through here: the token is read
         // where it stands (the number stops at the delimiter that ends it) and
         // the text then loses its front, as cutting the token would leave it.
-        const CExString::TokenSpan cut = rest.FindToken(kDumpDelims);
+        const CExString::TokenSpan cut = articscan::FindToken(rest, kDumpDelims);
         const char* token = cut.start < 0 ? "" : rest.GetString() + cut.start;
         const int length = cut.start < 0 ? 0 : cut.length;
         const bool noted = length > 0 && token[0] == 'w';
@@ -348,16 +349,13 @@ int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
             // The number after the 'w's, read directly when it is all digits.
             bool whole = false;
             const int span = length - k;
-            if (span > 0) leading = CExString::SpanLong(token + k, span, &whole);
+            if (span > 0) leading = articscan::SpanLong(token + k, span, &whole);
             if (whole)
                 used = size_t(span);
             else
                 leading = ParseLong(token + k, 10, &used);
         }
-        if (cut.rest < 0)
-            rest.Empty();
-        else
-            rest.str().erase(0, size_t(cut.rest));
+        articscan::DropFront(rest, cut);
         if (!noted) return 1;
         ULONG no = 0;
         if (CArticUtil::LimitULong(used ? leading : 0, &no) != 0) return 1;
