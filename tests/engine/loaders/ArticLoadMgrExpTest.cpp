@@ -541,3 +541,45 @@ TEST_F(ExpTextForm, NumberItemsMustBeWholeAndLeaveTheirRest) {
         EXPECT_EQ(again, text) << c.text;
     }
 }
+
+// The class name is the text's first token whatever surrounds it: blanks or
+// delimiters before it, a delimiter other than '(' after it, or a '(' only
+// further on. A name that is a catalogue name plus more (blank, bytes up to
+// a later '(') is refused under the whole token, never taken for the
+// catalogue name it starts with.
+TEST_F(ExpTextForm, TheClassNameIsTheFirstTokenInEveryShape) {
+    struct Case {
+        const char* text;
+        int result;
+        const char* refusedAs;  // the class name of the report, null when read
+    };
+    const Case kCases[] = {
+        {"CArticExpDel(1{:w3})", 0, nullptr},
+        {"  \tCArticExpDel(1{:w3})", 0, nullptr},
+        {"(CArticExpDel(1{:w3})", 0, nullptr},
+        {"CArticExpDel,(1{:w3})", 0, nullptr},
+        {"CArticExpDel{1{:w3})", 0, nullptr},
+        {"CArticExpDel", 1, "CArticExpDel"},
+        {"CArticExpDel(", 1, "CArticExpDel"},
+        {"CArticExpDel (1{:w3})", 1, "CArticExpDel "},
+        {"CArticExpDelx(1{:w3})", 1, "CArticExpDelx"},
+        {"CArticExpDel,x(1{:w3})", 1, "CArticExpDel"},
+        {"CArticExpDebug_i(1{:w3},7)", 0, nullptr},
+        {"CArticExpDebug_i2(1{:w3},7)", 1, "CArticExpDebug_i2"},  // the text item is missing
+        {"CArticExpDebug_(1{:w3},7)", 1, "CArticExpDebug_"},
+    };
+    for (const Case& c : kCases) {
+        CArticErr::Clear();
+        exp.Clear();
+        EXPECT_EQ(Text(c.text), c.result) << c.text;
+        if (c.refusedAs) {
+            ASSERT_EQ(Details().size(), 1u) << c.text;
+            EXPECT_EQ(Details()[0], std::string("ｸﾗｽ名 = ") + c.refusedAs + "   ｲﾍﾞﾝﾄ番号 = 9") << c.text;
+            EXPECT_EQ(Blk()->GetCount(), 0) << c.text;
+        } else {
+            EXPECT_TRUE(Details().empty()) << c.text;
+            ASSERT_NE(Only(), nullptr) << c.text;
+            EXPECT_EQ(NoteNos(Only()), std::vector<ULONG>{3}) << c.text;
+        }
+    }
+}
