@@ -9,8 +9,9 @@
 int CArticLoadMgr::LoadExpDurAbs(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
     CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     ULONG dur = 0;
-    if (GetExpNoteList(text, &notes) || GetExpULong(text, &dur, kExpFinal) || !ExpArgEndsClean(text)) return 1;
+    if (in.NoteList(&notes) || in.ULong(&dur, kExpFinal) || !in.EndsClean()) return 1;
     return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurAbs(blk, evntNo, CArticExpNoteArg::Moved(&notes), dur));
 }
 
@@ -25,8 +26,9 @@ int CArticLoadMgr::LoadExpDurRel(CExString& text, ULONG evntNo, CArticExpBlk* bl
 int CArticLoadMgr::LoadExpDurRel2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
     CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     LONG add = 0;
-    if (GetExpNoteList(text, &notes) || GetExpLong(text, &add, kExpFinal) || !ExpArgEndsClean(text)) return 1;
+    if (in.NoteList(&notes) || in.Long(&add, kExpFinal) || !in.EndsClean()) return 1;
     return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurRel2(blk, evntNo, CArticExpNoteArg::Moved(&notes), add));
 }
 

@@ -48,17 +48,19 @@ int CArticLoadMgr::LoadExpDel(CExString& text, ULONG evntNo, CArticExpBlk* blk) 
 int CArticLoadMgr::LoadExpDebug_i(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
     CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     LONG value = 0;
-    if (GetExpNoteList(text, &notes) || GetExpLong(text, &value, kExpFinal) || !blk) return 1;
+    if (in.NoteList(&notes) || in.Long(&value, kExpFinal) || !blk) return 1;
     return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i(blk, evntNo, CArticExpNoteArg::Moved(&notes), value));
 }
 
 int CArticLoadMgr::LoadExpDebug_i2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
     CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     CString info;
     LONG value = 0;
-    if (GetExpNoteList(text, &notes) || GetExpText(text, &info) || GetExpLong(text, &value, kExpFinal) || !blk)
+    if (in.NoteList(&notes) || in.Text(&info) || in.Long(&value, kExpFinal) || !blk)
         return 1;
     return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i2(blk, evntNo, CArticExpNoteArg::Moved(&notes), info.c_str(), value));
 }

@@ -80,8 +80,9 @@ int CArticLoadMgr::GetExpPos(CExString& text, std::unique_ptr<CArticMeas>* meas,
 int CArticLoadMgr::LoadExpTimeSft(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
     CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     LONG time = 0;
-    if (GetExpNoteList(text, &notes) || GetExpLong(text, &time, kExpFinal) || !blk) return 1;
+    if (in.NoteList(&notes) || in.Long(&time, kExpFinal) || !blk) return 1;
     return AppendExpArg(blk, new (std::nothrow) CArticExpTimeSft(blk, evntNo, CArticExpNoteArg::Moved(&notes), time));
 }
 

@@ -12,12 +12,14 @@ namespace articscan {
 // Where text.FindToken(delims) would cut: delimiters, blanks and tabs before
 // the token skipped, the token up to the next delimiter, and the remainder
 // at that delimiter unless it is the text's last byte.
-inline CExString::TokenSpan FindToken(const CExString& text, const CExString::DelimSet& delims) {
-    const std::string& s = text.str();
+//
+// FindTokenAt cuts the text from byte `from` on as FindToken cuts what is
+// left of it; the span's places count from the text's start.
+inline CExString::TokenSpan FindTokenAt(const std::string& s, int from, const CExString::DelimSet& delims) {
     const char* p = s.data();
     const int n = int(s.size());
     CExString::TokenSpan t;
-    int i = 0;
+    int i = from;
     while (i < n && (p[i] == ' ' || p[i] == '\t' || delims.Has(p[i]))) ++i;
     if (i == n) return t;
     t.start = i;
@@ -25,6 +27,10 @@ inline CExString::TokenSpan FindToken(const CExString& text, const CExString::De
     t.length = i - t.start;
     if (i + 1 < n) t.rest = i;
     return t;
+}
+
+inline CExString::TokenSpan FindToken(const CExString& text, const CExString::DelimSet& delims) {
+    return FindTokenAt(text.str(), 0, delims);
 }
 
 // CExString::SpanLong, its common case (an optional '-' and one to nine
@@ -55,6 +61,14 @@ inline void DropFront(CExString& text, const CExString::TokenSpan& cut) {
         text.Empty();
     else
         text.str().erase(0, size_t(cut.rest));
+}
+
+// The text loses its first `at` bytes (all of them at its end).
+inline void DropFront(CExString& text, int at) {
+    if (at >= text.GetLength())
+        text.Empty();
+    else if (at > 0)
+        text.str().erase(0, size_t(at));
 }
 
 }  // namespace articscan

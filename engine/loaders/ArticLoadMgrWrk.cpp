@@ -329,16 +329,17 @@ int CArticLoadMgr::LoadWrkMeter(CExString& rest, CArticWrkEvnt* evnt) {
 
 namespace {
 
-// Reads up to count "w<number>" entries from rest, handing each number to
-// take (which appends an event or refuses). The frame shared by both lists.
+// Reads up to count "w<number>" entries of text from byte *at on, handing
+// each number to take (which appends an event or refuses); *at moves past
+// what was read as cutting the tokens would. The frame shared by both lists.
 template <class Take>
-int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
+int ReadDumpEvntListAt(const std::string& text, int* at, ULONG count, Take take) {
+    const int n = int(text.size());
     for (ULONG i = 0; i < count; ++i) {
         // Each note of every fired text comes through here: the token is read
-        // where it stands (the number stops at the delimiter that ends it) and
-        // the text then loses its front, as cutting the token would leave it.
-        const CExString::TokenSpan cut = articscan::FindToken(rest, kDumpDelims);
-        const char* token = cut.start < 0 ? "" : rest.GetString() + cut.start;
+        // where it stands (the number stops at the delimiter that ends it).
+        const CExString::TokenSpan cut = articscan::FindTokenAt(text, *at, kDumpDelims);
+        const char* token = cut.start < 0 ? "" : text.data() + cut.start;
         const int length = cut.start < 0 ? 0 : cut.length;
         const bool noted = length > 0 && token[0] == 'w';
         int k = 0;
@@ -355,15 +356,24 @@ int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
             else
                 leading = ParseLong(token + k, 10, &used);
         }
-        articscan::DropFront(rest, cut);
+        *at = cut.rest < 0 ? n : cut.rest;
         if (!noted) return 1;
         ULONG no = 0;
         if (CArticUtil::LimitULong(used ? leading : 0, &no) != 0) return 1;
         if (!take(no)) return 1;
-        if (rest.IsEmpty()) return 1;
-        if (rest[0] == '}') return 0;
+        if (*at >= n) return 1;
+        if (text[size_t(*at)] == '}') return 0;
     }
     return 0;
+}
+
+// The same off rest, which then loses what was read.
+template <class Take>
+int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
+    int at = 0;
+    const int r = ReadDumpEvntListAt(rest.str(), &at, count, take);
+    articscan::DropFront(rest, at);
+    return r;
 }
 
 int DropDumpList(CArticWrkEvntList** list) {
@@ -382,7 +392,15 @@ int CArticLoadMgr::LoadWrkEvntList(CExString& rest, ULONG count, CArticWrkEvntLi
 
 int CArticLoadMgr::ReadWrkEvntRefs(CExString& rest, ULONG count, CArticWrkEvntList* list) {
     if (count == 0) return 0;
-    return ReadDumpEvntList(rest, count, [&](ULONG no) {
+    int at = 0;
+    const int r = ReadWrkEvntRefsAt(rest.str(), &at, count, list);
+    articscan::DropFront(rest, at);
+    return r;
+}
+
+int CArticLoadMgr::ReadWrkEvntRefsAt(const std::string& text, int* at, ULONG count, CArticWrkEvntList* list) {
+    if (count == 0) return 0;
+    return ReadDumpEvntListAt(text, at, count, [&](ULONG no) {
         CArticWrkEvnt* e = m_pWrk ? m_pWrk->GetEvntInEvntPosArray(no, 0) : nullptr;
         if (e) list->AddTail(e);
         return e != nullptr;

@@ -17,6 +17,7 @@
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrExpArg.h"
 #include "engine/rules/ArticCreExpMgr.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/rules/RulSetFixture.h"
@@ -581,5 +582,60 @@ TEST_F(ExpTextForm, TheClassNameIsTheFirstTokenInEveryShape) {
             ASSERT_NE(Only(), nullptr) << c.text;
             EXPECT_EQ(NoteNos(Only()), std::vector<ULONG>{3}) << c.text;
         }
+    }
+}
+
+// The class loaders' cursor reads what the GetExp readers read, item by
+// item, and leaves the text as they leave it once it goes: a note list, a
+// gated byte, a gated long, a text item and a final char in turn, over
+// texts that stop, fail or carry more at each place.
+TEST_F(ExpTextForm, TheItemCursorReadsAsTheItemReaders) {
+    const char* const kTexts[] = {
+        "(1{:w3}, 5, -7, \"ab\", 9)", "(2{w3,w4},5,-7,\"ab\",9))",  "(1{:w3},,,\"\",)",
+        "(1{:w3},5",                  "(1{:w3},5,-7",               "(1{:w3},256,-7,\"ab\",9)",
+        "(1{:w3},5x,-7,\"ab\",9)",    "(1{:w9},5,-7,\"ab\",9)",     "(0{},5,-7,\"ab\",9)",
+        "(1{:w3}",                    "(1 {:w3},5)",                "(1{:w3}:5(-7){\"ab\"}9",
+        "(1{:w3},5,-7,ab\",9)",       "(1{:w3},5,-7,\"ab\",-129)",  "(2{w3,w4}",
+        "",
+    };
+    for (const char* t : kTexts) {
+        CExString general(t);
+        CArticWrkEvntList generalNotes;
+        BYTE gByte = 1;
+        LONG gLong = 2;
+        CString gText("-");
+        char gChar = 3;
+        std::vector<int> gSteps{loader.GetExpNoteList(general, &generalNotes)};
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpByte(general, &gByte, CArticLoadMgr::kExpGated));
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpLong(general, &gLong, CArticLoadMgr::kExpGated));
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpText(general, &gText));
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpChar(general, &gChar, CArticLoadMgr::kExpFinal));
+        const bool gClean = ExpArgEndsClean(general);
+
+        CExString text(t);
+        CArticWrkEvntList notes;
+        BYTE cByte = 1;
+        LONG cLong = 2;
+        CString cText("-");
+        char cChar = 3;
+        std::vector<int> cSteps;
+        bool cClean = false;
+        {
+            CArticLoadMgr::ExpItems in(loader, text);
+            cSteps.push_back(in.NoteList(&notes));
+            if (!cSteps.back()) cSteps.push_back(in.Byte(&cByte, CArticLoadMgr::kExpGated));
+            if (!cSteps.back()) cSteps.push_back(in.Long(&cLong, CArticLoadMgr::kExpGated));
+            if (!cSteps.back()) cSteps.push_back(in.Text(&cText));
+            if (!cSteps.back()) cSteps.push_back(in.Char(&cChar, CArticLoadMgr::kExpFinal));
+            cClean = in.EndsClean();
+        }
+        EXPECT_EQ(cSteps, gSteps) << t;
+        EXPECT_EQ(notes.GetCount(), generalNotes.GetCount()) << t;
+        EXPECT_EQ(cByte, gByte) << t;
+        EXPECT_EQ(cLong, gLong) << t;
+        EXPECT_EQ(cText, gText) << t;
+        EXPECT_EQ(cChar, gChar) << t;
+        EXPECT_EQ(cClean, gClean) << t;
+        EXPECT_EQ(text, general) << t;
     }
 }
