@@ -140,6 +140,15 @@ public:
         if (prev) prev->next = n; else head_ = n;
         if (next) next->prev = n; else tail_ = n;
     }
+    // Exchanges the two lists' elements and storage: no node moves, so every
+    // position goes with its element to the other list.
+    void Swap(VxNodeList& other) noexcept {
+        std::swap(head_, other.head_);
+        std::swap(tail_, other.tail_);
+        std::swap(count_, other.count_);
+        std::swap(blocks_, other.blocks_);
+        std::swap(free_, other.free_);
+    }
     void RemoveAll() {
         for (Node* n = head_; n; n = n->next) n->data.~E();
         head_ = tail_ = nullptr;

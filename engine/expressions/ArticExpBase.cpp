@@ -5,7 +5,7 @@ VX_IMPLEMENT_CLASS(CArticExpStres, CArticExpEvnt);
 VX_IMPLEMENT_CLASS(CArticExpCre, CArticExpEvnt);
 VX_IMPLEMENT_CLASS(CArticExpDebug, CArticExpEvnt);
 
-CArticExpArray::CArticExpArray(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpArray::CArticExpArray(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpEvnt(owner, evntNo), m_Notes(notes) {}
 
 CArticExpArray& CArticExpArray::operator=(const CArticExpArray& src) {
@@ -14,7 +14,7 @@ CArticExpArray& CArticExpArray::operator=(const CArticExpArray& src) {
     return *this;
 }
 
-CArticExpStres::CArticExpStres(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpStres::CArticExpStres(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpEvnt(owner, evntNo), m_Notes(notes) {}
 
 CArticExpStres& CArticExpStres::operator=(const CArticExpStres& src) {
@@ -23,7 +23,7 @@ CArticExpStres& CArticExpStres::operator=(const CArticExpStres& src) {
     return *this;
 }
 
-CArticExpCre::CArticExpCre(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type)
+CArticExpCre::CArticExpCre(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type)
     : CArticExpEvnt(owner, evntNo), m_Notes(notes), m_Type(type) {}
 
 CArticExpCre& CArticExpCre::operator=(const CArticExpCre& src) {
@@ -33,7 +33,7 @@ CArticExpCre& CArticExpCre::operator=(const CArticExpCre& src) {
     return *this;
 }
 
-CArticExpDebug::CArticExpDebug(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpDebug::CArticExpDebug(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpEvnt(owner, evntNo), m_Notes(notes) {}
 
 CArticExpDebug& CArticExpDebug::operator=(const CArticExpDebug& src) {

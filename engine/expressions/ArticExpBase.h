@@ -12,7 +12,7 @@ class CArticExpArray : public CArticExpEvnt {
     VX_DECLARE_CLASS(CArticExpArray)
 public:
     CArticExpArray() = default;
-    CArticExpArray(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes = nullptr);
+    CArticExpArray(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes = nullptr);
     CArticExpArray& operator=(const CArticExpArray& src);
 
     virtual int GetWrkEvntList(CArticWrkEvntList** list) const { return m_Notes.Get(list); }
@@ -32,7 +32,7 @@ class CArticExpStres : public CArticExpEvnt {
     VX_DECLARE_CLASS(CArticExpStres)
 public:
     CArticExpStres() = default;
-    CArticExpStres(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes = nullptr);
+    CArticExpStres(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes = nullptr);
     CArticExpStres& operator=(const CArticExpStres& src);
 
     virtual CArticWrkEvntList* GetWrkEvntList() const { return m_Notes.Get(); }
@@ -51,7 +51,7 @@ class CArticExpCre : public CArticExpEvnt {
     VX_DECLARE_CLASS(CArticExpCre)
 public:
     CArticExpCre() = default;
-    CArticExpCre(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes = nullptr, BYTE type = 0);
+    CArticExpCre(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes = nullptr, BYTE type = 0);
     CArticExpCre& operator=(const CArticExpCre& src);
 
     virtual CArticWrkEvntList* GetWrkEvntList() const { return m_Notes.Get(); }
@@ -73,7 +73,7 @@ class CArticExpDebug : public CArticExpEvnt {
     VX_DECLARE_CLASS(CArticExpDebug)
 public:
     CArticExpDebug() = default;
-    CArticExpDebug(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes = nullptr);
+    CArticExpDebug(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes = nullptr);
     CArticExpDebug& operator=(const CArticExpDebug& src);
 
     virtual int GetWrkEvntList(CArticWrkEvntList** list) const { return m_Notes.Get(list); }

@@ -17,7 +17,7 @@ VX_IMPLEMENT_CLASS(CArticExpDebug_d, CArticExpDebug);
 
 // ================================================================ Creation
 
-CArticExpCreNote::CArticExpCreNote(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type,
+CArticExpCreNote::CArticExpCreNote(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type,
                                    LONG time, ULONG dur, BYTE key, BYTE velo)
     : CArticExpCre(owner, evntNo, notes, type), m_Time(time), m_Dur(dur), m_Key(key), m_Velo(velo) {}
 
@@ -61,7 +61,7 @@ int CArticExpCreNote::CreWrkNote(CArticWrkEvnt* note) {
     return blk ? CreWrkNoteIn(note, blk) : 1;
 }
 
-CArticExpCreNote2::CArticExpCreNote2(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type,
+CArticExpCreNote2::CArticExpCreNote2(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type,
                                      LONG time, ULONG dur, BYTE key, BYTE velo, BYTE gen)
     : CArticExpCreNote(owner, evntNo, notes, type, time, dur, key, velo), m_Gen(gen) {}
 
@@ -85,7 +85,7 @@ int CArticExpCreNote2::CreWrkNote(CArticWrkEvnt* note) {
 
 // ================================================================ Deletion
 
-CArticExpDel::CArticExpDel(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpDel::CArticExpDel(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpArray(owner, evntNo, notes) {}
 
 CArticExpDel& CArticExpDel::operator=(const CArticExpDel& src) {
@@ -122,7 +122,7 @@ int CArticExpDel::DelWrkNoteType(CArticWrk* wrk) {
 
 // ================================================================ Debug carriers
 
-CArticExpDebug_i::CArticExpDebug_i(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, LONG value)
+CArticExpDebug_i::CArticExpDebug_i(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, LONG value)
     : CArticExpDebug(owner, evntNo, notes), m_Value(value) {}
 
 CArticExpDebug_i& CArticExpDebug_i::operator=(const CArticExpDebug_i& src) {
@@ -131,7 +131,7 @@ CArticExpDebug_i& CArticExpDebug_i::operator=(const CArticExpDebug_i& src) {
     return *this;
 }
 
-CArticExpDebug_i2::CArticExpDebug_i2(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes,
+CArticExpDebug_i2::CArticExpDebug_i2(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes,
                                      const char* info, LONG value)
     : CArticExpDebug(owner, evntNo, notes), m_Info(info ? info : ""), m_Value(value) {}
 
@@ -142,7 +142,7 @@ CArticExpDebug_i2& CArticExpDebug_i2::operator=(const CArticExpDebug_i2& src) {
     return *this;
 }
 
-CArticExpDebug_d::CArticExpDebug_d(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, double value)
+CArticExpDebug_d::CArticExpDebug_d(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, double value)
     : CArticExpDebug(owner, evntNo, notes), m_Value(value) {}
 
 CArticExpDebug_d& CArticExpDebug_d::operator=(const CArticExpDebug_d& src) {

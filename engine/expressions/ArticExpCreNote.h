@@ -11,7 +11,7 @@ class CArticExpCreNote : public CArticExpCre {
     VX_DECLARE_CLASS(CArticExpCreNote)
 public:
     CArticExpCreNote() = default;
-    CArticExpCreNote(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type, LONG time,
+    CArticExpCreNote(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type, LONG time,
                      ULONG dur, BYTE key, BYTE velo);
     CArticExpCreNote& operator=(const CArticExpCreNote& src);
 
@@ -46,7 +46,7 @@ class CArticExpCreNote2 : public CArticExpCreNote {
     VX_DECLARE_CLASS(CArticExpCreNote2)
 public:
     CArticExpCreNote2() = default;
-    CArticExpCreNote2(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type, LONG time,
+    CArticExpCreNote2(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type, LONG time,
                       ULONG dur, BYTE key, BYTE velo, BYTE gen);
     CArticExpCreNote2& operator=(const CArticExpCreNote2& src);
 
@@ -66,7 +66,7 @@ class CArticExpDel : public CArticExpArray {
     VX_DECLARE_CLASS(CArticExpDel)
 public:
     CArticExpDel() = default;
-    CArticExpDel(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes);
+    CArticExpDel(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes);
     CArticExpDel& operator=(const CArticExpDel& src);
 
     // The block of the first listed note the middle work data still holds.
@@ -83,7 +83,7 @@ class CArticExpDebug_i : public CArticExpDebug {
     VX_DECLARE_CLASS(CArticExpDebug_i)
 public:
     CArticExpDebug_i() = default;
-    CArticExpDebug_i(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, LONG value);
+    CArticExpDebug_i(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, LONG value);
     CArticExpDebug_i& operator=(const CArticExpDebug_i& src);
 
     virtual LONG GetValue() const { return m_Value; }
@@ -98,7 +98,7 @@ class CArticExpDebug_i2 : public CArticExpDebug {
 public:
     CArticExpDebug_i2() = default;
     // A null info gives an empty Info.
-    CArticExpDebug_i2(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, const char* info,
+    CArticExpDebug_i2(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, const char* info,
                       LONG value);
     CArticExpDebug_i2& operator=(const CArticExpDebug_i2& src);
 
@@ -117,7 +117,7 @@ class CArticExpDebug_d : public CArticExpDebug {
     VX_DECLARE_CLASS(CArticExpDebug_d)
 public:
     CArticExpDebug_d() = default;
-    CArticExpDebug_d(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, double value);
+    CArticExpDebug_d(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, double value);
     CArticExpDebug_d& operator=(const CArticExpDebug_d& src);
 
     virtual double GetValue() const { return m_Value; }

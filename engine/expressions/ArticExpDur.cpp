@@ -28,7 +28,7 @@ const char* const kDurEditFailed = "音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編集�
 
 // ================================================================ Bases
 
-CArticExpDur::CArticExpDur(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpDur::CArticExpDur(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpEvnt(owner, evntNo), m_Notes(notes) {}
 
 CArticExpDur& CArticExpDur::operator=(const CArticExpDur& src) {
@@ -68,7 +68,7 @@ CArticWrkBlk* CArticExpKey::GetFirstNoteWrkBlk() const { return FirstHeldNoteBlk
 
 // ================================================================ Durations
 
-CArticExpDurRel::CArticExpDurRel(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, WORD mag)
+CArticExpDurRel::CArticExpDurRel(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, WORD mag)
     : CArticExpDur(owner, evntNo, notes), m_Mag(mag) {}
 
 CArticExpDurRel& CArticExpDurRel::operator=(const CArticExpDurRel& src) {
@@ -82,7 +82,7 @@ INT64 CArticExpDurRel::NewGate(INT64 g) const {
     return (m * g) >> 10;  // 64 bits: a long note at a large Mag does not overflow
 }
 
-CArticExpDurRel2::CArticExpDurRel2(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, LONG add)
+CArticExpDurRel2::CArticExpDurRel2(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, LONG add)
     : CArticExpDur(owner, evntNo, notes), m_Add(add) {}
 
 CArticExpDurRel2& CArticExpDurRel2::operator=(const CArticExpDurRel2& src) {
@@ -93,7 +93,7 @@ CArticExpDurRel2& CArticExpDurRel2::operator=(const CArticExpDurRel2& src) {
 
 INT64 CArticExpDurRel2::NewGate(INT64 g) const { return AddTicks(g, m_Add); }
 
-CArticExpDurAbs::CArticExpDurAbs(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, ULONG dur)
+CArticExpDurAbs::CArticExpDurAbs(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, ULONG dur)
     : CArticExpDur(owner, evntNo, notes), m_Dur(dur) {}
 
 CArticExpDurAbs& CArticExpDurAbs::operator=(const CArticExpDurAbs& src) {

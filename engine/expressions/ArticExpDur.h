@@ -11,7 +11,7 @@ class CArticExpDur : public CArticExpEvnt {
     VX_DECLARE_CLASS(CArticExpDur)
 public:
     CArticExpDur() = default;
-    CArticExpDur(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes = nullptr);
+    CArticExpDur(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes = nullptr);
     CArticExpDur& operator=(const CArticExpDur& src);
 
     virtual CArticWrkEvntList* GetWrkEvntList() const { return m_Notes.Get(); }
@@ -60,7 +60,7 @@ class CArticExpDurRel : public CArticExpDur {
     VX_DECLARE_CLASS(CArticExpDurRel)
 public:
     CArticExpDurRel() = default;
-    CArticExpDurRel(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, WORD mag);
+    CArticExpDurRel(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, WORD mag);
     CArticExpDurRel& operator=(const CArticExpDurRel& src);
     virtual WORD GetMag() const { return m_Mag; }
     virtual void SetMag(WORD mag) { m_Mag = mag; }
@@ -76,7 +76,7 @@ class CArticExpDurRel2 : public CArticExpDur {
     VX_DECLARE_CLASS(CArticExpDurRel2)
 public:
     CArticExpDurRel2() = default;
-    CArticExpDurRel2(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, LONG add);
+    CArticExpDurRel2(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, LONG add);
     CArticExpDurRel2& operator=(const CArticExpDurRel2& src);
     virtual LONG GetAdd() const { return m_Add; }
     virtual void SetAdd(LONG add) { m_Add = add; }
@@ -92,7 +92,7 @@ class CArticExpDurAbs : public CArticExpDur {
     VX_DECLARE_CLASS(CArticExpDurAbs)
 public:
     CArticExpDurAbs() = default;
-    CArticExpDurAbs(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, ULONG dur);
+    CArticExpDurAbs(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, ULONG dur);
     CArticExpDurAbs& operator=(const CArticExpDurAbs& src);
     virtual ULONG GetDur() const { return m_Dur; }
     virtual void SetDur(ULONG dur) { m_Dur = dur; }

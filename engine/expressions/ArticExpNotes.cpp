@@ -4,7 +4,19 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkUtil.h"
 
-CArticExpNotes::CArticExpNotes(const CArticWrkEvntList* src) : m_Own(10), m_pList(&m_Own) { Copy(src); }
+CArticExpNotes::CArticExpNotes(CArticExpNoteArg src) : m_Own(10), m_pList(&m_Own) {
+    CArticWrkEvntList* moved = src.MovedList();
+    if (!moved) {
+        Copy(src.List());
+        return;
+    }
+    // The nodes change lists; empty entries are dropped, as a copy skips them.
+    m_Own.Swap(*moved);
+    for (POSITION p = m_Own.GetHeadPosition(); p;) {
+        const POSITION at = p;
+        if (!m_Own.GetNext(p)) m_Own.RemoveAt(at);
+    }
+}
 
 CArticExpNotes::~CArticExpNotes() { Delete(); }
 

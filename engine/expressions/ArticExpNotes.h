@@ -7,10 +7,32 @@
 class CArticWrk;
 class CArticWrkBlk;
 
+// The note list an expression is made with: a list whose references the
+// expression copies (any list, null for none), or, through Moved, a list the
+// caller drops afterwards, whose references the expression takes over
+// without a copy (the text loaders' lists: every fired expression is made
+// from one). A moved list is left empty.
+class CArticExpNoteArg {
+public:
+    CArticExpNoteArg(const CArticWrkEvntList* list = nullptr) : m_pList(list) {}
+    static CArticExpNoteArg Moved(CArticWrkEvntList* list) {
+        CArticExpNoteArg arg(list);
+        arg.m_pMoved = list;
+        return arg;
+    }
+    const CArticWrkEvntList* List() const { return m_pList; }
+    CArticWrkEvntList* MovedList() const { return m_pMoved; }
+
+private:
+    const CArticWrkEvntList* m_pList;
+    CArticWrkEvntList* m_pMoved = nullptr;
+};
+
 class CArticExpNotes {
 public:
-    // An empty list, then src's references in order (none for a null src).
-    explicit CArticExpNotes(const CArticWrkEvntList* src = nullptr);
+    // An empty list, then src's references in order (none for a null src);
+    // a moved src hands its non-null references over instead.
+    explicit CArticExpNotes(CArticExpNoteArg src = CArticExpNoteArg());
     ~CArticExpNotes();
     CArticExpNotes(const CArticExpNotes&) = delete;
     // Clears the list and copies src's references.

@@ -46,7 +46,7 @@ class CArticExpStresCont : public CArticExpStres {
     VX_DECLARE_CLASS(CArticExpStresCont)
 public:
     CArticExpStresCont() = default;
-    CArticExpStresCont(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes = nullptr)
+    CArticExpStresCont(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes = nullptr)
         : CArticExpStres(owner, evntNo, notes) {}
     CArticExpStresCont& operator=(const CArticExpStresCont& src);
 };
@@ -55,7 +55,7 @@ class CArticExpStresContCc : public CArticExpStresCont {
     VX_DECLARE_CLASS(CArticExpStresContCc)
 public:
     CArticExpStresContCc() = default;
-    CArticExpStresContCc(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE contNo)
+    CArticExpStresContCc(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE contNo)
         : CArticExpStresCont(owner, evntNo, notes), m_ContNo(contNo) {}
     CArticExpStresContCc& operator=(const CArticExpStresContCc& src);
     virtual BYTE GetContNo() const { return m_ContNo; }
@@ -114,7 +114,7 @@ class CArticExpStresContCcNote : public CArticExpStresContCc {
     VX_DECLARE_CLASS(CArticExpStresContCcNote)
 public:
     CArticExpStresContCcNote() = default;
-    CArticExpStresContCcNote(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type,
+    CArticExpStresContCcNote(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type,
                              BYTE contNo)
         : CArticExpStresContCc(owner, evntNo, notes, contNo), m_Type(type) {}
     CArticExpStresContCcNote& operator=(const CArticExpStresContCcNote& src);
@@ -294,7 +294,7 @@ class CArticExpStresContCcNoteCreRel : public CArticExpStresContCcNote {
     VX_DECLARE_CLASS(CArticExpStresContCcNoteCreRel)
 public:
     CArticExpStresContCcNoteCreRel() = default;
-    CArticExpStresContCcNoteCreRel(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type,
+    CArticExpStresContCcNoteCreRel(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type,
                                    BYTE contNo, LONG time, signed char add)
         : CArticExpStresContCcNote(owner, evntNo, notes, type, contNo), m_Time(time), m_Add(add) {}
     CArticExpStresContCcNoteCreRel& operator=(const CArticExpStresContCcNoteCreRel& src);
@@ -313,7 +313,7 @@ class CArticExpStresContCcNoteCreRel2 : public CArticExpStresContCcNoteCreRel {
     VX_DECLARE_CLASS(CArticExpStresContCcNoteCreRel2)
 public:
     CArticExpStresContCcNoteCreRel2() = default;
-    CArticExpStresContCcNoteCreRel2(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE type,
+    CArticExpStresContCcNoteCreRel2(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE type,
                                     BYTE contNo, LONG time, LONG timeR, signed char add)
         : CArticExpStresContCcNoteCreRel(owner, evntNo, notes, type, contNo, time, add), m_TimeR(timeR) {}
     CArticExpStresContCcNoteCreRel2& operator=(const CArticExpStresContCcNoteCreRel2& src);

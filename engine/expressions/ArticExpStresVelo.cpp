@@ -41,7 +41,7 @@ int NearestNoteTime(CArticWrkBlk* blk, INT64* t) {
 
 BYTE CArticExpStresVelo::LimitVelo(int velo) { return BYTE(std::clamp(velo, 1, 127)); }
 
-CArticExpStresVelo::CArticExpStresVelo(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpStresVelo::CArticExpStresVelo(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpStres(owner, evntNo, notes) {}
 
 CArticExpStresVelo& CArticExpStresVelo::operator=(const CArticExpStresVelo& src) {
@@ -51,7 +51,7 @@ CArticExpStresVelo& CArticExpStresVelo::operator=(const CArticExpStresVelo& src)
 
 // ================================================================ Listed notes
 
-CArticExpStresVeloNote::CArticExpStresVeloNote(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpStresVeloNote::CArticExpStresVeloNote(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpStresVelo(owner, evntNo, notes) {}
 
 CArticExpStresVeloNote& CArticExpStresVeloNote::operator=(const CArticExpStresVeloNote& src) {
@@ -66,7 +66,7 @@ int CArticExpStresVeloNote::ConvToWrk() {
 }
 
 CArticExpStresVeloNoteAbs::CArticExpStresVeloNoteAbs(CArticExpBlk* owner, ULONG evntNo,
-                                                     const CArticWrkEvntList* notes, BYTE velo)
+                                                     CArticExpNoteArg notes, BYTE velo)
     : CArticExpStresVeloNote(owner, evntNo, notes), m_Velo(velo) {}
 
 CArticExpStresVeloNoteAbs& CArticExpStresVeloNoteAbs::operator=(const CArticExpStresVeloNoteAbs& src) {
@@ -82,7 +82,7 @@ int CArticExpStresVeloNoteAbs::ModWrkNoteVel(CArticWrkEvnt* note) {
 }
 
 CArticExpStresVeloNoteRel::CArticExpStresVeloNoteRel(CArticExpBlk* owner, ULONG evntNo,
-                                                     const CArticWrkEvntList* notes, signed char add)
+                                                     CArticExpNoteArg notes, signed char add)
     : CArticExpStresVeloNote(owner, evntNo, notes), m_Add(add) {}
 
 CArticExpStresVeloNoteRel& CArticExpStresVeloNoteRel::operator=(const CArticExpStresVeloNoteRel& src) {

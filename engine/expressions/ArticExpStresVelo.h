@@ -12,7 +12,7 @@ class CArticExpStresVelo : public CArticExpStres {
     VX_DECLARE_CLASS(CArticExpStresVelo)
 public:
     CArticExpStresVelo() = default;
-    CArticExpStresVelo(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes);
+    CArticExpStresVelo(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes);
     CArticExpStresVelo& operator=(const CArticExpStresVelo& src);
 
     // A note-on velocity within 1..127.
@@ -23,7 +23,7 @@ class CArticExpStresVeloNote : public CArticExpStresVelo {
     VX_DECLARE_CLASS(CArticExpStresVeloNote)
 public:
     CArticExpStresVeloNote() = default;
-    CArticExpStresVeloNote(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes);
+    CArticExpStresVeloNote(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes);
     CArticExpStresVeloNote& operator=(const CArticExpStresVeloNote& src);
 
     // Phase 1: ModWrkNoteVel on every listed note.
@@ -67,7 +67,7 @@ class CArticExpStresVeloNoteAbs : public CArticExpStresVeloNote {
     VX_DECLARE_CLASS(CArticExpStresVeloNoteAbs)
 public:
     CArticExpStresVeloNoteAbs() = default;
-    CArticExpStresVeloNoteAbs(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, BYTE velo);
+    CArticExpStresVeloNoteAbs(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, BYTE velo);
     CArticExpStresVeloNoteAbs& operator=(const CArticExpStresVeloNoteAbs& src);
 
     virtual BYTE GetVelo() const { return m_Velo; }
@@ -84,7 +84,7 @@ class CArticExpStresVeloNoteRel : public CArticExpStresVeloNote {
     VX_DECLARE_CLASS(CArticExpStresVeloNoteRel)
 public:
     CArticExpStresVeloNoteRel() = default;
-    CArticExpStresVeloNoteRel(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, signed char add);
+    CArticExpStresVeloNoteRel(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, signed char add);
     CArticExpStresVeloNoteRel& operator=(const CArticExpStresVeloNoteRel& src);
 
     virtual signed char GetAdd() const { return m_Add; }

@@ -58,7 +58,7 @@ CString GroupDetail(ULONG groupTime) {
 
 }  // namespace
 
-CArticExpTime::CArticExpTime(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes)
+CArticExpTime::CArticExpTime(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes)
     : CArticExpEvnt(owner, evntNo), m_Notes(notes) {}
 
 CArticExpTime& CArticExpTime::operator=(const CArticExpTime& src) {
@@ -73,7 +73,7 @@ void CArticExpTime::ReportOwn(const char* method, const CString& detail) {
 
 // ================================================================ Shifts
 
-CArticExpTimeSft::CArticExpTimeSft(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, LONG time)
+CArticExpTimeSft::CArticExpTimeSft(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, LONG time)
     : CArticExpTime(owner, evntNo, notes), m_Time(time) {}
 
 CArticExpTimeSft& CArticExpTimeSft::operator=(const CArticExpTimeSft& src) {

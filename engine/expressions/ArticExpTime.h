@@ -10,7 +10,7 @@ class CArticExpTime : public CArticExpEvnt {
     VX_DECLARE_CLASS(CArticExpTime)
 public:
     CArticExpTime() = default;
-    CArticExpTime(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes = nullptr);
+    CArticExpTime(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes = nullptr);
     CArticExpTime& operator=(const CArticExpTime& src);
 
     virtual CArticWrkEvntList* GetWrkEvntList() const { return m_Notes.Get(); }
@@ -32,7 +32,7 @@ class CArticExpTimeSft : public CArticExpTime {
     VX_DECLARE_CLASS(CArticExpTimeSft)
 public:
     CArticExpTimeSft() = default;
-    CArticExpTimeSft(CArticExpBlk* owner, ULONG evntNo, const CArticWrkEvntList* notes, LONG time);
+    CArticExpTimeSft(CArticExpBlk* owner, ULONG evntNo, CArticExpNoteArg notes, LONG time);
     CArticExpTimeSft& operator=(const CArticExpTimeSft& src);
     virtual LONG GetTime() const { return m_Time; }
     virtual void SetTime(LONG t) { m_Time = t; }

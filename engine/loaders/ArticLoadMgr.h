@@ -188,6 +188,11 @@ public:
     // The same for numbers no placed event has: each becomes a new event,
     // registered but in no block. A refused list registers nothing.
     virtual int LoadWrkEvntList2(CExString& rest, ULONG count, CArticWrkEvntList** list);
+    // What LoadWrkEvntList reads, appended to list; on failure list keeps
+    // what was read before the refused entry: 1.
+    int ReadWrkEvntRefs(CExString& rest, ULONG count, CArticWrkEvntList* list);
+    // The same from byte *at of text on; *at moves past what was read.
+    int ReadWrkEvntRefsAt(const std::string& text, int* at, ULONG count, CArticWrkEvntList* list);
 
     // ---- Expression dump lines and class loaders
     // One dump line (blanks removed) with the current track and block, which
@@ -332,6 +337,35 @@ public:
     // A note list "count{wN,...}" of existing work events; with needBrace
     // the count must be followed by '{'. *list is made here and the caller's.
     int GetExpNoteList(CExString& text, std::unique_ptr<CArticWrkEvntList>* list, bool needBrace = true);
+    // The same read into *list, given empty (the class loaders' own list,
+    // which the expression then takes over): left empty on failure.
+    int GetExpNoteList(CExString& text, CArticWrkEvntList* list, bool needBrace = true);
+    // The items of one text read in turn as the GetExp readers above read
+    // them, without the text losing its front at every item: it loses all it
+    // read at once, when the cursor goes (the class loaders of the most
+    // fired classes read through one).
+    class ExpItems {
+    public:
+        ExpItems(CArticLoadMgr& loader, CExString& text) : m_Loader(loader), m_Text(text) {}
+        ~ExpItems();
+        ExpItems(const ExpItems&) = delete;
+        ExpItems& operator=(const ExpItems&) = delete;
+        int Byte(BYTE* value, ExpItem kind);
+        int Char(char* value, ExpItem kind);
+        int Long(LONG* value, ExpItem kind);
+        int ULong(ULONG* value, ExpItem kind);
+        // GetExpNoteList into the loader's own list.
+        int NoteList(CArticWrkEvntList* list, bool needBrace = true);
+        // GetExpText, read off the text itself (what the cursor read goes first).
+        int Text(CString* value);
+        // ExpArgEndsClean of what is left.
+        bool EndsClean() const;
+
+    private:
+        CArticLoadMgr& m_Loader;
+        CExString& m_Text;
+        int m_At = 0;  // the first byte not read yet
+    };
     // A new-note list: events made and registered under numbers no event
     // has yet. The holder takes them back out of the work data unless the
     // loader keeps them (Keep) once its expression is appended.

@@ -1,13 +1,14 @@
 // The expression text form: the reader of expression dumps, the dispatcher
 // that turns one expression text into an object of its class, and the
 // catalogue of the classes it knows.
+#include <cstring>
 #include <new>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/expressions/ArticExp.h"
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrScan.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
@@ -131,23 +132,68 @@ const ExpLoaderRow kExpLoaders[] = {
 static_assert(sizeof kExpLoaders / sizeof kExpLoaders[0] == 97, "one row per expression class");
 
 // The row of each class name (the first row of a name, should two rows
-// share one): every fired expression text is dispatched by its class name.
-const std::unordered_map<std::string_view, int>& ExpLoaderIndex() {
-    static const std::unordered_map<std::string_view, int> index = [] {
-        std::unordered_map<std::string_view, int> rows;
+// share one): every fired expression text is dispatched by its class name,
+// so the rows are found by an open-addressed table keyed on the name's
+// length and a few of its bytes, the name then compared whole.
+class ExpLoaderIndex {
+public:
+    ExpLoaderIndex() {
+        for (auto& slot : m_Slots) slot = -1;
         const int n = int(sizeof kExpLoaders / sizeof kExpLoaders[0]);
-        rows.reserve(size_t(n) * 2);
-        for (int i = 0; i < n; ++i) rows.emplace(kExpLoaders[i].name, i);
-        return rows;
-    }();
+        for (int i = 0; i < n; ++i) {
+            const std::string_view name(kExpLoaders[i].name);
+            if (Find(name) >= 0) continue;
+            size_t at = Key(name);
+            while (m_Slots[at] >= 0) at = (at + 1) & kMask;
+            m_Slots[at] = short(i);
+        }
+    }
+    // The row of the class named name, or -1.
+    int Find(std::string_view name) const {
+        if (name.empty()) return -1;
+        for (size_t at = Key(name);; at = (at + 1) & kMask) {
+            const int row = m_Slots[at];
+            if (row < 0) return -1;
+            if (name == kExpLoaders[row].name) return row;
+        }
+    }
+
+private:
+    static constexpr size_t kSize = 512;  // over four times the rows: short probes, never full
+    static constexpr size_t kMask = kSize - 1;
+    static size_t Key(std::string_view name) {
+        const size_t n = name.size();
+        const auto at = [&](size_t i) { return size_t(static_cast<unsigned char>(name[i])); };
+        size_t h = n;
+        h = h * 131 + at(n - 1);
+        h = h * 131 + at(n / 2);
+        h = h * 131 + at(n > 1 ? n - 2 : 0);
+        h = h * 131 + at(n > 12 ? 12 : n - 1);
+        return (h ^ (h >> 9)) & kMask;
+    }
+    short m_Slots[kSize];
+};
+
+const ExpLoaderIndex& LoaderIndex() {
+    static const ExpLoaderIndex index;
     return index;
 }
 
 // The row of the class named name, or -1.
-int FindExpLoader(std::string_view name) {
-    const auto& index = ExpLoaderIndex();
-    const auto it = index.find(name);
-    return it == index.end() ? -1 : it->second;
+int FindExpLoader(std::string_view name) { return LoaderIndex().Find(name); }
+
+// Where the class name of a fired text ends when the text starts with the
+// name right before its '(' (as the rules write them): the name found in the
+// catalogue holds no delimiter, so the general cut would end at that very
+// '('. -1 when the text has another shape; the general cut then decides.
+int KnownNameEnd(const CExString& text, int* row) {
+    const std::string& s = text.str();
+    if (s.empty() || s[0] == ' ' || s[0] == '\t' || kExpLineDelims.Has(s[0])) return -1;
+    const void* paren = std::memchr(s.data(), '(', s.size());
+    if (!paren) return -1;
+    const int end = int(static_cast<const char*>(paren) - s.data());
+    *row = FindExpLoader(std::string_view(s.data(), size_t(end)));
+    return *row >= 0 ? end : -1;
 }
 
 }  // namespace
@@ -250,22 +296,28 @@ int CArticLoadMgr::LoadExpEvnt(CExString& text, ULONG evntNo, CArticExpTrk* /*tr
     // Every fired text comes through here: the class name is looked up where
     // it stands, and the text itself loses its front to become the items, so
     // neither is copied.
-    const CExString::TokenSpan cut = text.FindToken(kExpLineDelims);
+    int known = -1;
+    const int knownEnd = KnownNameEnd(text, &known);
+    CExString::TokenSpan cut;
+    if (knownEnd >= 0) {
+        cut.start = 0;
+        cut.length = knownEnd;
+        cut.rest = knownEnd + 1 < text.GetLength() ? knownEnd : -1;
+    } else {
+        cut = articscan::FindToken(text, kExpLineDelims);
+    }
     const std::string_view name =
         cut.start < 0 ? std::string_view() : std::string_view(text.GetString() + cut.start, size_t(cut.length));
     // An expression the expression data cannot register under its number
     // would stay in the block unplaced: such a text is refused before its
     // class reads it.
     const bool registrable = evntNo <= kMaxEvntNo;
-    const int row = registrable ? FindExpLoader(name) : -1;
+    const int row = !registrable ? -1 : knownEnd >= 0 ? known : FindExpLoader(name);
     const ExpLoadFn load = row >= 0 ? kExpLoaders[row].load : nullptr;
     // Only a refused text needs its class name again.
     CString refused;
     if (!load) refused = CString(name.data(), int(name.size()));
-    if (cut.rest < 0)
-        text.Empty();
-    else
-        text.str().erase(0, size_t(cut.rest));
+    articscan::DropFront(text, cut);
     const int r = !registrable ? 1 : !load ? -1 : (this->*load)(text, evntNo, blk) != 0 ? 1 : 0;
     if (r == 0) return 0;
     if (load) refused = kExpLoaders[row].name;

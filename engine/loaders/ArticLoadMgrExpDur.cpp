@@ -8,26 +8,28 @@
 
 int CArticLoadMgr::LoadExpDurAbs(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     ULONG dur = 0;
-    if (GetExpNoteList(text, &notes) || GetExpULong(text, &dur, kExpFinal) || !ExpArgEndsClean(text)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurAbs(blk, evntNo, notes.get(), dur));
+    if (in.NoteList(&notes) || in.ULong(&dur, kExpFinal) || !in.EndsClean()) return 1;
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurAbs(blk, evntNo, CArticExpNoteArg::Moved(&notes), dur));
 }
 
 int CArticLoadMgr::LoadExpDurRel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
     WORD mag = 0;
     if (GetExpNoteList(text, &notes) || GetExpWord(text, &mag, kExpFinal) || !ExpArgEndsClean(text)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurRel(blk, evntNo, notes.get(), mag));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurRel(blk, evntNo, CArticExpNoteArg::Moved(&notes), mag));
 }
 
 int CArticLoadMgr::LoadExpDurRel2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     LONG add = 0;
-    if (GetExpNoteList(text, &notes) || GetExpLong(text, &add, kExpFinal) || !ExpArgEndsClean(text)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurRel2(blk, evntNo, notes.get(), add));
+    if (in.NoteList(&notes) || in.Long(&add, kExpFinal) || !in.EndsClean()) return 1;
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurRel2(blk, evntNo, CArticExpNoteArg::Moved(&notes), add));
 }
 
 int CArticLoadMgr::LoadExpDurBp(CExString& text, ULONG evntNo, CArticExpBlk* blk) {

@@ -7,6 +7,7 @@
 #include "engine/expressions/ArticMeas.h"
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrScan.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "platform/Numbers.h"
@@ -53,29 +54,38 @@ int ConvExpNumber(const CString& token, bool convert, T* value, int (*limit)(LON
     return limit(v, value) != 0 ? 1 : 0;
 }
 
-// The next number item off text, narrowed by limit: NextExpItem and
-// ConvExpNumber in one, the item read where it stands (its digits end at
-// the delimiter that ends it), since every number item of every fired text
-// comes through here.
+// The number item at byte *at of text, narrowed by limit; *at moves to the
+// rest that NextExpItem would leave (the text's end when none). The item is
+// read where it stands (its digits end at the delimiter that ends it), since
+// every number item of every fired text comes through here.
 template <class T>
-int ReadExpNumber(CExString& text, T* value, CArticLoadMgr::ExpItem kind, int (*limit)(LONG, T*)) {
-    if (!value || text.IsEmpty()) return 1;
-    const CExString::TokenSpan cut = text.FindToken(kExpItemDelims);
+int ReadExpNumberAt(const std::string& text, int* at, T* value, CArticLoadMgr::ExpItem kind, int (*limit)(LONG, T*)) {
+    const int n = int(text.size());
+    if (!value || *at >= n) return 1;
+    const CExString::TokenSpan cut = articscan::FindTokenAt(text, *at, kExpItemDelims);
     LONG v = 0;  // an empty item reads 0
     bool whole = true;
-    if (cut.start >= 0 && cut.length > 0) v = CExString::SpanLong(text.GetString() + cut.start, cut.length, &whole);
-    if (cut.rest < 0)
-        text.Empty();
-    else
-        text.str().erase(0, size_t(cut.rest));
+    if (cut.start >= 0 && cut.length > 0) v = articscan::SpanLong(text.data() + cut.start, cut.length, &whole);
+    *at = cut.rest < 0 ? n : cut.rest;
     bool convert = true;
     if (kind != CArticLoadMgr::kExpFinal) {
-        if (text.IsEmpty()) return 1;
-        if (kind == CArticLoadMgr::kExpGated) convert = text[0] == ',';
+        if (*at >= n) return 1;
+        if (kind == CArticLoadMgr::kExpGated) convert = text[size_t(*at)] == ',';
     }
     if (!convert) return 0;
     if (!whole) return 1;
     return limit(v, value) != 0 ? 1 : 0;
+}
+
+// The next number item off text: ReadExpNumberAt, the text then losing its
+// front.
+template <class T>
+int ReadExpNumber(CExString& text, T* value, CArticLoadMgr::ExpItem kind, int (*limit)(LONG, T*)) {
+    if (!value || text.IsEmpty()) return 1;
+    int at = 0;
+    const int r = ReadExpNumberAt(text.str(), &at, value, kind, limit);
+    articscan::DropFront(text, at);
+    return r;
 }
 
 int AnyExpLong(LONG value, LONG* out) {
@@ -89,15 +99,12 @@ bool CArticLoadMgr::NextExpItem(CExString& text, CExString* token, ExpItem kind,
     if (text.IsEmpty()) return false;
     // The text loses its front in place: every item of every fired text
     // comes through here.
-    const CExString::TokenSpan cut = text.FindToken(kExpItemDelims);
+    const CExString::TokenSpan cut = articscan::FindToken(text, kExpItemDelims);
     if (cut.start < 0)
         token->Empty();
     else
         token->str().assign(text.str(), size_t(cut.start), size_t(cut.length));
-    if (cut.rest < 0)
-        text.Empty();
-    else
-        text.str().erase(0, size_t(cut.rest));
+    articscan::DropFront(text, cut);
     *convert = true;
     if (kind == kExpFinal) return true;
     if (text.IsEmpty()) return false;
@@ -160,6 +167,56 @@ int CArticLoadMgr::GetExpNoteList(CExString& text, std::unique_ptr<CArticWrkEvnt
     }
     list->reset(made);
     return 0;
+}
+
+int CArticLoadMgr::GetExpNoteList(CExString& text, CArticWrkEvntList* list, bool needBrace) {
+    ULONG count = 0;
+    if (!list || GetExpULong(text, &count, kExpFinal) != 0) return 1;
+    if (needBrace && (text.IsEmpty() || text[0] != '{')) return 1;
+    if (ReadWrkEvntRefs(text, count, list) == 0) return 0;
+    list->RemoveAll();
+    return 1;
+}
+
+// ---- The class loaders' item cursor
+
+CArticLoadMgr::ExpItems::~ExpItems() { articscan::DropFront(m_Text, m_At); }
+
+int CArticLoadMgr::ExpItems::Byte(BYTE* value, ExpItem kind) {
+    return ReadExpNumberAt(m_Text.str(), &m_At, value, kind, CArticUtil::LimitByte);
+}
+
+int CArticLoadMgr::ExpItems::Char(char* value, ExpItem kind) {
+    return ReadExpNumberAt(m_Text.str(), &m_At, value, kind, CArticUtil::LimitChar);
+}
+
+int CArticLoadMgr::ExpItems::Long(LONG* value, ExpItem kind) {
+    return ReadExpNumberAt(m_Text.str(), &m_At, value, kind, AnyExpLong);
+}
+
+int CArticLoadMgr::ExpItems::ULong(ULONG* value, ExpItem kind) {
+    return ReadExpNumberAt(m_Text.str(), &m_At, value, kind, CArticUtil::LimitULong);
+}
+
+int CArticLoadMgr::ExpItems::NoteList(CArticWrkEvntList* list, bool needBrace) {
+    ULONG count = 0;
+    if (!list || ULong(&count, kExpFinal) != 0) return 1;
+    const std::string& text = m_Text.str();
+    if (needBrace && (m_At >= int(text.size()) || text[size_t(m_At)] != '{')) return 1;
+    if (m_Loader.ReadWrkEvntRefsAt(text, &m_At, count, list) == 0) return 0;
+    list->RemoveAll();
+    return 1;
+}
+
+int CArticLoadMgr::ExpItems::Text(CString* value) {
+    articscan::DropFront(m_Text, m_At);
+    m_At = 0;
+    return m_Loader.GetExpText(m_Text, value);
+}
+
+bool CArticLoadMgr::ExpItems::EndsClean() const {
+    const int left = m_Text.GetLength() - m_At;
+    return left <= 0 || (left == 1 && m_Text[m_At] == ')');
 }
 
 int CArticLoadMgr::GetExpNewNoteList(CExString& text, NewNotes* notes, bool needBrace) {

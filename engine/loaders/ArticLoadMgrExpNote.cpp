@@ -10,7 +10,7 @@
 
 int CArticLoadMgr::LoadExpCreNote(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
     BYTE type = 0, key = 0, velo = 0;
     LONG time = 0;
     ULONG dur = 0;
@@ -20,12 +20,12 @@ int CArticLoadMgr::LoadExpCreNote(CExString& text, ULONG evntNo, CArticExpBlk* b
         return 1;
     if (!blk) return 1;
     return CArticLoadMgr::AppendExpArg(blk,
-                         new (std::nothrow) CArticExpCreNote(blk, evntNo, notes.get(), type, time, dur, key, velo));
+                         new (std::nothrow) CArticExpCreNote(blk, evntNo, CArticExpNoteArg::Moved(&notes), type, time, dur, key, velo));
 }
 
 int CArticLoadMgr::LoadExpCreNote2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
     BYTE type = 0, key = 0, velo = 0, gen = 0;
     LONG time = 0;
     ULONG dur = 0;
@@ -35,38 +35,40 @@ int CArticLoadMgr::LoadExpCreNote2(CExString& text, ULONG evntNo, CArticExpBlk* 
         return 1;
     if (!blk) return 1;
     return CArticLoadMgr::AppendExpArg(
-        blk, new (std::nothrow) CArticExpCreNote2(blk, evntNo, notes.get(), type, time, dur, key, velo, gen));
+        blk, new (std::nothrow) CArticExpCreNote2(blk, evntNo, CArticExpNoteArg::Moved(&notes), type, time, dur, key, velo, gen));
 }
 
 int CArticLoadMgr::LoadExpDel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
     if (GetExpNoteList(text, &notes) || !blk) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDel(blk, evntNo, notes.get()));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDel(blk, evntNo, CArticExpNoteArg::Moved(&notes)));
 }
 
 int CArticLoadMgr::LoadExpDebug_i(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     LONG value = 0;
-    if (GetExpNoteList(text, &notes) || GetExpLong(text, &value, kExpFinal) || !blk) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i(blk, evntNo, notes.get(), value));
+    if (in.NoteList(&notes) || in.Long(&value, kExpFinal) || !blk) return 1;
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i(blk, evntNo, CArticExpNoteArg::Moved(&notes), value));
 }
 
 int CArticLoadMgr::LoadExpDebug_i2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     CString info;
     LONG value = 0;
-    if (GetExpNoteList(text, &notes) || GetExpText(text, &info) || GetExpLong(text, &value, kExpFinal) || !blk)
+    if (in.NoteList(&notes) || in.Text(&info) || in.Long(&value, kExpFinal) || !blk)
         return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i2(blk, evntNo, notes.get(), info.c_str(), value));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i2(blk, evntNo, CArticExpNoteArg::Moved(&notes), info.c_str(), value));
 }
 
 int CArticLoadMgr::LoadExpDebug_d(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
     double value = 0.0;
     if (GetExpNoteList(text, &notes) || GetExpDouble(text, &value, kExpFinal) || !blk) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_d(blk, evntNo, notes.get(), value));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_d(blk, evntNo, CArticExpNoteArg::Moved(&notes), value));
 }

@@ -117,27 +117,29 @@ int CArticLoadMgr::LoadExpStresContCcNoteCreAbs2(CExString& text, ULONG evntNo, 
 
 int CArticLoadMgr::LoadExpStresContCcNoteCreRel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     BYTE type = 0, contNo = 0;
     LONG time = 0;
     char add = 0;
-    if (GetExpNoteList(text, &notes) || GetExpByte(text, &type, kExpGated) || GetExpByte(text, &contNo, kExpGated) ||
-        GetExpLong(text, &time, kExpGated) || GetExpChar(text, &add, kExpFinal))
+    if (in.NoteList(&notes) || in.Byte(&type, kExpGated) || in.Byte(&contNo, kExpGated) ||
+        in.Long(&time, kExpGated) || in.Char(&add, kExpFinal))
         return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresContCcNoteCreRel(blk, evntNo, notes.get(), type, contNo,
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresContCcNoteCreRel(blk, evntNo, CArticExpNoteArg::Moved(&notes), type, contNo,
                                                                                time, static_cast<signed char>(add)));
 }
 
 int CArticLoadMgr::LoadExpStresContCcNoteCreRel2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     BYTE type = 0, contNo = 0;
     LONG time = 0, timeR = 0;
     char add = 0;
-    if (GetExpNoteList(text, &notes) || GetExpByte(text, &type, kExpGated) || GetExpByte(text, &contNo, kExpGated) ||
-        GetExpLong(text, &time, kExpGated) || GetExpLong(text, &timeR, kExpGated) ||
-        GetExpChar(text, &add, kExpFinal))
+    if (in.NoteList(&notes) || in.Byte(&type, kExpGated) || in.Byte(&contNo, kExpGated) ||
+        in.Long(&time, kExpGated) || in.Long(&timeR, kExpGated) ||
+        in.Char(&add, kExpFinal))
         return 1;
     return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresContCcNoteCreRel2(
-                                 blk, evntNo, notes.get(), type, contNo, time, timeR, static_cast<signed char>(add)));
+                                 blk, evntNo, CArticExpNoteArg::Moved(&notes), type, contNo, time, timeR, static_cast<signed char>(add)));
 }

@@ -79,10 +79,11 @@ int CArticLoadMgr::GetExpPos(CExString& text, std::unique_ptr<CArticMeas>* meas,
 
 int CArticLoadMgr::LoadExpTimeSft(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     LONG time = 0;
-    if (GetExpNoteList(text, &notes) || GetExpLong(text, &time, kExpFinal) || !blk) return 1;
-    return AppendExpArg(blk, new (std::nothrow) CArticExpTimeSft(blk, evntNo, notes.get(), time));
+    if (in.NoteList(&notes) || in.Long(&time, kExpFinal) || !blk) return 1;
+    return AppendExpArg(blk, new (std::nothrow) CArticExpTimeSft(blk, evntNo, CArticExpNoteArg::Moved(&notes), time));
 }
 
 int CArticLoadMgr::LoadExpTimeSft2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {

@@ -7,18 +7,20 @@
 
 int CArticLoadMgr::LoadExpStresVeloNoteAbs(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     BYTE velo = 0;
-    if (GetExpNoteList(text, &notes) || GetExpByte(text, &velo, kExpFinal)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, notes.get(), velo));
+    if (in.NoteList(&notes) || in.Byte(&velo, kExpFinal)) return 1;
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, CArticExpNoteArg::Moved(&notes), velo));
 }
 
 int CArticLoadMgr::LoadExpStresVeloNoteRel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    std::unique_ptr<CArticWrkEvntList> notes;
+    CArticWrkEvntList notes;
+    ExpItems in(*this, text);
     char add = 0;
-    if (GetExpNoteList(text, &notes) || GetExpChar(text, &add, kExpFinal)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteRel(blk, evntNo, notes.get(),
+    if (in.NoteList(&notes) || in.Char(&add, kExpFinal)) return 1;
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteRel(blk, evntNo, CArticExpNoteArg::Moved(&notes),
                                                                           static_cast<signed char>(add)));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrScan.h"
 #include "engine/work/ArticPos.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
@@ -328,16 +329,17 @@ int CArticLoadMgr::LoadWrkMeter(CExString& rest, CArticWrkEvnt* evnt) {
 
 namespace {
 
-// Reads up to count "w<number>" entries from rest, handing each number to
-// take (which appends an event or refuses). The frame shared by both lists.
+// Reads up to count "w<number>" entries of text from byte *at on, handing
+// each number to take (which appends an event or refuses); *at moves past
+// what was read as cutting the tokens would. The frame shared by both lists.
 template <class Take>
-int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
+int ReadDumpEvntListAt(const std::string& text, int* at, ULONG count, Take take) {
+    const int n = int(text.size());
     for (ULONG i = 0; i < count; ++i) {
         // Each note of every fired text comes through here: the token is read
-        // where it stands (the number stops at the delimiter that ends it) and
-        // the text then loses its front, as cutting the token would leave it.
-        const CExString::TokenSpan cut = rest.FindToken(kDumpDelims);
-        const char* token = cut.start < 0 ? "" : rest.GetString() + cut.start;
+        // where it stands (the number stops at the delimiter that ends it).
+        const CExString::TokenSpan cut = articscan::FindTokenAt(text, *at, kDumpDelims);
+        const char* token = cut.start < 0 ? "" : text.data() + cut.start;
         const int length = cut.start < 0 ? 0 : cut.length;
         const bool noted = length > 0 && token[0] == 'w';
         int k = 0;
@@ -348,24 +350,30 @@ int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
             // The number after the 'w's, read directly when it is all digits.
             bool whole = false;
             const int span = length - k;
-            if (span > 0) leading = CExString::SpanLong(token + k, span, &whole);
+            if (span > 0) leading = articscan::SpanLong(token + k, span, &whole);
             if (whole)
                 used = size_t(span);
             else
                 leading = ParseLong(token + k, 10, &used);
         }
-        if (cut.rest < 0)
-            rest.Empty();
-        else
-            rest.str().erase(0, size_t(cut.rest));
+        *at = cut.rest < 0 ? n : cut.rest;
         if (!noted) return 1;
         ULONG no = 0;
         if (CArticUtil::LimitULong(used ? leading : 0, &no) != 0) return 1;
         if (!take(no)) return 1;
-        if (rest.IsEmpty()) return 1;
-        if (rest[0] == '}') return 0;
+        if (*at >= n) return 1;
+        if (text[size_t(*at)] == '}') return 0;
     }
     return 0;
+}
+
+// The same off rest, which then loses what was read.
+template <class Take>
+int ReadDumpEvntList(CExString& rest, ULONG count, Take take) {
+    int at = 0;
+    const int r = ReadDumpEvntListAt(rest.str(), &at, count, take);
+    articscan::DropFront(rest, at);
+    return r;
 }
 
 int DropDumpList(CArticWrkEvntList** list) {
@@ -379,13 +387,24 @@ int DropDumpList(CArticWrkEvntList** list) {
 
 int CArticLoadMgr::LoadWrkEvntList(CExString& rest, ULONG count, CArticWrkEvntList** list) {
     if (!list || !*list) return 1;
+    return ReadWrkEvntRefs(rest, count, *list) ? DropDumpList(list) : 0;
+}
+
+int CArticLoadMgr::ReadWrkEvntRefs(CExString& rest, ULONG count, CArticWrkEvntList* list) {
     if (count == 0) return 0;
-    const int r = ReadDumpEvntList(rest, count, [&](ULONG no) {
+    int at = 0;
+    const int r = ReadWrkEvntRefsAt(rest.str(), &at, count, list);
+    articscan::DropFront(rest, at);
+    return r;
+}
+
+int CArticLoadMgr::ReadWrkEvntRefsAt(const std::string& text, int* at, ULONG count, CArticWrkEvntList* list) {
+    if (count == 0) return 0;
+    return ReadDumpEvntListAt(text, at, count, [&](ULONG no) {
         CArticWrkEvnt* e = m_pWrk ? m_pWrk->GetEvntInEvntPosArray(no, 0) : nullptr;
-        if (e) (*list)->AddTail(e);
+        if (e) list->AddTail(e);
         return e != nullptr;
     });
-    return r ? DropDumpList(list) : 0;
 }
 
 int CArticLoadMgr::LoadWrkEvntList2(CExString& rest, ULONG count, CArticWrkEvntList** list) {

@@ -193,6 +193,53 @@ TEST(NodeList, MoveAfterRelinksANodeInPlace) {
     }
 }
 
+// Swapped lists exchange their nodes: each position goes on naming its
+// element in the other list, both lists keep growing and shrinking from
+// their new storage, a removed slot is taken again by its new owner, and
+// each list frees what it ended with (the sanitizer build reports a block
+// freed twice or leaked otherwise).
+TEST(NodeList, SwapHandsNodesAndPositionsOver) {
+    int values[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    CPtrList many, few;
+    std::vector<POSITION> manyPos;
+    for (int i = 0; i < 6; ++i) manyPos.push_back(many.AddTail(&values[i]));  // two blocks
+    const POSITION fewPos = few.AddTail(&values[6]);
+    many.RemoveAt(manyPos[2]);  // a free slot in the storage that moves
+
+    many.Swap(few);
+    const auto contents = [](const CPtrList& list) {
+        std::vector<int> out;
+        for (POSITION p = list.GetHeadPosition(); p;) out.push_back(*static_cast<int*>(list.GetNext(p)));
+        std::vector<int> back;
+        for (POSITION p = list.GetTailPosition(); p;) back.insert(back.begin(), *static_cast<int*>(list.GetPrev(p)));
+        EXPECT_EQ(back, out);
+        EXPECT_EQ(list.GetCount(), int(out.size()));
+        return out;
+    };
+    EXPECT_EQ(contents(many), std::vector<int>{6});
+    EXPECT_EQ(contents(few), (std::vector<int>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(many.GetAt(fewPos), &values[6]);
+    for (int i : {0, 1, 3, 4, 5}) EXPECT_EQ(few.GetAt(manyPos[size_t(i)]), &values[i]);
+
+    few.AddTail(&values[7]);  // into the slot freed before the swap
+    few.RemoveAt(manyPos[0]);
+    many.AddHead(&values[2]);
+    EXPECT_EQ(contents(few), (std::vector<int>{1, 3, 4, 5, 7}));
+    EXPECT_EQ(contents(many), (std::vector<int>{2, 6}));
+
+    // With an empty list: the empty one takes everything, the other is left
+    // empty and usable.
+    CPtrList empty;
+    empty.Swap(few);
+    EXPECT_TRUE(few.IsEmpty());
+    EXPECT_EQ(few.GetHeadPosition(), nullptr);
+    EXPECT_EQ(contents(empty), (std::vector<int>{1, 3, 4, 5, 7}));
+    few.AddTail(&values[0]);
+    EXPECT_EQ(contents(few), std::vector<int>{0});
+    empty.RemoveAll();
+    EXPECT_TRUE(contents(empty).empty());
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // A removed node's slot stays in the list's block for reuse; reading through
 // its old position is still reported.

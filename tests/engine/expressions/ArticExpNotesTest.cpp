@@ -96,3 +96,48 @@ TEST(ArticExpNotes, SwappedListsAreReleasedAndTheOwnListComesBack) {
     notes.Set(new CArticWrkEvntList(10));  // given after a delete: released by the destructor
     EXPECT_TRUE(Listed(notes).empty());
 }
+
+// A moved list hands its nodes over: the expression's own list holds the
+// references in order without the null ones, the source is left empty, and
+// the own list goes on taking references (the sanitizer build reports a node
+// freed twice or leaked should the two lists still share storage). A list
+// given by pointer is copied and stays as it was.
+TEST(ArticExpNotes, AMovedListHandsItsReferencesOverAndACopiedOneStays) {
+    std::vector<std::unique_ptr<CArticWrkEvnt>> events;
+    for (ULONG n : {3u, 4u, 5u}) events.push_back(std::make_unique<CArticWrkEvnt>(nullptr, n));
+    CArticWrkEvnt* const three = events[0].get();
+    CArticWrkEvnt* const four = events[1].get();
+    CArticWrkEvnt* const five = events[2].get();
+
+    CArticWrkEvntList copied;
+    CArticWrkEvnt* const none = nullptr;
+    for (CArticWrkEvnt* e : {three, none, four}) copied.AddTail(e);
+    CArticExpNotes fromCopy(&copied);
+    EXPECT_EQ(Listed(fromCopy), (std::vector<CArticWrkEvnt*>{three, four}));
+    EXPECT_EQ(copied.GetCount(), 3) << "a copied list is left as it was";
+
+    auto moved = std::make_unique<CArticWrkEvntList>(10);
+    for (CArticWrkEvnt* e : {none, four, none, three, five}) moved->AddTail(e);
+    CArticExpNotes fromMove(CArticExpNoteArg::Moved(moved.get()));
+    EXPECT_EQ(Listed(fromMove), (std::vector<CArticWrkEvnt*>{four, three, five}));
+    EXPECT_TRUE(moved->IsEmpty());
+    EXPECT_EQ(moved->GetHeadPosition(), nullptr);
+
+    // Both lists stay usable on their own: the source takes new entries and
+    // is dropped; the notes add, re-copy and clear without it.
+    moved->AddTail(five);
+    moved.reset();
+    fromMove.Copy(&copied);
+    EXPECT_EQ(Listed(fromMove), (std::vector<CArticWrkEvnt*>{four, three, five, three, four}));
+    fromMove.Clear();
+    EXPECT_TRUE(Listed(fromMove).empty());
+
+    // An empty moved list and none at all both make an empty own list.
+    CArticWrkEvntList empty;
+    CArticExpNotes fromEmpty(CArticExpNoteArg::Moved(&empty));
+    CArticExpNotes fromNull(CArticExpNoteArg::Moved(nullptr));
+    ASSERT_NE(fromEmpty.Get(), nullptr);
+    ASSERT_NE(fromNull.Get(), nullptr);
+    EXPECT_TRUE(Listed(fromEmpty).empty());
+    EXPECT_TRUE(Listed(fromNull).empty());
+}

@@ -17,6 +17,7 @@
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/loaders/ArticLoadMgr.h"
+#include "engine/loaders/ArticLoadMgrExpArg.h"
 #include "engine/rules/ArticCreExpMgr.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/rules/RulSetFixture.h"
@@ -526,11 +527,115 @@ TEST_F(ExpTextForm, NumberItemsMustBeWholeAndLeaveTheirRest) {
         int result;
         int count;
     };
-    const ListCase kLists[] = {{"(2{w3,ww4},1", 0, 2}, {"(1{w5x},1", 0, 1}, {"(1{w99},1", 1, 0}, {"(1{3},1", 1, 0}};
+    const ListCase kLists[] = {{"(2{w3,ww4},1", 0, 2}, {"(1{w5x},1", 0, 1}, {"(1{w99},1", 1, 0}, {"(2{w3,w99},1", 1, 0}, {"(1{3},1", 1, 0}};
     for (const ListCase& c : kLists) {
         CExString text(c.text);
         std::unique_ptr<CArticWrkEvntList> list;
         EXPECT_EQ(loader.GetExpNoteList(text, &list), c.result) << c.text;
         EXPECT_EQ(list ? list->GetCount() : 0, c.count) << c.text;
+        // Read into the class loader's own list: the same entries and rest,
+        // and nothing kept from a refused list.
+        CExString again(c.text);
+        CArticWrkEvntList own;
+        EXPECT_EQ(loader.GetExpNoteList(again, &own), c.result) << c.text;
+        EXPECT_EQ(own.GetCount(), c.count) << c.text;
+        EXPECT_EQ(again, text) << c.text;
+    }
+}
+
+// The class name is the text's first token whatever surrounds it: blanks or
+// delimiters before it, a delimiter other than '(' after it, or a '(' only
+// further on. A name that is a catalogue name plus more (blank, bytes up to
+// a later '(') is refused under the whole token, never taken for the
+// catalogue name it starts with.
+TEST_F(ExpTextForm, TheClassNameIsTheFirstTokenInEveryShape) {
+    struct Case {
+        const char* text;
+        int result;
+        const char* refusedAs;  // the class name of the report, null when read
+    };
+    const Case kCases[] = {
+        {"CArticExpDel(1{:w3})", 0, nullptr},
+        {"  \tCArticExpDel(1{:w3})", 0, nullptr},
+        {"(CArticExpDel(1{:w3})", 0, nullptr},
+        {"CArticExpDel,(1{:w3})", 0, nullptr},
+        {"CArticExpDel{1{:w3})", 0, nullptr},
+        {"CArticExpDel", 1, "CArticExpDel"},
+        {"CArticExpDel(", 1, "CArticExpDel"},
+        {"CArticExpDel (1{:w3})", 1, "CArticExpDel "},
+        {"CArticExpDelx(1{:w3})", 1, "CArticExpDelx"},
+        {"CArticExpDel,x(1{:w3})", 1, "CArticExpDel"},
+        {"CArticExpDebug_i(1{:w3},7)", 0, nullptr},
+        {"CArticExpDebug_i2(1{:w3},7)", 1, "CArticExpDebug_i2"},  // the text item is missing
+        {"CArticExpDebug_(1{:w3},7)", 1, "CArticExpDebug_"},
+    };
+    for (const Case& c : kCases) {
+        CArticErr::Clear();
+        exp.Clear();
+        EXPECT_EQ(Text(c.text), c.result) << c.text;
+        if (c.refusedAs) {
+            ASSERT_EQ(Details().size(), 1u) << c.text;
+            EXPECT_EQ(Details()[0], std::string("ｸﾗｽ名 = ") + c.refusedAs + "   ｲﾍﾞﾝﾄ番号 = 9") << c.text;
+            EXPECT_EQ(Blk()->GetCount(), 0) << c.text;
+        } else {
+            EXPECT_TRUE(Details().empty()) << c.text;
+            ASSERT_NE(Only(), nullptr) << c.text;
+            EXPECT_EQ(NoteNos(Only()), std::vector<ULONG>{3}) << c.text;
+        }
+    }
+}
+
+// The class loaders' cursor reads what the GetExp readers read, item by
+// item, and leaves the text as they leave it once it goes: a note list, a
+// gated byte, a gated long, a text item and a final char in turn, over
+// texts that stop, fail or carry more at each place.
+TEST_F(ExpTextForm, TheItemCursorReadsAsTheItemReaders) {
+    const char* const kTexts[] = {
+        "(1{:w3}, 5, -7, \"ab\", 9)", "(2{w3,w4},5,-7,\"ab\",9))",  "(1{:w3},,,\"\",)",
+        "(1{:w3},5",                  "(1{:w3},5,-7",               "(1{:w3},256,-7,\"ab\",9)",
+        "(1{:w3},5x,-7,\"ab\",9)",    "(1{:w9},5,-7,\"ab\",9)",     "(0{},5,-7,\"ab\",9)",
+        "(1{:w3}",                    "(1 {:w3},5)",                "(1{:w3}:5(-7){\"ab\"}9",
+        "(1{:w3},5,-7,ab\",9)",       "(1{:w3},5,-7,\"ab\",-129)",  "(2{w3,w4}",
+        "",
+    };
+    for (const char* t : kTexts) {
+        CExString general(t);
+        CArticWrkEvntList generalNotes;
+        BYTE gByte = 1;
+        LONG gLong = 2;
+        CString gText("-");
+        char gChar = 3;
+        std::vector<int> gSteps{loader.GetExpNoteList(general, &generalNotes)};
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpByte(general, &gByte, CArticLoadMgr::kExpGated));
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpLong(general, &gLong, CArticLoadMgr::kExpGated));
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpText(general, &gText));
+        if (!gSteps.back()) gSteps.push_back(loader.GetExpChar(general, &gChar, CArticLoadMgr::kExpFinal));
+        const bool gClean = ExpArgEndsClean(general);
+
+        CExString text(t);
+        CArticWrkEvntList notes;
+        BYTE cByte = 1;
+        LONG cLong = 2;
+        CString cText("-");
+        char cChar = 3;
+        std::vector<int> cSteps;
+        bool cClean = false;
+        {
+            CArticLoadMgr::ExpItems in(loader, text);
+            cSteps.push_back(in.NoteList(&notes));
+            if (!cSteps.back()) cSteps.push_back(in.Byte(&cByte, CArticLoadMgr::kExpGated));
+            if (!cSteps.back()) cSteps.push_back(in.Long(&cLong, CArticLoadMgr::kExpGated));
+            if (!cSteps.back()) cSteps.push_back(in.Text(&cText));
+            if (!cSteps.back()) cSteps.push_back(in.Char(&cChar, CArticLoadMgr::kExpFinal));
+            cClean = in.EndsClean();
+        }
+        EXPECT_EQ(cSteps, gSteps) << t;
+        EXPECT_EQ(notes.GetCount(), generalNotes.GetCount()) << t;
+        EXPECT_EQ(cByte, gByte) << t;
+        EXPECT_EQ(cLong, gLong) << t;
+        EXPECT_EQ(cText, gText) << t;
+        EXPECT_EQ(cChar, gChar) << t;
+        EXPECT_EQ(cClean, gClean) << t;
+        EXPECT_EQ(text, general) << t;
     }
 }
