@@ -3,6 +3,7 @@
 // delete what they point at: the owner named in the engine class does.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <utility>
@@ -61,6 +62,9 @@ public:
 
     int GetCount() const { return count_; }
     int GetSize() const { return count_; }
+    // Steps with every change of the list's elements or their order (kept
+    // look-ups over a list tell by it that the list is the one they read).
+    uint32_t GetEdits() const { return edits_; }
     bool IsEmpty() const { return count_ == 0; }
 
     POSITION GetHeadPosition() const { return pos(head_); }
@@ -93,7 +97,10 @@ public:
     }
     E& GetAt(POSITION p) { return node(p)->data; }
     const E& GetAt(POSITION p) const { return node(p)->data; }
-    void SetAt(POSITION p, const E& value) { node(p)->data = value; }
+    void SetAt(POSITION p, const E& value) {
+        node(p)->data = value;
+        ++edits_;
+    }
 
     POSITION AddHead(const E& value) { return insertBetween(nullptr, head_, value); }
     POSITION AddTail(const E& value) { return insertBetween(tail_, nullptr, value); }
@@ -132,6 +139,7 @@ public:
         Node* n = node(p);
         Node* prev = node(after);
         if (n == prev || n->prev == prev) return;
+        ++edits_;
         if (n->prev) n->prev->next = n->next; else head_ = n->next;
         if (n->next) n->next->prev = n->prev; else tail_ = n->prev;
         Node* next = prev ? prev->next : head_;
@@ -153,6 +161,7 @@ public:
         for (Node* n = head_; n; n = n->next) n->data.~E();
         head_ = tail_ = nullptr;
         count_ = 0;
+        ++edits_;
         freeBlocks();
     }
 
@@ -191,6 +200,7 @@ private:
         if (prev) prev->next = n; else head_ = n;
         if (next) next->prev = n; else tail_ = n;
         ++count_;
+        ++edits_;
         return pos(n);
     }
     void unlink(Node* n) {
@@ -198,6 +208,7 @@ private:
         if (n->next) n->next->prev = n->prev; else tail_ = n->prev;
         n->~Node();
         --count_;
+        ++edits_;
         if (count_ == 0) {
             freeBlocks();
             return;
@@ -234,6 +245,7 @@ private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     int count_ = 0;
+    uint32_t edits_ = 0;  // in the room count_ leaves before the next pointer
     Block* blocks_ = nullptr;  // owned
     Slot* free_ = nullptr;     // free slots of the blocks, linked
 };

@@ -27,12 +27,7 @@ bool GoesBefore(const CArticWrkEvnt* x, const CArticWrkEvnt* y) {
     return wrkutil::IsNoteNibble(x) && wrkutil::IsNoteNibble(y) && x->GetPost1() < y->GetPost1();
 }
 
-// A usable time signature of the measure block with its grid.
-struct Signature {
-    INT64 time;
-    ULONG bar, beat, tick;
-    ULONG numerator, ticksPerBeat;
-};
+using Signature = CArticWrk::MeasSignature;
 
 bool ReadSignature(const CArticWrkEvnt* e, Signature* sig) {
     BYTE num = 0;
@@ -67,6 +62,47 @@ bool AtOrBefore(const Signature& s, ULONG meas, ULONG beat, ULONG tick) {
     if (s.bar != meas) return s.bar < meas;
     if (s.beat != beat) return s.beat < beat;
     return s.tick <= tick;
+}
+
+// x's bar/beat/tick is before y's.
+bool BarBefore(const Signature& x, const Signature& y) {
+    if (x.bar != y.bar) return x.bar < y.bar;
+    if (x.beat != y.beat) return x.beat < y.beat;
+    return x.tick < y.tick;
+}
+
+// The time of bar/beat/tick on the grid of s (at or before it).
+INT64 TimeOnGrid(const Signature& s, ULONG meas, ULONG beat, ULONG tick) {
+    uint32_t offset = ((meas - s.bar) * s.numerator - s.beat + beat) * s.ticksPerBeat - s.tick + tick;
+    return s.time + INT64(offset);
+}
+
+// Bar/beat/tick of time on the grid of s (at or before it).
+void MeasOnGrid(const Signature& s, INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) {
+    const uint32_t d = uint32_t(time - s.time);
+    const uint32_t N = s.numerator, P = s.ticksPerBeat;
+    const uint32_t bars = d / (N * P);
+    const uint32_t r = d % (N * P);
+    const uint32_t beats = r / P;
+    const uint32_t ticks = r % P;
+    const uint32_t carry = (s.tick + ticks) / P;
+    const uint32_t k = (s.beat - 1) + beats + carry;
+    if (tick) *tick = (s.tick + ticks) % P;
+    if (beat) *beat = k % N + 1;
+    if (meas) *meas = s.bar + bars + k / N;
+}
+
+// Without a signature: 4/4 at 480 ticks a beat from time 0.
+INT64 TimeOnDefaultGrid(ULONG meas, ULONG beat, ULONG tick) {
+    uint32_t t = (meas * 4u + beat) * 480u + tick - 2400u;
+    return INT64(t);
+}
+
+void MeasOnDefaultGrid(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) {
+    const uint32_t d = uint32_t(time);
+    if (meas) *meas = d / 1920 + 1;
+    if (beat) *beat = (d % 1920) / 480 + 1;
+    if (tick) *tick = d % 480;
 }
 
 const char kNormalTitle[] = "中間音符ﾃﾞｰﾀ内のNormalﾊﾟｰﾄを再ｱｻｲﾝでｴﾗｰが発生した。";
@@ -147,6 +183,7 @@ void CArticWrk::Clear() {
 
 void CArticWrk::ClearTrkList() {
     CArticWrkEdits::Count();
+    CArticWrkEdits::CountSignature();
     if (m_pTrkList) {
         CArticWrkTrkList doomed;
         doomed.AddTail(*m_pTrkList);
@@ -165,45 +202,105 @@ void CArticWrk::DeleteTrkList() {
 
 // ---- Time conversion
 
+const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
+    const CArticWrkBlk* blk = m_pMeasBlk;
+    const CArticWrkEvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list) return nullptr;
+    SignatureTable& t = m_SigTable;
+    const uint64_t now = CArticWrkEdits::SignaturesNow();
+    if (t.signaturesAt == now && t.blk == blk && t.list == list && t.listEdits == list->GetEdits() &&
+        t.listCount == list->GetCount())
+        return &t;
+    // While the block is being filled or edited between calls a table would
+    // serve one call only: it is made when nothing changed since the last call
+    // (the caller walks until then).
+    SignatureTable::Key& asked = t.asked;
+    if (!(asked.signaturesAt == now && asked.blk == blk && asked.list == list &&
+          asked.listEdits == list->GetEdits() && asked.listCount == list->GetCount())) {
+        asked = {blk, list, list->GetEdits(), list->GetCount(), now};
+        t.signaturesAt = UINT64_MAX;
+        return nullptr;
+    }
+    t.sigs.clear();
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        const CArticWrkEvnt* e = list->GetNext(p);
+        if (!e || e->CArticWrkEvnt::GetStatus() != 0xFF || e->CArticWrkEvnt::GetMetaType() != 0x58) continue;
+        Signature sig;
+        if (ReadSignature(e, &sig)) t.sigs.push_back(sig);
+    }
+    const size_t n = t.sigs.size();
+    t.minTimeFrom.resize(n);
+    t.minBarFrom.resize(n);
+    for (size_t i = n; i-- > 0;) {
+        t.minTimeFrom[i] = t.sigs[i].time;
+        t.minBarFrom[i] = t.sigs[i];
+        if (i + 1 < n) {
+            t.minTimeFrom[i] = std::min(t.minTimeFrom[i], t.minTimeFrom[i + 1]);
+            if (BarBefore(t.minBarFrom[i + 1], t.minBarFrom[i])) t.minBarFrom[i] = t.minBarFrom[i + 1];
+        }
+    }
+    t.blk = blk;
+    t.list = list;
+    t.listEdits = list->GetEdits();
+    t.listCount = list->GetCount();
+    t.signaturesAt = now;
+    return &t;
+}
+
 int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) const {
     if (!m_pMeasBlk) return 1;
-    bool found = false;
-    SignaturesBack(m_pMeasBlk, INT64_MAX, [&](const Signature& s) {
-        if (!AtOrBefore(s, meas, beat, tick)) return false;
-        uint32_t offset = ((meas - s.bar) * s.numerator - s.beat + beat) * s.ticksPerBeat - s.tick + tick;
-        if (time) *time = s.time + INT64(offset);
-        found = true;
-        return true;
-    });
-    if (found) return 0;
-    uint32_t t = (meas * 4u + beat) * 480u + tick - 2400u;
-    if (time) *time = INT64(t);
+    const SignatureTable* t = Signatures();
+    if (!t) return GetEvntTimeByWalk(meas, beat, tick, time);
+    // The last signature in the list at or before the position: the last
+    // place whose least position from there on is at or before it.
+    Signature at{};
+    at.bar = meas;
+    at.beat = beat;
+    at.tick = tick;
+    auto it = std::upper_bound(t->minBarFrom.begin(), t->minBarFrom.end(), at, BarBefore);
+    if (it != t->minBarFrom.begin()) {
+        if (time) *time = TimeOnGrid(t->sigs[size_t(it - t->minBarFrom.begin()) - 1], meas, beat, tick);
+        return 0;
+    }
+    if (time) *time = TimeOnDefaultGrid(meas, beat, tick);
     return 0;
 }
 
 int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
     if (!m_pMeasBlk) return 1;
+    const SignatureTable* t = Signatures();
+    if (!t) return GetEvntMeasByWalk(time, meas, beat, tick);
+    auto it = std::upper_bound(t->minTimeFrom.begin(), t->minTimeFrom.end(), time);
+    if (it != t->minTimeFrom.begin()) {
+        MeasOnGrid(t->sigs[size_t(it - t->minTimeFrom.begin()) - 1], time, meas, beat, tick);
+        return 0;
+    }
+    MeasOnDefaultGrid(time, meas, beat, tick);
+    return 0;
+}
+
+int CArticWrk::GetEvntTimeByWalk(ULONG meas, ULONG beat, ULONG tick, INT64* time) const {
+    if (!m_pMeasBlk) return 1;
     bool found = false;
-    SignaturesBack(m_pMeasBlk, time, [&](const Signature& s) {
-        const uint32_t d = uint32_t(time - s.time);
-        const uint32_t N = s.numerator, P = s.ticksPerBeat;
-        const uint32_t bars = d / (N * P);
-        const uint32_t r = d % (N * P);
-        const uint32_t beats = r / P;
-        const uint32_t ticks = r % P;
-        const uint32_t carry = (s.tick + ticks) / P;
-        const uint32_t k = (s.beat - 1) + beats + carry;
-        if (tick) *tick = (s.tick + ticks) % P;
-        if (beat) *beat = k % N + 1;
-        if (meas) *meas = s.bar + bars + k / N;
+    SignaturesBack(m_pMeasBlk, INT64_MAX, [&](const Signature& s) {
+        if (!AtOrBefore(s, meas, beat, tick)) return false;
+        if (time) *time = TimeOnGrid(s, meas, beat, tick);
         found = true;
         return true;
     });
-    if (found) return 0;
-    const uint32_t d = uint32_t(time);
-    if (meas) *meas = d / 1920 + 1;
-    if (beat) *beat = (d % 1920) / 480 + 1;
-    if (tick) *tick = d % 480;
+    if (!found && time) *time = TimeOnDefaultGrid(meas, beat, tick);
+    return 0;
+}
+
+int CArticWrk::GetEvntMeasByWalk(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
+    if (!m_pMeasBlk) return 1;
+    bool found = false;
+    SignaturesBack(m_pMeasBlk, time, [&](const Signature& s) {
+        MeasOnGrid(s, time, meas, beat, tick);
+        found = true;
+        return true;
+    });
+    if (!found) MeasOnDefaultGrid(time, meas, beat, tick);
     return 0;
 }
 

@@ -40,8 +40,22 @@ public:
     CArticWrk& operator=(const CArticWrk& src);
 
     // ---- Time conversion through the measure block: 1 without one.
+    // The last time signature in the block's list at or before the given
+    // position gives the grid; they answer from a table of the block's
+    // signatures, made at the first call and kept while the block, its list
+    // and its signatures stay as they were.
     virtual int GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) const;
     virtual int GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const;
+    // The same answers by a walk over the block's list (no table).
+    int GetEvntTimeByWalk(ULONG meas, ULONG beat, ULONG tick, INT64* time) const;
+    int GetEvntMeasByWalk(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const;
+
+    // A usable time signature of the measure block with its grid.
+    struct MeasSignature {
+        INT64 time;
+        ULONG bar, beat, tick;
+        ULONG numerator, ticksPerBeat;
+    };
 
     virtual int GetStrList(CStringList& list, ULONG set, int withRuleData);
     // Numbers every event anew in time order (free events last).
@@ -313,6 +327,35 @@ private:
     mutable uint64_t m_LookupAt = UINT64_MAX;
     mutable int64_t m_Lookups = 0;
     void CopyTracks(const CArticWrkTrkList* list, bool forCore);
+
+    // The measure block's readable time signatures in list order, with, for
+    // each place, the least time and the least bar/beat/tick from it to the
+    // end (both rise along the table, so that the last signature at or
+    // before a position is found by a binary search whatever the order of
+    // the times), and what they were read from.
+    struct SignatureTable {
+        std::vector<MeasSignature> sigs;
+        std::vector<INT64> minTimeFrom;
+        std::vector<MeasSignature> minBarFrom;  // bar, beat, tick only
+        const CArticWrkBlk* blk = nullptr;
+        const CArticWrkEvntList* list = nullptr;
+        uint32_t listEdits = 0;
+        int listCount = 0;
+        uint64_t signaturesAt = UINT64_MAX;
+        // What the last call that found the table stale saw.
+        struct Key {
+            const CArticWrkBlk* blk = nullptr;
+            const CArticWrkEvntList* list = nullptr;
+            uint32_t listEdits = 0;
+            int listCount = 0;
+            uint64_t signaturesAt = UINT64_MAX;
+        } asked;
+    };
+    mutable SignatureTable m_SigTable;
+    // The table for the present measure block (made anew when it is stale
+    // and nothing changed since the last call); null without a block or list
+    // and when the caller is to walk.
+    const SignatureTable* Signatures() const;
 
     CArticWrkTrkList* m_pTrkList;     // owned, with its tracks
     CArticWrkBlk* m_pMeasBlk = nullptr;  // not owned: a block of one of the tracks

@@ -13,6 +13,16 @@ public:
     static void Count() { s_Count.fetch_add(1, std::memory_order_relaxed); }
     static uint64_t Now() { return s_Count.load(std::memory_order_relaxed); }
 
+    // A second count, of the edits that can change what the time conversion
+    // finds in a measure block: a time signature event (status 0xFF, meta
+    // type 0x58) made, changed (time, bar/beat/tick, status, type, data) or
+    // destroyed, an event becoming or ceasing to be one, a block destroyed or
+    // a work data cleared. Moves within and between lists are told apart by
+    // the lists' own edit counts (see CArticWrk::GetEvntMeas).
+    static void CountSignature() { s_Signatures.fetch_add(1, std::memory_order_relaxed); }
+    static uint64_t SignaturesNow() { return s_Signatures.load(std::memory_order_relaxed); }
+
 private:
     static inline std::atomic<uint64_t> s_Count{0};
+    static inline std::atomic<uint64_t> s_Signatures{0};
 };

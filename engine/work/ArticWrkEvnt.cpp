@@ -104,6 +104,7 @@ void CArticWrkEvnt::Init() {
 }
 
 CArticWrkEvnt::~CArticWrkEvnt() {
+    SignatureEdited(false);
     DeleteEvntPos();
     DeleteGmem();
     DeleteFngrInfo();
@@ -118,6 +119,7 @@ CArticWrkEvnt::~CArticWrkEvnt() {
 }
 
 void CArticWrkEvnt::CopyValuesAndData(const CArticWrkEvnt& src) {
+    const bool was = IsSignature();
     m_Bar = src.m_Bar;
     m_Beat = src.m_Beat;
     m_Tick = src.m_Tick;
@@ -134,6 +136,7 @@ void CArticWrkEvnt::CopyValuesAndData(const CArticWrkEvnt& src) {
     DeleteGmem();
     m_MetaType = src.m_MetaType;
     if (src.m_pMem && src.m_MemLen > 0 && CreateGmem(src.m_MemLen) == 0) CopyGmem(src.m_pMem, src.m_MemLen);
+    SignatureEdited(was);
 }
 
 void CArticWrkEvnt::CopyFngrFrom(const CArticWrkEvnt& src) {
@@ -193,6 +196,7 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src) {
 
 int CArticWrkEvnt::CreateGmem(ULONG len) {
     DeleteGmem();
+    SignatureEdited(false);
     // Zeroed, and a byte even for an empty block: a block is there or not.
     BYTE* bytes = new (std::nothrow) BYTE[len ? len : 1]();
     if (!bytes) return 1;
@@ -208,11 +212,13 @@ int CArticWrkEvnt::CopyGmem(const BYTE* src, ULONG len) {
     if (len > m_MemSize) len = m_MemSize;
     std::memmove(m_pMem, src, len);
     m_MemLen = len;
+    SignatureEdited(false);
     return 0;
 }
 
 void CArticWrkEvnt::DeleteGmem() {
     if (!m_pMem) return;
+    SignatureEdited(false);
     delete[] m_pMem;
     m_pMem = nullptr;
     m_MemLen = m_MemSize = 0;
@@ -223,8 +229,10 @@ void CArticWrkEvnt::SetMeta(BYTE type, const BYTE* data, ULONG len) {
     std::vector<BYTE> copy;
     if (data && len) copy.assign(data, data + len);  // data may be our own block
     CreateGmem(len);
+    const bool was = IsSignature();
     m_MetaType = type;
     if (!copy.empty()) CopyGmem(copy.data(), len);
+    SignatureEdited(was);
 }
 
 void CArticWrkEvnt::SetSys(const BYTE* data, ULONG len) {
@@ -264,6 +272,7 @@ void CArticWrkEvnt::Get(_WRK_EVNT& e) const {
 }
 
 void CArticWrkEvnt::Set(const _WRK_EVNT& e) {
+    const bool was = IsSignature();
     SetBarBeatTick(e.Meas, e.Beat, e.Tick);
     m_Time = e.Time;
     CArticWrkEdits::Count();
@@ -284,6 +293,7 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& e) {
         DeleteGmem();
     }
     m_MetaType = e.MetaType;
+    SignatureEdited(was);
 }
 
 // ---- Time and position
@@ -297,6 +307,7 @@ void CArticWrkEvnt::GetMeas(ULONG* meas, ULONG* beat, ULONG* tick) const {
 void CArticWrkEvnt::SetTime(INT64 time, int recalc) {
     m_Time = time;
     CArticWrkEdits::Count();
+    SignatureEdited(false);
     if (recalc) SetMeas(time);
 }
 
@@ -323,6 +334,7 @@ void CArticWrkEvnt::SetMeas(ULONG meas, ULONG beat, ULONG tick) {
         GetEvntTime(meas, beat, tick, &time);
         m_Time = time;
         CArticWrkEdits::Count();
+        SignatureEdited(false);
     }
 }
 

@@ -142,8 +142,10 @@ public:
         CArticWrkEdits::Count();
     }
     virtual void SetStatus(BYTE v) {
+        const bool was = IsSignature();
         m_Status = v;
         CArticWrkEdits::Count();
+        SignatureEdited(was);
     }
     // A controller's number is indexed like a status (see CArticWrkEdits).
     virtual void SetPost1(BYTE v) {
@@ -153,7 +155,11 @@ public:
     virtual void SetPost2(BYTE v) { m_Post2 = v; }
     virtual void SetPost3(BYTE v) { m_Post3 = v; }
     virtual void SetPost4(BYTE v) { m_Post4 = v; }
-    virtual void SetMetaType(BYTE v) { m_MetaType = v; }
+    virtual void SetMetaType(BYTE v) {
+        const bool was = IsSignature();
+        m_MetaType = v;
+        SignatureEdited(was);
+    }
     virtual void SetMeta(BYTE type, const BYTE* data, ULONG len);
     virtual void SetSys(const BYTE* data, ULONG len);
 
@@ -294,7 +300,16 @@ private:
     void CopyValuesAndData(const CArticWrkEvnt& src);
     void CopyFngrFrom(const CArticWrkEvnt& src);
 
+    // A time signature (status 0xFF, meta type 0x58) defines the grid the
+    // work data's time conversion reads: an edit of one, or of an event that
+    // was one (was), is counted for it (see CArticWrkEdits).
+    bool IsSignature() const { return m_Status == 0xFF && m_MetaType == 0x58; }
+    void SignatureEdited(bool was) const {
+        if (was || IsSignature()) CArticWrkEdits::CountSignature();
+    }
+
     void SetBarBeatTick(ULONG bar, ULONG beat, ULONG tick) {
+        SignatureEdited(false);
         m_Bar = bar;
         m_Beat = beat;
         m_Tick = tick;
