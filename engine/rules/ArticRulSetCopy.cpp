@@ -154,16 +154,15 @@ void CArticRulSet::CopySrchEvntArray(const CArticSrchEvntArray* src) {
     if (!m_pSrchEvntArray || !src) return;
     DeleteItems(m_pSrchEvntArray);
     m_pSrchEvntArray->SetSize(src->GetSize());
+    CArticRulElmList bound(10);
     for (int i = 0; i < src->GetSize(); ++i) {
         CArticSrchEvnt* from = src->GetAt(i);
         if (!from) continue;
         // The factory copies the elements it is given; its copies are then
         // pointed at this set's variables.
-        CArticRulElmList bound(10);
         from->GetRulElmList(&bound);
-        CExString name(from->GetClassNameA());
         CArticSrchEvnt* copy = nullptr;
-        if (CArticSrchUtil::MakeEvnt(this, name, from->GetEvntNo(), &bound, &copy) == 0 && copy) {
+        if (CArticSrchUtil::MakeEvnt(this, from->GetClassNameA(), from->GetEvntNo(), &bound, &copy) == 0 && copy) {
             copy->GetRulElmList(&bound);
             RedirectElms(&bound);
             m_pSrchEvntArray->SetAt(i, copy);
