@@ -105,33 +105,34 @@ CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src) {
     return *this;
 }
 
+// After a Delete the variable's own place is free: a new list is made there.
 void CArticRulDataVal::NewRulElmList() {
     DeleteRulElmList();
-    m_pRulElmList = new (std::nothrow) CArticRulElmList(10);
+    m_pRulElmList = m_ElmListAt.Make();
     m_ResolvedStamp = kNotResolved;
 }
 void CArticRulDataVal::NewExvNoList() {
     DeleteExvNoList();
-    m_pExvNoList = new (std::nothrow) CArticDataList(10);
+    m_pExvNoList = m_ExvNoListAt.Make();
 }
 void CArticRulDataVal::NewInvNoList() {
     DeleteInvNoList();
-    m_pInvNoList = new (std::nothrow) CArticDataList(10);
+    m_pInvNoList = m_InvNoListAt.Make();
 }
 void CArticRulDataVal::DeleteRulElmList() {
     ClearRulElmList();
-    delete m_pRulElmList;
+    if (m_pRulElmList) m_ElmListAt.Drop(m_pRulElmList);
     m_pRulElmList = nullptr;
     m_ResolvedStamp = kNotResolved;
 }
 void CArticRulDataVal::DeleteExvNoList() {
     ClearExvNoList();
-    delete m_pExvNoList;
+    if (m_pExvNoList) m_ExvNoListAt.Drop(m_pExvNoList);
     m_pExvNoList = nullptr;
 }
 void CArticRulDataVal::DeleteInvNoList() {
     ClearInvNoList();
-    delete m_pInvNoList;
+    if (m_pInvNoList) m_InvNoListAt.Drop(m_pInvNoList);
     m_pInvNoList = nullptr;
 }
 void CArticRulDataVal::ClearRulElmList() { CArticRulUtil::ClearRulElmList(m_pRulElmList); }

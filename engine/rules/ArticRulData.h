@@ -9,6 +9,7 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+#include <new>
 #include <vector>
 
 class CArticRulSet;
@@ -210,6 +211,26 @@ private:
     CArticDataList* m_pExvNoList = nullptr;     // owned, with its items
     CArticDataList* m_pInvNoList = nullptr;     // owned, with its items
     bool m_Evaluating = false;                  // guards against a list that reaches itself
+
+    // The lists a variable makes for itself live in it: a program holds
+    // thousands of value variables, and every copy of a kept set makes them
+    // all. A list given from outside (SetRulElmList) stays on the heap.
+    template <class L>
+    struct InPlace {
+        alignas(L) unsigned char bytes[sizeof(L)];
+        L* Make() { return new (bytes) L(10); }
+        bool Holds(const L* list) const { return static_cast<const void*>(list) == bytes; }
+        // Destroys list in place, or frees it when it is not this one's.
+        void Drop(L* list) {
+            if (Holds(list))
+                list->~L();
+            else
+                delete list;
+        }
+    };
+    InPlace<CArticRulElmList> m_ElmListAt;
+    InPlace<CArticDataList> m_ExvNoListAt;
+    InPlace<CArticDataList> m_InvNoListAt;
 };
 
 // The set's list of note references from its "searched" line.

@@ -5,8 +5,28 @@
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/rules/ArticRulUtil.h"
+#include "host/FixedPool.h"
 
 VX_IMPLEMENT_CLASS(CArticRulElm, CObject);
+
+namespace {
+
+CClassPool& ElmPool() {
+    static CClassPool* const pool = new CClassPool(sizeof(CArticRulElm));
+    return *pool;
+}
+
+}  // namespace
+
+void* CArticRulElm::operator new(size_t size) { return ElmPool().New(size); }
+
+void* CArticRulElm::operator new(size_t size, const std::nothrow_t&) noexcept {
+    return ElmPool().New(size, std::nothrow);
+}
+
+void CArticRulElm::operator delete(void* p, size_t size) { ElmPool().Delete(p, size); }
+
+void CArticRulElm::operator delete(void* p, const std::nothrow_t&) noexcept { ElmPool().Delete(p); }
 
 std::atomic<unsigned long> CArticRulElm::s_ShapeStamp{0};
 
@@ -29,7 +49,10 @@ CArticRulElm& CArticRulElm::operator=(const CArticRulElm& src) {
     m_Sign = src.m_Sign;
     m_Plus = src.m_Plus;
     m_Data = src.m_Data;
-    SetStrData(src.GetStrData());
+    if (src.m_pStrData)
+        SetStrData(*src.m_pStrData);
+    else if (m_pStrData)
+        m_pStrData->Empty();
     if (src.m_pRulElmList) {
         NewRulElmList();
         CopyRulElmList(src.m_pRulElmList);

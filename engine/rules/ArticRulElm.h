@@ -4,6 +4,8 @@
 // nested list. The evaluators, the expression-text renderer and the
 // built-ins all read it through the same fields.
 #include <atomic>
+#include <cstddef>
+#include <new>
 
 #include "platform/Collections.h"
 #include "platform/Object.h"
@@ -88,6 +90,12 @@ public:
 
     CArticRulElm();
     ~CArticRulElm() override;
+    // Elements come from a pool of their own: a rule program holds tens of
+    // thousands, and every copy of a kept set makes and drops them all.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, size_t size);
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
     CArticRulElm(const CArticRulElm& src);
     // Copies every field; a nested list is deep-copied into a fresh list,
     // and a source without one leaves the target's own list as it was.

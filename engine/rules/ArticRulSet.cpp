@@ -14,10 +14,9 @@ namespace {
 constexpr int kInitialSlots = 20;
 
 template <class A>
-A* NewArray() {
-    A* array = new (std::nothrow) A();
-    if (array) array->SetSize(kInitialSlots);
-    return array;
+A* Sized(A& array) {
+    array.SetSize(kInitialSlots);
+    return &array;
 }
 }  // namespace
 
@@ -25,41 +24,33 @@ CArticRulSet::CArticRulSet(CArticRul* rul, CArticWrk* wrk)
     : m_pRul(rul),
       m_pWrk(wrk),
       m_pName(new CString()),
-      m_pDataEvntArray(NewArray<CArticRulDataEvntArray>()),
-      m_pDataValArray(NewArray<CArticRulDataValArray>()),
-      m_pDataStrArray(NewArray<CArticRulDataStrArray>()),
-      m_pDataAryArray(NewArray<CArticRulDataAryArray>()),
-      m_pDataVAryArray(NewArray<CArticRulDataVAryArray>()),
-      m_pSrchEvntArray(NewArray<CArticSrchEvntArray>()),
-      m_pSubRoutineArray(NewArray<CArticSrchSubRoutineArray>()),
-      m_pSrchEvntList(new (std::nothrow) CArticSrchEvntList(10)),
-      m_pRulExpEvntArray(NewArray<CArticRulExpEvntArray>()),
-      m_pRulExpEvntList(new (std::nothrow) CArticRulExpEvntList(10)),
+      m_pDataEvntArray(Sized(m_Own.dataEvnt)),
+      m_pDataValArray(Sized(m_Own.dataVal)),
+      m_pDataStrArray(Sized(m_Own.dataStr)),
+      m_pDataAryArray(Sized(m_Own.dataAry)),
+      m_pDataVAryArray(Sized(m_Own.dataVAry)),
+      m_pSrchEvntArray(Sized(m_Own.srchEvnt)),
+      m_pSubRoutineArray(Sized(m_Own.subRoutine)),
+      m_pSrchEvntList(&m_Own.srchEvntList),
+      m_pRulExpEvntArray(Sized(m_Own.rulExpEvnt)),
+      m_pRulExpEvntList(&m_Own.rulExpEvntList),
       m_pErrInfo(new CString()) {
     NewSingles();
 }
 
 CArticRulSet::~CArticRulSet() {
     // The calls and expression lines may read the variables while they go:
-    // they are deleted first.
-    delete m_pSrchEvntList;
-    delete m_pRulExpEvntList;
+    // they are deleted first. The emptied arrays and lists go with the set.
+    m_pSrchEvntList->RemoveAll();
+    m_pRulExpEvntList->RemoveAll();
     DeleteItems(m_pSrchEvntArray);
     DeleteItems(m_pSubRoutineArray);
     DeleteItems(m_pRulExpEvntArray);
-    delete m_pSrchEvntArray;
-    delete m_pSubRoutineArray;
-    delete m_pRulExpEvntArray;
     DeleteItems(m_pDataEvntArray);
     DeleteItems(m_pDataValArray);
     DeleteItems(m_pDataStrArray);
     DeleteItems(m_pDataAryArray);
     DeleteItems(m_pDataVAryArray);
-    delete m_pDataEvntArray;
-    delete m_pDataValArray;
-    delete m_pDataStrArray;
-    delete m_pDataAryArray;
-    delete m_pDataVAryArray;
     DeleteSingles();
     delete m_pName;
     delete m_pErrInfo;

@@ -270,6 +270,23 @@ private:
     // Points the elements of list (nested lists too) at this set's variables.
     void RedirectElms(CArticRulElmList* list) const;
 
+    // The set's arrays and lists themselves, made and dropped with it (a
+    // program copies every kept set per conversion); the members below
+    // point at them.
+    struct Containers {
+        CArticRulDataEvntArray dataEvnt;
+        CArticRulDataValArray dataVal;
+        CArticRulDataStrArray dataStr;
+        CArticRulDataAryArray dataAry;
+        CArticRulDataVAryArray dataVAry;
+        CArticSrchEvntArray srchEvnt;
+        CArticSrchSubRoutineArray subRoutine;
+        CArticSrchEvntList srchEvntList{10};
+        CArticRulExpEvntArray rulExpEvnt;
+        CArticRulExpEvntList rulExpEvntList{10};
+    };
+    Containers m_Own;
+
     CArticRul* m_pRul;  // not owned
     CArticWrk* m_pWrk;  // not owned
     int m_SetNo = -1;
@@ -281,16 +298,16 @@ private:
     CArticRulDataVal* m_pDataVal = nullptr;      // owned: #prob
     CArticRulDataExv* m_pDataExv = nullptr;      // owned: #exv
     CArticRulDataSrchd* m_pDataSrchd = nullptr;  // owned: searched
-    CArticRulDataEvntArray* m_pDataEvntArray;    // owned, with its variables
-    CArticRulDataValArray* m_pDataValArray;      // owned, with its variables
-    CArticRulDataStrArray* m_pDataStrArray;      // owned, with its variables
-    CArticRulDataAryArray* m_pDataAryArray;      // owned, with its variables
-    CArticRulDataVAryArray* m_pDataVAryArray;    // owned, with its variables
-    CArticSrchEvntArray* m_pSrchEvntArray;       // owned, with its built-ins
-    CArticSrchSubRoutineArray* m_pSubRoutineArray;  // owned, with its calls
-    CArticSrchEvntList* m_pSrchEvntList;         // owned list; calls owned by the arrays
-    CArticRulExpEvntArray* m_pRulExpEvntArray;   // owned, with its lines
-    CArticRulExpEvntList* m_pRulExpEvntList;     // owned list; lines owned by the array
+    CArticRulDataEvntArray* m_pDataEvntArray;    // in m_Own; owns its variables
+    CArticRulDataValArray* m_pDataValArray;      // in m_Own; owns its variables
+    CArticRulDataStrArray* m_pDataStrArray;      // in m_Own; owns its variables
+    CArticRulDataAryArray* m_pDataAryArray;      // in m_Own; owns its variables
+    CArticRulDataVAryArray* m_pDataVAryArray;    // in m_Own; owns its variables
+    CArticSrchEvntArray* m_pSrchEvntArray;       // in m_Own; owns its built-ins
+    CArticSrchSubRoutineArray* m_pSubRoutineArray;  // in m_Own; owns its calls
+    CArticSrchEvntList* m_pSrchEvntList;         // in m_Own; calls owned by the arrays
+    CArticRulExpEvntArray* m_pRulExpEvntArray;   // in m_Own; owns its lines
+    CArticRulExpEvntList* m_pRulExpEvntList;     // in m_Own; lines owned by the array
     BYTE m_ErrKind = 0;
     CString* m_pErrInfo;  // owned
     int m_HasExp = 0;

@@ -115,8 +115,11 @@ void CArticRulSet::RedirectElms(CArticRulElmList* list) const {
     for (POSITION p = list->GetHeadPosition(); p;) {
         CArticRulElm* elm = list->GetNext(p);
         if (!elm) continue;
-        elm->SetRulData(Counterpart(elm->GetRulData()));
-        RedirectElms(elm->GetRulElmList());
+        // A constant (or a variable of this set already) keeps its element untouched.
+        CArticRulData* from = elm->GetRulData();
+        CArticRulData* to = Counterpart(from);
+        if (to != from) elm->SetRulData(to);
+        if (CArticRulElmList* nested = elm->GetRulElmList()) RedirectElms(nested);
     }
 }
 
@@ -154,18 +157,32 @@ void CArticRulSet::CopySrchEvntArray(const CArticSrchEvntArray* src) {
     if (!m_pSrchEvntArray || !src) return;
     DeleteItems(m_pSrchEvntArray);
     m_pSrchEvntArray->SetSize(src->GetSize());
+    // One list takes every call's arguments in turn (what GetRulElmList
+    // gives). Between calls it holds a placeholder, so that it never runs
+    // empty and keeps its nodes instead of freeing and asking for them again.
+    CArticRulElmList bound(10);
+    bound.AddTail(nullptr);
+    auto argsOf = [&bound](CArticSrchEvnt* call) {
+        call->GetInRulElmList(&bound);
+        call->GetOutRulElmList(&bound);
+        bound.RemoveHead();
+        return &bound;
+    };
+    auto done = [&bound] {
+        bound.AddHead(nullptr);
+        while (bound.GetCount() > 1) bound.RemoveTail();
+    };
     for (int i = 0; i < src->GetSize(); ++i) {
         CArticSrchEvnt* from = src->GetAt(i);
         if (!from) continue;
         // The factory copies the elements it is given; its copies are then
         // pointed at this set's variables.
-        CArticRulElmList bound(10);
-        from->GetRulElmList(&bound);
-        CExString name(from->GetClassNameA());
         CArticSrchEvnt* copy = nullptr;
-        if (CArticSrchUtil::MakeEvnt(this, name, from->GetEvntNo(), &bound, &copy) == 0 && copy) {
-            copy->GetRulElmList(&bound);
-            RedirectElms(&bound);
+        const int made = CArticSrchUtil::MakeEvnt(this, from->GetClassNameA(), from->GetEvntNo(), argsOf(from), &copy);
+        done();
+        if (made == 0 && copy) {
+            RedirectElms(argsOf(copy));
+            done();
             m_pSrchEvntArray->SetAt(i, copy);
         }
     }

@@ -339,9 +339,14 @@ int CArticSrchUtil::GetArgmentInfo(CExString& name, int* inNum, int* inMask, int
 
 int CArticSrchUtil::MakeEvnt(CArticRulSet* set, CExString& name, ULONG funcNo, CArticRulElmList* elements,
                              CArticSrchEvnt** result) {
+    return MakeEvnt(set, name.c_str(), funcNo, elements, result);
+}
+
+int CArticSrchUtil::MakeEvnt(CArticRulSet* set, const char* name, ULONG funcNo, CArticRulElmList* elements,
+                             CArticSrchEvnt** result) {
     if (result) *result = nullptr;
     if (!result || !elements) return 1;
-    int i = IndexOf(name.c_str());
+    int i = IndexOf(name);
     return i < 0 ? 1 : Make(i, set, funcNo, elements, result);
 }
 

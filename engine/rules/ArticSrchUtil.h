@@ -55,6 +55,9 @@ public:
     // null list, a class not entered yet, or no memory.
     static int MakeEvnt(CArticRulSet* set, CExString& name, ULONG funcNo, CArticRulElmList* elements,
                         CArticSrchEvnt** result);
+    // The same for a name given as plain text (a copy names its source's class).
+    static int MakeEvnt(CArticRulSet* set, const char* name, ULONG funcNo, CArticRulElmList* elements,
+                        CArticSrchEvnt** result);
 
     // Enters (or, with null, removes) the maker of a catalogue name, over the
     // table's own: 0, or 1 for a name outside the catalogue.

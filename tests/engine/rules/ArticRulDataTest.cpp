@@ -239,3 +239,49 @@ TEST(RulData, AssignmentCopiesPayloadOnly) {
     EXPECT_EQ(s2.GetData(), "Vib3-g02.mid");
     EXPECT_EQ(s2.GetDataNo(), 2u);
 }
+
+namespace {
+// Reaches the list renewals a loader and a copy use.
+struct ListsVal : CArticRulDataVal {
+    using CArticRulDataVal::CArticRulDataVal;
+    using CArticRulDataVal::DeleteInvNoList;
+    using CArticRulDataVal::DeleteRulElmList;
+    using CArticRulDataVal::NewExvNoList;
+    using CArticRulDataVal::NewInvNoList;
+    using CArticRulDataVal::NewRulElmList;
+};
+}  // namespace
+
+TEST(RulData, OwnAndGivenListsTakeTurnsWithoutLossOrDoubleFree) {
+    ListsVal var(nullptr, 3);
+    CArticRulElmList* own = var.GetRulElmList();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->IsEmpty());
+    // A given list replaces the variable's own one and is read from then on.
+    CArticRulElmList* given = List({Num(4, kSignPlus), Num(5)});
+    var.SetRulElmList(given);
+    EXPECT_EQ(var.GetRulElmList(), given);
+    EXPECT_EQ(var.GetData(), 9.0);
+    // Renewed: an empty list of its own again, read as such.
+    var.NewRulElmList();
+    ASSERT_NE(var.GetRulElmList(), nullptr);
+    EXPECT_TRUE(var.GetRulElmList()->IsEmpty());
+    EXPECT_EQ(var.GetData(), 0.0);
+    var.SetData(2.5);
+    EXPECT_EQ(var.GetData(), 2.5);
+    // Renewing the own list drops what it held; a second given list is freed with the variable.
+    var.NewRulElmList();
+    EXPECT_TRUE(var.GetRulElmList()->IsEmpty());
+    var.SetRulElmList(List({Num(7)}));
+    EXPECT_EQ(var.GetData(), 7.0);
+    var.DeleteRulElmList();
+    EXPECT_EQ(var.GetRulElmList(), nullptr);
+    var.NewRulElmList();
+    var.AddExvNo(2);
+    var.NewExvNoList();
+    EXPECT_TRUE(var.GetExvNoList()->IsEmpty());
+    var.DeleteInvNoList();
+    EXPECT_EQ(var.GetInvNoList(), nullptr);
+    var.NewInvNoList();
+    EXPECT_TRUE(var.GetInvNoList()->IsEmpty());
+}

@@ -270,6 +270,43 @@ TEST_F(RulSetTest, CopyRunsOnItsOwnVariablesAfterTheSourceIsGone) {
     EXPECT_EQ(notes[0]->GetNoteInfo(3), 75);
 }
 
+TEST_F(RulSetTest, TwoCopiesOfOneSetShareNoListElementOrValue) {
+    ASSERT_EQ(Load(kDeadNoteSet), 0);
+    CArticRulSet first(&rul, &wrk), second(&rul, &wrk);
+    first = *set;
+    second = *set;
+    // Every value variable, its lists and its elements are each copy's own.
+    for (int no : {1, 2, 6, 7, 8, 9}) {
+        CArticRulDataVal* a = first.GetDataVal(no);
+        CArticRulDataVal* b = second.GetDataVal(no);
+        CArticRulDataVal* m = set->GetDataVal(no);
+        ASSERT_TRUE(a && b && m) << no;
+        EXPECT_NE(a->GetRulElmList(), b->GetRulElmList()) << no;
+        EXPECT_NE(a->GetRulElmList(), m->GetRulElmList()) << no;
+        EXPECT_NE(a->GetExvNoList(), b->GetExvNoList()) << no;
+        EXPECT_NE(a->GetInvNoList(), b->GetInvNoList()) << no;
+        if (!a->GetRulElmList()->IsEmpty())
+            EXPECT_NE(a->GetRulElmList()->GetHead(), b->GetRulElmList()->GetHead()) << no;
+    }
+    // A value written in one copy is seen neither by the other nor by the source.
+    first.GetDataVal(9)->SetData(11.0);
+    EXPECT_EQ(first.GetDataVal(9)->GetData(), 11.0);
+    EXPECT_EQ(second.GetDataVal(9)->GetData(), 75.0);
+    EXPECT_EQ(set->GetDataVal(9)->GetData(), 75.0);
+    // Each copy runs on its own variables, with the source gone.
+    set.reset();
+    AddNotes({127, 127});
+    for (CArticWrkEvnt* note : notes) {
+        note->SetNoteInfo(6, 1);
+        note->SetNoteInfo(3, 127);
+    }
+    ASSERT_EQ(second.Search(notes[1]), 0);
+    EXPECT_EQ(notes[1]->GetNoteInfo(3), 75);
+    ASSERT_EQ(first.Search(notes[0]), 0);
+    EXPECT_EQ(notes[0]->GetNoteInfo(3), 11);
+    EXPECT_EQ(second.GetDataVal(9)->GetData(), 75.0);
+}
+
 namespace {
 // Lets the test reach the program's set copy.
 struct CopyingRul : CArticRul {
