@@ -55,6 +55,9 @@ void CoTaskMemFree(void* p) { std::free(p); }
 void TuneHeapForEngine() {
 #if defined(__GLIBC__)
     mallopt(M_MXFAST, 0);
+    // Nor does the heap give its top back to the system after each program:
+    // the next channel would only ask for the same pages again.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }
 
