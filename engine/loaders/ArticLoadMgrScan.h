@@ -36,20 +36,10 @@ inline CExString::TokenSpan FindToken(const CExString& text, const CExString::De
 // CExString::SpanLong, its common case (an optional '-' and one to nine
 // digits) read here.
 inline LONG SpanLong(const char* text, int length, bool* whole) {
-    const bool minus = length > 0 && text[0] == '-';
-    const int digits = length - (minus ? 1 : 0);
-    if (digits >= 1 && digits <= 9) {
-        LONG value = 0;
-        int i = minus ? 1 : 0;
-        for (; i < length; ++i) {
-            const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
-            if (d > 9) break;
-            value = value * 10 + LONG(d);
-        }
-        if (i == length) {
-            *whole = true;
-            return minus ? -value : value;
-        }
+    LONG value = 0;
+    if (CExString::SpanShortLong(text, length, &value)) {
+        *whole = true;
+        return value;
     }
     return CExString::SpanLong(text, length, whole);
 }

@@ -137,25 +137,15 @@ LONG CExString::GetLong(int radix) {
 }
 
 LONG CExString::SpanLong(const char* text, int length, bool* whole) {
-    const bool minus = length > 0 && text[0] == '-';
-    const int digits = length - (minus ? 1 : 0);
-    if (digits >= 1 && digits <= 9) {
-        LONG value = 0;
-        int i = minus ? 1 : 0;
-        for (; i < length; ++i) {
-            const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
-            if (d > 9) break;
-            value = value * 10 + LONG(d);
-        }
-        if (i == length) {
-            *whole = true;
-            return minus ? -value : value;
-        }
+    LONG value = 0;
+    if (SpanShortLong(text, length, &value)) {
+        *whole = true;
+        return value;
     }
     // Anything else as the number reader has it (blanks, a '+', more digits,
     // a text that is not a number).
     size_t used = 0;
-    const LONG value = ParseLong(text, 10, &used);
+    value = ParseLong(text, 10, &used);
     *whole = used == size_t(length);
     return value;
 }

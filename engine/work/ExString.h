@@ -68,6 +68,20 @@ public:
     // the span. A span of at most nine digits, with or without a '-', is
     // read directly (the items of every fired expression text are such).
     static LONG SpanLong(const char* text, int length, bool* whole);
+    // That direct read alone: false, with *value untouched, for any other span.
+    static bool SpanShortLong(const char* text, int length, LONG* value) {
+        const bool minus = length > 0 && text[0] == '-';
+        const int digits = length - (minus ? 1 : 0);
+        if (digits < 1 || digits > 9) return false;
+        LONG read = 0;
+        for (int i = minus ? 1 : 0; i < length; ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
+            if (d > 9) return false;
+            read = read * 10 + LONG(d);
+        }
+        *value = minus ? -read : read;
+        return true;
+    }
 
     // Splits off the first token at any byte of delims; delimiters, spaces
     // and tabs before the token are skipped. The text itself is not changed; *rest gets the remainder, which begins with the delimiter
