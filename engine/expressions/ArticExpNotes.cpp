@@ -10,12 +10,12 @@ CArticExpNotes::CArticExpNotes(CArticExpNoteArg src) : m_Own(10), m_pList(&m_Own
         Copy(src.List());
         return;
     }
-    // The nodes change lists; empty entries are dropped, as a copy skips them.
-    m_Own.Swap(*moved);
-    for (POSITION p = m_Own.GetHeadPosition(); p;) {
-        const POSITION at = p;
-        if (!m_Own.GetNext(p)) m_Own.RemoveAt(at);
-    }
+    // Copied all the same, and the source emptied: taking its nodes over
+    // kept each one's block, cut among the parse's short-lived memory, alive
+    // for the whole channel (20 MB more at the peak of a 200,000-note song,
+    // against 0.4% of the instructions).
+    Copy(moved);
+    moved->RemoveAll();
 }
 
 CArticExpNotes::~CArticExpNotes() { Delete(); }

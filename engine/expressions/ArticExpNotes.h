@@ -9,9 +9,9 @@ class CArticWrkBlk;
 
 // The note list an expression is made with: a list whose references the
 // expression copies (any list, null for none), or, through Moved, a list the
-// caller drops afterwards, whose references the expression takes over
-// without a copy (the text loaders' lists: every fired expression is made
-// from one). A moved list is left empty.
+// caller drops afterwards (the text loaders' lists: every fired expression is
+// made from one), whose references the expression takes and which is left
+// empty.
 class CArticExpNoteArg {
 public:
     CArticExpNoteArg(const CArticWrkEvntList* list = nullptr) : m_pList(list) {}
@@ -31,7 +31,7 @@ private:
 class CArticExpNotes {
 public:
     // An empty list, then src's references in order (none for a null src);
-    // a moved src hands its non-null references over instead.
+    // a moved src is emptied as well.
     explicit CArticExpNotes(CArticExpNoteArg src = CArticExpNoteArg());
     ~CArticExpNotes();
     CArticExpNotes(const CArticExpNotes&) = delete;
