@@ -149,8 +149,11 @@ public:
         if (next) next->prev = n; else tail_ = n;
     }
     // Exchanges the two lists' elements and storage: no node moves, so every
-    // position goes with its element to the other list.
+    // position goes with its element to the other list. Both lists count an
+    // edit (their elements changed).
     void Swap(VxNodeList& other) noexcept {
+        ++edits_;
+        ++other.edits_;
         std::swap(head_, other.head_);
         std::swap(tail_, other.tail_);
         std::swap(count_, other.count_);

@@ -206,7 +206,11 @@ TEST(NodeList, SwapHandsNodesAndPositionsOver) {
     const POSITION fewPos = few.AddTail(&values[6]);
     many.RemoveAt(manyPos[2]);  // a free slot in the storage that moves
 
+    const uint32_t manyEdits = many.GetEdits(), fewEdits = few.GetEdits();
     many.Swap(few);
+    // A look-up kept over either list must see that its elements changed.
+    EXPECT_NE(many.GetEdits(), manyEdits);
+    EXPECT_NE(few.GetEdits(), fewEdits);
     const auto contents = [](const CPtrList& list) {
         std::vector<int> out;
         for (POSITION p = list.GetHeadPosition(); p;) out.push_back(*static_cast<int*>(list.GetNext(p)));
