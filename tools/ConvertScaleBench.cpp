@@ -24,7 +24,9 @@
 // so that two builds can be shown to write the same bytes (only the names
 // holding the text when one is given; a text naming "/50000" or "/200000"
 // adds the generated song of that size; with VEXA_DIGEST_DIR set, the songs
-// are written into that folder too).
+// are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
+// converted n times in a row and the last result printed, so that a profiler
+// sees the runs after the first, which find the script's sets kept).
 //
 // The phrase files and the model files are read from the source tree.
 #include <benchmark/benchmark.h>
@@ -383,7 +385,11 @@ void PrintDigest(const std::string& name, const SongJob& job) {
     if (name.find(g_digestFilter) == std::string::npos) return;
     std::string error = job.error;
     Bytes out;
-    if (error.empty() && !(Core() && ConvertSong(*Core(), job, &out, &error)) && error.empty()) error = "no core";
+    const char* repeat = std::getenv("VEXA_DIGEST_REPEAT");
+    for (int run = 0, runs = std::max(1, repeat ? std::atoi(repeat) : 1); run < runs && error.empty(); ++run) {
+        out.clear();
+        if (!(Core() && ConvertSong(*Core(), job, &out, &error)) && error.empty()) error = "no core";
+    }
     if (!error.empty())
         std::printf("%s error: %s\n", name.c_str(), error.c_str());
     else
