@@ -360,7 +360,9 @@ int CArticCore::Sort(const CStringList& order) {
 }
 
 int CArticCore::ReLink() {
-    return PhaseStep("== 再ﾘﾝｸｴﾗｰ", [](CArticExpMgr& mgr) { return mgr.ReLinkExp(); });
+    const bool own = m_pExp != m_pGivenExp;
+    return PhaseStep("== 再ﾘﾝｸｴﾗｰ",
+                     [own](CArticExpMgr& mgr) { return own ? mgr.ReLinkExpMove() : mgr.ReLinkExp(); });
 }
 
 int CArticCore::Convert() {

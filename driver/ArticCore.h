@@ -107,6 +107,9 @@ public:
     // ---- The pipeline steps
     virtual int Copy();
     virtual int Sort(const CStringList& order);
+    // The runner's own expressions move into the sort block, leaving its
+    // tree with empty blocks (the channel pipeline gives the tree back right
+    // after); the data given in buffer mode 2 are the maker's and are cloned.
     virtual int ReLink();
     virtual int Convert();
     virtual int ConvertCombine();

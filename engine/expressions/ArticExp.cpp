@@ -371,6 +371,28 @@ int CArticExpBlk::ReLinkExp(CArticWrk* wrk) {
     return 0;
 }
 
+int CArticExpBlk::ReLinkExpMove(CArticWrk* wrk) {
+    if (!wrk) return 1;
+    CArticExpEvntList taken(10);
+    TakeAll(taken);
+    // What this block owned already is cloned and dropped, as ReLinkExp does.
+    CArticExpEvntList owned(10);
+    for (POSITION p = taken.GetHeadPosition(); p;) {
+        CArticExpEvnt* e = taken.GetNext(p);
+        if (e && e->GetOwner() == this) owned.AddTail(e);
+    }
+    for (POSITION p = taken.GetHeadPosition(); p;) {
+        CArticExpEvnt* e = taken.GetNext(p);
+        if (!e) continue;
+        if (e->GetOwner() != this && CArticExpUtil::MoveEvnt(e, this, wrk) == 0)
+            AddTail(e);
+        else
+            AppendClone(e, wrk);
+    }
+    DropOwned(owned);
+    return 0;
+}
+
 int CArticExpBlk::SortExp(const CStringList& order, CArticWrk* wrk) {
     if (!wrk) return 1;
     if (GetCount() == 0) return 0;

@@ -122,6 +122,10 @@ public:
     virtual int SortExp(const CStringList& order, CArticWrk* wrk);
     // Replaces every expression by a clone bound to wrk, in list order.
     virtual int ReLinkExp(CArticWrk* wrk);
+    // The same for references whose blocks give their expressions up: each
+    // one leaves its block and is bound to wrk itself in place of a clone
+    // (CArticExpUtil::MoveEvnt); what cannot move is cloned as by ReLinkExp.
+    virtual int ReLinkExpMove(CArticWrk* wrk);
 
 private:
     using PhaseFn = int (CArticExpEvnt::*)();

@@ -112,6 +112,12 @@ int CArticExpMgr::ReLinkExp() {
     return m_pSortBlk->ReLinkExp(m_pMidWrk);
 }
 
+int CArticExpMgr::ReLinkExpMove() {
+    if (!m_pExp || !m_pSortBlk || !m_pMidWrk) return 1;
+    if (int rc = m_pExp->CopyExp(m_pSortBlk)) return rc;
+    return m_pSortBlk->ReLinkExpMove(m_pMidWrk);
+}
+
 int CArticExpMgr::SortExp(const CStringList& order) {
     if (!m_pExp || !m_pSortBlk || !m_pMidWrk) return 1;
     if (int rc = m_pExp->CopyExp(m_pSortBlk)) return rc;

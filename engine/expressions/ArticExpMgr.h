@@ -50,6 +50,10 @@ public:
     virtual int SortExp(const CStringList& order);
     // The tree into the sort block in tree order.
     virtual int ReLinkExp();
+    // The same, the tree's expressions themselves moved into the sort block
+    // instead of cloned: the tree is left with empty blocks, for a caller
+    // that gives it back right after.
+    virtual int ReLinkExpMove();
     // The four phases over the sort block. From phase 1 to the end of phase 3
     // the memory of removed work events is held, so that no address is
     // reused while expressions tell removed notes by address.

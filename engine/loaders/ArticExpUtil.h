@@ -129,6 +129,16 @@ public:
     // a null src); 1 with an error entry for a class outside the catalogue.
     // The caller appends the copy; without out none is kept.
     static int CopyEvnt(CArticExpEvnt* src, CArticExpEvnt** out, CArticExpBlk* blk, ULONG evntNo, CArticWrk* wrk);
+    // What CopyEvnt makes of evnt for blk under evnt's own number, made of
+    // evnt itself, for a caller that has no further use for the original:
+    // evnt leaves the block that owns it (and that block's tree), blk becomes
+    // its owner with no list place yet, its error state is cleared and, with
+    // wrk, it is re-pointed into wrk. Every class's assignment copies all of
+    // its parameters, so the two are alike (the state a phase run leaves is
+    // not copied, and there is none before the phases). The caller appends
+    // evnt to blk. 0; 1, nothing done, for a class CopyEvnt refuses, for an
+    // expression of no block (not the caller's to take) or one of blk.
+    static int MoveEvnt(CArticExpEvnt* evnt, CArticExpBlk* blk, CArticWrk* wrk);
 
     // Appends every non-null pointer of src to dst (the expressions are
     // shared, not copied); nothing when either list is missing.

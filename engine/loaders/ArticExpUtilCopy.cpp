@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/ArticErr.h"
+#include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpCreNote.h"
 #include "engine/expressions/ArticExpDur.h"
 #include "engine/expressions/ArticExpFileSmf.h"
@@ -185,14 +186,36 @@ const ExpCopier* FindCopier(const char* className) {
     return &kCopiers[*it];
 }
 
+// The row of an object's class, by its run-time record: every copy and move
+// asks, and the name search costs hundreds of instructions, so each thread
+// keeps the records it met (a song uses a handful of classes). The record
+// names the class (or the base whose record it reports), so the row is the
+// name search's, found once per record.
+const ExpCopier* CopierOf(const CArticExpEvnt* evnt) {
+    struct Seen {
+        const CRuntimeClass* cls;
+        const ExpCopier* copier;
+    };
+    constexpr int kSeen = 16;
+    thread_local Seen seen[kSeen] = {};
+    thread_local int next = 0;
+    const CRuntimeClass* cls = evnt->GetRuntimeClass();
+    for (const Seen& s : seen)
+        if (s.cls == cls) return s.copier;
+    const ExpCopier* copier = FindCopier(cls->m_lpszClassName);
+    seen[next] = {cls, copier};
+    next = (next + 1) % kSeen;
+    return copier;
+}
+
 }  // namespace
 
 int CArticExpUtil::CopyEvnt(CArticExpEvnt* src, CArticExpEvnt** out, CArticExpBlk* blk, ULONG evntNo,
                             CArticWrk* wrk) {
     if (!src) return 0;
-    const char* name = src->GetClassNameA();
-    const ExpCopier* copier = FindCopier(name);
+    const ExpCopier* copier = CopierOf(src);
     if (!copier) {
+        const char* name = src->GetClassNameA();
         CArticErr::Set("未対応のｲﾍﾞﾝﾄのため、ｺﾋﾟｰできません。", "CArticExpUtil", "CopyEvnt",
                        CString("ｸﾗｽ名 = ") + name);
         return 1;
@@ -207,5 +230,24 @@ int CArticExpUtil::CopyEvnt(CArticExpEvnt* src, CArticExpEvnt** out, CArticExpBl
         *out = copy;
     else
         delete copy;  // nobody to hand it to
+    return 0;
+}
+
+int CArticExpUtil::MoveEvnt(CArticExpEvnt* evnt, CArticExpBlk* blk, CArticWrk* wrk) {
+    if (!evnt || !blk) return 1;
+    CArticExpBlk* home = evnt->GetOwner();
+    if (!home || home == blk) return 1;
+    const ExpCopier* copier = CopierOf(evnt);
+    if (!copier) return 1;  // CopyEvnt reports it
+    home->Remove(evnt, evnt->GetPosEvnt());
+    evnt->SetOwner(blk);
+    evnt->SetPosEvnt(nullptr);
+    evnt->SetErrKind(0);
+    evnt->SetError(0);
+    if (wrk) {
+        evnt->ReLinkWrkBlk(wrk);
+        evnt->ReLinkWrkEvntList(wrk);
+        if (copier->secondList) evnt->ReLinkWrkEvntList2(wrk);
+    }
     return 0;
 }

@@ -274,3 +274,87 @@ TEST(ArticExpMgr, SongPlacesOfAWorkBlock) {
     EXPECT_EQ(mgr.GetMidTrkBlkPos(5, 0, trks, blks), 1);
     EXPECT_TRUE(trks.empty());
 }
+
+namespace {
+
+// Two blocks of notes with expressions that add, delete and add again; the
+// second expression already reported once (its error state is not copied).
+void MoveWorld(World& w) {
+    CArticWrkBlk* second = wrktest::AddBlock(w.wrk.Get(1), 1);
+    CArticWrkEvnt* a = w.Note(5, 0);
+    CArticWrkEvnt* b = w.Note(6, 480, 62);
+    CArticWrkEvnt* c = wrktest::AddNote(second, 7, 960, 64);
+    Mirror(w.wrk, w.exp);
+    CArticExpBlk* first = w.exp.GetExpBlk(1, 0);
+    CArticExpBlk* later = w.exp.GetExpBlk(1, 1);
+    first->AddTail(new CArticExpCreNote(first, 1, &Notes{a}, 0, 120, 60, 67, 90));
+    auto* del = new CArticExpDel(first, 2, &Notes{b, a});
+    del->SetErrKind(3);
+    first->AddTail(del);
+    later->AddTail(new CArticExpCreNote2(later, 3, &Notes{c}, 0, 30, 100, 71, 80, 0));
+    w.Prepare();
+}
+
+std::vector<CString> SortLines(CArticExpBlk& blk) {
+    std::vector<CString> lines;
+    for (POSITION p = blk.GetHeadPos(); p;) lines.push_back(LineOf(blk.GetNext(p)));
+    return lines;
+}
+
+}  // namespace
+
+// Moving the tree into the sort block gives the phases what the clones give
+// them; the expressions themselves are the sort block's now and the tree
+// neither lists nor places them (emptied, it deletes none of them).
+TEST(ArticExpMgr, ReLinkByMoveRunsAsTheClonesRun) {
+    World cloned, moved;
+    MoveWorld(cloned);
+    MoveWorld(moved);
+    std::vector<CArticExpEvnt*> originals;
+    for (ULONG no = 1; no <= 3; ++no) originals.push_back(moved.exp.GetEvntInEvntPosArray(no));
+    CArticExpMgr byClone(&cloned.wrk, &cloned.exp, &cloned.sortBlk, &cloned.pasn, &cloned.mid);
+    CArticExpMgr byMove(&moved.wrk, &moved.exp, &moved.sortBlk, &moved.pasn, &moved.mid);
+    ASSERT_EQ(byClone.ReLinkExp(), 0);
+    ASSERT_EQ(byMove.ReLinkExpMove(), 0);
+    EXPECT_EQ(SortLines(moved.sortBlk), SortLines(cloned.sortBlk));
+    for (int i = 0; i < 3; ++i) {
+        CArticExpEvnt* e = moved.sortBlk.Get(i);
+        EXPECT_EQ(e, originals[size_t(i)]);
+        EXPECT_EQ(e->GetOwner(), &moved.sortBlk);
+        EXPECT_EQ(e->GetErrKind(), 0);
+        EXPECT_EQ(e->GetMidWrk(), &moved.mid);
+        EXPECT_EQ(moved.exp.GetEvntInEvntPosArray(ULONG(i + 1)), nullptr);
+    }
+    auto* del = static_cast<CArticExpDel*>(moved.sortBlk.Get(1));
+    ASSERT_EQ(del->GetWrkEvntList()->GetCount(), 2);
+    EXPECT_EQ(del->GetWrkEvntList()->GetHead(), moved.mid.GetEvntByNo(6));
+    EXPECT_EQ(moved.exp.GetExpBlk(1, 0)->GetCount(), 0);
+    EXPECT_EQ(moved.exp.GetExpBlk(1, 1)->GetCount(), 0);
+    EXPECT_EQ(cloned.exp.GetExpBlk(1, 0)->GetCount(), 2);
+    moved.exp.Clear();
+    for (CArticExpMgr* mgr : {&byClone, &byMove}) {
+        mgr->ConvToWrk();
+        mgr->ConvToWrkCombine();
+        mgr->ConvToWrk2();
+        mgr->ConvToWrk3();
+    }
+    EXPECT_EQ(Dump(moved.mid), Dump(cloned.mid));
+    EXPECT_EQ(NoteRows(moved.MidPartBlk()).size(), 2u);  // one added, one deleted
+}
+
+// What the sort block owned before the move is replaced by a clone, as
+// ReLinkExp replaces it; the tree's expressions move in after it.
+TEST(ArticExpMgr, ReLinkByMoveClonesWhatTheSortBlockOwned) {
+    World w;
+    MoveWorld(w);
+    auto* own = new CArticExpDel(&w.sortBlk, 9, nullptr);
+    w.sortBlk.AddTail(own);
+    ASSERT_EQ(w.exp.GetExpBlk(1, 1)->CopyExp(&w.sortBlk), 0);  // references, as the tree hands them
+    ASSERT_EQ(w.sortBlk.ReLinkExpMove(&w.mid), 0);
+    EXPECT_EQ(SortNumbers(w.sortBlk), (std::vector<ULONG>{9, 3}));
+    EXPECT_NE(w.sortBlk.Get(0), own);
+    EXPECT_EQ(w.sortBlk.Get(0)->GetOwner(), &w.sortBlk);
+    EXPECT_EQ(w.exp.GetExpBlk(1, 1)->GetCount(), 0);
+    EXPECT_EQ(w.exp.GetExpBlk(1, 0)->GetCount(), 2);
+    EXPECT_EQ(w.sortBlk.ReLinkExpMove(nullptr), 1);
+}

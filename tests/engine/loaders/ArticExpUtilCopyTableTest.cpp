@@ -324,3 +324,86 @@ TEST(ArticExpUtilCopyTable, TickFormsStayTickForms) {
     delete copy;
     CArticErr::Delete();
 }
+
+// A move makes of the expression itself what a copy makes of it: the same
+// items and note lists, bound to the target's work data, owned by the
+// target block with a clear error state; the expression leaves its block and
+// its tree's position array.
+TEST(ArticExpUtilCopyTable, EveryClassMovesIntoWhatItsCopyIs) {
+    CArticErr::Clear();
+    TblSide from;
+    TblSide to;
+    kTblNotes.RemoveAll();
+    kTblNotes.AddTail(from.wrk.GetEvntInEvntPosArray(5, 0));
+    kTblNotes.AddTail(from.wrk.GetEvntInEvntPosArray(6, 0));
+    kTblNotes2.RemoveAll();
+    kTblNotes2.AddTail(from.wrk.GetEvntInEvntPosArray(6, 0));
+    kTblNotes2.AddTail(from.wrk.GetEvntInEvntPosArray(5, 0));
+    for (const TblRow& row : kTblRows) {
+        CArticExpEvnt* src = row.make(from.expBlk, 3);
+        ASSERT_NE(from.expBlk->AddTail(src), nullptr);
+        ASSERT_EQ(from.exp.GetEvntInEvntPosArray(3), src) << row.className;
+        src->SetErrKind(3);
+        src->SetError(-7);
+        src->SetTgNeed(0);
+        CArticExpEvnt* copy = nullptr;
+        ASSERT_EQ(CArticExpUtil::CopyEvnt(src, &copy, to.expBlk, 3, &to.wrk), 0) << row.className;
+        ASSERT_EQ(CArticExpUtil::MoveEvnt(src, to.expBlk, &to.wrk), 0) << row.className;
+        EXPECT_EQ(from.expBlk->GetCount(), 0) << row.className;
+        EXPECT_EQ(from.exp.GetEvntInEvntPosArray(3), nullptr) << row.className;
+        EXPECT_EQ(src->GetOwner(), to.expBlk) << row.className;
+        EXPECT_EQ(src->GetEvntNo(), 3u) << row.className;
+        EXPECT_EQ(src->GetErrKind(), copy->GetErrKind()) << row.className;
+        EXPECT_EQ(src->GetError(), copy->GetError()) << row.className;
+        EXPECT_EQ(src->GetTgNeed(), copy->GetTgNeed()) << row.className;
+        EXPECT_EQ(src->GetEvntType(), copy->GetEvntType()) << row.className;
+        for (bool second : {false, true})
+            EXPECT_EQ(TblEntries(TblList(src, second)), TblEntries(TblList(copy, second)))
+                << row.className << (second ? " (second list)" : "");
+        EXPECT_EQ(TblItems(src), TblItems(copy)) << row.className;
+        // The target appends it; a second move of it is refused.
+        ASSERT_NE(to.expBlk->AddTail(src), nullptr);
+        EXPECT_EQ(to.exp.GetEvntInEvntPosArray(3), src) << row.className;
+        EXPECT_EQ(CArticExpUtil::MoveEvnt(src, to.expBlk, &to.wrk), 1) << row.className;
+        to.expBlk->Clear();
+        delete copy;
+    }
+    kTblNotes.RemoveAll();
+    kTblNotes2.RemoveAll();
+    CArticErr::Delete();
+}
+
+namespace {
+
+// An expression class outside the catalogue (it reports the root's record).
+class TblUnlisted : public CArticExpEvnt {
+public:
+    using CArticExpEvnt::CArticExpEvnt;
+};
+
+}  // namespace
+
+// What cannot move stays where it is, untouched: a class the copy refuses,
+// an expression of no block, one already of the target; nothing is reported
+// (the copy that follows reports the class).
+TEST(ArticExpUtilCopyTable, MovesThatAreRefusedLeaveTheExpressionAlone) {
+    CArticErr::Clear();
+    TblSide from;
+    TblSide to;
+    auto* unlisted = new TblUnlisted(from.expBlk, 4);
+    unlisted->SetErrKind(3);
+    from.expBlk->AddTail(unlisted);
+    EXPECT_EQ(CArticExpUtil::MoveEvnt(unlisted, to.expBlk, &to.wrk), 1);
+    EXPECT_EQ(unlisted->GetOwner(), from.expBlk);
+    EXPECT_EQ(unlisted->GetErrKind(), 3);
+    EXPECT_EQ(from.exp.GetEvntInEvntPosArray(4), unlisted);
+    CArticExpDel loose(nullptr, 5, nullptr);
+    EXPECT_EQ(CArticExpUtil::MoveEvnt(&loose, to.expBlk, &to.wrk), 1);
+    EXPECT_EQ(loose.GetOwner(), nullptr);
+    EXPECT_EQ(CArticExpUtil::MoveEvnt(unlisted, from.expBlk, &to.wrk), 1);
+    EXPECT_EQ(CArticExpUtil::MoveEvnt(nullptr, to.expBlk, &to.wrk), 1);
+    EXPECT_EQ(CArticExpUtil::MoveEvnt(unlisted, nullptr, &to.wrk), 1);
+    EXPECT_EQ(from.expBlk->GetCount(), 1);
+    EXPECT_FALSE(CArticErr::IsError());
+    CArticErr::Delete();
+}
