@@ -232,10 +232,10 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     } else if (const int r = m_pCore->ReLink()) {
         return r;
     }
-    // The phases run on the sort block's own copies, linked to the middle
-    // work data; the runner's expression data they were made from is not read
-    // again in this channel. Given back now, its memory serves the events the
-    // phases make.
+    // The phases run on the sort block's expressions, linked to the middle
+    // work data: the relink moved the runner's own copies there (a sort
+    // clones them), and the runner's tree is not read again in this channel.
+    // Given back now, its memory serves the events the phases make.
     if (CArticExp* own = m_pCore->GetExp(); own && own != exp) own->Clear();
     // Single expressions that fail inside the phases stay diagnostics.
     m_pCore->Convert();
