@@ -105,6 +105,14 @@ int CArticRulUtil::Expand(CStringList& lines, CString file, CStringList& out, CS
     return ExpandChain(lines, chain, out, errLine);
 }
 
+bool CArticRulUtil::HasInclude(const CStringList& lines) {
+    for (POSITION p = lines.GetHeadPosition(); p;) {
+        const CString& line = lines.GetNext(p);
+        if (!line.IsEmpty() && HeadOf(line).Is("#include")) return true;
+    }
+    return false;
+}
+
 int CArticRulUtil::GetRulInit(CStringList& lines, CStringList& out, CString& errLine) {
     bool inside = false;
     for (POSITION p = lines.GetHeadPosition(); p;) {
