@@ -388,7 +388,8 @@ int CArticProc::LoadRul_Reset(const CPHConvPrm& prm) {
         const CStringList& lines = prm.GetLines();
         for (POSITION p = lines.GetHeadPosition(); p;) {
             const CString& line = lines.GetNext(p);
-            m_pStrRul->AddTail(CString(line.GetString()));  // up to its first NUL
+            // Up to its first NUL, built in its node (the list would copy a finished line).
+            m_pStrRul->GetAt(m_pStrRul->AddTail(CString())) = CString(line.GetString());
         }
         ArticPostHeader("== ﾙｰﾙ ﾛｰﾄﾞｴﾗｰ");
         const int firstMsg = CArticErr::GetMsgCount();

@@ -108,7 +108,9 @@ int CArticRulUtil::Expand(CStringList& lines, CString file, CStringList& out, CS
 bool CArticRulUtil::HasInclude(const CStringList& lines) {
     for (POSITION p = lines.GetHeadPosition(); p;) {
         const CString& line = lines.GetNext(p);
-        if (!line.IsEmpty() && HeadOf(line).Is("#include")) return true;
+        // Most lines are told apart by their first byte.
+        if (line.IsEmpty() || !(line[0] == '#' || line[0] == ' ' || line[0] == '\t' || IsHeadSep(line[0]))) continue;
+        if (HeadOf(line).Is("#include")) return true;
     }
     return false;
 }
