@@ -400,10 +400,12 @@ int CArticEditorMgr::SetEvntCh(bool blocks) {
         const LONG ch = GetTrkCh(item->GetTrk());
         if (ch < 0) continue;
         // Rewritten events may move in the song; collect the positions first.
+        // A rewrite moves only the event rewritten: an event already on the
+        // channel stays as the walk read it and is not read again.
         std::vector<POSITION> evnts;
         if (blocks) {
-            if (CArticHostWalk::Events(m_pHost, item->GetTrk(), item->GetBlk(), [&](const tagMPEVENT&, POSITION at) {
-                    evnts.push_back(at);
+            if (CArticHostWalk::Events(m_pHost, item->GetTrk(), item->GetBlk(), [&](const tagMPEVENT& e, POSITION at) {
+                    if (e.Channel != ch) evnts.push_back(at);
                     return true;
                 }))
                 return 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BridgeFixture.h"
@@ -397,6 +398,43 @@ TEST(ArticEditorMgrEdits, ChannelWrittenIntoSelectedBlocks) {
         return true;
     });
     EXPECT_EQ(count, 5);
+}
+
+// Several events off the channel, before, between and after the others: each
+// is rewritten, and the events already on it stay where they were.
+TEST(ArticEditorMgrEdits, EveryEventOffTheChannelIsRewrittenAndNoOther) {
+    BridgeSong song;
+    ASSERT_EQ(song.Load(kMgrVoiceSong), 1);
+    const POSITION trk = song.TrackOfCh(2);
+    const POSITION blk = song.Blocks(trk).at(0);
+    const std::vector<POSITION> onChannel = song.Events(trk, blk);
+    {
+        hosttest::ExclusiveLock lock(*song.Host());
+        const struct {
+            LONG time;
+            LONG ch;
+        } kOff[] = {{0, 5}, {300, 6}, {2000, 15}};
+        for (const auto& off : kOff) {
+            POSITION ids[MP_ID_COUNT] = {trk, blk, nullptr};
+            tagMPEVENT cc = hosttest::ShortRecord(MPEVENT_KIND_CONTROL, off.time, 7, 90);
+            cc.Channel = off.ch;
+            ASSERT_GE(song.Host()->Insert(ids, MP_LEVEL_EVENT, &cc), 0);
+        }
+    }
+    PosList sel;
+    sel.Add(trk, blk);
+    song.mgr.SetSelectBlkPosList(&sel.list);
+    ASSERT_EQ(song.mgr.CreateMpLock(1), S_OK);
+    EXPECT_EQ(song.mgr.SetEvntChBlkSel(), 0);
+    EXPECT_EQ(song.mgr.DeleteMpLock(), S_OK);
+    std::vector<POSITION> after;
+    CArticHostWalk::Events(song.Host(), trk, blk, [&](const tagMPEVENT& e, POSITION at) {
+        EXPECT_EQ(e.Channel, 2) << e.Kind << " at " << e.Time;
+        after.push_back(at);
+        return true;
+    });
+    EXPECT_EQ(after.size(), onChannel.size() + 3);
+    for (POSITION p : onChannel) EXPECT_NE(std::find(after.begin(), after.end(), p), after.end());
 }
 
 TEST(ArticEditorMgrEdits, SelectedEventsTakeTheChannelAndCanBeRemoved) {
