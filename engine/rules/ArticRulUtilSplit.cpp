@@ -108,8 +108,16 @@ int CArticRulUtil::Expand(CStringList& lines, CString file, CStringList& out, CS
 bool CArticRulUtil::HasInclude(const CStringList& lines) {
     for (POSITION p = lines.GetHeadPosition(); p;) {
         const CString& line = lines.GetNext(p);
-        // Most lines are told apart by their first byte.
-        if (line.IsEmpty() || !(line[0] == '#' || line[0] == ' ' || line[0] == '\t' || IsHeadSep(line[0]))) continue;
+        if (line.IsEmpty()) continue;
+        const char first = line.c_str()[0];
+        if (first == '#') {
+            // The head runs from the first byte to the first separator.
+            const int n = line.GetLength();
+            if (n >= 8 && std::memcmp(line.c_str(), "#include", 8) == 0 && (n == 8 || IsHeadSep(line.c_str()[8])))
+                return true;
+            continue;
+        }
+        if (first != ' ' && first != '\t' && !IsHeadSep(first)) continue;
         if (HeadOf(line).Is("#include")) return true;
     }
     return false;
