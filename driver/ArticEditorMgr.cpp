@@ -118,9 +118,8 @@ void CArticEditorMgr::SetOutSeqList(CArticPosList* list) {
 int CArticEditorMgr::SetSelect(CKPSManager* host, const CArticPosList* list, bool events) {
     if (host) m_pHost = host;
     int result = CopySelect(list);
-    result |= CalcTime(TimeKind::FirstNoteOn, events, &m_FirstNoteOnTime);
-    result |= CalcTime(TimeKind::LastEvent, events, &m_LastEventTime);
-    result |= CalcTime(TimeKind::FirstEvent, events, &m_FirstEventTime);
+    // The three times in one walk over the selection.
+    result |= CalcTimes(events, &m_FirstNoteOnTime, &m_FirstEventTime, &m_LastEventTime);
     return result | CalcArrayCh();
 }
 
@@ -243,50 +242,82 @@ int CArticEditorMgr::TimeOfEvnt(INT64 blkStart, const tagMPEVENT& e, INT64* time
 }
 
 int CArticEditorMgr::CalcTime(TimeKind kind, bool events, INT64* out) const {
-    INT64 value = kind == TimeKind::LastEvent ? 0 : kNoTime;
-    bool failed = false;
+    return CalcTimes(events, kind == TimeKind::FirstNoteOn ? out : nullptr, kind == TimeKind::FirstEvent ? out : nullptr,
+                     kind == TimeKind::LastEvent ? out : nullptr);
+}
+
+int CArticEditorMgr::CalcTimes(bool events, INT64* firstNoteOn, INT64* firstEvent, INT64* lastEvent) const {
+    // Each time is folded over the selection's events in order; a time
+    // stops at its first failed conversion, and a failed host read fails
+    // every time still being folded.
+    struct Fold {
+        INT64* out;
+        INT64 value;
+        bool failed;
+        bool Active() const { return out && !failed; }
+    };
+    Fold note{firstNoteOn, kNoTime, false}, first{firstEvent, kNoTime, false}, last{lastEvent, 0, false};
+    auto anyActive = [&] { return note.Active() || first.Active() || last.Active(); };
     auto take = [&](INT64 blkStart, const tagMPEVENT& e) {
-        if (kind == TimeKind::FirstNoteOn && e.Kind != MPEVENT_KIND_NOTE) return;
+        const bool isNote = e.Kind == MPEVENT_KIND_NOTE;
+        if (!first.Active() && !last.Active() && !(isNote && note.Active())) return;
         INT64 time = 0;
         if (TimeOfEvnt(blkStart, e, &time)) {
-            failed = true;
+            if (isNote) note.failed = true;
+            first.failed = last.failed = true;
             return;
         }
-        if (kind != TimeKind::LastEvent) {
-            value = std::min(value, time);
-            return;
-        }
-        if (e.Kind == MPEVENT_KIND_NOTE) {
+        if (isNote && note.Active()) note.value = std::min(note.value, time);
+        if (first.Active()) first.value = std::min(first.value, time);
+        if (!last.Active()) return;
+        if (isNote) {
             INT64 gate = 0;
             if (!CArticEditorUtil::TimeConvert(m_pHost, m_ClientBeatMul, e.Duration, &gate)) {
-                failed = true;
+                last.failed = true;
                 return;
             }
             time += gate;
         }
-        value = std::max(value, time);
+        last.value = std::max(last.value, time);
     };
-    for (POSITION pos = m_Select.GetHeadPosition(); pos && !failed;) {
+    bool readFailed = false;
+    for (POSITION pos = m_Select.GetHeadPosition(); pos && anyActive();) {
         const CArticPos* item = m_Select.GetNext(pos);
         if (events && !item->GetEvnt()) continue;
         INT64 start = 0;
-        if (GetBlkTimeStart(item->GetTrk(), item->GetBlk(), &start)) return 1;
+        if (GetBlkTimeStart(item->GetTrk(), item->GetBlk(), &start)) {
+            readFailed = true;
+            break;
+        }
         if (events) {
             tagMPEVENT e{};
-            if (CArticHostWalk::GetEvnt(m_pHost, item->GetTrk(), item->GetBlk(), item->GetEvnt(), &e)) return 1;
+            if (CArticHostWalk::GetEvnt(m_pHost, item->GetTrk(), item->GetBlk(), item->GetEvnt(), &e)) {
+                readFailed = true;
+                break;
+            }
             take(start, e);
             CArticHostWalk::FreeMem(e);
             continue;
         }
         const int walked = CArticHostWalk::Events(m_pHost, item->GetTrk(), item->GetBlk(), [&](const tagMPEVENT& e, POSITION) {
             take(start, e);
-            return !failed;
+            return anyActive();
         });
-        if (walked) return 1;
+        if (walked) {
+            readFailed = true;
+            break;
+        }
     }
-    if (failed) return 1;
-    *out = value;
-    return 0;
+    int result = 0;
+    for (const Fold* f : {&note, &first, &last}) {
+        if (!f->out) continue;
+        if (readFailed || f->failed) {
+            result = 1;
+            continue;
+        }
+        *f->out = f->value;
+    }
+    return result;
 }
 
 int CArticEditorMgr::CalcFirstNoteOnTime() { return CalcTime(TimeKind::FirstNoteOn, false, &m_FirstNoteOnTime); }
@@ -369,10 +400,12 @@ int CArticEditorMgr::SetEvntCh(bool blocks) {
         const LONG ch = GetTrkCh(item->GetTrk());
         if (ch < 0) continue;
         // Rewritten events may move in the song; collect the positions first.
+        // A rewrite moves only the event rewritten: an event already on the
+        // channel stays as the walk read it and is not read again.
         std::vector<POSITION> evnts;
         if (blocks) {
-            if (CArticHostWalk::Events(m_pHost, item->GetTrk(), item->GetBlk(), [&](const tagMPEVENT&, POSITION at) {
-                    evnts.push_back(at);
+            if (CArticHostWalk::Events(m_pHost, item->GetTrk(), item->GetBlk(), [&](const tagMPEVENT& e, POSITION at) {
+                    if (e.Channel != ch) evnts.push_back(at);
                     return true;
                 }))
                 return 1;

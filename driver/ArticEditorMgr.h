@@ -268,6 +268,9 @@ private:
     enum class TimeKind { FirstNoteOn, FirstEvent, LastEvent };
     // One time over the selection: selected blocks, or selected events.
     int CalcTime(TimeKind kind, bool events, INT64* out) const;
+    // The times whose outputs are given, in one walk: each output is set
+    // when its time succeeds; 0, or 1 when one of them fails.
+    int CalcTimes(bool events, INT64* firstNoteOn, INT64* firstEvent, INT64* lastEvent) const;
     int TimeOfEvnt(INT64 blkStart, const tagMPEVENT& e, INT64* time) const;
     int GetEmptyPortChBy(const CArticPrefSep* sep, DWORD portCount, DWORD* port, DWORD* ch, bool written) const;
     int SetEvntCh(bool blocks);

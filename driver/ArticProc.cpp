@@ -388,7 +388,8 @@ int CArticProc::LoadRul_Reset(const CPHConvPrm& prm) {
         const CStringList& lines = prm.GetLines();
         for (POSITION p = lines.GetHeadPosition(); p;) {
             const CString& line = lines.GetNext(p);
-            m_pStrRul->AddTail(CString(line.GetString()));  // up to its first NUL
+            // Up to its first NUL, built in its node (the list would copy a finished line).
+            m_pStrRul->GetAt(m_pStrRul->AddTail(CString())) = CString(line.GetString());
         }
         ArticPostHeader("== ﾙｰﾙ ﾛｰﾄﾞｴﾗｰ");
         const int firstMsg = CArticErr::GetMsgCount();
@@ -406,8 +407,14 @@ void CArticProc::RecordRulLoad(const CPHConvPrm& prm, int result, int firstMsg, 
     m_pLoadMgr->Get(&rec.wrk, &rec.exp, &rec.rul);
     rec.pbCtrl = prm.PbCtrl;
     rec.grpTime = m_pLoadMgr->GetGrpTime();
-    rec.lines.reserve(size_t(m_pStrRul->GetCount()));
-    for (POSITION p = m_pStrRul->GetHeadPosition(); p;) rec.lines.push_back(m_pStrRul->GetNext(p));
+    size_t size = 0;
+    for (POSITION p = m_pStrRul->GetHeadPosition(); p;) size += size_t(m_pStrRul->GetNext(p).GetLength());
+    rec.lineText.reserve(size);
+    rec.lineEnds.reserve(size_t(m_pStrRul->GetCount()));
+    for (POSITION p = m_pStrRul->GetHeadPosition(); p;) {
+        rec.lineText += m_pStrRul->GetNext(p).str();
+        rec.lineEnds.push_back(rec.lineText.size());
+    }
     rec.result = result;
     rec.messages = CArticErr::GetMsgsFrom(firstMsg);
     if (CArticErr::GetMsgCount() != firstMsg + int(rec.messages.size())) return;  // no list to read back
@@ -425,10 +432,15 @@ bool CArticProc::IsSameRulLoad(const CPHConvPrm& prm) const {
     const RulLoadRecord& rec = m_LastRulLoad;
     if (!rec.valid || rec.wrk != m_pWrk || rec.exp != m_pExp || rec.rul != m_pRul) return false;
     if (rec.pbCtrl != prm.PbCtrl || rec.grpTime != m_pLoadMgr->GetGrpTime()) return false;
-    if (rec.lines.size() != size_t(m_pStrRul->GetCount())) return false;
+    if (rec.lineEnds.size() != size_t(m_pStrRul->GetCount())) return false;
+    size_t from = 0;
     size_t i = 0;
-    for (POSITION p = m_pStrRul->GetHeadPosition(); p; ++i)
-        if (m_pStrRul->GetNext(p) != rec.lines[i]) return false;
+    for (POSITION p = m_pStrRul->GetHeadPosition(); p; ++i) {
+        const std::string& line = m_pStrRul->GetNext(p).str();
+        const size_t end = rec.lineEnds[i];
+        if (line.size() != end - from || rec.lineText.compare(from, line.size(), line) != 0) return false;
+        from = end;
+    }
     return true;
 }
 

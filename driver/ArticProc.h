@@ -10,6 +10,7 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+#include <string>
 #include <vector>
 
 #include "driver/ArticEditorMgr.h"
@@ -197,7 +198,8 @@ private:
         CArticRul* rul = nullptr;
         BYTE pbCtrl = 0;
         ULONG grpTime = 0;
-        std::vector<CString> lines;
+        std::string lineText;         // the script lines one after another
+        std::vector<size_t> lineEnds;  // where each line ends in lineText
         int result = 0;
         std::vector<ArticErrRecord> messages;  // posted by the load, after its header
         bool dialogRan = false;                // and the last text it handed the error dialog

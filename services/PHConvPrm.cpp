@@ -20,7 +20,8 @@ int CPHConvPrm::AddLine(const char* text, int length) {
     if (length < 0 || (length > 0 && !text)) return 1;
     // The count is an int: one more line would make it unreadable.
     if (m_pLines->GetCount() == INT_MAX) return 1;
-    m_pLines->AddTail(CString(length > 0 ? text : "", length));
+    // Built in its node: the list would copy a finished line.
+    m_pLines->GetAt(m_pLines->AddTail(CString())) = CString(length > 0 ? text : "", length);
     return 0;
 }
 

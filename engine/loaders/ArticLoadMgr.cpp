@@ -1,6 +1,7 @@
 #include "engine/loaders/ArticLoadMgr.h"
 
 #include <cstring>
+#include <list>
 #include <memory>
 #include <new>
 #include <string>
@@ -53,30 +54,64 @@ CString NumberDetail(const char* label, int number) {
     return detail;
 }
 
+void CopyLines(CStringList& dst, const CStringList& src) {
+    dst.RemoveAll();
+    dst.AddTail(src);
+}
+
+}  // namespace
+
+// The init blocks (either may be empty) and the subroutine lines that the
+// cutters take out of a script's expanded lines, in the order they load.
+struct CArticLoadMgr::ScriptBlocks {
+    CStringList inits[2];
+    CStringList subs;
+
+    void CopyFrom(const ScriptBlocks& src) {
+        for (int i = 0; i < 2; ++i) CopyLines(inits[i], src.inits[i]);
+        CopyLines(subs, src.subs);
+    }
+};
+
+namespace {
+
 // The sets of the scripts whose sets loaded last without a report, under the
 // key they were built from, shared by every loader: a conversion loads its
 // script twice per channel, a song's channels share a few scripts, and a
-// copy of the sets costs a third of reading their lines.
+// copy of the sets costs a third of reading their lines. The script's init
+// and subroutine blocks are kept with them, so that a script without
+// includes, which is its own expansion, is found by its lines as given and
+// never cut again.
 class KeptSets {
 public:
+    using Blocks = CArticLoadMgr::ScriptBlocks;
+
+    // Copies the blocks and the sets kept for key into blocks and sets (made
+    // for rul on wrk, not filed yet): false, nothing copied, when none are kept.
+    bool CopyScript(const std::string& key, Blocks* blocks, CArticRul* rul, CArticWrk* wrk,
+                    std::vector<std::unique_ptr<CArticRulSet>>* sets) {
+        CSingleLock lock(&m_Lock, true);
+        for (const Entry& e : m_Entries) {
+            if (e.key != key) continue;
+            blocks->CopyFrom(e.blocks);
+            CopySets(*e.sets, rul, wrk, [sets](CArticRulSet* copy) { sets->emplace_back(copy); });
+            return true;
+        }
+        return false;
+    }
     // Copies the sets kept for key into rul (on wrk): false when none are kept.
     bool CopyInto(const std::string& key, CArticRul* rul, CArticWrk* wrk) {
         CSingleLock lock(&m_Lock, true);
         for (Entry& e : m_Entries) {
             if (e.key != key) continue;
-            for (POSITION p = e.sets->GetHeadPos(); p;) {
-                const CArticRulSet* from = e.sets->GetNext(p);
-                auto* copy = new (std::nothrow) CArticRulSet(rul, wrk);
-                if (!copy) continue;
-                *copy = *from;
-                rul->AddTail(copy);
-            }
+            CopySets(*e.sets, rul, wrk, [rul](CArticRulSet* copy) { rul->AddTail(copy); });
             return true;
         }
         return false;
     }
-    // Keeps copies of rul's sets under key, in place of the oldest entry when full.
-    void Keep(const std::string& key, const CArticRul& rul) {
+    // Keeps copies of rul's sets and of blocks under key, in place of the
+    // oldest entry when full.
+    void Keep(const std::string& key, const CArticRul& rul, const Blocks& blocks) {
         auto sets = std::make_unique<CArticRul>();
         for (POSITION p = rul.GetHeadPos(); p;) {
             const CArticRulSet* from = rul.GetNext(p);
@@ -89,17 +124,33 @@ public:
         for (Entry& e : m_Entries)
             if (e.key == key) return;
         if (m_Entries.size() >= kEntries) m_Entries.erase(m_Entries.begin());
-        m_Entries.push_back({key, std::move(sets)});
+        m_Entries.emplace_back();
+        Entry& e = m_Entries.back();
+        e.key = key;
+        e.sets = std::move(sets);
+        e.blocks.CopyFrom(blocks);
     }
 
 private:
+    template <class File>
+    static void CopySets(const CArticRul& from, CArticRul* rul, CArticWrk* wrk, File file) {
+        for (POSITION p = from.GetHeadPos(); p;) {
+            const CArticRulSet* set = from.GetNext(p);
+            auto* copy = new (std::nothrow) CArticRulSet(rul, wrk);
+            if (!copy) continue;
+            *copy = *set;
+            file(copy);
+        }
+    }
+
     static constexpr size_t kEntries = 4;
     struct Entry {
         std::string key;
         std::unique_ptr<CArticRul> sets;  // owned; holds sets only
+        Blocks blocks;
     };
     CCriticalSection m_Lock;
-    std::vector<Entry> m_Entries;  // oldest first
+    std::list<Entry> m_Entries;  // oldest first
 };
 
 // Never destroyed: a loader may run while the program ends.
@@ -166,22 +217,37 @@ int CArticLoadMgr::LoadRulScript(int selector, CStringList& script) {
     m_TgMode = 2;
     m_InstNum = 0;
 
+    // A script without includes is its own expansion: when its sets are
+    // kept, its blocks are kept with them and its lines are not cut again.
+    // The copies of its sets are filed after the blocks have loaded.
+    std::string key;
+    ScriptBlocks blocks;
+    std::vector<std::unique_ptr<CArticRulSet>> keptSets;
+    bool kept = false;
+    const bool ownExpansion = m_pWrk && !CArticRulUtil::HasInclude(script);
+    if (ownExpansion) {
+        key = SetCacheKey(selector, script);
+        kept = TheKeptSets().CopyScript(key, &blocks, m_pRul, m_pWrk, &keptSets);
+    }
     CStringList lines;
     CString errLine;
-    if (const int r = CArticRulUtil::Expand(script, CString(), lines, errLine)) {
-        DispRulErr("includeﾌｧｲﾙを展開中でｴﾗｰが発生しました。", "LoadRul", CString("行内容 = ") + errLine, 1);
-        return r;
+    if (!kept) {
+        if (const int r = CArticRulUtil::Expand(script, CString(), lines, errLine)) {
+            DispRulErr("includeﾌｧｲﾙを展開中でｴﾗｰが発生しました。", "LoadRul", CString("行内容 = ") + errLine, 1);
+            return r;
+        }
+        if (!ownExpansion) key = SetCacheKey(selector, lines);
     }
-    const std::string key = SetCacheKey(selector, lines);
 
     // Up to two init blocks; a single one always lands in slot 0. A faulty
     // init block is reported by LoadRulInit and the load goes on.
     int initSlot = 0;
-    for (int i = 0; i < 2; ++i) {
-        CStringList block;
-        if (const int r = CArticRulUtil::GetRulInit(lines, block, errLine)) {
-            DispRulErr("初期設定（init）を抽出中でｴﾗｰが発生しました。", "LoadRul", errLine, 1);
-            return r;
+    for (CStringList& block : blocks.inits) {
+        if (!kept) {
+            if (const int r = CArticRulUtil::GetRulInit(lines, block, errLine)) {
+                DispRulErr("初期設定（init）を抽出中でｴﾗｰが発生しました。", "LoadRul", errLine, 1);
+                return r;
+            }
         }
         if (block.IsEmpty()) continue;
         LoadRulInit(initSlot++, block);
@@ -189,16 +255,22 @@ int CArticLoadMgr::LoadRulScript(int selector, CStringList& script) {
     SetPbCtrl(selector);
 
     int result = 0;
-    CStringList subs;
-    if (const int r = CArticRulUtil::GetRulSub(lines, subs, errLine)) {
-        DispRulErr("ｻﾌﾞﾙｰﾁﾝ（sub）を抽出中でｴﾗｰが発生しました。", "LoadRul", errLine, 1);
-        return r;
+    if (!kept) {
+        if (const int r = CArticRulUtil::GetRulSub(lines, blocks.subs, errLine)) {
+            DispRulErr("ｻﾌﾞﾙｰﾁﾝ（sub）を抽出中でｴﾗｰが発生しました。", "LoadRul", errLine, 1);
+            return r;
+        }
     }
     // A faulty subroutine is reported and the sets are still loaded.
-    if (!subs.IsEmpty() && LoadRulSubAll(subs) != 0) result = 1;
+    if (!blocks.subs.IsEmpty() && LoadRulSubAll(blocks.subs) != 0) result = 1;
     if (SetProcNest() != 0) {
         DispRulErr(rultext::kLoadMessage, "LoadRul", "#procNest", 1);
         result = 1;
+    }
+    if (kept) {
+        // (Kept only for a script whose set lines were there.)
+        for (std::unique_ptr<CArticRulSet>& set : keptSets) m_pRul->AddTail(set.release());
+        return result;
     }
     if (lines.IsEmpty()) return 1;
     // The init and subroutine blocks above were read again, with their
@@ -207,7 +279,7 @@ int CArticLoadMgr::LoadRulScript(int selector, CStringList& script) {
     if (CopyCachedSets(key) == 0) return result;
     const int reports = CArticErr::GetMsgCount();
     if (LoadRulSetAll(lines) != 0) result = 1;
-    if (result == 0 && CArticErr::GetMsgCount() == reports) StoreSets(key);
+    if (result == 0 && CArticErr::GetMsgCount() == reports) StoreSets(key, blocks);
     return result;
 }
 
@@ -229,8 +301,8 @@ int CArticLoadMgr::CopyCachedSets(const std::string& key) {
     return TheKeptSets().CopyInto(key, m_pRul, m_pWrk) ? 0 : 1;
 }
 
-void CArticLoadMgr::StoreSets(const std::string& key) {
-    if (m_pRul) TheKeptSets().Keep(key, *m_pRul);
+void CArticLoadMgr::StoreSets(const std::string& key, const ScriptBlocks& blocks) {
+    if (m_pRul) TheKeptSets().Keep(key, *m_pRul, blocks);
 }
 
 int CArticLoadMgr::LoadRulSetAll(CStringList& lines) {

@@ -414,6 +414,9 @@ public:
     // The highest position index a dumped block may carry.
     static constexpr ULONG kMaxPosIndex = 0xFFFF;
 
+    // The init and subroutine blocks cut out of a script (kept with its sets).
+    struct ScriptBlocks;
+
 private:
     // 1 when the set-name filter files a set of that name.
     bool IsFiled(const CString& name) const;
@@ -428,8 +431,8 @@ private:
     // Copies of the sets kept for key into the bound program: 0; 1 when
     // none are kept for it (nothing changed then).
     int CopyCachedSets(const std::string& key);
-    // Keeps copies of the bound program's sets under key.
-    void StoreSets(const std::string& key);
+    // Keeps copies of the bound program's sets and of the script's blocks under key.
+    void StoreSets(const std::string& key, const ScriptBlocks& blocks);
     void SetPos(CArticPosArray* positions, ULONG index, POSITION pos, bool trk);
     void DispRulErr(const CString& message, const CString& function, const CString& detail, int withDetail);
 

@@ -49,6 +49,9 @@ public:
     // file that cannot be read, or a file that is already being expanded
     // (itself or through others); errLine holds the line being handled.
     static int Expand(CStringList& lines, CString file, CStringList& out, CString& errLine);
+    // True when some line is one that Expand replaces by a file's lines: a
+    // script without one is its own expansion.
+    static bool HasInclude(const CStringList& lines);
     // Moves the first init block (its head up to the next "#set", "#sub" or
     // init head) from lines to out: always 0.
     static int GetRulInit(CStringList& lines, CStringList& out, CString& errLine);

@@ -105,6 +105,24 @@ int CArticRulUtil::Expand(CStringList& lines, CString file, CStringList& out, CS
     return ExpandChain(lines, chain, out, errLine);
 }
 
+bool CArticRulUtil::HasInclude(const CStringList& lines) {
+    for (POSITION p = lines.GetHeadPosition(); p;) {
+        const CString& line = lines.GetNext(p);
+        if (line.IsEmpty()) continue;
+        const char first = line.c_str()[0];
+        if (first == '#') {
+            // The head runs from the first byte to the first separator.
+            const int n = line.GetLength();
+            if (n >= 8 && std::memcmp(line.c_str(), "#include", 8) == 0 && (n == 8 || IsHeadSep(line.c_str()[8])))
+                return true;
+            continue;
+        }
+        if (first != ' ' && first != '\t' && !IsHeadSep(first)) continue;
+        if (HeadOf(line).Is("#include")) return true;
+    }
+    return false;
+}
+
 int CArticRulUtil::GetRulInit(CStringList& lines, CStringList& out, CString& errLine) {
     bool inside = false;
     for (POSITION p = lines.GetHeadPosition(); p;) {

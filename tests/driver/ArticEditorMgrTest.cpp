@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BridgeFixture.h"
@@ -74,6 +75,60 @@ TEST(ArticEditorMgrSelection, IsSelectBlkKinds) {
     EXPECT_EQ(song.mgr.GetTrkID(song.Host(), 2), trk1);
     EXPECT_EQ(song.mgr.GetTrkID(song.Host(), 40), nullptr);
     EXPECT_EQ(song.mgr.GetTrkCh(trk1), 1);
+}
+
+// Taking the selection makes its three times in one walk: each is what its
+// own calculation gives, a note-less selection has no first note-on, and a
+// failed conversion fails all three and leaves them as they were.
+TEST(ArticEditorMgrSelection, TheThreeTimesTogetherAreTheTimesOneByOne) {
+    BridgeSong song;
+    ASSERT_EQ(song.Load(kTimesSong), 1);
+    const POSITION trk0 = song.TrackOfCh(0);
+    const POSITION blk0 = song.Blocks(trk0).at(0);
+    const POSITION trk1 = song.TrackOfCh(1);
+    const POSITION blk1 = song.Blocks(trk1).at(0);
+    struct Case {
+        const char* what;
+        std::vector<LONG> chs;  // whole channels
+        std::vector<POSITION> evnts;  // or these events of channel 0's block
+        INT64 firstNote, firstEvent, lastEvent;
+    };
+    const std::vector<POSITION> evnts0 = song.Events(trk0, blk0);
+    const Case kCases[] = {
+        {"channel 0", {0}, {}, 480, 240, 720},
+        {"channel 2", {2}, {}, 0, 0, 5},
+        {"all three", {2, 1, 0}, {}, 0, 0, 1440},
+        {"nothing", {}, {}, CArticEditorMgr::kNoTime, CArticEditorMgr::kNoTime, 0},
+        {"the control change", {}, {evnts0.at(0)}, CArticEditorMgr::kNoTime, 240, 240},
+        {"both events", {}, {evnts0.at(1), evnts0.at(0)}, 480, 240, 720},
+    };
+    for (const Case& c : kCases) {
+        PosList sel;
+        for (LONG ch : c.chs) song.SelectCh(sel, ch);
+        for (POSITION e : c.evnts) sel.Add(trk0, blk0, e);
+        const bool events = !c.evnts.empty();
+        CArticEditorMgr& mgr = song.mgr;
+        EXPECT_EQ(events ? mgr.SetSelectEvntPosList(song.Host(), &sel.list) : mgr.SetSelectBlkPosList(song.Host(), &sel.list), 0)
+            << c.what;
+        EXPECT_EQ(mgr.GetFirstNoteOnTime(), c.firstNote) << c.what;
+        EXPECT_EQ(mgr.GetFirstEventTime(), c.firstEvent) << c.what;
+        EXPECT_EQ(mgr.GetLastEventTime(), c.lastEvent) << c.what;
+        const int one = events ? mgr.EvntSelCalcFirstNoteOnTime() | mgr.EvntSelCalcFirstEventTime() |
+                                     mgr.EvntSelCalcLastEventTime()
+                               : mgr.CalcFirstNoteOnTime() | mgr.CalcFirstEventTime() | mgr.CalcLastEventTime();
+        EXPECT_EQ(one, 0) << c.what;
+        EXPECT_EQ(mgr.GetFirstNoteOnTime(), c.firstNote) << c.what;
+        EXPECT_EQ(mgr.GetFirstEventTime(), c.firstEvent) << c.what;
+        EXPECT_EQ(mgr.GetLastEventTime(), c.lastEvent) << c.what;
+    }
+    // No beat multiplier: no time converts.
+    PosList sel;
+    sel.Add(trk1, blk1);
+    song.mgr.SetClientBeatMul(0);
+    EXPECT_EQ(song.mgr.SetSelectBlkPosList(song.Host(), &sel.list), 1);
+    EXPECT_EQ(song.mgr.GetFirstNoteOnTime(), 480);
+    EXPECT_EQ(song.mgr.GetFirstEventTime(), 240);
+    EXPECT_EQ(song.mgr.GetLastEventTime(), 720);
 }
 
 TEST(ArticEditorMgrSelection, TimesOfTheSelection) {
@@ -343,6 +398,43 @@ TEST(ArticEditorMgrEdits, ChannelWrittenIntoSelectedBlocks) {
         return true;
     });
     EXPECT_EQ(count, 5);
+}
+
+// Several events off the channel, before, between and after the others: each
+// is rewritten, and the events already on it stay where they were.
+TEST(ArticEditorMgrEdits, EveryEventOffTheChannelIsRewrittenAndNoOther) {
+    BridgeSong song;
+    ASSERT_EQ(song.Load(kMgrVoiceSong), 1);
+    const POSITION trk = song.TrackOfCh(2);
+    const POSITION blk = song.Blocks(trk).at(0);
+    const std::vector<POSITION> onChannel = song.Events(trk, blk);
+    {
+        hosttest::ExclusiveLock lock(*song.Host());
+        const struct {
+            LONG time;
+            LONG ch;
+        } kOff[] = {{0, 5}, {300, 6}, {2000, 15}};
+        for (const auto& off : kOff) {
+            POSITION ids[MP_ID_COUNT] = {trk, blk, nullptr};
+            tagMPEVENT cc = hosttest::ShortRecord(MPEVENT_KIND_CONTROL, off.time, 7, 90);
+            cc.Channel = off.ch;
+            ASSERT_GE(song.Host()->Insert(ids, MP_LEVEL_EVENT, &cc), 0);
+        }
+    }
+    PosList sel;
+    sel.Add(trk, blk);
+    song.mgr.SetSelectBlkPosList(&sel.list);
+    ASSERT_EQ(song.mgr.CreateMpLock(1), S_OK);
+    EXPECT_EQ(song.mgr.SetEvntChBlkSel(), 0);
+    EXPECT_EQ(song.mgr.DeleteMpLock(), S_OK);
+    std::vector<POSITION> after;
+    CArticHostWalk::Events(song.Host(), trk, blk, [&](const tagMPEVENT& e, POSITION at) {
+        EXPECT_EQ(e.Channel, 2) << e.Kind << " at " << e.Time;
+        after.push_back(at);
+        return true;
+    });
+    EXPECT_EQ(after.size(), onChannel.size() + 3);
+    for (POSITION p : onChannel) EXPECT_NE(std::find(after.begin(), after.end(), p), after.end());
 }
 
 TEST(ArticEditorMgrEdits, SelectedEventsTakeTheChannelAndCanBeRemoved) {

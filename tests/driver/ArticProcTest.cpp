@@ -352,6 +352,37 @@ TEST_F(ArticProcTest, SecondLoadGivesWhatAParseGives) {
     }
 }
 
+// The two loads compare the rule text line by line: lines that only move
+// their text from one line to the next are other lines.
+TEST_F(ArticProcTest, SecondLoadSeesALineBoundaryMoved) {
+    struct Moved {
+        const char* what;
+        std::initializer_list<const char*> lines;
+    };
+    // Each gives the same text run together as the script below, line count included.
+    const Moved moved[] = {
+        {"name into the head", {"#set:5#name:Five", "", "#prob:1", "#set:6", "#name:Vib1", "#prob:1"}},
+        {"prob into the name", {"#set:5", "#name:Five#prob:1", "", "#set:6", "#name:Vib1", "#prob:1"}},
+        {"a byte on", {"#set:5", "#name:Fiv", "e#prob:1", "#set:6", "#name:Vib1", "#prob:1"}},
+    };
+    for (const Moved& m : moved) {
+        ProcGiveNotes(proc);
+        CArticErr::Clear();
+        proc.ClearStrList();
+        ProcScript(prm, {"#set:5", "#name:Five", "#prob:1", "#set:6", "#name:Vib1", "#prob:1"});
+        ASSERT_EQ(proc.LoadRul_Reset(prm), 0) << m.what;
+        proc.GetStrRulList()->RemoveAll();
+        for (const char* l : m.lines) proc.GetStrRulList()->AddTail(l);
+        const int second = proc.LoadRul(prm);
+        const ProcRulLoadView seen = ProcViewRulLoad(proc);
+        const int parsed = proc.LoadRul(prm);
+        const ProcRulLoadView fresh = ProcViewRulLoad(proc);
+        EXPECT_EQ(second, parsed) << m.what;
+        EXPECT_TRUE(seen == fresh) << m.what;
+        EXPECT_NE(seen.sets, (std::vector<std::string>{"5:Five", "6:Vib1"})) << m.what;
+    }
+}
+
 // What changes between the two loads is loaded, not what the first load left.
 TEST_F(ArticProcTest, SecondLoadSeesWhatChangedSinceTheFirst) {
     const auto setNames = [this] {

@@ -4,6 +4,7 @@
 // script loaded again takes of the sets its earlier load built.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "engine/rules/ArticRulSub.h"
 #include "engine/rules/ArticSrchEvnt.h"
 #include "engine/rules/ArticSrchSubRoutine.h"
+#include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 
 namespace {
@@ -682,4 +684,70 @@ TEST(KeptSets, AFaultyScriptIsReportedOnEveryLoad) {
     EXPECT_GT(counts[0], 0);
     EXPECT_EQ(counts[1], counts[0]);
     EXPECT_EQ(counts[2], counts[0]);
+}
+
+// A script met again is not cut into its blocks again: its init and
+// subroutine blocks come with its kept sets. They still load, with their
+// settings and their reports, every time.
+TEST(KeptSets, InitAndSubroutineBlocksLoadOnEveryLoad) {
+    KeptErrList errors;
+    const std::string tag = "kept sets, blocks";
+    const std::initializer_list<const char*> script = {
+        "#init:",     "#procNest:1:dir1", "#trk1:",      "#blk0:",          ";##PbProc:1", ";##TgMode:1",
+        ";##InstNum:3", "#init1:",        "#trk2:",      "#bogus1:",        "#sub:10",     "#in1:_val1",
+        "#val2:_val1*2", "#out1:_val2",   "#set:1",      "#sub10( 4, &_val5)", "#prob:_val5", "#set:2",
+        "#name:Vib1", "#prob:1"};
+    const std::initializer_list<const char*> other = {"#set:3", "#prob:1"};
+    Loading first;
+    ASSERT_EQ(first.Load(tag, script), 0);
+    const std::string text = first.Text();
+    EXPECT_NE(text.find("set 1"), std::string::npos);
+    for (int round = 0; round < 3; ++round) {
+        // Another script in between leaves the defaults and no blocks behind.
+        Loading fresh;
+        Loading& l = round == 0 ? first : fresh;
+        ASSERT_EQ(l.Load(tag + " other", other), 0) << round;
+        EXPECT_EQ(l.rul.GetSubCount(), 0) << round;
+        EXPECT_EQ(l.loader.GetPbProc(), 0) << round;
+        const int before = CArticErr::GetMsgCount();
+        ASSERT_EQ(l.Load(tag, script), 0) << round;
+        // The faulty line of the second init block is reported again.
+        EXPECT_GT(CArticErr::GetMsgCount(), before) << round;
+        EXPECT_EQ(l.Text(), text) << round;
+        EXPECT_EQ(l.rul.GetSubCount(), 1) << round;
+        EXPECT_EQ(l.rul.GetProcNestFlag(), 1) << round;
+        EXPECT_EQ(l.rul.GetProcNest(), 1) << round;
+        EXPECT_EQ(l.rul.GetDirection(), 1) << round;
+        EXPECT_EQ(l.loader.GetPbProc(), 1) << round;
+        EXPECT_EQ(l.loader.GetTgMode(), 1) << round;
+        EXPECT_EQ(l.loader.GetInstNum(), 3) << round;
+        EXPECT_EQ(l.rul.GetInit(0)->GetInitNo(), 2u) << round;
+        EXPECT_EQ(l.rul.GetInit(1)->GetInitNo(), 1u) << round;
+        // PbProc 1 with selector 0 drops the small-bend set "Vib1".
+        EXPECT_EQ(l.rul.GetCount(), 1) << round;
+    }
+}
+
+// Only a script without includes is known by its own lines: an included
+// file may change between two loads of the same lines.
+TEST(KeptSets, AnIncludedFileIsReadOnEveryLoad) {
+    KeptErrList errors;
+    char folder[] = "/tmp/vexa_keptXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    CString path(folder);
+    CArticUtil::SetLibPath(&path);
+    auto write = [&folder](const char* prob) {
+        std::ofstream f(std::string(folder) + "/kept_part.txt");
+        f << "#name:Part\r\n" << prob << "\r\n";
+    };
+    Loading l;
+    const std::string tag = "kept sets, include";
+    for (const char* prob : {"#prob:2", "#prob:3", "#prob:3", "#prob:2"}) {
+        write(prob);
+        ASSERT_EQ(l.Load(tag, {"#set:1", "#include:kept_part.txt"}), 0) << prob;
+        EXPECT_EQ(l.Prob(1), double(prob[6] - '0')) << prob;
+    }
+    CString none;
+    CArticUtil::SetLibPath(&none);
+    std::system((std::string("rm -rf ") + folder).c_str());
 }

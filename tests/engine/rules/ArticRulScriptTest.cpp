@@ -81,6 +81,29 @@ TEST(RulScriptSplit, ExpandWithoutIncludesCopiesLineForLine) {
     EXPECT_EQ(Texts(out), Texts(lines));
 }
 
+// A script is its own expansion exactly when no line is one Expand would
+// replace (here every include names a file that is not there, so Expand fails
+// on each include line).
+TEST(RulScriptSplit, HasIncludeFindsTheLinesExpandReplaces) {
+    const char* const kLines[] = {
+        "#include:x.txt", "#include", "#include:", "#include(x", "  #include:x.txt", "\t#include:x.txt",
+        ":#include:x.txt", "{#include:x.txt", "#includes:x.txt", "#includ", "# include:x.txt", ";#include:x.txt",
+        "#include x.txt", "#set:1", "", "x#include:x.txt", "#Include:x.txt", "-+#include+x",
+    };
+    for (const char* text : kLines) {
+        CStringList lines, out;
+        Fill(lines, {"#set:1", text, "#prob:1"});
+        CString err;
+        const bool replaced = CArticRulUtil::Expand(lines, CString(), out, err) != 0;
+        EXPECT_EQ(CArticRulUtil::HasInclude(lines), replaced) << text;
+    }
+    // A NUL byte is text: it does not end the head.
+    CStringList lines, out;
+    lines.AddTail(CString("#include\0:x.txt", 15));
+    CString err;
+    EXPECT_EQ(CArticRulUtil::HasInclude(lines), CArticRulUtil::Expand(lines, CString(), out, err) != 0);
+}
+
 TEST(RulScriptSplit, IncludesExpandAndFaultyOnesFail) {
     LibFolder lib;
     lib.Write("common.txt", {"#val1:1", "#include:inner.txt"});
