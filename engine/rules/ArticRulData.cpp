@@ -202,9 +202,7 @@ void CArticRulDataVal::Resolve() {
     m_Groups.clear();
     m_pConst = nullptr;
     m_ResolvedStamp = CArticRulElm::ShapeStamp();
-    const int count = m_pRulElmList->GetCount();
-    m_Own = {m_pRulElmList, count, count ? m_pRulElmList->GetHead() : nullptr,
-             count ? m_pRulElmList->GetTail() : nullptr};
+    m_Own = {m_pRulElmList, m_pRulElmList->GetEdits()};
     ResolveList(m_pRulElmList);
     if (m_Terms.size() == 1 && m_Terms.front().kind == Term::Constant) {
         m_pConst = m_Terms.front().elm;
@@ -261,8 +259,7 @@ void CArticRulDataVal::ResolveList(const CArticRulElmList* list) {
         m_Terms.push_back(t);
         if (t.kind == Term::Group) {
             const CArticRulElmList* group = elm->GetRulElmList();
-            const int count = group->GetCount();
-            m_Groups.push_back({group, count, count ? group->GetHead() : nullptr, count ? group->GetTail() : nullptr});
+            m_Groups.push_back({group, group->GetEdits()});
             ResolveList(group);
             m_Terms[at].span = int(m_Terms.size() - at - 1);
         }

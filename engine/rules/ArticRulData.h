@@ -9,6 +9,7 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -148,25 +149,19 @@ private:
         const CArticRulElm* elm;  // the element itself (Data: the constant, a member's set number)
         CArticRulData* var;       // the variable it names, or null
     };
-    // A list the resolved form was built from, with what it held then.
+    // A list the resolved form was built from, with its edit count then:
+    // any element added, taken out, moved or replaced through the list
+    // itself steps the count.
     struct ListShape {
         const CArticRulElmList* list;
-        int count;
-        const CArticRulElm* head;
-        const CArticRulElm* tail;
+        uint32_t edits;
     };
-    static bool SameShape(const ListShape& shape) {
-        // (A list of one element has it at both ends.)
-        const int now = shape.list->GetCount();
-        return now == shape.count &&
-               (now == 0 || (shape.list->GetHead() == shape.head && (now == 1 || shape.list->GetTail() == shape.tail)));
-    }
+    static bool SameShape(const ListShape& shape) { return shape.list->GetEdits() == shape.edits; }
     bool ResolvedCurrent() const {
         // Any element made, dropped or changed in its shape anywhere moves the
-        // stamp; a list changed through its own pointer (an element added,
-        // moved or taken out) shows in its count or its ends. Before the first
-        // resolving, and once the own list is given, renewed or dropped, the
-        // stamp kept is one the counter does not reach.
+        // stamp; a list changed through its own pointer shows in its edit
+        // count. Before the first resolving, and once the own list is given,
+        // renewed or dropped, the stamp kept is one the counter does not reach.
         if (m_ResolvedStamp != CArticRulElm::ShapeStamp() || !SameShape(m_Own)) return false;
         for (const ListShape& group : m_Groups)
             if (!SameShape(group)) return false;
