@@ -93,6 +93,16 @@ inline void ArticSrchPut(CArticRulDataVal* out, double value) {
 inline void ArticSrchPut(CArticRulDataStr* out, const CString& text) {
     if (out) out->SetData(&text);
 }
+// ArticSrchPut(out, value) for out as OutVal(elm) gave it: a value variable
+// of that very class (the element's worked-out form tells) is written
+// without a virtual call.
+inline void ArticSrchPut(CArticRulElm* elm, CArticRulDataVal* out, double value) {
+    if (!out) return;
+    if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Value)
+        out->WriteValue(value);
+    else
+        out->SetData(value);
+}
 // Stores the note, or no event (a non-note is stored as no event).
 inline void ArticSrchPut(CArticRulDataEvnt* out, CArticWrkEvnt* note) {
     if (out) out->SetEvnt(note, 1);

@@ -481,16 +481,7 @@ void CArticRulDataVal::SetRulElmList(CArticRulElmList* list) {
     m_ResolvedStamp = kNotResolved;
 }
 
-void CArticRulDataVal::SetData(double value) {
-    // The steady state of an output: its one element takes the value.
-    if (m_pRulElmList && m_pRulElmList->GetCount() == 1) {
-        if (CArticRulElm* head = m_pRulElmList->GetHead()) {
-            head->MakeConstant(value);
-            return;
-        }
-    }
-    SetDataInList(value);
-}
+void CArticRulDataVal::SetData(double value) { WriteValue(value); }
 
 void CArticRulDataVal::SetDataInList(double value) {
     if (!m_pRulElmList) NewRulElmList();

@@ -79,6 +79,18 @@ public:
     virtual void SetRulElmList(CArticRulElmList* list);
     // The list becomes one constant element holding value.
     virtual void SetData(double value);
+    // SetData() of this very class, for writers that know the variable is
+    // one (no virtual call).
+    void WriteValue(double value) {
+        // The steady state of an output: its one element takes the value.
+        if (m_pRulElmList && m_pRulElmList->GetCount() == 1) {
+            if (CArticRulElm* head = m_pRulElmList->GetHead()) {
+                head->MakeConstant(value);
+                return;
+            }
+        }
+        SetDataInList(value);
+    }
     // 0; 1 when the list is missing.
     virtual int AddExvNo(int no);
     virtual int AddInvNo(int no);
