@@ -261,7 +261,16 @@ void CArticRulDataVal::ResolveList(const CArticRulElmList* list) {
             const CArticRulElmList* group = elm->GetRulElmList();
             m_Groups.push_back({group, group->GetEdits()});
             ResolveList(group);
-            m_Terms[at].span = int(m_Terms.size() - at - 1);
+            const int span = int(m_Terms.size() - at - 1);
+            if (t.join == Term::Start && t.factor == 1.0 && span > 0) {
+                // A group that starts its list, without a unary minus, gives
+                // its running value to the list as its own terms would
+                // (rule arithmetic has no precedence): its terms stand in
+                // its place. An empty group reads 0.0 and stays.
+                m_Terms.erase(m_Terms.begin() + long(at));
+            } else {
+                m_Terms[at].span = span;
+            }
         }
     }
 }
