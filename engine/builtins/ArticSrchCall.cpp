@@ -5,6 +5,10 @@
 #include "engine/rules/ArticRulDataMember.h"
 #include "engine/rules/ArticRulSet.h"
 
+double ArticSrchCall::ReadValue(const CArticRulElm* elm) {
+    return static_cast<CArticRulDataVal*>(elm->GetRulData())->ReadValue() * elm->SignFactor();
+}
+
 bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
     // The element's worked-out form tells a plain value variable and a note
     // member of an event variable (each of that very class): read here

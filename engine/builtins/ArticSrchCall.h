@@ -23,9 +23,18 @@ public:
     bool Num(CArticRulElm* elm, double* value) {
         // A constant (no variable, list or text, as the element's worked-out
         // form tells): read in place; most operands are.
-        if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Constant) {
-            *value = elm->GetData() * elm->SignFactor();
-            return true;
+        if (elm) {
+            const CArticRulElm::NumForm form = elm->GetNumForm();
+            if (form == CArticRulElm::NumForm::Constant) {
+                *value = elm->GetData() * elm->SignFactor();
+                return true;
+            }
+            // A value variable itself named plainly: its value, which
+            // never fails to read.
+            if (form == CArticRulElm::NumForm::Value) {
+                *value = ReadValue(elm);
+                return true;
+            }
         }
         return ReadNum(elm, value);
     }
@@ -77,6 +86,8 @@ public:
 private:
     // Num for any operand, through the built-in's reader.
     bool ReadNum(CArticRulElm* elm, double* value);
+    // Num for an element whose worked-out form is Value.
+    static double ReadValue(const CArticRulElm* elm);
     // Evnt for any operand, through the built-in's lookup.
     CArticWrkEvnt* LookUpEvnt(CArticRulElm* elm, bool keepErrFlag);
     // OutVal for any operand, through the built-in's reader.
