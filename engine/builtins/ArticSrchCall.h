@@ -3,6 +3,7 @@
 // script order, each failure recorded on the rule set (an event operand
 // records nothing) and turning the result to 1, outputs obtained by their
 // kind, then written with the computed value or the failure value.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/rules/ArticRulData.h"
@@ -140,7 +141,17 @@ inline BYTE LowByte(double value) {
 }
 // A value for a signed 32-bit store: true and the truncated value clamped to
 // the 32-bit range; false for NaN (nothing to store).
-bool ClampLong(double value, LONG* out);
+inline bool ClampLong(double value, LONG* out) {
+    if (std::isnan(value)) return false;
+    if (value >= 2147483647.0) {
+        *out = 2147483647;
+    } else if (value <= -2147483648.0) {
+        *out = -2147483647 - 1;
+    } else {
+        *out = LONG(value);
+    }
+    return true;
+}
 // A note-information slot index 0..9 or a bit number 0..31 after truncation
 // toward zero: true and the number.
 inline bool SlotIndex(double value, int* index) {
@@ -154,12 +165,23 @@ inline bool BitIndex(double value, int* bit) {
     return true;
 }
 // A count of steps: the value truncated when above 0, else 0; saturated at 2^31 - 1.
-int Count(double value);
+inline int Count(double value) {
+    if (!(value > 0.0)) return 0;
+    return value >= 2147483647.0 ? 2147483647 : int(value);
+}
 // Whole ticks truncated toward zero, saturated at the 64-bit limits (0 for NaN).
-INT64 Ticks(double value);
+inline INT64 Ticks(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return INT64(value);
+}
 // An unsigned 32-bit whole number truncated toward zero: 0 for NaN and
 // values below 0, saturated at 2^32 - 1 instead of wrapping onto a small one.
-ULONG Unsigned(double value);
+inline ULONG Unsigned(double value) {
+    if (!(value > 0.0)) return 0;
+    return value >= 4294967295.0 ? 0xFFFFFFFFu : ULONG(value);
+}
 // a + b saturated at the 64-bit limits (the engine's one tick sum).
 using articticks::AddTicks;
 }  // namespace srchnum
