@@ -19,7 +19,7 @@ bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
     if (form == CArticRulElm::NumForm::Member) {
         auto* evnt = static_cast<CArticRulDataEvnt*>(elm->GetRulData());
         if (const CArticWrkEvnt* note = rulmember::NoteOf(evnt)) {
-            *value = rulmember::Read(evnt, note, elm->GetDataType(), ULONG(elm->GetData())) * elm->SignFactor();
+            *value = rulmember::Read(evnt, note, elm->GetDataType(), elm) * elm->SignFactor();
             return true;
         }
     } else {

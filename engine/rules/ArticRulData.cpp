@@ -296,7 +296,7 @@ CArticRulDataVal::Eval CArticRulDataVal::EvalTerms(const Term* t, const Term* en
             if (val->EvalOwn(&v) == Eval::Failed) return Eval::Failed;
         } else if (kind == Term::Member) {
             auto* evnt = static_cast<CArticRulDataEvnt*>(term.var);
-            v = rulmember::Read(evnt, rulmember::NoteOf(evnt), term.member, ULONG(term.elm->GetData()));
+            v = rulmember::Read(evnt, rulmember::NoteOf(evnt), term.member, term.elm);
         } else if (kind == Term::Constant) {
             v = term.elm->GetData();
         } else if (kind == Term::Group) {
