@@ -204,6 +204,7 @@ void CArticRulDataVal::Resolve() {
     m_ResolvedStamp = CArticRulElm::ShapeStamp();
     m_Own = {m_pRulElmList, m_pRulElmList->GetEdits()};
     ResolveList(m_pRulElmList);
+    m_HasGroups = !m_Groups.empty();
     if (m_Terms.size() == 1 && m_Terms.front().kind == Term::Constant) {
         m_pConst = m_Terms.front().elm;
         m_ConstFactor = m_Terms.front().factor;

@@ -175,8 +175,10 @@ private:
         // count. Before the first resolving, and once the own list is given,
         // renewed or dropped, the stamp kept is one the counter does not reach.
         if (m_ResolvedStamp != CArticRulElm::ShapeStamp() || !SameShape(m_Own)) return false;
-        for (const ListShape& group : m_Groups)
-            if (!SameShape(group)) return false;
+        if (m_HasGroups) {
+            for (const ListShape& group : m_Groups)
+                if (!SameShape(group)) return false;
+        }
         return true;
     }
     // The value of the own list through the resolved form, reporting as the
@@ -218,6 +220,7 @@ private:
     CArticDataList* m_pExvNoList = nullptr;     // owned, with its items
     CArticDataList* m_pInvNoList = nullptr;     // owned, with its items
     bool m_Evaluating = false;                  // guards against a list that reaches itself
+    bool m_HasGroups = false;                   // m_Groups is not empty (most lists have no group)
 
     // The lists a variable makes for itself live in it: a program holds
     // thousands of value variables, and every copy of a kept set makes them
