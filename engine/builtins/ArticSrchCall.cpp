@@ -1,9 +1,11 @@
 #include "engine/builtins/ArticSrchCall.h"
 
-#include <cmath>
-
 #include "engine/rules/ArticRulDataMember.h"
 #include "engine/rules/ArticRulSet.h"
+
+double ArticSrchCall::ReadValue(const CArticRulElm* elm) {
+    return static_cast<CArticRulDataVal*>(elm->GetRulData())->ReadValue() * elm->SignFactor();
+}
 
 bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
     // The element's worked-out form tells a plain value variable and a note
@@ -17,7 +19,7 @@ bool ArticSrchCall::ReadNum(CArticRulElm* elm, double* value) {
     if (form == CArticRulElm::NumForm::Member) {
         auto* evnt = static_cast<CArticRulDataEvnt*>(elm->GetRulData());
         if (const CArticWrkEvnt* note = rulmember::NoteOf(evnt)) {
-            *value = rulmember::Read(evnt, note, elm->GetDataType(), ULONG(elm->GetData())) * elm->SignFactor();
+            *value = rulmember::Read(evnt, note, elm->GetDataType(), elm) * elm->SignFactor();
             return true;
         }
     } else {
@@ -80,36 +82,3 @@ void ArticSrchPut(CArticRulDataAry* out, CArticWrkEvntList& list) {
     int i = 0;
     for (POSITION p = list.GetHeadPosition(); p;) out->SetDataEvnt(i++, list.GetNext(p));
 }
-
-namespace srchnum {
-
-bool ClampLong(double value, LONG* out) {
-    if (std::isnan(value)) return false;
-    if (value >= 2147483647.0) {
-        *out = 2147483647;
-    } else if (value <= -2147483648.0) {
-        *out = -2147483647 - 1;
-    } else {
-        *out = LONG(value);
-    }
-    return true;
-}
-
-int Count(double value) {
-    if (!(value > 0.0)) return 0;
-    return value >= 2147483647.0 ? 2147483647 : int(value);
-}
-
-INT64 Ticks(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775807.0) return INT64_MAX;
-    if (value <= -9223372036854775808.0) return INT64_MIN;
-    return INT64(value);
-}
-
-ULONG Unsigned(double value) {
-    if (!(value > 0.0)) return 0;
-    return value >= 4294967295.0 ? 0xFFFFFFFFu : ULONG(value);
-}
-
-}  // namespace srchnum

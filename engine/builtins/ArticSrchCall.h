@@ -3,6 +3,7 @@
 // script order, each failure recorded on the rule set (an event operand
 // records nothing) and turning the result to 1, outputs obtained by their
 // kind, then written with the computed value or the failure value.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/rules/ArticRulData.h"
@@ -20,12 +21,21 @@ public:
 
     // A number input: true and the value; false with the operand recorded,
     // the result 1 and *value 0.0.
-    bool Num(CArticRulElm* elm, double* value) {
+    __attribute__((always_inline)) bool Num(CArticRulElm* elm, double* value) {
         // A constant (no variable, list or text, as the element's worked-out
         // form tells): read in place; most operands are.
-        if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Constant) {
-            *value = elm->GetData() * elm->SignFactor();
-            return true;
+        if (elm) {
+            const CArticRulElm::NumForm form = elm->GetNumForm();
+            if (form == CArticRulElm::NumForm::Constant) {
+                *value = elm->GetData() * elm->SignFactor();
+                return true;
+            }
+            // A value variable itself named plainly: its value, which
+            // never fails to read.
+            if (form == CArticRulElm::NumForm::Value) {
+                *value = ReadValue(elm);
+                return true;
+            }
         }
         return ReadNum(elm, value);
     }
@@ -77,6 +87,8 @@ public:
 private:
     // Num for any operand, through the built-in's reader.
     bool ReadNum(CArticRulElm* elm, double* value);
+    // Num for an element whose worked-out form is Value.
+    static double ReadValue(const CArticRulElm* elm);
     // Evnt for any operand, through the built-in's lookup.
     CArticWrkEvnt* LookUpEvnt(CArticRulElm* elm, bool keepErrFlag);
     // OutVal for any operand, through the built-in's reader.
@@ -92,6 +104,16 @@ inline void ArticSrchPut(CArticRulDataVal* out, double value) {
 }
 inline void ArticSrchPut(CArticRulDataStr* out, const CString& text) {
     if (out) out->SetData(&text);
+}
+// ArticSrchPut(out, value) for out as OutVal(elm) gave it: a value variable
+// of that very class (the element's worked-out form tells) is written
+// without a virtual call.
+inline void ArticSrchPut(CArticRulElm* elm, CArticRulDataVal* out, double value) {
+    if (!out) return;
+    if (elm && elm->GetNumForm() == CArticRulElm::NumForm::Value)
+        out->WriteValue(value);
+    else
+        out->SetData(value);
 }
 // Stores the note, or no event (a non-note is stored as no event).
 inline void ArticSrchPut(CArticRulDataEvnt* out, CArticWrkEvnt* note) {
@@ -119,7 +141,17 @@ inline BYTE LowByte(double value) {
 }
 // A value for a signed 32-bit store: true and the truncated value clamped to
 // the 32-bit range; false for NaN (nothing to store).
-bool ClampLong(double value, LONG* out);
+inline bool ClampLong(double value, LONG* out) {
+    if (std::isnan(value)) return false;
+    if (value >= 2147483647.0) {
+        *out = 2147483647;
+    } else if (value <= -2147483648.0) {
+        *out = -2147483647 - 1;
+    } else {
+        *out = LONG(value);
+    }
+    return true;
+}
 // A note-information slot index 0..9 or a bit number 0..31 after truncation
 // toward zero: true and the number.
 inline bool SlotIndex(double value, int* index) {
@@ -133,12 +165,23 @@ inline bool BitIndex(double value, int* bit) {
     return true;
 }
 // A count of steps: the value truncated when above 0, else 0; saturated at 2^31 - 1.
-int Count(double value);
+inline int Count(double value) {
+    if (!(value > 0.0)) return 0;
+    return value >= 2147483647.0 ? 2147483647 : int(value);
+}
 // Whole ticks truncated toward zero, saturated at the 64-bit limits (0 for NaN).
-INT64 Ticks(double value);
+inline INT64 Ticks(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return INT64(value);
+}
 // An unsigned 32-bit whole number truncated toward zero: 0 for NaN and
 // values below 0, saturated at 2^32 - 1 instead of wrapping onto a small one.
-ULONG Unsigned(double value);
+inline ULONG Unsigned(double value) {
+    if (!(value > 0.0)) return 0;
+    return value >= 4294967295.0 ? 0xFFFFFFFFu : ULONG(value);
+}
 // a + b saturated at the 64-bit limits (the engine's one tick sum).
 using articticks::AddTicks;
 }  // namespace srchnum

@@ -202,10 +202,9 @@ void CArticRulDataVal::Resolve() {
     m_Groups.clear();
     m_pConst = nullptr;
     m_ResolvedStamp = CArticRulElm::ShapeStamp();
-    const int count = m_pRulElmList->GetCount();
-    m_Own = {m_pRulElmList, count, count ? m_pRulElmList->GetHead() : nullptr,
-             count ? m_pRulElmList->GetTail() : nullptr};
+    m_Own = {m_pRulElmList, m_pRulElmList->GetEdits()};
     ResolveList(m_pRulElmList);
+    m_HasGroups = !m_Groups.empty();
     if (m_Terms.size() == 1 && m_Terms.front().kind == Term::Constant) {
         m_pConst = m_Terms.front().elm;
         m_ConstFactor = m_Terms.front().factor;
@@ -261,10 +260,18 @@ void CArticRulDataVal::ResolveList(const CArticRulElmList* list) {
         m_Terms.push_back(t);
         if (t.kind == Term::Group) {
             const CArticRulElmList* group = elm->GetRulElmList();
-            const int count = group->GetCount();
-            m_Groups.push_back({group, count, count ? group->GetHead() : nullptr, count ? group->GetTail() : nullptr});
+            m_Groups.push_back({group, group->GetEdits()});
             ResolveList(group);
-            m_Terms[at].span = int(m_Terms.size() - at - 1);
+            const int span = int(m_Terms.size() - at - 1);
+            if (t.join == Term::Start && t.factor == 1.0 && span > 0) {
+                // A group that starts its list, without a unary minus, gives
+                // its running value to the list as its own terms would
+                // (rule arithmetic has no precedence): its terms stand in
+                // its place. An empty group reads 0.0 and stays.
+                m_Terms.erase(m_Terms.begin() + long(at));
+            } else {
+                m_Terms[at].span = span;
+            }
         }
     }
 }
@@ -290,7 +297,7 @@ CArticRulDataVal::Eval CArticRulDataVal::EvalTerms(const Term* t, const Term* en
             if (val->EvalOwn(&v) == Eval::Failed) return Eval::Failed;
         } else if (kind == Term::Member) {
             auto* evnt = static_cast<CArticRulDataEvnt*>(term.var);
-            v = rulmember::Read(evnt, rulmember::NoteOf(evnt), term.member, ULONG(term.elm->GetData()));
+            v = rulmember::Read(evnt, rulmember::NoteOf(evnt), term.member, term.elm);
         } else if (kind == Term::Constant) {
             v = term.elm->GetData();
         } else if (kind == Term::Group) {
@@ -484,16 +491,7 @@ void CArticRulDataVal::SetRulElmList(CArticRulElmList* list) {
     m_ResolvedStamp = kNotResolved;
 }
 
-void CArticRulDataVal::SetData(double value) {
-    // The steady state of an output: its one element takes the value.
-    if (m_pRulElmList && m_pRulElmList->GetCount() == 1) {
-        if (CArticRulElm* head = m_pRulElmList->GetHead()) {
-            head->MakeConstant(value);
-            return;
-        }
-    }
-    SetDataInList(value);
-}
+void CArticRulDataVal::SetData(double value) { WriteValue(value); }
 
 void CArticRulDataVal::SetDataInList(double value) {
     if (!m_pRulElmList) NewRulElmList();

@@ -9,6 +9,7 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -78,6 +79,18 @@ public:
     virtual void SetRulElmList(CArticRulElmList* list);
     // The list becomes one constant element holding value.
     virtual void SetData(double value);
+    // SetData() of this very class, for writers that know the variable is
+    // one (no virtual call).
+    void WriteValue(double value) {
+        // The steady state of an output: its one element takes the value.
+        if (m_pRulElmList && m_pRulElmList->GetCount() == 1) {
+            if (CArticRulElm* head = m_pRulElmList->GetHead()) {
+                head->MakeConstant(value);
+                return;
+            }
+        }
+        SetDataInList(value);
+    }
     // 0; 1 when the list is missing.
     virtual int AddExvNo(int no);
     virtual int AddInvNo(int no);
@@ -148,28 +161,24 @@ private:
         const CArticRulElm* elm;  // the element itself (Data: the constant, a member's set number)
         CArticRulData* var;       // the variable it names, or null
     };
-    // A list the resolved form was built from, with what it held then.
+    // A list the resolved form was built from, with its edit count then:
+    // any element added, taken out, moved or replaced through the list
+    // itself steps the count.
     struct ListShape {
         const CArticRulElmList* list;
-        int count;
-        const CArticRulElm* head;
-        const CArticRulElm* tail;
+        uint32_t edits;
     };
-    static bool SameShape(const ListShape& shape) {
-        // (A list of one element has it at both ends.)
-        const int now = shape.list->GetCount();
-        return now == shape.count &&
-               (now == 0 || (shape.list->GetHead() == shape.head && (now == 1 || shape.list->GetTail() == shape.tail)));
-    }
+    static bool SameShape(const ListShape& shape) { return shape.list->GetEdits() == shape.edits; }
     bool ResolvedCurrent() const {
         // Any element made, dropped or changed in its shape anywhere moves the
-        // stamp; a list changed through its own pointer (an element added,
-        // moved or taken out) shows in its count or its ends. Before the first
-        // resolving, and once the own list is given, renewed or dropped, the
-        // stamp kept is one the counter does not reach.
+        // stamp; a list changed through its own pointer shows in its edit
+        // count. Before the first resolving, and once the own list is given,
+        // renewed or dropped, the stamp kept is one the counter does not reach.
         if (m_ResolvedStamp != CArticRulElm::ShapeStamp() || !SameShape(m_Own)) return false;
-        for (const ListShape& group : m_Groups)
-            if (!SameShape(group)) return false;
+        if (m_HasGroups) {
+            for (const ListShape& group : m_Groups)
+                if (!SameShape(group)) return false;
+        }
         return true;
     }
     // The value of the own list through the resolved form, reporting as the
@@ -211,6 +220,7 @@ private:
     CArticDataList* m_pExvNoList = nullptr;     // owned, with its items
     CArticDataList* m_pInvNoList = nullptr;     // owned, with its items
     bool m_Evaluating = false;                  // guards against a list that reaches itself
+    bool m_HasGroups = false;                   // m_Groups is not empty (most lists have no group)
 
     // The lists a variable makes for itself live in it: a program holds
     // thousands of value variables, and every copy of a kept set makes them

@@ -17,20 +17,25 @@ inline CArticWrkEvnt* NoteOf(CArticRulDataEvnt* evnt) {
     return evnt->CArticRulDataEvnt::GetEvnt(1);
 }
 
+// The set number of a Prob or Cre member: the element's Data, read only
+// for those members.
+inline ULONG SetNoOf(const CArticRulElm* elm) { return ULONG(elm->GetData()); }
+
 // The member named by code (a note-member code) of note, the variable's note
 // as NoteOf gives it: 0.0 without a note; a fingering member of a note
-// without fingering reports the variable and reads 0.0.
+// without fingering reports the variable and reads 0.0. elm is the element
+// naming the member (its Data is the set number of Prob and Cre).
 __attribute__((always_inline)) inline double Read(CArticRulDataEvnt* evnt, const CArticWrkEvnt* note, BYTE code,
-                                                  ULONG setNo) {
+                                                  const CArticRulElm* elm) {
     if (!note) return 0.0;
     // The members most read first.
-    if (code == kElmProb) return note->GetProb(setNo);
+    if (code == kElmProb) return note->GetProb(SetNoOf(elm));
     if (code == kElmTime) return double(note->GetTime());
     if (code == kElmDur) return double(note->GetGateTime());
     switch (code) {
         case kElmKey: return note->GetPost1();
         case kElmVelo: return note->GetPost2();
-        case kElmCre: return note->GetOut(setNo);
+        case kElmCre: return note->GetOut(SetNoOf(elm));
         case kElmGen:
         case kElmFng:
         case kElmPos:

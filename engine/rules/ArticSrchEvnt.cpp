@@ -76,7 +76,7 @@ __attribute__((noinline)) int ReadNumber(CArticRulElm* elm, CArticRulElm::NumFor
     auto* evnt = static_cast<CArticRulDataEvnt*>(elm->GetRulData());
     const CArticWrkEvnt* note = rulmember::NoteOf(evnt);
     if (!note) return 1;
-    const double v = rulmember::Read(evnt, note, elm->GetDataType(), ULONG(elm->GetData()));
+    const double v = rulmember::Read(evnt, note, elm->GetDataType(), elm);
     if (value) *value = v * elm->SignFactor();
     return 0;
 }

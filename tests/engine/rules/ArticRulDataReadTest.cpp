@@ -83,6 +83,20 @@ TEST_F(ReadTerms, EveryJoinReadsAsTheWalk) {
         {"-0 divides", [] { return List({Num(8, kSignDiv), Num(0, kSignNone, 0)}); }, 0.0},
         {"a zero divisor inside a group fails the line", [] { return List({Num(1, kSignPlus), Group({Num(1, kSignDiv), Num(0)})}); }, 0.0},
         {"a zero after no operator does not divide", [] { return List({Num(6, kSignDiv), Num(3), Num(0)}); }, 2.0},
+        // A group first in its list.
+        {"(2 - 5) * 3", [] { return List({Group({Num(2, kSignMinus), Num(5)}, kSignMul), Num(3)}); }, -9.0},
+        {"((1 + 2) * 3) - 4",
+         [] { return List({Group({Group({Num(1, kSignPlus), Num(2)}, kSignMul), Num(3)}, kSignMinus), Num(4)}); }, 5.0},
+        {"-(2 + 3) * 2", [] { return List({Group({Num(2, kSignPlus), Num(3)}, kSignMul, 0), Num(2)}); }, -10.0},
+        {"(-4) - 1", [] { return List({Group({Num(4, kSignNone, 0)}, kSignMinus), Num(1)}); }, -5.0},
+        {"(6): a group alone", [] { return List({Group({Num(6)})}); }, 6.0},
+        {"() * 5: an empty first group reads 0", [] { return List({Group({}, kSignMul), Num(5)}); }, 0.0},
+        {"(text) * 5: a first group without a value reads 0",
+         [=] { return List({Group({Var(str)}, kSignMul), Num(5)}); }, 0.0},
+        {"(_val51 * _val50) / 2", [=] { return List({Group({Var(sum, kElmPlain, kSignMul), Var(four)}, kSignDiv), Num(2)}); }, 10.0},
+        {"(4) / 0 fails the line", [] { return List({Group({Num(4)}, kSignDiv), Num(0)}); }, 0.0},
+        {"1 + ((2 * 3) - 1)",
+         [] { return List({Num(1, kSignPlus), Group({Group({Num(2, kSignMul), Num(3)}, kSignMinus), Num(1)})}); }, 6.0},
     };
     for (const Case& c : cases) {
         const Reads r = Both(c.make);

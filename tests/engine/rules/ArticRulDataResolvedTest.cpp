@@ -77,6 +77,20 @@ TEST_F(ResolvedVal, ListChangesShowInTheNextRead) {
     list->RemoveHead();
     list->AddHead(two);
     delete forty;
+    // Same count, same ends: the middle element of "2 + 3 * 4" taken out
+    // and another put in its place.
+    CArticRulDataVal* spare = NewVal(4, List({Num(5, kSignMul)}));
+    CArticRulElm* five = spare->GetRulElmList()->RemoveHead();
+    three->SetSign(kSignMul);
+    list->AddTail(Num(4));
+    ASSERT_EQ(Read(v), 20.0);
+    list->RemoveAt(list->FindIndex(1));
+    list->InsertAfter(list->GetHeadPosition(), five);
+    EXPECT_EQ(Read(v), 28.0);
+    list->RemoveAt(list->FindIndex(1));
+    list->InsertAfter(list->GetHeadPosition(), three);
+    EXPECT_EQ(Read(v), 20.0);
+    delete five;
 
     // A group's own list.
     CArticRulDataVal* g = NewVal(3, List({Num(10, kSignMinus), Group({Num(1, kSignPlus), Num(2)})}));
