@@ -1523,32 +1523,16 @@ void CArticWrk::BuildNoteIndex() const {
     }
     std::stable_sort(m_NoteTimes.begin(), m_NoteTimes.end(),
                      [](const NoteTime& a, const NoteTime& b) { return a.time < b.time; });
+    m_SelectedNoteFrom.resize(m_Resolved.size() + 1);
+    size_t at = 0;
+    for (size_t n = 0; n < m_SelectedNoteFrom.size(); ++n) {
+        while (at < m_NumberedNotes.size() && size_t(m_NumberedNotes[at].no) < n) ++at;
+        m_SelectedNoteFrom[n] = uint32_t(at);
+    }
 }
 
 const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetNotesInTimeOrder() const {
     return NoteIndexReady() && m_NumberedNotesInTimeOrder ? &m_NumberedNotes : nullptr;
-}
-
-size_t CArticWrk::SelectedNoteFrom(int64_t from) const {
-    const std::vector<NumberedNote>& notes = m_NumberedNotes;
-    const auto below = [from](const NumberedNote& x) { return int64_t(x.no) < from; };
-    size_t at = std::min(m_SelectedNoteAt, notes.size());
-    // A few steps from the last place; a search over the whole list beyond them.
-    for (int step = 0; step < 4; ++step) {
-        if (at > 0 && !below(notes[at - 1])) {
-            --at;
-        } else if (at < notes.size() && below(notes[at])) {
-            ++at;
-        } else {
-            m_SelectedNoteAt = at;
-            return at;
-        }
-    }
-    at = size_t(std::lower_bound(notes.begin(), notes.end(), from,
-                                 [](const NumberedNote& x, int64_t n) { return int64_t(x.no) < n; }) -
-                notes.begin());
-    m_SelectedNoteAt = at;
-    return at;
 }
 
 bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd) const {

@@ -209,10 +209,18 @@ public:
     const std::vector<NumberedNote>* GetSelectedNotes() const {
         return m_NoteIndexAt == CArticWrkEdits::Now() || NoteIndexReady() ? &m_NumberedNotes : nullptr;
     }
+    // The same list only while it stands built for the present edit count,
+    // else null; never starts a build (a step asked between edits walks).
+    const std::vector<NumberedNote>* GetSelectedNotesBuilt() const {
+        return m_NoteIndexAt == CArticWrkEdits::Now() ? &m_NumberedNotes : nullptr;
+    }
     // The place in GetSelectedNotes() of the first note numbered `from` or
-    // above (its size when none). The search starts where the last one ended:
-    // the rule run asks from one note after the other.
-    size_t SelectedNoteFrom(int64_t from) const;
+    // above (its size when none), read from a table by number.
+    size_t SelectedNoteFrom(int64_t from) const {
+        if (from <= 0) return 0;
+        if (uint64_t(from) >= m_SelectedNoteFrom.size()) return m_NumberedNotes.size();
+        return m_SelectedNoteFrom[size_t(from)];
+    }
     virtual CArticWrkEvnt* GetWrkPrevChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual CArticWrkEvnt* GetWrkNextChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual ULONG GetFreeEvntNo(ULONG n) const;
@@ -305,7 +313,9 @@ private:
     // by number, and whether their times never fall along the numbers.
     mutable std::vector<NumberedNote> m_NumberedNotes;
     mutable bool m_NumberedNotesInTimeOrder = false;
-    mutable size_t m_SelectedNoteAt = 0;  // where SelectedNoteFrom ended last
+    // For each number of the table and the one past its end, the place in
+    // m_NumberedNotes of the first note numbered at or above it.
+    mutable std::vector<uint32_t> m_SelectedNoteFrom;
     // The pitch bends of every track by number, whether their times never fall
     // along the numbers, and whether every event the table resolves carries
     // the number it is registered under (the walks down the numbers rely on it).
