@@ -214,6 +214,10 @@ public:
     const std::vector<NumberedNote>* GetSelectedNotesBuilt() const {
         return m_NoteIndexAt == CArticWrkEdits::Now() ? &m_NumberedNotes : nullptr;
     }
+    // True while the indexes stand built for the present edit count and the
+    // table resolves no pitch bend (status 0xE0) on any track: a walk over
+    // the numbers meets none. Never starts a build.
+    bool ResolvesNoBend() const { return m_NoteIndexAt == CArticWrkEdits::Now() && m_Bends.empty(); }
     // The place in GetSelectedNotes() of the first note numbered `from` or
     // above (its size when none), read from a table by number.
     size_t SelectedNoteFrom(int64_t from) const {
