@@ -120,7 +120,7 @@ int CArticSrchPutArrayEvntAreaWrk::Search() {
     CArticWrk* wrk = rul ? rul->GetWrk() : nullptr;
     if (!call.Ok() || !wrk) return ArticSrchFail(out);
     wrk->CollectAreaWrkEvnt(from, to, 1, &m_Notes);
-    const int result = srcharray::AppendCount(call.Rul(), m_Notes, out);
+    const int result = srcharray::AppendCount(rul, m_Notes, out);
     m_Notes.clear();
     return result;
 }
