@@ -295,6 +295,8 @@ private:
     // Hands add the events from `from` to `to` in number order (the area queries).
     template <class Add>
     void ForEachInArea(INT64 from, INT64 to, int notes, Add add) const;
+    // The place in m_NoteTimes of the first note at or after `from` (its size when none).
+    size_t FirstNoteTimeFrom(INT64 from) const;
     // The indexes of the note queries. They are built once the work data has
     // stood still between two queries and used while it stays so (see
     // CArticWrkEdits); true when they are usable.
@@ -313,6 +315,9 @@ private:
     mutable std::vector<std::pair<LONG, CArticWrkEvnt*>> m_AreaHits;
     mutable uint64_t m_AreaHitsAt = UINT64_MAX;
     mutable INT64 m_AreaFrom = 0, m_AreaTo = -1;
+    // Where in m_NoteTimes the last area that was worked out began: the rule
+    // run asks about one note after the other, so the next one begins near.
+    mutable size_t m_AreaFirst = 0;
     // The notes the rest query finds (events of selected tracks, status 0x90),
     // by number, and whether their times never fall along the numbers.
     mutable std::vector<NumberedNote> m_NumberedNotes;

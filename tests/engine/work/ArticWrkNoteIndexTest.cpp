@@ -491,3 +491,43 @@ TEST(ArticWrkNoteIndex, StepsFromNumbersOffTheTable) {
         {n9, +1, 2, loose}, {zero, +1, 5, loose}, {n12, -1, 1, n9}, {n12, +1, 1, loose},
     });
 }
+
+// The area query over chords (several notes at one time) asked in the orders
+// the rule sets ask it: one note after the other, the same note again, back a
+// few notes, far jumps both ways, and areas before the first and past the
+// last note; every answer agrees with a look at every note.
+TEST(ArticWrkNoteIndex, AreaAskedInAnyOrderAgreesWithEveryNote) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    std::vector<CArticWrkEvnt*> notes;
+    for (ULONG i = 0; i < 300; ++i) {
+        const INT64 time = 100 + INT64(i / 3) * 120 + (i % 7 == 0 ? 30 : 0);  // chords of three, some spread
+        notes.push_back(AddNote(blk, i, time, BYTE(40 + i % 30), 50));
+    }
+    const auto check = [&](INT64 from, INT64 to) {
+        std::vector<ULONG> expected, got;
+        for (CArticWrkEvnt* q : notes)
+            if (q->GetTime() >= from && q->GetTime() <= to) expected.push_back(q->GetEvntNo());
+        CArticWrkEvntList list;
+        ASSERT_EQ(wrk.GetAreaWrkEvntInEvntPosArray(from, to, 1, &list), 0);
+        for (POSITION p = list.GetHeadPosition(); p;) got.push_back(list.GetNext(p)->GetEvntNo());
+        ASSERT_EQ(got, expected) << from << ".." << to;
+    };
+    std::vector<std::pair<INT64, INT64>> areas;
+    for (CArticWrkEvnt* n : notes) {
+        const INT64 t = n->GetTime();
+        areas.push_back({t, t});
+        areas.push_back({t > 480 ? t - 480 : 0, t + 60});
+        areas.push_back({t, t});
+    }
+    const INT64 last = notes.back()->GetTime();
+    for (INT64 t : {INT64(0), last + 1, INT64(50), last, INT64(100), last + 1000, INT64(0), INT64(6000), INT64(130),
+                    INT64(12000), INT64(2000)})
+        areas.push_back({t, t + 200});
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& a : areas) check(a.first, a.second);
+        for (size_t k = areas.size(); k-- > 0;) check(areas[k].first, areas[k].second);
+        notes[40]->SetTime(9000, 0);  // the second round over an edited index
+        notes[41]->SetTime(90, 0);
+    }
+}
