@@ -937,10 +937,11 @@ CArticWrkTrk* CArticWrk::FindTrk(POSITION pos) const {
 }
 
 CArticWrkBlk* CArticWrk::FindBlk(CArticWrkTrk* trk, POSITION pos) const {
-    if (!trk || !pos) return nullptr;
-    for (POSITION p = trk->GetHeadPos(); p;) {
+    const CArticWrkBlkList* blks = trk && pos ? trk->GetBlkList() : nullptr;
+    if (!blks) return nullptr;
+    for (POSITION p = blks->GetHeadPosition(); p;) {
         POSITION at = p;
-        CArticWrkBlk* b = trk->GetNext(p);
+        CArticWrkBlk* b = blks->GetNext(p);
         if (at == pos) return b;
     }
     return nullptr;
