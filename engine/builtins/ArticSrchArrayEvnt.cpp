@@ -13,8 +13,6 @@ VX_IMPLEMENT_CLASS(CArticSrchPutArrayEvntType, CArticSrchPutArrayEvnt);
 
 namespace srcharray {
 
-bool IsNote(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == 0x90; }
-
 std::vector<CArticWrkEvnt*> Notes(const CArticRul* rul) {
     std::vector<CArticWrkEvnt*> notes;
     Notes(rul, &notes);

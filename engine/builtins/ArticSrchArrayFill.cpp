@@ -79,12 +79,34 @@ void CArticSrchPutArrayEvntNumWrkPre::Neighbours(CArticWrkEvnt* ev, int n, CArti
 
 namespace {
 
+// Whether two operands read the same time, length, key, velocity or
+// probability member of the same event variable with the same sign: the
+// second reads what the first read, with nothing else done (a failed read
+// reports its own operand, so only a good one is reused).
+bool SameNoteMember(CArticRulElm* a, CArticRulElm* b) {
+    if (!a || !b || a->GetNumForm() != CArticRulElm::NumForm::Member || b->GetNumForm() != CArticRulElm::NumForm::Member)
+        return false;
+    const BYTE code = a->GetDataType();
+    if (code != kElmTime && code != kElmDur && code != kElmKey && code != kElmVelo && code != kElmProb) return false;
+    return a->GetRulData() == b->GetRulData() && code == b->GetDataType() && a->GetData() == b->GetData() &&
+           a->SignFactor() == b->SignFactor();
+}
+
 // The from and to of an area built-in, each 0 or above and to not before
 // from; bad ones are reported.
 void ReadArea(ArticSrchCall& call, CArticRulElm* fromElm, CArticRulElm* toElm, INT64* from, INT64* to) {
     double f = 0.0, t = 0.0;
-    const bool fOk = call.Num(fromElm, &f) && f >= 0.0;
-    const bool tOk = call.Num(toElm, &t) && t >= 0.0;
+    const bool fRead = call.Num(fromElm, &f);
+    const bool fOk = fRead && f >= 0.0;
+    // An area of one note's time (from and to the same member) reads it once.
+    bool tRead = false;
+    if (fRead && SameNoteMember(fromElm, toElm)) {
+        t = f;
+        tRead = true;
+    } else {
+        tRead = call.Num(toElm, &t);
+    }
+    const bool tOk = tRead && t >= 0.0;
     if (!fOk && f < 0.0) call.Refuse(fromElm);
     if (!tOk && t < 0.0) call.Refuse(toElm);
     if (fOk && tOk && t < f) {
@@ -120,7 +142,7 @@ int CArticSrchPutArrayEvntAreaWrk::Search() {
     CArticWrk* wrk = rul ? rul->GetWrk() : nullptr;
     if (!call.Ok() || !wrk) return ArticSrchFail(out);
     wrk->CollectAreaWrkEvnt(from, to, 1, &m_Notes);
-    const int result = srcharray::AppendCount(call.Rul(), m_Notes, out);
+    const int result = srcharray::AppendCount(rul, m_Notes, out);
     m_Notes.clear();
     return result;
 }

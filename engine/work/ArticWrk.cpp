@@ -937,10 +937,11 @@ CArticWrkTrk* CArticWrk::FindTrk(POSITION pos) const {
 }
 
 CArticWrkBlk* CArticWrk::FindBlk(CArticWrkTrk* trk, POSITION pos) const {
-    if (!trk || !pos) return nullptr;
-    for (POSITION p = trk->GetHeadPos(); p;) {
+    const CArticWrkBlkList* blks = trk && pos ? trk->GetBlkList() : nullptr;
+    if (!blks) return nullptr;
+    for (POSITION p = blks->GetHeadPosition(); p;) {
         POSITION at = p;
-        CArticWrkBlk* b = trk->GetNext(p);
+        CArticWrkBlk* b = blks->GetNext(p);
         if (at == pos) return b;
     }
     return nullptr;
@@ -1523,38 +1524,21 @@ void CArticWrk::BuildNoteIndex() const {
     }
     std::stable_sort(m_NoteTimes.begin(), m_NoteTimes.end(),
                      [](const NoteTime& a, const NoteTime& b) { return a.time < b.time; });
+    m_SelectedNoteFrom.resize(m_Resolved.size() + 1);
+    size_t at = 0;
+    for (size_t n = 0; n < m_SelectedNoteFrom.size(); ++n) {
+        while (at < m_NumberedNotes.size() && size_t(m_NumberedNotes[at].no) < n) ++at;
+        m_SelectedNoteFrom[n] = uint32_t(at);
+    }
 }
 
 const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetNotesInTimeOrder() const {
     return NoteIndexReady() && m_NumberedNotesInTimeOrder ? &m_NumberedNotes : nullptr;
 }
 
-size_t CArticWrk::SelectedNoteFrom(int64_t from) const {
-    const std::vector<NumberedNote>& notes = m_NumberedNotes;
-    const auto below = [from](const NumberedNote& x) { return int64_t(x.no) < from; };
-    size_t at = std::min(m_SelectedNoteAt, notes.size());
-    // A few steps from the last place; a search over the whole list beyond them.
-    for (int step = 0; step < 4; ++step) {
-        if (at > 0 && !below(notes[at - 1])) {
-            --at;
-        } else if (at < notes.size() && below(notes[at])) {
-            ++at;
-        } else {
-            m_SelectedNoteAt = at;
-            return at;
-        }
-    }
-    at = size_t(std::lower_bound(notes.begin(), notes.end(), from,
-                                 [](const NumberedNote& x, int64_t n) { return int64_t(x.no) < n; }) -
-                notes.begin());
-    m_SelectedNoteAt = at;
-    return at;
-}
-
 bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd) const {
     if (!NoteIndexReady() || !m_NumberedNotesInTimeOrder) return false;
-    const auto below = std::lower_bound(m_NumberedNotes.begin(), m_NumberedNotes.end(), n,
-                                        [](const NumberedNote& x, ULONG no) { return ULONG(x.no) < no; });
+    const auto below = m_NumberedNotes.begin() + std::ptrdiff_t(SelectedNoteFrom(int64_t(n)));
     // Times rise along the numbers: those that start before `start` lead the list.
     const auto before = std::lower_bound(m_NumberedNotes.begin(), below, start,
                                          [](const NumberedNote& x, INT64 t) { return x.time < t; });
@@ -1586,6 +1570,39 @@ bool CArticWrk::GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) 
     return true;
 }
 
+size_t CArticWrk::FirstNoteTimeFrom(INT64 from) const {
+    // The place of the first note at or after `from` (m_NoteTimes by time):
+    // searched from where the last search ended, in steps that double, then
+    // by halves between the last two steps.
+    const size_t n = m_NoteTimes.size();
+    const auto before = [&](size_t i) { return m_NoteTimes[i].time < from; };
+    size_t lo = 0, hi = n;  // the place lies in (lo, hi], or is lo when lo == 0 and it fits there
+    size_t at = std::min(m_AreaFirst, n);
+    if (at < n && before(at)) {
+        // Forward: before(at) holds, so the place is above at.
+        size_t step = 1;
+        lo = at + 1;
+        while (lo + step - 1 < n && before(lo + step - 1)) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(n, lo + step - 1);
+    } else {
+        // Backward: the place is at or below at.
+        size_t step = 1;
+        hi = at;
+        while (hi >= step && !before(hi - step)) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = hi >= step ? hi - step + 1 : 0;
+    }
+    const auto it = std::lower_bound(m_NoteTimes.begin() + std::ptrdiff_t(lo), m_NoteTimes.begin() + std::ptrdiff_t(hi),
+                                     from, [](const NoteTime& t, INT64 f) { return t.time < f; });
+    m_AreaFirst = size_t(it - m_NoteTimes.begin());
+    return m_AreaFirst;
+}
+
 template <class Add>
 void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
     const auto inArea = [&](const CArticWrkEvnt* e) { return e->GetTime() >= from && e->GetTime() <= to; };
@@ -1602,8 +1619,7 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
     // The same area asked again over the same index (the next rule set on the
     // same note) is answered by the finds kept from the last time.
     if (m_AreaHitsAt != m_NoteIndexAt || m_AreaFrom != from || m_AreaTo != to) {
-        const auto first = std::lower_bound(m_NoteTimes.begin(), m_NoteTimes.end(), from,
-                                            [](const NoteTime& n, INT64 t) { return n.time < t; });
+        const auto first = m_NoteTimes.begin() + std::ptrdiff_t(FirstNoteTimeFrom(from));
         m_AreaHits.clear();
         for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
             m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);

@@ -209,10 +209,22 @@ public:
     const std::vector<NumberedNote>* GetSelectedNotes() const {
         return m_NoteIndexAt == CArticWrkEdits::Now() || NoteIndexReady() ? &m_NumberedNotes : nullptr;
     }
+    // The same list only while it stands built for the present edit count,
+    // else null; never starts a build (a step asked between edits walks).
+    const std::vector<NumberedNote>* GetSelectedNotesBuilt() const {
+        return m_NoteIndexAt == CArticWrkEdits::Now() ? &m_NumberedNotes : nullptr;
+    }
+    // True while the indexes stand built for the present edit count and the
+    // table resolves no pitch bend (status 0xE0) on any track: a walk over
+    // the numbers meets none. Never starts a build.
+    bool ResolvesNoBend() const { return m_NoteIndexAt == CArticWrkEdits::Now() && m_Bends.empty(); }
     // The place in GetSelectedNotes() of the first note numbered `from` or
-    // above (its size when none). The search starts where the last one ended:
-    // the rule run asks from one note after the other.
-    size_t SelectedNoteFrom(int64_t from) const;
+    // above (its size when none), read from a table by number.
+    size_t SelectedNoteFrom(int64_t from) const {
+        if (from <= 0) return 0;
+        if (uint64_t(from) >= m_SelectedNoteFrom.size()) return m_NumberedNotes.size();
+        return m_SelectedNoteFrom[size_t(from)];
+    }
     virtual CArticWrkEvnt* GetWrkPrevChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual CArticWrkEvnt* GetWrkNextChordEvntInEvntPosArray(ULONG n, INT64 window) const;
     virtual ULONG GetFreeEvntNo(ULONG n) const;
@@ -283,6 +295,8 @@ private:
     // Hands add the events from `from` to `to` in number order (the area queries).
     template <class Add>
     void ForEachInArea(INT64 from, INT64 to, int notes, Add add) const;
+    // The place in m_NoteTimes of the first note at or after `from` (its size when none).
+    size_t FirstNoteTimeFrom(INT64 from) const;
     // The indexes of the note queries. They are built once the work data has
     // stood still between two queries and used while it stays so (see
     // CArticWrkEdits); true when they are usable.
@@ -301,11 +315,16 @@ private:
     mutable std::vector<std::pair<LONG, CArticWrkEvnt*>> m_AreaHits;
     mutable uint64_t m_AreaHitsAt = UINT64_MAX;
     mutable INT64 m_AreaFrom = 0, m_AreaTo = -1;
+    // Where in m_NoteTimes the last area that was worked out began: the rule
+    // run asks about one note after the other, so the next one begins near.
+    mutable size_t m_AreaFirst = 0;
     // The notes the rest query finds (events of selected tracks, status 0x90),
     // by number, and whether their times never fall along the numbers.
     mutable std::vector<NumberedNote> m_NumberedNotes;
     mutable bool m_NumberedNotesInTimeOrder = false;
-    mutable size_t m_SelectedNoteAt = 0;  // where SelectedNoteFrom ended last
+    // For each number of the table and the one past its end, the place in
+    // m_NumberedNotes of the first note numbered at or above it.
+    mutable std::vector<uint32_t> m_SelectedNoteFrom;
     // The pitch bends of every track by number, whether their times never fall
     // along the numbers, and whether every event the table resolves carries
     // the number it is registered under (the walks down the numbers rely on it).

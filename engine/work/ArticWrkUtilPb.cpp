@@ -297,6 +297,11 @@ int CArticWrkUtil::GetAreaPbExist(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, int* 
     if (exist) *exist = 0;
     CArticWrk* wrk = WrkOf(evnt);
     if (!evnt || !wrk) return 1;
+    // Without a bend in the table the walk below could only find the event itself.
+    if (wrk->ResolvesNoBend()) {
+        if (exist && MatchBend(evnt, 0) && evnt->GetTime() >= t1 && evnt->GetTime() <= t2) *exist = 1;
+        return 0;
+    }
     VisitArea(wrk, evnt, t1, t2, MatchBend, 0, [&](CArticWrkEvnt*, bool) {
         if (exist) *exist = 1;
         return false;

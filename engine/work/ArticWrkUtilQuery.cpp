@@ -45,10 +45,13 @@ void WalkBlock(CArticWrkBlk* blk, F f) {
 
 // Walks the event numbers from `from` in direction dir over the events the
 // table resolves (on selected tracks when selectedOnly); f returns true to stop.
+// A walk down from a number past the table (an event not registered) starts
+// at its last slot: every number the table holds is below.
 template <class F>
 void WalkNumbers(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
     const CArticPosArray* table = wrk ? wrk->GetEvntPosArray() : nullptr;
     if (!table) return;
+    if (dir < 0 && from >= table->GetSize()) from = int64_t(table->GetSize()) - 1;
     for (int64_t i = from; i >= 0 && i < table->GetSize(); i += dir) {
         CArticWrkEvnt* e = wrk->GetEvntInEvntPosArray(ULONG(i), 1);
         if (!e || (selectedOnly && !e->GetSelTrk())) continue;
@@ -126,10 +129,9 @@ struct KeptStep {
 };
 thread_local KeptStep t_KeptStep;
 
-// The count-th note in number order from the event; null when none.
-CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnly, int count, int probIdx) {
-    CArticWrk* wrk = WrkOf(evnt);
-    if (!wrk || count <= 0) return nullptr;
+// StepNumbers by the walk, keeping its answer.
+__attribute__((noinline)) CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArticWrkEvnt* evnt, int dir,
+                                                            bool selectedOnly, int count, int probIdx) {
     KeptStep& kept = t_KeptStep;
     const uint64_t now = CArticWrkEdits::Now();
     if (probIdx < 0 && kept.at == now && kept.wrk == wrk && kept.from == evnt && kept.dir == dir &&
@@ -145,6 +147,28 @@ CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnly, int 
     });
     if (probIdx < 0) kept = {wrk, evnt, dir, count, selectedOnly, now, hit};
     return hit;
+}
+
+// The count-th note in number order from the event (dir +1 or -1); null when none.
+inline CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnly, int count, int probIdx) {
+    CArticWrk* wrk = WrkOf(evnt);
+    if (!wrk || count <= 0) return nullptr;
+    // On selected tracks, while the list of their notes stands built, the
+    // answer is a place in that list: the count-th note after (before) the
+    // first one numbered past (below) the event, as the walk would meet it.
+    if (selectedOnly && probIdx < 0) {
+        if (const std::vector<CArticWrk::NumberedNote>* notes = wrk->GetSelectedNotesBuilt()) {
+            const int64_t from = int64_t(evnt->GetEvntNo()) + dir;
+            if (dir > 0) {
+                const size_t at = wrk->SelectedNoteFrom(from) + size_t(count - 1);
+                return at < notes->size() ? (*notes)[at].evnt : nullptr;
+            }
+            if (from < 0) return nullptr;
+            const size_t below = wrk->SelectedNoteFrom(from + 1);
+            return below >= size_t(count) ? (*notes)[below - size_t(count)].evnt : nullptr;
+        }
+    }
+    return StepNumbersByWalk(wrk, evnt, dir, selectedOnly, count, probIdx);
 }
 
 // Chord partner tests of the next and previous walks.

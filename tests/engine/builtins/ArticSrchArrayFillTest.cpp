@@ -257,3 +257,48 @@ TEST_F(ArrayFillTest, AnAreaRunAgainTakesOnlyTheNotesOfItsOwnArea) {
         EXPECT_EQ(Positions(), k.want) << k.from << " " << k.to;
     }
 }
+
+// An area from and to the same note member reads it once: the notes at that
+// time; a variable without a note fails the call and is flagged as two reads
+// flag it; a different sign or member is read on its own.
+TEST_F(ArrayFillTest, AreaOfOneNoteMemberAnswersAsTwoReads) {
+    CArticWrkEvnt* a = Note(1, 0);
+    CArticWrkEvnt* b = Note(2, 0, 64);
+    CArticWrkEvnt* c = Note(3, 480, 60, 240);
+    CArticRulDataVal* n = Val(1, 7.0);
+    const auto run = [&](CArticRulElm* from, CArticRulElm* to, CArticWrkEvnt* on) {
+        rul.ClearRulDataEvntArray();
+        n->SetData(7.0);
+        return Run("CArticSrchPutArrayEvntAreaWrk", {from, to, Var(n)}, on);
+    };
+    EXPECT_EQ(run(Member(This(), kElmTime), Member(This(), kElmTime), c), 0);
+    EXPECT_EQ(Positions(), (Notes{c}));
+    EXPECT_EQ(n->GetData(), 1.0);
+    EXPECT_EQ(run(Member(This(), kElmTime), Member(This(), kElmTime), a), 0);
+    EXPECT_EQ(Positions(), (Notes{a, b}));
+    EXPECT_EQ(n->GetData(), 2.0);
+    // The time and the length of c: 480 .. 240 is inverted.
+    EXPECT_EQ(run(Member(This(), kElmTime), Member(This(), kElmDur), c), 1);
+    EXPECT_EQ(n->GetData(), 0.0);
+    EXPECT_EQ(Positions(), Notes{});
+    // A minus before the second: 480 .. -480.
+    EXPECT_EQ(run(Member(This(), kElmTime), Var(This(), kElmTime, kSignNone, 0), c), 1);
+    EXPECT_EQ(n->GetData(), 0.0);
+    // The time of the current note's neighbour, from and to: b's area holds a and b.
+    CArticRulDataEvnt* prev = Ev(2, b);
+    EXPECT_EQ(run(Member(prev, kElmTime), Member(prev, kElmTime), c), 0);
+    EXPECT_EQ(Positions(), (Notes{a, b}));
+    // A variable without a note: the call fails, and the variable is flagged
+    // just as when the two operands name two such variables.
+    CArticRulDataEvnt* empty = Ev(3);
+    CArticRulDataEvnt* other = Ev(4);
+    EXPECT_EQ(run(Member(empty, kElmTime), Member(empty, kElmTime), c), 1);
+    EXPECT_EQ(n->GetData(), 0.0);
+    EXPECT_EQ(Positions(), Notes{});
+    const LONG flagged = empty->GetErrInfo();
+    EXPECT_NE(flagged, 0);
+    empty->SetErrInfo(0);
+    EXPECT_EQ(run(Member(empty, kElmTime), Member(other, kElmTime), c), 1);
+    EXPECT_EQ(empty->GetErrInfo(), flagged);
+    EXPECT_EQ(other->GetErrInfo(), flagged);
+}

@@ -446,3 +446,88 @@ TEST(ArticWrkNoteIndex, RepeatedNeighbourStepsFollowEdits) {
     CArticWrkUtil::DelEvnt(n[3]);
     EXPECT_EQ(steps(), (Steps{n[1], n[4], nullptr}));
 }
+
+// A step from a note whose number lies between, before or past the numbers
+// the table holds (an unregistered note, numbers with gaps) finds the same
+// note whether the walk over the numbers answers (first asking) or the index
+// (the askings after it): a step down from past the table finds the last
+// note, not nothing. After the table grows the steps follow the new numbers.
+TEST(ArticWrkNoteIndex, StepsFromNumbersOffTheTable) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* n2 = AddNote(blk, 2, 0, 60, 50);
+    CArticWrkEvnt* n5 = AddNote(blk, 5, 100, 62, 50);
+    CArticWrkEvnt* n9 = AddNote(blk, 9, 200, 64, 50);
+    CArticWrkEvnt* loose = NewEvnt(blk, 40, 0x90, 300, 66, 100, 50);  // past the table, not registered
+    blk->Sort(loose, 0);
+    CArticWrkEvnt* zero = NewEvnt(blk, 0, 0x90, 400, 67, 100, 50);  // number 0, not registered
+    blk->Sort(zero, 0);
+    ASSERT_LT(wrk.GetEvntPosArray()->GetSize(), 40);
+    struct Case {
+        CArticWrkEvnt* from;
+        int dir, count;
+        CArticWrkEvnt* want;
+    };
+    const auto check = [&](const std::vector<Case>& cases) {
+        for (int ask = 0; ask < 3; ++ask) {
+            for (const Case& c : cases) {
+                CArticWrkEvnt* got = c.dir > 0 ? CArticWrkUtil::GetWrkNextNumNote(c.from, c.count)
+                                               : CArticWrkUtil::GetWrkPrevNumNote(c.from, c.count);
+                ASSERT_EQ(got, c.want) << "from " << c.from->GetEvntNo() << " dir " << c.dir << " count " << c.count
+                                       << " ask " << ask;
+            }
+        }
+    };
+    check({
+        {loose, -1, 1, n9}, {loose, -1, 3, n2}, {loose, -1, 4, nullptr}, {loose, +1, 1, nullptr},
+        {zero, +1, 1, n2},  {zero, +1, 3, n9},  {zero, +1, 4, nullptr},  {zero, -1, 1, nullptr},
+        {n5, -1, 1, n2},    {n5, +1, 1, n9},    {n5, +1, 2, nullptr},    {n2, -1, 1, nullptr},
+    });
+    // Registering the loose note grows the table past it.
+    ASSERT_EQ(wrk.SetEvntPos(loose), 0);
+    CArticWrkEvnt* n12 = AddNote(blk, 12, 500, 68, 50);
+    check({
+        {loose, -1, 1, n12}, {loose, -1, 2, n9}, {loose, +1, 1, nullptr}, {n9, +1, 1, n12},
+        {n9, +1, 2, loose}, {zero, +1, 5, loose}, {n12, -1, 1, n9}, {n12, +1, 1, loose},
+    });
+}
+
+// The area query over chords (several notes at one time) asked in the orders
+// the rule sets ask it: one note after the other, the same note again, back a
+// few notes, far jumps both ways, and areas before the first and past the
+// last note; every answer agrees with a look at every note.
+TEST(ArticWrkNoteIndex, AreaAskedInAnyOrderAgreesWithEveryNote) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    std::vector<CArticWrkEvnt*> notes;
+    for (ULONG i = 0; i < 300; ++i) {
+        const INT64 time = 100 + INT64(i / 3) * 120 + (i % 7 == 0 ? 30 : 0);  // chords of three, some spread
+        notes.push_back(AddNote(blk, i, time, BYTE(40 + i % 30), 50));
+    }
+    const auto check = [&](INT64 from, INT64 to) {
+        std::vector<ULONG> expected, got;
+        for (CArticWrkEvnt* q : notes)
+            if (q->GetTime() >= from && q->GetTime() <= to) expected.push_back(q->GetEvntNo());
+        CArticWrkEvntList list;
+        ASSERT_EQ(wrk.GetAreaWrkEvntInEvntPosArray(from, to, 1, &list), 0);
+        for (POSITION p = list.GetHeadPosition(); p;) got.push_back(list.GetNext(p)->GetEvntNo());
+        ASSERT_EQ(got, expected) << from << ".." << to;
+    };
+    std::vector<std::pair<INT64, INT64>> areas;
+    for (CArticWrkEvnt* n : notes) {
+        const INT64 t = n->GetTime();
+        areas.push_back({t, t});
+        areas.push_back({t > 480 ? t - 480 : 0, t + 60});
+        areas.push_back({t, t});
+    }
+    const INT64 last = notes.back()->GetTime();
+    for (INT64 t : {INT64(0), last + 1, INT64(50), last, INT64(100), last + 1000, INT64(0), INT64(6000), INT64(130),
+                    INT64(12000), INT64(2000)})
+        areas.push_back({t, t + 200});
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& a : areas) check(a.first, a.second);
+        for (size_t k = areas.size(); k-- > 0;) check(areas[k].first, areas[k].second);
+        notes[40]->SetTime(9000, 0);  // the second round over an edited index
+        notes[41]->SetTime(90, 0);
+    }
+}

@@ -90,6 +90,44 @@ TEST_F(ContTest, BendAreaQueries) {
     EXPECT_EQ(CArticWrkUtil::GetAreaPb(nullptr, 0, 1, nullptr), 1);
 }
 
+// Over a song without bends the area query answers from the note index
+// while it stands built; a bend placed after that (an edit) must be found,
+// and so must one that the rebuilt index holds, or the asking note itself.
+TEST_F(ContTest, BendAreaFollowsEditsOverTheNoteIndex) {
+    CArticWrkEvnt* note = PutNote(0, 60, 960);
+    PutNote(240, 62, 960);
+    const auto buildIndex = [&] {
+        // A note query asked twice over unchanged data builds the index.
+        for (int i = 0; i < 2; ++i) CArticWrkUtil::GetWrkPrevRest(note);
+        ASSERT_TRUE(wrk.GetSelectedNotesBuilt() != nullptr);
+    };
+    const auto exists = [&](CArticWrkEvnt* from, INT64 t1, INT64 t2) {
+        int exist = -1;
+        EXPECT_EQ(CArticWrkUtil::GetAreaPbExist(from, t1, t2, &exist), 0);
+        return exist;
+    };
+    buildIndex();
+    EXPECT_TRUE(wrk.ResolvesNoBend());
+    EXPECT_EQ(exists(note, 0, 480), 0);
+    CArticWrkEvnt* bend = PutBend(100, 500);
+    EXPECT_FALSE(wrk.ResolvesNoBend());
+    EXPECT_EQ(exists(note, 0, 480), 1);
+    EXPECT_EQ(exists(note, 200, 480), 0);
+    buildIndex();
+    EXPECT_EQ(exists(note, 0, 480), 1);
+    CArticWrkUtil::DelEvnt(bend);
+    buildIndex();
+    EXPECT_EQ(exists(note, 0, 480), 0);
+    // A bend of the block that the table does not hold asks about itself.
+    CArticWrkEvnt* loose = NewEvnt(blk, 77, 0xE0, 300);
+    blk->Sort(loose, 0);
+    buildIndex();
+    ASSERT_TRUE(wrk.ResolvesNoBend());
+    EXPECT_EQ(exists(loose, 0, 480), 1);
+    EXPECT_EQ(exists(loose, 400, 480), 0);
+    EXPECT_EQ(exists(note, 0, 480), 0);
+}
+
 TEST_F(ContTest, BendShiftDeleteAndLibraryMerge) {
     CArticWrkEvnt* a = PutBend(0, 100);
     CArticWrkEvnt* b = PutBend(240, 200);
