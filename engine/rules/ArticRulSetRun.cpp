@@ -38,16 +38,32 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
     if (master) *master = 0;
     texts.RemoveAll();
     if (!m_pRulExpEvntList) return 1;
+    // Every firing note comes here, and most lines are not made on most
+    // notes. A line without a class name renders nothing and reads nothing.
+    // A line whose condition reads quietly has it read first, and is not
+    // rendered at all when it is not made and its rendering is quiet too;
+    // any other line is rendered before its condition is read, as the
+    // reports it may give come in that order.
     for (POSITION p = m_pRulExpEvntList->GetHeadPosition(); p;) {
         CArticRulExpEvnt* line = m_pRulExpEvntList->GetNext(p);
-        if (!line) continue;
-        CString text = line->GetExpEvnt();
-        if (text.IsEmpty()) continue;
-        const double create = line->GetCreateFlag();
-        if (master) *master = line->GetMstr();
+        if (!line || !line->HasExpEvntName()) continue;
+        CString text;
+        double create;
+        if (line->IsCreateFlagQuiet()) {
+            create = line->GetCreateFlag();
+            if (master) *master = line->GetMstr();
+            if (!(create > 0) && line->IsRenderQuiet()) continue;
+            text = line->GetExpEvnt();
+        } else {
+            text = line->GetExpEvnt();
+            create = line->GetCreateFlag();
+            if (master) *master = line->GetMstr();
+        }
         if (!(create > 0)) continue;
         if (line->GetMstr()) text += ", Mstr";
-        texts.AddTail(text);
+        // Moved into the list, not copied.
+        texts.AddTail(CString());
+        texts.GetTail().str().swap(text.str());
     }
     return texts.IsEmpty() ? 1 : 0;
 }
