@@ -234,13 +234,18 @@ CString CArticRulExpEvnt::GetExpEvnt() {
     // renders its lines again.
     CString text;
     if (!m_pExpEvntName || m_pExpEvntName->IsEmpty()) return text;
-    std::string& out = text.str();
-    out.reserve(size_t(m_pExpEvntName->GetLength()) + kTextRoom);
-    out = m_pExpEvntName->str();
-    out += '(';
-    AppendArgument(m_pRulElmList, &text);
-    out += ')';
+    text.str().reserve(size_t(m_pExpEvntName->GetLength()) + kTextRoom);
+    AppendExpEvnt(&text);
     return text;
+}
+
+void CArticRulExpEvnt::AppendExpEvnt(CString* text) {
+    if (!text || !m_pExpEvntName || m_pExpEvntName->IsEmpty()) return;
+    std::string& out = text->str();
+    out += m_pExpEvntName->str();
+    out += '(';
+    AppendArgument(m_pRulElmList, text);
+    out += ')';
 }
 
 CString CArticRulExpEvnt::GetArgument(const CArticRulElmList* list) {
@@ -377,8 +382,12 @@ int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList*
         CArticRulData* var = elm->GetRulData();
         const CRuntimeClass* const cls = var ? var->GetRuntimeClass() : nullptr;
         if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
-            if (!IsRelationCode(elm->GetDataType())) continue;
-            CArticWrkEvnt* named = static_cast<CArticRulDataEvnt*>(var)->GetRelation(elm->GetDataType(), 1);
+            const BYTE type = elm->GetDataType();
+            if (!IsRelationCode(type)) continue;
+            auto* evnt = static_cast<CArticRulDataEvnt*>(var);
+            // The note itself of a variable holding it directly is what the lookup gives.
+            CArticWrkEvnt* held = type == kElmEvnt ? evnt->HeldEvnt() : nullptr;
+            CArticWrkEvnt* named = held ? held : evnt->GetRelation(type, 1);
             if (named && named != note) named->SetSearch(setNo, flag);
         } else if (cls == VX_RUNTIME_CLASS(CArticRulDataAry)) {
             CArticWrkEvntList notes;

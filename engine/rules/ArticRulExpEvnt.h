@@ -32,6 +32,9 @@ public:
     bool HasExpEvntName() const { return m_pExpEvntName && !m_pExpEvntName->IsEmpty(); }
     // "Class(arg, arg, ...)" for the current note; empty without a class name.
     virtual CString GetExpEvnt();
+    // The same text appended to out (nothing without a class name): a
+    // caller that renders many lines keeps one buffer for them all.
+    void AppendExpEvnt(CString* out);
     virtual int GetRulElmList(CArticRulElmList** list) const;
     virtual CArticRulElmList* GetRulElmList() const { return m_pRulElmList; }
     virtual int GetRulDataVal(CArticRulDataVal** cond) const;

@@ -44,26 +44,27 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
     // rendered at all when it is not made and its rendering is quiet too;
     // any other line is rendered before its condition is read, as the
     // reports it may give come in that order.
+    // Each text is rendered into one buffer kept for every firing note, and
+    // the list gets a copy of just its length.
+    static thread_local CString rendered;
     for (POSITION p = m_pRulExpEvntList->GetHeadPosition(); p;) {
         CArticRulExpEvnt* line = m_pRulExpEvntList->GetNext(p);
         if (!line || !line->HasExpEvntName()) continue;
-        CString text;
         double create;
+        rendered.Empty();
         if (line->IsCreateFlagQuiet()) {
             create = line->GetCreateFlag();
             if (master) *master = line->GetMstr();
             if (!(create > 0) && line->IsRenderQuiet()) continue;
-            text = line->GetExpEvnt();
+            line->AppendExpEvnt(&rendered);
         } else {
-            text = line->GetExpEvnt();
+            line->AppendExpEvnt(&rendered);
             create = line->GetCreateFlag();
             if (master) *master = line->GetMstr();
         }
         if (!(create > 0)) continue;
-        if (line->GetMstr()) text += ", Mstr";
-        // Moved into the list, not copied.
-        texts.AddTail(CString());
-        texts.GetTail().str().swap(text.str());
+        if (line->GetMstr()) rendered += ", Mstr";
+        texts.AddTail(rendered);
     }
     return texts.IsEmpty() ? 1 : 0;
 }
