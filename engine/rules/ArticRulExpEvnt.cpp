@@ -309,7 +309,8 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
     const CRuntimeClass* const cls = var->GetRuntimeClass();
     if (cls == VX_RUNTIME_CLASS(CArticRulDataVal)) {
         if (type != kElmPlain) return false;
-        const double v = static_cast<CArticRulDataVal*>(var)->GetData() * f;
+        // GetData of this very class, read without the virtual call.
+        const double v = static_cast<CArticRulDataVal*>(var)->ReadValue() * f;
         AppendInt(sep(), v);
         return true;
     }
@@ -346,7 +347,13 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
         const ULONG setNo = ULONG(elm->GetData());
         ULONG no = kNoEvntNo;
         switch (type) {
-            case kElmEvnt: no = evnt->GetWrkEvntNo(0); break;
+            case kElmEvnt:
+                // A variable holding its note directly gives it without a lookup.
+                if (const CArticWrkEvnt* held = evnt->HeldEvnt())
+                    no = held->GetEvntNo();
+                else
+                    no = evnt->GetWrkEvntNo(0);
+                break;
             case kElmNext: no = evnt->GetNextWrkEvntNo(0); break;
             case kElmPre: no = evnt->GetPrevWrkEvntNo(0); break;
             case kElmWrkNext: no = evnt->GetWrkNextWrkEvntNo(0); break;
