@@ -83,7 +83,13 @@ int CArticRulSet::SetSearchFlag(int flag) {
             if (const int r = line->SetSearchFlag(flag)) return r;
         }
     }
-    if (m_pDataSrchd) m_pDataSrchd->SetSearchFlag(flag);
+    // A searched list without notes marks none (most sets have one so): every
+    // fire comes here.
+    if (m_pDataSrchd) {
+        const CArticRulElmList* listed = m_pDataSrchd->GetRulElmList();
+        if (m_pDataSrchd->GetRuntimeClass() != VX_RUNTIME_CLASS(CArticRulDataSrchd) || (listed && !listed->IsEmpty()))
+            m_pDataSrchd->SetSearchFlag(flag);
+    }
     return result;
 }
 
