@@ -1,5 +1,6 @@
 #include "engine/rules/ArticCreExpMgr.h"
 
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -424,12 +425,36 @@ int CArticCreExpMgr::RunSetOnNote(CArticWrkEvnt* note, CArticRulSet* set) {
 
 int CArticCreExpMgr::FireSetOnNote(CArticWrkEvnt* note, CArticRulSet* set, ULONG setNo) {
     set->SetSearchFlag(1);
-    CStringList texts;
+    // What SetPrmExpOnWrkEvnt does with the set's texts, without moving them
+    // from one list to another: they are rendered straight into the record
+    // the note is to keep. Most fires make no text; their record waits for
+    // the next fire that does. (Nothing reads a note's record while its
+    // texts are handed on.)
+    static thread_local std::unique_ptr<CArticPrmExp> spare;
+    if (!spare) spare.reset(new CArticPrmExp(nullptr));
+    CStringList& texts = *spare->GetExpStrList();
     int master = 0;
     set->GetExpEvnt(texts, &master);
-    // Texts that nobody can take would be lost while the run reports success.
-    if (!texts.IsEmpty() && !m_pProcDialog) return 1;
-    if (SetPrmExpOnWrkEvnt(note, setNo, &texts, master, nullptr) != 0) {
+    int result = 1;
+    if (!texts.IsEmpty()) {
+        // Texts that nobody can take would be lost while the run reports success.
+        if (!m_pProcDialog) {
+            texts.RemoveAll();
+            return 1;
+        }
+        CArticPrmExp* rec = spare.release();
+        const bool kept = note->SetPrmExpArray(setNo, rec) == 0;
+        for (POSITION p = texts.GetHeadPosition(); p;) {
+            const int r = HandOnText(texts.GetNext(p), master);
+            if (r >= 0) result = r;
+        }
+        // A record the note did not take is as new once emptied.
+        if (!kept) {
+            rec->GetExpStrList()->RemoveAll();
+            spare.reset(rec);
+        }
+    }
+    if (result != 0) {
         if (CArticPrmExp* rec = note->GetPrmExp(setNo)) rec->SetMakeRulePrm(nullptr);
     }
     return 0;

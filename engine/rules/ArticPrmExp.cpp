@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/Archive.h"
 
@@ -58,17 +59,13 @@ void CMakeRulePrm::Serialize(CArchive& ar) {
 
 CArticPrmExp::CArticPrmExp() {
     m_pPrm = new (std::nothrow) CMakeRulePrm();
-    m_pExpStrList = new (std::nothrow) CStringList(10);
     m_pRelList = new (std::nothrow) CTypedPtrList<CObList, CArticWrkEvntRel*>(10);
 }
 
-CArticPrmExp::CArticPrmExp(CMakeRulePrm* prm) : m_pPrm(prm) {
-    m_pExpStrList = new (std::nothrow) CStringList(10);
-}
+CArticPrmExp::CArticPrmExp(CMakeRulePrm* prm) : m_pPrm(prm) {}
 
 CArticPrmExp::~CArticPrmExp() {
     delete m_pPrm;
-    delete m_pExpStrList;
     ClearRelList();
 }
 
@@ -81,26 +78,20 @@ CArticPrmExp& CArticPrmExp::operator=(const CArticPrmExp& src) {
             SetMakeRulePrm(prm);
         }
     }
-    if (m_pExpStrList) {
-        m_pExpStrList->RemoveAll();
-        if (src.m_pExpStrList) m_pExpStrList->AddTail(*src.m_pExpStrList);
-    }
+    m_ExpStrList.RemoveAll();
+    m_ExpStrList.AddTail(src.m_ExpStrList);
     ClearRelList();
     return *this;
 }
 
 int CArticPrmExp::AddExpStr(const CString& text) {
-    if (!m_pExpStrList) {
-        m_pExpStrList = new (std::nothrow) CStringList(10);
-        if (!m_pExpStrList) return 1;
-    }
-    m_pExpStrList->AddTail(text);
+    m_ExpStrList.AddTail(text);
     return 0;
 }
 
 int CArticPrmExp::TakeExpStr(CString& text) {
-    if (AddExpStr(CString()) != 0) return 1;
-    m_pExpStrList->GetTail().str().swap(text.str());
+    m_ExpStrList.AddTail(CString());
+    m_ExpStrList.GetTail().str() = std::move(text.str());
     text.Empty();
     return 0;
 }

@@ -59,21 +59,22 @@ public:
     // Copies the blob (when the source has one) and the texts; drops the related list.
     CArticPrmExp& operator=(const CArticPrmExp& src);
 
-    // 0, or 1 when the text list cannot be made.
+    // Appends a copy of text: 0.
     int AddExpStr(const CString& text);
-    // The same, the text moved in: text is left empty (kept when 1).
+    // The same, the text moved in: text is left empty.
     int TakeExpStr(CString& text);
     // Takes ownership of prm (null allowed) after deleting the current blob.
     CMakeRulePrm* SetMakeRulePrm(CMakeRulePrm* prm);
     void ClearRelList();
 
     CMakeRulePrm* GetMakeRulePrm() const { return m_pPrm; }
-    CStringList* GetExpStrList() const { return m_pExpStrList; }
+    // The record's own list of texts (never null).
+    CStringList* GetExpStrList() const { return &m_ExpStrList; }
     CTypedPtrList<CObList, CArticWrkEvntRel*>* GetRelList() const { return m_pRelList; }
 
 private:
     CMakeRulePrm* m_pPrm = nullptr;                                 // owned
-    CStringList* m_pExpStrList = nullptr;                           // owned
+    // In the record itself: every fired note carries one record per set.
+    mutable CStringList m_ExpStrList{10};
     CTypedPtrList<CObList, CArticWrkEvntRel*>* m_pRelList = nullptr;  // owned, with its records
-    DWORD m_Reserved = 0;
 };

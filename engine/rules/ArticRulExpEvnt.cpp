@@ -61,7 +61,107 @@ void AppendFixed9(std::string& out, double value) {
     out.append(digits, digits.size() - 9, 9);
 }
 
+// Value variables read through one another further than this are not
+// looked into (a chain that comes back to itself never ends).
+constexpr int kQuietDepth = 8;
+
+bool QuietValueList(const CArticRulElmList* list, int depth);
+
+// Whether reading a note member of an event variable can neither report
+// nor change anything: a variable holding its note directly, and a member
+// other than the fingering ones (which report a note without fingering).
+bool QuietMember(const CArticRulDataEvnt* evnt, BYTE code) {
+    if (evnt->GetDataEvnt() || !evnt->HeldEvnt()) return false;
+    switch (code) {
+        case kElmTime:
+        case kElmDur:
+        case kElmKey:
+        case kElmVelo:
+        case kElmProb:
+        case kElmCre: return true;
+        default: return false;
+    }
+}
+
+// Whether reading a value variable can neither report nor change anything.
+// Its list is read as the value reader reads it: a division may meet zero
+// and a variable may reach itself again, and both report.
+bool QuietValue(const CArticRulDataVal* val, int depth) {
+    return depth <= kQuietDepth && QuietValueList(val->GetRulElmList(), depth);
+}
+
+bool QuietValueList(const CArticRulElmList* list, int depth) {
+    if (!list) return true;
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        const CArticRulElm* elm = list->GetNext(p);
+        if (!elm) continue;
+        if (elm->GetSign() == kSignDiv) return false;
+        CArticRulData* var = elm->GetRulData();
+        if (!var) {
+            const CArticRulElmList* group = elm->GetRulElmList();
+            if (group && (depth >= kQuietDepth || !QuietValueList(group, depth + 1))) return false;
+            continue;
+        }
+        const CRuntimeClass* const cls = var->GetRuntimeClass();
+        const BYTE type = elm->GetDataType();
+        if (cls == VX_RUNTIME_CLASS(CArticRulDataVal) && type == kElmPlain) {
+            if (!QuietValue(static_cast<const CArticRulDataVal*>(var), depth + 1)) return false;
+        } else if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt) && IsMemberCode(type)) {
+            if (!QuietMember(static_cast<const CArticRulDataEvnt*>(var), type)) return false;
+        }
+        // An exv variable only reads the note's flags; any other variable
+        // gives no value and is passed over.
+    }
+    return true;
+}
+
+// Whether rendering the arguments of list can neither report nor change
+// anything (RenderElement below, element by element).
+bool QuietArguments(const CArticRulElmList* list, int depth) {
+    if (!list) return true;
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        const CArticRulElm* elm = list->GetNext(p);
+        if (!elm) continue;
+        CArticRulData* var = elm->GetRulData();
+        if (!var) {
+            const CArticRulElmList* group = elm->GetRulElmList();
+            if (group && (depth >= kQuietDepth || !QuietArguments(group, depth + 1))) return false;
+            continue;
+        }
+        const CRuntimeClass* const cls = var->GetRuntimeClass();
+        const BYTE type = elm->GetDataType();
+        if (cls == VX_RUNTIME_CLASS(CArticRulDataVal)) {
+            if (type == kElmPlain && !QuietValue(static_cast<const CArticRulDataVal*>(var), 0)) return false;
+        } else if (cls == VX_RUNTIME_CLASS(CArticRulDataAry)) {
+            // Its text looks up each item's note, raising an error flag for one without.
+            if (type == kElmPlain) return false;
+        } else if (cls == VX_RUNTIME_CLASS(CArticRulDataVAry)) {
+            if (type == kElmVAryOut) return false;  // takes fresh numbers
+        } else if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
+            const auto* evnt = static_cast<const CArticRulDataEvnt*>(var);
+            if (type == kElmEvnt) {
+                // A variable holding its note directly gives it without a lookup.
+                if (evnt->GetDataEvnt()) return false;
+            } else if (IsRelationCode(type) || IsMemberCode(type)) {
+                if (!IsMemberCode(type) || !QuietMember(evnt, type)) return false;
+            }
+        }
+        // Texts and exv variables are only read; other variables render nothing.
+    }
+    return true;
+}
+
 }  // namespace
+
+bool CArticRulExpEvnt::IsCreateFlagQuiet() const {
+    if (!m_pCond) return true;
+    const CRuntimeClass* const cls = m_pCond->GetRuntimeClass();
+    // The searched list always reads 0.
+    if (cls == VX_RUNTIME_CLASS(CArticRulDataSrchd)) return true;
+    return cls == VX_RUNTIME_CLASS(CArticRulDataVal) && QuietValue(m_pCond, 0);
+}
+
+bool CArticRulExpEvnt::IsRenderQuiet() const { return QuietArguments(m_pRulElmList, 0); }
 
 CArticRulExpEvnt::CArticRulExpEvnt(CArticRulSet* set, ULONG no)
     : m_pRulSet(set), m_DataNo(no), m_pExpEvntName(new CString()) {
@@ -134,13 +234,18 @@ CString CArticRulExpEvnt::GetExpEvnt() {
     // renders its lines again.
     CString text;
     if (!m_pExpEvntName || m_pExpEvntName->IsEmpty()) return text;
-    std::string& out = text.str();
-    out.reserve(size_t(m_pExpEvntName->GetLength()) + kTextRoom);
-    out = m_pExpEvntName->str();
-    out += '(';
-    AppendArgument(m_pRulElmList, &text);
-    out += ')';
+    text.str().reserve(size_t(m_pExpEvntName->GetLength()) + kTextRoom);
+    AppendExpEvnt(&text);
     return text;
+}
+
+void CArticRulExpEvnt::AppendExpEvnt(CString* text) {
+    if (!text || !m_pExpEvntName || m_pExpEvntName->IsEmpty()) return;
+    std::string& out = text->str();
+    out += m_pExpEvntName->str();
+    out += '(';
+    AppendArgument(m_pRulElmList, text);
+    out += ')';
 }
 
 CString CArticRulExpEvnt::GetArgument(const CArticRulElmList* list) {
@@ -204,7 +309,8 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
     const CRuntimeClass* const cls = var->GetRuntimeClass();
     if (cls == VX_RUNTIME_CLASS(CArticRulDataVal)) {
         if (type != kElmPlain) return false;
-        const double v = static_cast<CArticRulDataVal*>(var)->GetData() * f;
+        // GetData of this very class, read without the virtual call.
+        const double v = static_cast<CArticRulDataVal*>(var)->ReadValue() * f;
         AppendInt(sep(), v);
         return true;
     }
@@ -241,7 +347,13 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
         const ULONG setNo = ULONG(elm->GetData());
         ULONG no = kNoEvntNo;
         switch (type) {
-            case kElmEvnt: no = evnt->GetWrkEvntNo(0); break;
+            case kElmEvnt:
+                // A variable holding its note directly gives it without a lookup.
+                if (const CArticWrkEvnt* held = evnt->HeldEvnt())
+                    no = held->GetEvntNo();
+                else
+                    no = evnt->GetWrkEvntNo(0);
+                break;
             case kElmNext: no = evnt->GetNextWrkEvntNo(0); break;
             case kElmPre: no = evnt->GetPrevWrkEvntNo(0); break;
             case kElmWrkNext: no = evnt->GetWrkNextWrkEvntNo(0); break;
@@ -277,8 +389,12 @@ int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList*
         CArticRulData* var = elm->GetRulData();
         const CRuntimeClass* const cls = var ? var->GetRuntimeClass() : nullptr;
         if (cls == VX_RUNTIME_CLASS(CArticRulDataEvnt)) {
-            if (!IsRelationCode(elm->GetDataType())) continue;
-            CArticWrkEvnt* named = static_cast<CArticRulDataEvnt*>(var)->GetRelation(elm->GetDataType(), 1);
+            const BYTE type = elm->GetDataType();
+            if (!IsRelationCode(type)) continue;
+            auto* evnt = static_cast<CArticRulDataEvnt*>(var);
+            // The note itself of a variable holding it directly is what the lookup gives.
+            CArticWrkEvnt* held = type == kElmEvnt ? evnt->HeldEvnt() : nullptr;
+            CArticWrkEvnt* named = held ? held : evnt->GetRelation(type, 1);
             if (named && named != note) named->SetSearch(setNo, flag);
         } else if (cls == VX_RUNTIME_CLASS(CArticRulDataAry)) {
             CArticWrkEvntList notes;

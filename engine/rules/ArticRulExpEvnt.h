@@ -28,14 +28,30 @@ public:
     virtual CArticRulSet* GetRulSet() const { return m_pRulSet; }
     virtual ULONG GetEvntNo() const { return m_DataNo; }
     virtual CString GetExpEvntName() const { return m_pExpEvntName ? *m_pExpEvntName : CString(); }
+    // True when the line has a class name: only then does it render a text.
+    bool HasExpEvntName() const { return m_pExpEvntName && !m_pExpEvntName->IsEmpty(); }
     // "Class(arg, arg, ...)" for the current note; empty without a class name.
     virtual CString GetExpEvnt();
+    // The same text appended to out (nothing without a class name): a
+    // caller that renders many lines keeps one buffer for them all.
+    void AppendExpEvnt(CString* out);
     virtual int GetRulElmList(CArticRulElmList** list) const;
     virtual CArticRulElmList* GetRulElmList() const { return m_pRulElmList; }
     virtual int GetRulDataVal(CArticRulDataVal** cond) const;
     virtual CArticRulDataVal* GetRulDataVal() const { return m_pCond; }
     // The condition's value now, or 1.0 without condition.
     virtual double GetCreateFlag();
+    // True when reading the condition can neither report nor change
+    // anything (no condition, or one without a division, a variable that
+    // reads itself, a fingering member or a note looked up through another
+    // variable): its value is the same read before or after the text is
+    // rendered.
+    bool IsCreateFlagQuiet() const;
+    // True when rendering the text can neither report nor change anything
+    // (no value that could report, no output value array taking fresh
+    // numbers, no note array, no note looked up through another variable):
+    // a line that is not made then need not be rendered at all.
+    bool IsRenderQuiet() const;
     virtual int GetSearched() const { return m_Searched; }
     virtual int GetMstr() const { return m_Mstr; }
 

@@ -38,16 +38,33 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
     if (master) *master = 0;
     texts.RemoveAll();
     if (!m_pRulExpEvntList) return 1;
+    // Every firing note comes here, and most lines are not made on most
+    // notes. A line without a class name renders nothing and reads nothing.
+    // A line whose condition reads quietly has it read first, and is not
+    // rendered at all when it is not made and its rendering is quiet too;
+    // any other line is rendered before its condition is read, as the
+    // reports it may give come in that order.
+    // Each text is rendered into one buffer kept for every firing note, and
+    // the list gets a copy of just its length.
+    static thread_local CString rendered;
     for (POSITION p = m_pRulExpEvntList->GetHeadPosition(); p;) {
         CArticRulExpEvnt* line = m_pRulExpEvntList->GetNext(p);
-        if (!line) continue;
-        CString text = line->GetExpEvnt();
-        if (text.IsEmpty()) continue;
-        const double create = line->GetCreateFlag();
-        if (master) *master = line->GetMstr();
+        if (!line || !line->HasExpEvntName()) continue;
+        double create;
+        rendered.Empty();
+        if (line->IsCreateFlagQuiet()) {
+            create = line->GetCreateFlag();
+            if (master) *master = line->GetMstr();
+            if (!(create > 0) && line->IsRenderQuiet()) continue;
+            line->AppendExpEvnt(&rendered);
+        } else {
+            line->AppendExpEvnt(&rendered);
+            create = line->GetCreateFlag();
+            if (master) *master = line->GetMstr();
+        }
         if (!(create > 0)) continue;
-        if (line->GetMstr()) text += ", Mstr";
-        texts.AddTail(text);
+        if (line->GetMstr()) rendered += ", Mstr";
+        texts.AddTail(rendered);
     }
     return texts.IsEmpty() ? 1 : 0;
 }
@@ -66,7 +83,13 @@ int CArticRulSet::SetSearchFlag(int flag) {
             if (const int r = line->SetSearchFlag(flag)) return r;
         }
     }
-    if (m_pDataSrchd) m_pDataSrchd->SetSearchFlag(flag);
+    // A searched list without notes marks none (most sets have one so): every
+    // fire comes here.
+    if (m_pDataSrchd) {
+        const CArticRulElmList* listed = m_pDataSrchd->GetRulElmList();
+        if (m_pDataSrchd->GetRuntimeClass() != VX_RUNTIME_CLASS(CArticRulDataSrchd) || (listed && !listed->IsEmpty()))
+            m_pDataSrchd->SetSearchFlag(flag);
+    }
     return result;
 }
 
