@@ -77,13 +77,14 @@ void OrderProgramRun(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& run) 
 template <class InSet, class Order>
 int SortRunsWith(CArticWrkBlk* blk, InSet inSet, Order order) {
     if (!blk || !blk->GetEvntList()) return 0;
-    // The order is decided on a snapshot: moving events does not change which
-    // runs there are, only the order inside one.
-    std::vector<CArticWrkEvnt*> events;
-    for (POSITION p = blk->GetHeadPos(); p;)
-        if (CArticWrkEvnt* e = blk->GetNext(p)) events.push_back(e);
+    // A run is ordered once the walk has stepped past the event that ends
+    // it: the moves stay among the run's own events, all before that event,
+    // so the walk's place is untouched, and moving events does not change
+    // which runs there are, only the order inside one.
     std::vector<CArticWrkEvnt*> run;
-    for (CArticWrkEvnt* e : events) {
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
         if (!run.empty() && (!inSet(e) || e->GetTime() != run.front()->GetTime())) {
             order(run);
             run.clear();
