@@ -77,13 +77,14 @@ void OrderProgramRun(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& run) 
 template <class InSet, class Order>
 int SortRunsWith(CArticWrkBlk* blk, InSet inSet, Order order) {
     if (!blk || !blk->GetEvntList()) return 0;
-    // The order is decided on a snapshot: moving events does not change which
-    // runs there are, only the order inside one.
-    std::vector<CArticWrkEvnt*> events;
-    for (POSITION p = blk->GetHeadPos(); p;)
-        if (CArticWrkEvnt* e = blk->GetNext(p)) events.push_back(e);
+    // A run is ordered once the walk has stepped past the event that ends
+    // it: the moves stay among the run's own events, all before that event,
+    // so the walk's place is untouched, and moving events does not change
+    // which runs there are, only the order inside one.
     std::vector<CArticWrkEvnt*> run;
-    for (CArticWrkEvnt* e : events) {
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
         if (!run.empty() && (!inSet(e) || e->GetTime() != run.front()->GetTime())) {
             order(run);
             run.clear();
@@ -112,18 +113,20 @@ bool IsSetUp(const CArticWrkEvnt* e) {
 // so that a keyboard has the voice, controllers and exclusives before the
 // first note sounds.
 void SetUpBeforeFirstNote(CArticWrkBlk* blk) {
-    std::vector<CArticWrkEvnt*> events;
-    for (POSITION p = blk->GetHeadPos(); p;)
-        if (CArticWrkEvnt* e = blk->GetNext(p)) events.push_back(e);
+    // The walk ends with the first note's tick: nothing later moves.
     CArticWrkEvnt* first = nullptr;
-    for (CArticWrkEvnt* e : events) {
+    std::vector<CArticWrkEvnt*> moved;
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
         if (first && e->GetTime() != first->GetTime()) break;
         if (!first) {
             if (IsNote(e)) first = e;
             continue;
         }
-        if (IsSetUp(e)) blk->MoveBefore(first->GetPosEvnt(), e, 0);
+        if (IsSetUp(e)) moved.push_back(e);
     }
+    for (CArticWrkEvnt* e : moved) blk->MoveBefore(first->GetPosEvnt(), e, 0);
 }
 
 }  // namespace
@@ -208,9 +211,14 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
     CArticWrkEvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list) return 0;
     // The notes in list order, and whether the whole list is in time order.
+    // Also whether the block holds a program change or a parameter number at
+    // all: without one, the orderings that move them have nothing to do (the
+    // steps below only delete controllers and bends and move events).
     std::vector<const CArticWrkEvnt*> notes;
     bool listInOrder = true;
     bool seen = false;
+    bool anyProgram = false;
+    bool anyParamNumber = false;
     INT64 last = 0;
     for (POSITION p = list->GetHeadPosition(); p;) {
         const CArticWrkEvnt* e = list->GetNext(p);
@@ -219,6 +227,8 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
         seen = true;
         last = e->GetTime();
         if (IsNote(e)) notes.push_back(e);
+        else if (IsProgram(e)) anyProgram = true;
+        else if (IsParamNumber(e)) anyParamNumber = true;
     }
     std::vector<INT64> noteTimes;
     noteTimes.reserve(notes.size());
@@ -280,9 +290,11 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
             if (int rc = CArticWrkUtil::DelContCcTimeArea(list, lo, hi, cc, near)) return rc;
     }
     SetUpBeforeFirstNote(blk);
-    if (int rc = SortProgChng(blk)) return rc;
-    if (int rc = SortBankSel(blk)) return rc;
-    return SortRpnNrpn(blk);
+    if (anyProgram) {
+        if (int rc = SortProgChng(blk)) return rc;
+        if (int rc = SortBankSel(blk)) return rc;
+    }
+    return anyParamNumber ? SortRpnNrpn(blk) : 0;
 }
 
 int CArticTransMgr::SortProgChng(CArticWrkBlk* blk) {

@@ -151,9 +151,11 @@ void CArticWrkBlk::Clear() {
 
 void CArticWrkBlk::ClearEvntList() {
     if (!m_pEvntList) return;
+    // The block is empty before the first event goes: the events are taken
+    // out with their nodes (no copy), and each deletion finds no list that
+    // still holds it.
     CArticWrkEvntList doomed;
-    doomed.AddTail(*m_pEvntList);
-    m_pEvntList->RemoveAll();
+    doomed.Swap(*m_pEvntList);
     for (POSITION p = doomed.GetHeadPosition(); p;) delete doomed.GetNext(p);
 }
 
@@ -231,10 +233,6 @@ int CArticWrkBlk::MakeWrkEvntList(CArticWrkEvntList* list, int copy) {
 
 // ---- List access
 
-int CArticWrkBlk::GetCount() const { return m_pEvntList ? m_pEvntList->GetCount() : 0; }
-POSITION CArticWrkBlk::GetHeadPos() const { return m_pEvntList ? m_pEvntList->GetHeadPosition() : nullptr; }
-POSITION CArticWrkBlk::GetTailPos() const { return m_pEvntList ? m_pEvntList->GetTailPosition() : nullptr; }
-
 int CArticWrkBlk::GetPos(int index, POSITION* trkPos, POSITION* blkPos) const {
     if (trkPos) *trkPos = nullptr;
     if (blkPos) *blkPos = nullptr;
@@ -253,20 +251,10 @@ int CArticWrkBlk::GetNext(POSITION& pos, CArticWrkEvnt** evnt) const {
     return e ? 1 : 0;
 }
 
-CArticWrkEvnt* CArticWrkBlk::GetNext(POSITION& pos) const {
-    if (!m_pEvntList || !pos) return nullptr;
-    return m_pEvntList->GetNext(pos);
-}
-
 int CArticWrkBlk::GetPrev(POSITION& pos, CArticWrkEvnt** evnt) const {
     CArticWrkEvnt* e = GetPrev(pos);
     if (evnt) *evnt = e;
     return e ? 1 : 0;
-}
-
-CArticWrkEvnt* CArticWrkBlk::GetPrev(POSITION& pos) const {
-    if (!m_pEvntList || !pos) return nullptr;
-    return m_pEvntList->GetPrev(pos);
 }
 
 int CArticWrkBlk::Get(int index, CArticWrkEvnt** evnt) const {
@@ -282,11 +270,6 @@ int CArticWrkBlk::Get(POSITION pos, CArticWrkEvnt** evnt) const {
 }
 
 CArticWrkEvnt* CArticWrkBlk::Get(int index) const { return Get(GetPos(index)); }
-
-CArticWrkEvnt* CArticWrkBlk::Get(POSITION pos) const {
-    if (!m_pEvntList || !pos) return nullptr;
-    return m_pEvntList->GetAt(pos);
-}
 
 CArticWrkEvnt* CArticWrkBlk::Get(ULONG evntNo) const {
     if (!m_pEvntList) return nullptr;

@@ -36,21 +36,32 @@ public:
     virtual int MakeWrkEvntList(CArticWrkEvntList* list, int copy);
 
     // ---- Event list access
-    virtual int GetCount() const;
-    virtual POSITION GetHeadPos() const;
-    virtual POSITION GetTailPos() const;
+    // The walks call these for every event: they are defined here, so that a
+    // caller (the class is final) reads the list directly.
+    virtual int GetCount() const { return m_pEvntList ? m_pEvntList->GetCount() : 0; }
+    virtual POSITION GetHeadPos() const { return m_pEvntList ? m_pEvntList->GetHeadPosition() : nullptr; }
+    virtual POSITION GetTailPos() const { return m_pEvntList ? m_pEvntList->GetTailPosition() : nullptr; }
     // Song positions of the index-th position record (both null when none): 1 when found.
     virtual int GetPos(int index, POSITION* trkPos, POSITION* blkPos) const;
     // List position of the index-th event.
     virtual POSITION GetPos(int index) const;
     virtual int GetNext(POSITION& pos, CArticWrkEvnt** evnt) const;
-    virtual CArticWrkEvnt* GetNext(POSITION& pos) const;
+    virtual CArticWrkEvnt* GetNext(POSITION& pos) const {
+        if (!m_pEvntList || !pos) return nullptr;
+        return m_pEvntList->GetNext(pos);
+    }
     virtual int GetPrev(POSITION& pos, CArticWrkEvnt** evnt) const;
-    virtual CArticWrkEvnt* GetPrev(POSITION& pos) const;
+    virtual CArticWrkEvnt* GetPrev(POSITION& pos) const {
+        if (!m_pEvntList || !pos) return nullptr;
+        return m_pEvntList->GetPrev(pos);
+    }
     virtual int Get(int index, CArticWrkEvnt** evnt) const;
     virtual int Get(POSITION pos, CArticWrkEvnt** evnt) const;
     virtual CArticWrkEvnt* Get(int index) const;
-    virtual CArticWrkEvnt* Get(POSITION pos) const;
+    virtual CArticWrkEvnt* Get(POSITION pos) const {
+        if (!m_pEvntList || !pos) return nullptr;
+        return m_pEvntList->GetAt(pos);
+    }
     // The first event carrying this number.
     virtual CArticWrkEvnt* Get(ULONG evntNo) const;
 

@@ -162,9 +162,6 @@ int CArticWrkTrk::NewBlk(CArticWrkBlk** blk) {
     return b ? 1 : 0;
 }
 
-int CArticWrkTrk::GetCount() const { return m_pBlkList ? m_pBlkList->GetCount() : 0; }
-POSITION CArticWrkTrk::GetHeadPos() const { return m_pBlkList ? m_pBlkList->GetHeadPosition() : nullptr; }
-POSITION CArticWrkTrk::GetTailPos() const { return m_pBlkList ? m_pBlkList->GetTailPosition() : nullptr; }
 POSITION CArticWrkTrk::GetPos(int index) const { return m_pBlkList ? m_pBlkList->FindIndex(index) : nullptr; }
 
 int CArticWrkTrk::GetNext(POSITION& pos, CArticWrkBlk** blk) const {
@@ -173,20 +170,10 @@ int CArticWrkTrk::GetNext(POSITION& pos, CArticWrkBlk** blk) const {
     return b ? 1 : 0;
 }
 
-CArticWrkBlk* CArticWrkTrk::GetNext(POSITION& pos) const {
-    if (!m_pBlkList || !pos) return nullptr;
-    return m_pBlkList->GetNext(pos);
-}
-
 int CArticWrkTrk::GetPrev(POSITION& pos, CArticWrkBlk** blk) const {
     CArticWrkBlk* b = GetPrev(pos);
     if (blk) *blk = b;
     return b ? 1 : 0;
-}
-
-CArticWrkBlk* CArticWrkTrk::GetPrev(POSITION& pos) const {
-    if (!m_pBlkList || !pos) return nullptr;
-    return m_pBlkList->GetPrev(pos);
 }
 
 int CArticWrkTrk::Get(ULONG blkNo, CArticWrkBlk** blk) const {

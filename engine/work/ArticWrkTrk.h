@@ -36,14 +36,22 @@ public:
     virtual int NewBlk(CArticWrkBlk** blk);
     virtual CArticWrkBlk* NewBlk();
 
-    virtual int GetCount() const;
-    virtual POSITION GetHeadPos() const;
-    virtual POSITION GetTailPos() const;
+    // The walks over a track's blocks call these for every block: they are
+    // defined here, so that a caller can read the list directly.
+    virtual int GetCount() const { return m_pBlkList ? m_pBlkList->GetCount() : 0; }
+    virtual POSITION GetHeadPos() const { return m_pBlkList ? m_pBlkList->GetHeadPosition() : nullptr; }
+    virtual POSITION GetTailPos() const { return m_pBlkList ? m_pBlkList->GetTailPosition() : nullptr; }
     virtual POSITION GetPos(int index) const;
     virtual int GetNext(POSITION& pos, CArticWrkBlk** blk) const;
-    virtual CArticWrkBlk* GetNext(POSITION& pos) const;
+    virtual CArticWrkBlk* GetNext(POSITION& pos) const {
+        if (!m_pBlkList || !pos) return nullptr;
+        return m_pBlkList->GetNext(pos);
+    }
     virtual int GetPrev(POSITION& pos, CArticWrkBlk** blk) const;
-    virtual CArticWrkBlk* GetPrev(POSITION& pos) const;
+    virtual CArticWrkBlk* GetPrev(POSITION& pos) const {
+        if (!m_pBlkList || !pos) return nullptr;
+        return m_pBlkList->GetPrev(pos);
+    }
     // The first block with this number: 1 when found.
     virtual int Get(ULONG blkNo, CArticWrkBlk** blk) const;
     virtual int Get(int index, CArticWrkBlk** blk) const;

@@ -149,7 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "C7@94 B@94 C10@96 C7@100 N@100 N@100 B@100 C10@104 B@105 N@110 C10@110 B@120 N@121 C7@121"},
         TransCase{"ParameterNumbersBeforeDataEntry",
                   {{'C', 10, 6}, {'C', 10, 101}, {'C', 10, 100}},
-                  "C101@10 C100@10 C6@10"}),
+                  "C101@10 C100@10 C6@10"},
+        // Every ordering applies in one block, each to its own kinds, also
+        // after the first note's tick; data entries without a parameter
+        // number and bank selects without a program keep their place.
+        TransCase{"ProgramsAndParameterNumbersOfOneBlock",
+                  {{'N', 0}, {'C', 10, 0}, {'N', 10}, {'P', 10}, {'C', 10, 32}, {'C', 20, 38}, {'C', 20, 99},
+                   {'C', 20, 98}, {'C', 30, 6}, {'C', 40, 32}, {'C', 40, 0}},
+                  "N@0 C0@10 P@10 N@10 C32@10 C99@20 C98@20 C38@20 C6@30 C32@40 C0@40"}),
     [](const ::testing::TestParamInfo<TransCase>& info) { return std::string(info.param.name); });
 
 TEST(TransMgr, MasterTrackKeepsItsOrder) {

@@ -73,6 +73,25 @@ TEST_F(BlockFixture, RemoveUnlinksWithoutDeleting) {
     delete a;
 }
 
+TEST_F(BlockFixture, ClearEvntListFreesEveryNumberAndLeavesAnEmptyUsableList) {
+    for (ULONG i = 0; i < 300; ++i) AddNote(blk, i, INT64(i) * 10, 60 + int(i % 5));  // several node blocks
+    CArticWrkEvntList* list = blk->GetEvntList();
+    const uint32_t edits = list->GetEdits();
+    blk->ClearEvntList();
+    EXPECT_EQ(blk->GetEvntList(), list);  // the block keeps its own list
+    EXPECT_EQ(blk->GetCount(), 0);
+    EXPECT_EQ(blk->GetHeadPos(), nullptr);
+    EXPECT_EQ(blk->GetTailPos(), nullptr);
+    EXPECT_NE(list->GetEdits(), edits);  // a kept look-up over the list sees the change
+    for (ULONG i = 0; i < 300; ++i) EXPECT_EQ(wrk.GetEvntInEvntPosArray(i, 0), nullptr) << i;
+    // The emptied list takes new events.
+    CArticWrkEvnt* again = AddNote(blk, 307, 480, 62);
+    AddNote(blk, 308, 0, 60);
+    EXPECT_EQ(Numbers(blk), (std::vector<ULONG>{308, 307}));
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(307u, 1), again);
+    EXPECT_EQ(again->GetPosEvnt(), blk->GetTailPos());
+}
+
 TEST_F(BlockFixture, StartAndEndTime) {
     EXPECT_EQ(blk->GetStartTime(), kNoTime);
     EXPECT_EQ(blk->GetEndTime(), 0);
