@@ -107,6 +107,10 @@ public:
     // 0x80000, a meta event without data) gives *skip 1 and result 0: the
     // caller deletes it. 1 when a time conversion fails.
     static int ConvWrkEvnt(const tagMPEVENT* e, CArticWrkEvnt* w, INT64 blkStart, int* skip, int unused = 0);
+    // The same two steps for an event whose time in its block the caller has
+    // converted once for both (inBlk, null when that conversion failed).
+    static int IsConvWrkEvntAt(tagMPEVENT* e, INT64 blkStart, const INT64* inBlk, int keepAll);
+    static int ConvWrkEvntAt(const tagMPEVENT* e, CArticWrkEvnt* w, INT64 blkStart, const INT64* inBlk, int* skip);
     // Records the RPN address of control changes 101 and 100.
     static void CheckLastMultiStatusEvnt(const CArticWrkEvnt* w);
     static void ResetLastMultiStatusEvnt() { s_LastRpnMsb = s_LastRpnLsb = 127; }

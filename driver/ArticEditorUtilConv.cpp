@@ -118,7 +118,13 @@ BYTE CArticEditorUtil::CheckStatus(DWORD kind) {
 int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT* e, INT64 blkStart, int keepAll) {
     if (!e) return 0;
     INT64 time = 0;
-    if (!TimeConvert(e->Time, kHostTicks, 0, &time, kHostTicks, 0)) return 0;
+    const bool timed = TimeConvert(e->Time, kHostTicks, 0, &time, kHostTicks, 0) != 0;
+    return IsConvWrkEvntAt(e, blkStart, timed ? &time : nullptr, keepAll);
+}
+
+int CArticEditorUtil::IsConvWrkEvntAt(tagMPEVENT* e, INT64 blkStart, const INT64* inBlk, int keepAll) {
+    if (!e || !inBlk) return 0;
+    const INT64 time = *inBlk;
     const INT64 firstNoteOn = s_pEditorMgr ? s_pEditorMgr->GetFirstNoteOnTime() : 0;
     if (blkStart + time < firstNoteOn) return 0;
 
@@ -135,9 +141,18 @@ int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT* e, INT64 blkStart, int keepAll) 
 int CArticEditorUtil::ConvWrkEvnt(const tagMPEVENT* e, CArticWrkEvnt* w, INT64 blkStart, int* skip, int) {
     if (skip) *skip = 0;
     if (!e || !w) return 1;
-    CArticUtil::YieldMessage();
     INT64 inBlk = 0;
-    if (!TimeConvert(e->Time, kHostTicks, 0, &inBlk, kHostTicks, 0)) return 1;
+    const bool timed = TimeConvert(e->Time, kHostTicks, 0, &inBlk, kHostTicks, 0) != 0;
+    return ConvWrkEvntAt(e, w, blkStart, timed ? &inBlk : nullptr, skip);
+}
+
+int CArticEditorUtil::ConvWrkEvntAt(const tagMPEVENT* e, CArticWrkEvnt* w, INT64 blkStart, const INT64* inBlkAt,
+                                    int* skip) {
+    if (skip) *skip = 0;
+    if (!e || !w) return 1;
+    CArticUtil::YieldMessage();
+    if (!inBlkAt) return 1;
+    const INT64 inBlk = *inBlkAt;
     const INT64 time = blkStart + inBlk;
     const BYTE status = CheckStatus(e->Kind);
     // Exclusives and meta events keep their own song tick through the

@@ -133,7 +133,11 @@ int CArticEditorUtil::ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, in
                 const bool taken = isFirst || blkSel || evSel || (allWrk && !(t.Flags & MPTRACK_FLAG_STATE2)) || listed;
                 if (!taken) return true;
                 reached = true;
-                if (filter && !IsConvWrkEvnt(&e, start, keepAll)) return true;
+                // The event's time in its block serves both steps below.
+                INT64 inBlk = 0;
+                const INT64* timed =
+                    TimeConvert(e.Time, MPTIME_FORMAT_TICKS, 0, &inBlk, MPTIME_FORMAT_TICKS, 0) ? &inBlk : nullptr;
+                if (filter && !IsConvWrkEvntAt(&e, start, timed, keepAll)) return true;
                 const LONG ch = trkCh == -1 ? e.Channel : trkCh;
                 int part = table->SearchOrigiCh(port * 256 + DWORD(ch & 0xFF));
                 if ((blkSel || evSel) && IsVariableMPEventKind(e.Kind) && (part < 0 || part >= kWalkParts)) part = 0;
@@ -171,7 +175,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, in
                 }
                 if (part >= 0) w->SetFngrInfo(0, BYTE(part), 0, 0);
                 int skip = 0;
-                int rc = ConvWrkEvnt(&e, w, start, &skip);
+                int rc = ConvWrkEvntAt(&e, w, start, timed, &skip);
                 if (skip && rc == 0) {
                     // A kind the work data cannot hold: left out, no failure.
                     delete w;

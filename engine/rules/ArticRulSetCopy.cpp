@@ -3,6 +3,7 @@
 // at its own variable of the same kind and number, so it never reads or
 // writes the source (which may be gone long before the copy).
 #include <new>
+#include <unordered_map>
 
 #include "engine/rules/ArticRulText.h"
 
@@ -31,6 +32,18 @@ void CopyVars(CTypedPtrArray<CObArray, T*>* target, const CTypedPtrArray<CObArra
         *copy = *from;
         target->SetAt(i, copy);
     }
+}
+
+// The catalogue index of a built-in class, by its class name record (one
+// static text per class, alive as long as the program): a copy of a script's
+// sets meets the same few classes hundreds of times.
+int CatalogueIndexOfClass(const char* className) {
+    thread_local std::unordered_map<const char*, int> byRecord;
+    const auto found = byRecord.find(className);
+    if (found != byRecord.end()) return found->second;
+    const int index = CArticSrchUtil::IndexOf(className);
+    byRecord.emplace(className, index);
+    return index;
 }
 
 }  // namespace
@@ -178,7 +191,8 @@ void CArticRulSet::CopySrchEvntArray(const CArticSrchEvntArray* src) {
         // The factory copies the elements it is given; its copies are then
         // pointed at this set's variables.
         CArticSrchEvnt* copy = nullptr;
-        const int made = CArticSrchUtil::MakeEvnt(this, from->GetClassNameA(), from->GetEvntNo(), argsOf(from), &copy);
+        const int index = CatalogueIndexOfClass(from->GetClassNameA());
+        const int made = index < 0 ? 1 : CArticSrchUtil::Make(index, this, from->GetEvntNo(), argsOf(from), &copy);
         done();
         if (made == 0 && copy) {
             RedirectElms(argsOf(copy));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/builtins/ArticSrchArrayChord.h"
@@ -248,16 +250,16 @@ static_assert(sizeof(kBuiltins) / sizeof(kBuiltins[0]) == CArticSrchUtil::kCount
 // Makers entered at run time, by catalogue index; they override the table's.
 ArticSrchMaker g_makers[CArticSrchUtil::kCount] = {};
 
-// Catalogue indexes sorted by name, for binary search.
-const std::vector<int>& SortedIndex() {
-    static const std::vector<int> sorted = [] {
-        std::vector<int> v(CArticSrchUtil::kCount);
-        for (int i = 0; i < CArticSrchUtil::kCount; ++i) v[size_t(i)] = i;
-        std::sort(v.begin(), v.end(),
-                  [](int a, int b) { return std::strcmp(kBuiltins[a].name, kBuiltins[b].name) < 0; });
-        return v;
+// Catalogue indexes by name: every load and every copy of a set names its
+// calls' classes, so a name is found by its hash.
+const std::unordered_map<std::string_view, int>& IndexByName() {
+    static const std::unordered_map<std::string_view, int> byName = [] {
+        std::unordered_map<std::string_view, int> m;
+        m.reserve(size_t(CArticSrchUtil::kCount) * 2);
+        for (int i = 0; i < CArticSrchUtil::kCount; ++i) m.emplace(kBuiltins[i].name, i);
+        return m;
     }();
-    return sorted;
+    return byName;
 }
 
 }  // namespace
@@ -285,11 +287,9 @@ int CArticSrchUtil::OutMask(char letter) {
 
 int CArticSrchUtil::IndexOf(const char* name) {
     if (!name) return -1;
-    const std::vector<int>& sorted = SortedIndex();
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
-                               [](int i, const char* n) { return std::strcmp(kBuiltins[i].name, n) < 0; });
-    if (it == sorted.end() || std::strcmp(kBuiltins[*it].name, name) != 0) return -1;
-    return *it;
+    const auto& byName = IndexByName();
+    const auto it = byName.find(std::string_view(name));
+    return it == byName.end() ? -1 : it->second;
 }
 
 const ArticSrchInfo* CArticSrchUtil::Find(const char* name) {

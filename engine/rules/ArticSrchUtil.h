@@ -69,6 +69,11 @@ public:
     // The mask of one letter of a row, 0 for an unknown letter.
     static int InMask(char letter);
     static int OutMask(char letter);
+    // The catalogue index of a name, -1 for any other; and the built-in of an
+    // index IndexOf gave, made as MakeEvnt makes it (a copy of a set finds
+    // the index once per class and makes every call of that class by it).
+    static int IndexOf(const char* name);
+    static int Make(int index, CArticRulSet* set, ULONG funcNo, CArticRulElmList* elements, CArticSrchEvnt** result);
 
 protected:
     // The three groups of the catalogue: the same answers for their own names.
@@ -83,7 +88,5 @@ protected:
                          CArticSrchEvnt** result);
 
 private:
-    static int IndexOf(const char* name);
     static int ArgInfo(int index, int* inNum, int* inMask, int* outNum, int* outMask);
-    static int Make(int index, CArticRulSet* set, ULONG funcNo, CArticRulElmList* elements, CArticSrchEvnt** result);
 };

@@ -170,6 +170,35 @@ TEST(ArticEditorUtilConvert, NoteTimesGateAndVelocity) {
     EXPECT_EQ(CArticEditorUtil::ConvWrkEvnt(&note, &w.evnt, 1000, &skip), 1);
 }
 
+// The song walk converts an event's time once for the filter and the fill:
+// the forms taking that time must give what the converting forms give, and a
+// failed conversion (no time) must still drop the event at the filter and
+// fail the fill.
+TEST(ArticEditorUtilConvert, ConvertedTimeServesFilterAndFill) {
+    ConvSong song;
+    song.mgr.SetFirstNoteOnTime(500);
+    WorkBlock mine, theirs;
+    for (INT64 songTick : {INT64(998), INT64(1000), INT64(1961)}) {
+        tagMPEVENT note = Short(MPEVENT_KIND_NOTE, songTick, 64, 100, 961);
+        INT64 inBlk = -1;
+        ASSERT_EQ(CArticEditorUtil::TimeConvert(note.Time, kTicks, 0, &inBlk, kTicks, 0), 1);
+        tagMPEVENT a = note, b = note;
+        EXPECT_EQ(CArticEditorUtil::IsConvWrkEvntAt(&a, 0, &inBlk, 1), CArticEditorUtil::IsConvWrkEvnt(&b, 0, 1))
+            << songTick;
+        int skipA = 7, skipB = 7;
+        EXPECT_EQ(CArticEditorUtil::ConvWrkEvntAt(&note, &mine.evnt, 1000, &inBlk, &skipA), 0);
+        EXPECT_EQ(CArticEditorUtil::ConvWrkEvnt(&note, &theirs.evnt, 1000, &skipB), 0);
+        EXPECT_EQ(skipA, skipB);
+        EXPECT_EQ(mine.evnt.GetTime(), theirs.evnt.GetTime()) << songTick;
+        EXPECT_EQ(mine.evnt.GetGateTime(), theirs.evnt.GetGateTime());
+    }
+    tagMPEVENT note = Short(MPEVENT_KIND_NOTE, 1000, 64, 100, 961);
+    int skip = 7;
+    EXPECT_EQ(CArticEditorUtil::IsConvWrkEvntAt(&note, 0, nullptr, 1), 0);
+    EXPECT_EQ(CArticEditorUtil::ConvWrkEvntAt(&note, &mine.evnt, 1000, nullptr, &skip), 1);
+    EXPECT_EQ(skip, 0);
+}
+
 TEST(ArticEditorUtilConvert, TextEventsNameTheTrack) {
     ConvSong song;
     struct Case {
