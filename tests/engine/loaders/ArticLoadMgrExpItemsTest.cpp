@@ -1,6 +1,7 @@
-// The note-list item of the most fired classes read into the loader's
-// references: every text reads exactly as the general note-list reader reads
-// it (result, notes in order, and what is left of the text).
+// The item cursor of the most fired classes against the general readers:
+// number items read as a cut token read whole, and the note-list item read
+// into the loader's references as the general note-list reader reads it
+// (result, value or notes in order, and what is left of the text).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/loaders/ArticLoadMgr.h"
 #include "engine/loaders/ExpLoaderFixture.h"
+#include "engine/work/ArticUtil.h"
 
 namespace {
 
@@ -104,5 +106,89 @@ TEST_F(NoteRefsRead, FiredClassesHoldTheNamedNotes) {
         ASSERT_EQ(CArticExpUtil::GetEvntParam(made, items), 0) << c.text;
         ASSERT_FALSE(items.IsEmpty()) << c.text;
         EXPECT_EQ(items.GetHead().str(), c.notes) << c.text;
+    }
+}
+
+namespace {
+
+struct ItemsNumberOutcome {
+    int result = -1;
+    LONG value = 0;
+    std::string rest;
+};
+
+bool operator==(const ItemsNumberOutcome& a, const ItemsNumberOutcome& b) {
+    return a.result == b.result && a.value == b.value && a.rest == b.rest;
+}
+
+std::ostream& operator<<(std::ostream& out, const ItemsNumberOutcome& o) {
+    return out << "result " << o.result << ", value " << o.value << ", rest \"" << o.rest << '"';
+}
+
+// The general reading of one number item: the token cut off the text, read
+// whole (an empty token reads 0), narrowed by limit; gated and followed
+// items as NextExpItem decides.
+template <class T>
+ItemsNumberOutcome ItemsGeneralNumber(const char* text, CArticLoadMgr::ExpItem kind, int (*limit)(LONG, T*)) {
+    ItemsNumberOutcome o;
+    CExString body(text);
+    CExString token;
+    bool convert = false;
+    T value = T(77);
+    if (!CArticLoadMgr::NextExpItem(body, &token, kind, &convert)) {
+        o.result = 1;
+    } else if (!convert) {
+        o.result = 0;
+    } else {
+        LONG v = 0;
+        bool whole = true;
+        if (!token.IsEmpty()) v = CExString::SpanLong(token.GetString(), token.GetLength(), &whole);
+        o.result = !whole ? 1 : limit(v, &value) != 0 ? 1 : 0;
+    }
+    o.value = LONG(value);
+    o.rest = body.str();
+    return o;
+}
+
+template <class T>
+ItemsNumberOutcome ItemsCursorNumber(CArticLoadMgr& loader, const char* text, int (CArticLoadMgr::ExpItems::*read)(T*, CArticLoadMgr::ExpItem),
+                                     CArticLoadMgr::ExpItem kind) {
+    ItemsNumberOutcome o;
+    CExString body(text);
+    T value = T(77);
+    {
+        CArticLoadMgr::ExpItems in(loader, body);
+        o.result = (in.*read)(&value, kind);
+    }
+    o.value = LONG(value);
+    o.rest = body.str();
+    return o;
+}
+
+int ItemsAnyLong(LONG v, LONG* out) {
+    *out = v;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(NoteRefsRead, NumberItemsReadAsACutTokenReadWhole) {
+    const char* const texts[] = {
+        "5,1)", "5)", "5", "5,", "-5,1)", "-0,1)", "0005,1)", "123456789,1)", "-123456789,1)", "1234567890,1)",
+        "2147483647,1)", "-2147483648,1)", "99999999999,1)", "255,1)", "256,1)", "-1,1)", "127,1)", "-128,1)",
+        "-129,1)", "65535,1)", "65536,1)", "-,1)", "+5,1)", "5x,1)", "x5,1)", " 5,1)", "5 ,1)", "\t5,1)", ",5,1)",
+        ":5,1)", "(5,1)", "{5},1)", "5{w3},1)", "5(1)", "5:1)", "5}", "5)1", "12,", "1 2,3)", "--5,1)", "",
+        ",", "5.5,1)", "0x1F,1)", "-5x,1)", "007,", "1234567890",
+    };
+    using L = CArticLoadMgr;
+    using I = CArticLoadMgr::ExpItems;
+    for (L::ExpItem kind : {L::kExpFinal, L::kExpGated, L::kExpFollowed}) {
+        for (const char* t : texts) {
+            const std::string what = std::string("\"") + t + "\" kind " + std::to_string(int(kind));
+            EXPECT_EQ(ItemsCursorNumber<BYTE>(loader, t, &I::Byte, kind), ItemsGeneralNumber<BYTE>(t, kind, CArticUtil::LimitByte)) << what;
+            EXPECT_EQ(ItemsCursorNumber<char>(loader, t, &I::Char, kind), ItemsGeneralNumber<char>(t, kind, CArticUtil::LimitChar)) << what;
+            EXPECT_EQ(ItemsCursorNumber<LONG>(loader, t, &I::Long, kind), ItemsGeneralNumber<LONG>(t, kind, ItemsAnyLong)) << what;
+            EXPECT_EQ(ItemsCursorNumber<ULONG>(loader, t, &I::ULong, kind), ItemsGeneralNumber<ULONG>(t, kind, CArticUtil::LimitULong)) << what;
+        }
     }
 }
