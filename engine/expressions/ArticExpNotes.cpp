@@ -5,6 +5,11 @@
 #include "engine/work/ArticWrkUtil.h"
 
 CArticExpNotes::CArticExpNotes(CArticExpNoteArg src) : m_Own(10), m_pList(&m_Own) {
+    if (const CArticExpNoteRefs* refs = src.Refs()) {
+        for (CArticWrkEvnt* e : *refs)
+            if (e) m_Own.AddTail(e);
+        return;
+    }
     CArticWrkEvntList* moved = src.MovedList();
     if (!moved) {
         Copy(src.List());

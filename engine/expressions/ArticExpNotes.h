@@ -2,19 +2,57 @@
 // The note list an expression takes as its first parameter: an owned list of
 // references to work events (never the events themselves). Every note-list
 // family base keeps one and forwards its list operations to it.
+#include <vector>
+
 #include "engine/work/ArticWrkEvnt.h"
 
 class CArticWrk;
 class CArticWrkBlk;
 
+// The note references a class loader reads off a fired text, in order, for
+// the expression to copy: most texts name one note, so a few are kept in
+// place and only a longer list takes heap memory. Null entries are never
+// added (the reader refuses an unknown number).
+class CArticExpNoteRefs {
+public:
+    CArticExpNoteRefs() = default;
+    CArticExpNoteRefs(const CArticExpNoteRefs&) = delete;
+    CArticExpNoteRefs& operator=(const CArticExpNoteRefs&) = delete;
+    void Add(CArticWrkEvnt* e) {
+        if (m_Count < kInPlace) {
+            m_InPlace[m_Count] = e;
+        } else {
+            if (m_Count == kInPlace) m_More.assign(m_InPlace, m_InPlace + kInPlace);
+            m_More.push_back(e);
+        }
+        ++m_Count;
+    }
+    void Clear() {
+        m_Count = 0;
+        m_More.clear();
+    }
+    int GetCount() const { return m_Count; }
+    bool IsEmpty() const { return m_Count == 0; }
+    CArticWrkEvnt* const* begin() const { return m_Count <= kInPlace ? m_InPlace : m_More.data(); }
+    CArticWrkEvnt* const* end() const { return begin() + m_Count; }
+
+private:
+    static constexpr int kInPlace = 4;
+    CArticWrkEvnt* m_InPlace[kInPlace] = {};
+    std::vector<CArticWrkEvnt*> m_More;  // every reference once there are more than kInPlace
+    int m_Count = 0;
+};
+
 // The note list an expression is made with: a list whose references the
-// expression copies (any list, null for none), or, through Moved, a list the
-// caller drops afterwards (the text loaders' lists: every fired expression is
-// made from one), whose references the expression takes and which is left
-// empty.
+// expression copies (any list, null for none); through Moved, a list the
+// caller drops afterwards (the list-reading text loaders'), whose references
+// the expression takes and which is left empty; or the references a class
+// loader read (the most fired classes'), copied.
 class CArticExpNoteArg {
 public:
     CArticExpNoteArg(const CArticWrkEvntList* list = nullptr) : m_pList(list) {}
+    // The references a class loader read (copied, null entries skipped).
+    CArticExpNoteArg(const CArticExpNoteRefs& refs) : m_pList(nullptr), m_pRefs(&refs) {}
     static CArticExpNoteArg Moved(CArticWrkEvntList* list) {
         CArticExpNoteArg arg(list);
         arg.m_pMoved = list;
@@ -22,10 +60,12 @@ public:
     }
     const CArticWrkEvntList* List() const { return m_pList; }
     CArticWrkEvntList* MovedList() const { return m_pMoved; }
+    const CArticExpNoteRefs* Refs() const { return m_pRefs; }
 
 private:
     const CArticWrkEvntList* m_pList;
     CArticWrkEvntList* m_pMoved = nullptr;
+    const CArticExpNoteRefs* m_pRefs = nullptr;
 };
 
 class CArticExpNotes {

@@ -25,6 +25,7 @@ class CArticArrayCh;
 class CArticExp;
 class CArticExpBlk;
 class CArticExpEvnt;
+class CArticExpNoteRefs;
 class CArticExpTrk;
 class CArticMeas;
 class CArticPasn;
@@ -356,6 +357,8 @@ public:
         int ULong(ULONG* value, ExpItem kind);
         // GetExpNoteList into the loader's own list.
         int NoteList(CArticWrkEvntList* list, bool needBrace = true);
+        // The same into the loader's references (left empty on failure).
+        int NoteList(CArticExpNoteRefs* refs, bool needBrace = true);
         // GetExpText, read off the text itself (what the cursor read goes first).
         int Text(CString* value);
         // ExpArgEndsClean of what is left.

@@ -8,11 +8,11 @@
 
 int CArticLoadMgr::LoadExpDurAbs(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     ULONG dur = 0;
     if (in.NoteList(&notes) || in.ULong(&dur, kExpFinal) || !in.EndsClean()) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurAbs(blk, evntNo, CArticExpNoteArg::Moved(&notes), dur));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurAbs(blk, evntNo, CArticExpNoteArg(notes), dur));
 }
 
 int CArticLoadMgr::LoadExpDurRel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
@@ -25,11 +25,11 @@ int CArticLoadMgr::LoadExpDurRel(CExString& text, ULONG evntNo, CArticExpBlk* bl
 
 int CArticLoadMgr::LoadExpDurRel2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     LONG add = 0;
     if (in.NoteList(&notes) || in.Long(&add, kExpFinal) || !in.EndsClean()) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurRel2(blk, evntNo, CArticExpNoteArg::Moved(&notes), add));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDurRel2(blk, evntNo, CArticExpNoteArg(notes), add));
 }
 
 int CArticLoadMgr::LoadExpDurBp(CExString& text, ULONG evntNo, CArticExpBlk* blk) {

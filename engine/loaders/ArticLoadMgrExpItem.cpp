@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/expressions/ArticExpNotes.h"
 #include "engine/expressions/ArticMeas.h"
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/loaders/ArticLoadMgr.h"
@@ -86,6 +87,43 @@ int ReadExpNumber(CExString& text, T* value, CArticLoadMgr::ExpItem kind, int (*
     const int r = ReadExpNumberAt(text.str(), &at, value, kind, limit);
     articscan::DropFront(text, at);
     return r;
+}
+
+// Up to count entries "w<number>" of existing work events from byte *at of
+// text on, as ReadWrkEvntRefsAt reads them into a list: each entry's token
+// must start with 'w' (every 'w' skipped, the number after them read as far
+// as it goes: none reads 0), its event must be in wrk's number table, and a
+// '}' right after an entry ends the list early; *at moves past what was
+// read. Every note of every fired text comes through here.
+int ReadExpNoteRefsAt(const std::string& text, int* at, ULONG count, CArticWrk* wrk, CArticExpNoteRefs* refs) {
+    const int n = int(text.size());
+    for (ULONG i = 0; i < count; ++i) {
+        const CExString::TokenSpan cut = articscan::FindTokenAt(text, *at, kExpItemDelims);
+        const char* token = cut.start < 0 ? "" : text.data() + cut.start;
+        const int length = cut.start < 0 ? 0 : cut.length;
+        *at = cut.rest < 0 ? n : cut.rest;
+        if (length == 0 || token[0] != 'w') return 1;
+        int k = 1;
+        while (k < length && token[k] == 'w') ++k;
+        LONG number = 0;
+        if (k < length) {
+            bool whole = false;
+            number = articscan::SpanLong(token + k, length - k, &whole);
+            if (!whole) {
+                size_t used = 0;
+                number = ParseLong(token + k, 10, &used);
+                if (used == 0) number = 0;
+            }
+        }
+        ULONG no = 0;
+        if (CArticUtil::LimitULong(number, &no) != 0) return 1;
+        CArticWrkEvnt* e = wrk ? wrk->GetEvntInEvntPosArray(no, 0) : nullptr;
+        if (!e) return 1;
+        refs->Add(e);
+        if (*at >= n) return 1;
+        if (text[size_t(*at)] == '}') return 0;
+    }
+    return 0;
 }
 
 int AnyExpLong(LONG value, LONG* out) {
@@ -205,6 +243,16 @@ int CArticLoadMgr::ExpItems::NoteList(CArticWrkEvntList* list, bool needBrace) {
     if (needBrace && (m_At >= int(text.size()) || text[size_t(m_At)] != '{')) return 1;
     if (m_Loader.ReadWrkEvntRefsAt(text, &m_At, count, list) == 0) return 0;
     list->RemoveAll();
+    return 1;
+}
+
+int CArticLoadMgr::ExpItems::NoteList(CArticExpNoteRefs* refs, bool needBrace) {
+    ULONG count = 0;
+    if (!refs || ULong(&count, kExpFinal) != 0) return 1;
+    const std::string& text = m_Text.str();
+    if (needBrace && (m_At >= int(text.size()) || text[size_t(m_At)] != '{')) return 1;
+    if (ReadExpNoteRefsAt(text, &m_At, count, m_Loader.m_pWrk, refs) == 0) return 0;
+    refs->Clear();
     return 1;
 }
 

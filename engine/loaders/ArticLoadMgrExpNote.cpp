@@ -6,6 +6,7 @@
 
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpCreNote.h"
+#include "engine/expressions/ArticExpNotes.h"
 #include "engine/loaders/ArticLoadMgr.h"
 
 int CArticLoadMgr::LoadExpCreNote(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
@@ -47,22 +48,22 @@ int CArticLoadMgr::LoadExpDel(CExString& text, ULONG evntNo, CArticExpBlk* blk) 
 
 int CArticLoadMgr::LoadExpDebug_i(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     LONG value = 0;
     if (in.NoteList(&notes) || in.Long(&value, kExpFinal) || !blk) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i(blk, evntNo, CArticExpNoteArg::Moved(&notes), value));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i(blk, evntNo, CArticExpNoteArg(notes), value));
 }
 
 int CArticLoadMgr::LoadExpDebug_i2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     CString info;
     LONG value = 0;
     if (in.NoteList(&notes) || in.Text(&info) || in.Long(&value, kExpFinal) || !blk)
         return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i2(blk, evntNo, CArticExpNoteArg::Moved(&notes), info.c_str(), value));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpDebug_i2(blk, evntNo, CArticExpNoteArg(notes), info.c_str(), value));
 }
 
 int CArticLoadMgr::LoadExpDebug_d(CExString& text, ULONG evntNo, CArticExpBlk* blk) {

@@ -117,7 +117,7 @@ int CArticLoadMgr::LoadExpStresContCcNoteCreAbs2(CExString& text, ULONG evntNo, 
 
 int CArticLoadMgr::LoadExpStresContCcNoteCreRel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     BYTE type = 0, contNo = 0;
     LONG time = 0;
@@ -125,13 +125,13 @@ int CArticLoadMgr::LoadExpStresContCcNoteCreRel(CExString& text, ULONG evntNo, C
     if (in.NoteList(&notes) || in.Byte(&type, kExpGated) || in.Byte(&contNo, kExpGated) ||
         in.Long(&time, kExpGated) || in.Char(&add, kExpFinal))
         return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresContCcNoteCreRel(blk, evntNo, CArticExpNoteArg::Moved(&notes), type, contNo,
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresContCcNoteCreRel(blk, evntNo, CArticExpNoteArg(notes), type, contNo,
                                                                                time, static_cast<signed char>(add)));
 }
 
 int CArticLoadMgr::LoadExpStresContCcNoteCreRel2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     BYTE type = 0, contNo = 0;
     LONG time = 0, timeR = 0;
@@ -141,5 +141,5 @@ int CArticLoadMgr::LoadExpStresContCcNoteCreRel2(CExString& text, ULONG evntNo, 
         in.Char(&add, kExpFinal))
         return 1;
     return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresContCcNoteCreRel2(
-                                 blk, evntNo, CArticExpNoteArg::Moved(&notes), type, contNo, time, timeR, static_cast<signed char>(add)));
+                                 blk, evntNo, CArticExpNoteArg(notes), type, contNo, time, timeR, static_cast<signed char>(add)));
 }

@@ -11,6 +11,7 @@
 #include "engine/expressions/ArticExpPitch.h"
 #include "engine/expressions/ArticExpTime.h"
 #include "engine/expressions/ArticMeas.h"
+#include "engine/expressions/ArticExpNotes.h"
 #include "engine/loaders/ArticLoadMgr.h"
 
 namespace {
@@ -79,11 +80,11 @@ int CArticLoadMgr::GetExpPos(CExString& text, std::unique_ptr<CArticMeas>* meas,
 
 int CArticLoadMgr::LoadExpTimeSft(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty()) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     LONG time = 0;
     if (in.NoteList(&notes) || in.Long(&time, kExpFinal) || !blk) return 1;
-    return AppendExpArg(blk, new (std::nothrow) CArticExpTimeSft(blk, evntNo, CArticExpNoteArg::Moved(&notes), time));
+    return AppendExpArg(blk, new (std::nothrow) CArticExpTimeSft(blk, evntNo, CArticExpNoteArg(notes), time));
 }
 
 int CArticLoadMgr::LoadExpTimeSft2(CExString& text, ULONG evntNo, CArticExpBlk* blk) {

@@ -7,20 +7,20 @@
 
 int CArticLoadMgr::LoadExpStresVeloNoteAbs(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     BYTE velo = 0;
     if (in.NoteList(&notes) || in.Byte(&velo, kExpFinal)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, CArticExpNoteArg::Moved(&notes), velo));
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, CArticExpNoteArg(notes), velo));
 }
 
 int CArticLoadMgr::LoadExpStresVeloNoteRel(CExString& text, ULONG evntNo, CArticExpBlk* blk) {
     if (text.IsEmpty() || !blk) return 1;
-    CArticWrkEvntList notes;
+    CArticExpNoteRefs notes;
     ExpItems in(*this, text);
     char add = 0;
     if (in.NoteList(&notes) || in.Char(&add, kExpFinal)) return 1;
-    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteRel(blk, evntNo, CArticExpNoteArg::Moved(&notes),
+    return CArticLoadMgr::AppendExpArg(blk, new (std::nothrow) CArticExpStresVeloNoteRel(blk, evntNo, CArticExpNoteArg(notes),
                                                                           static_cast<signed char>(add)));
 }
 

@@ -141,3 +141,25 @@ TEST(ArticExpNotes, AMovedListHandsItsReferencesOverAndACopiedOneStays) {
     EXPECT_TRUE(Listed(fromEmpty).empty());
     EXPECT_TRUE(Listed(fromNull).empty());
 }
+
+// A loader's references, kept in place up to a few and on the heap past
+// them, are copied in order; clearing lets the holder be filled anew.
+TEST(ArticExpNotes, ReadReferencesAreCopiedInOrderAtEveryLength) {
+    std::vector<std::unique_ptr<CArticWrkEvnt>> events;
+    std::vector<CArticWrkEvnt*> all;
+    for (ULONG n = 1; n <= 9; ++n) {
+        events.push_back(std::make_unique<CArticWrkEvnt>(nullptr, n));
+        all.push_back(events.back().get());
+    }
+    for (size_t length : {size_t(0), size_t(1), size_t(4), size_t(5), size_t(9)}) {
+        const std::vector<CArticWrkEvnt*> want(all.rbegin(), all.rbegin() + std::ptrdiff_t(length));
+        CArticExpNoteRefs refs;
+        refs.Add(all[0]);
+        refs.Clear();
+        for (CArticWrkEvnt* e : want) refs.Add(e);
+        EXPECT_EQ(refs.GetCount(), int(length));
+        CArticExpNotes notes{CArticExpNoteArg(refs)};
+        EXPECT_EQ(Listed(notes), want) << length << " references";
+        EXPECT_EQ(std::vector<CArticWrkEvnt*>(refs.begin(), refs.end()), want) << "the references stay";
+    }
+}
