@@ -373,24 +373,36 @@ TEST(ArticEditorMgrEdits, IsOutTrkIDFindsTheLastBlockEntry) {
     EXPECT_EQ(mgr.IsOutTrkID(pos(3), &blk), 0);
 }
 
-TEST(ArticEditorMgrEdits, ChannelWrittenIntoSelectedBlocks) {
-    BridgeSong song;
-    ASSERT_EQ(song.Load(kMgrVoiceSong), 1);
-    const POSITION trk = song.TrackOfCh(2);
-    const POSITION blk = song.Blocks(trk).at(0);
-    {
-        hosttest::ExclusiveLock lock(*song.Host());
-        POSITION ids[MP_ID_COUNT] = {trk, blk, nullptr};
-        tagMPEVENT cc = hosttest::ShortRecord(MPEVENT_KIND_CONTROL, 10, 7, 90);
-        cc.Channel = 5;
-        ASSERT_GE(song.Host()->Insert(ids, MP_LEVEL_EVENT, &cc), 0);
-    }
+namespace {
+
+// Puts a controller on channel ch into the block at time.
+void InsertControllerOn(BridgeSong& song, POSITION trk, POSITION blk, LONG time, LONG ch) {
+    hosttest::ExclusiveLock lock(*song.Host());
+    POSITION ids[MP_ID_COUNT] = {trk, blk, nullptr};
+    tagMPEVENT cc = hosttest::ShortRecord(MPEVENT_KIND_CONTROL, time, 7, 90);
+    cc.Channel = ch;
+    ASSERT_GE(song.Host()->Insert(ids, MP_LEVEL_EVENT, &cc), 0);
+}
+
+// Selects the block and writes the track's channel into it.
+void WriteChannelIntoBlock(BridgeSong& song, POSITION trk, POSITION blk) {
     PosList sel;
     sel.Add(trk, blk);
     song.mgr.SetSelectBlkPosList(&sel.list);
     ASSERT_EQ(song.mgr.CreateMpLock(1), S_OK);
     EXPECT_EQ(song.mgr.SetEvntChBlkSel(), 0);
     EXPECT_EQ(song.mgr.DeleteMpLock(), S_OK);
+}
+
+}  // namespace
+
+TEST(ArticEditorMgrEdits, ChannelWrittenIntoSelectedBlocks) {
+    BridgeSong song;
+    ASSERT_EQ(song.Load(kMgrVoiceSong), 1);
+    const POSITION trk = song.TrackOfCh(2);
+    const POSITION blk = song.Blocks(trk).at(0);
+    InsertControllerOn(song, trk, blk, 10, 5);
+    WriteChannelIntoBlock(song, trk, blk);
     int count = 0;
     CArticHostWalk::Events(song.Host(), trk, blk, [&](const tagMPEVENT& e, POSITION) {
         EXPECT_EQ(e.Channel, 2) << e.Kind;
@@ -408,25 +420,10 @@ TEST(ArticEditorMgrEdits, EveryEventOffTheChannelIsRewrittenAndNoOther) {
     const POSITION trk = song.TrackOfCh(2);
     const POSITION blk = song.Blocks(trk).at(0);
     const std::vector<POSITION> onChannel = song.Events(trk, blk);
-    {
-        hosttest::ExclusiveLock lock(*song.Host());
-        const struct {
-            LONG time;
-            LONG ch;
-        } kOff[] = {{0, 5}, {300, 6}, {2000, 15}};
-        for (const auto& off : kOff) {
-            POSITION ids[MP_ID_COUNT] = {trk, blk, nullptr};
-            tagMPEVENT cc = hosttest::ShortRecord(MPEVENT_KIND_CONTROL, off.time, 7, 90);
-            cc.Channel = off.ch;
-            ASSERT_GE(song.Host()->Insert(ids, MP_LEVEL_EVENT, &cc), 0);
-        }
-    }
-    PosList sel;
-    sel.Add(trk, blk);
-    song.mgr.SetSelectBlkPosList(&sel.list);
-    ASSERT_EQ(song.mgr.CreateMpLock(1), S_OK);
-    EXPECT_EQ(song.mgr.SetEvntChBlkSel(), 0);
-    EXPECT_EQ(song.mgr.DeleteMpLock(), S_OK);
+    InsertControllerOn(song, trk, blk, 0, 5);
+    InsertControllerOn(song, trk, blk, 300, 6);
+    InsertControllerOn(song, trk, blk, 2000, 15);
+    WriteChannelIntoBlock(song, trk, blk);
     std::vector<POSITION> after;
     CArticHostWalk::Events(song.Host(), trk, blk, [&](const tagMPEVENT& e, POSITION at) {
         EXPECT_EQ(e.Channel, 2) << e.Kind << " at " << e.Time;

@@ -179,6 +179,16 @@ struct TblSide {
         expBlk->SetWrkBlk(blk);
         expTrk->AddTail(expBlk);
     }
+    // The rows' note lists name this side's two notes (the second list in
+    // the other order).
+    void FillTableNotes() {
+        kTblNotes.RemoveAll();
+        kTblNotes.AddTail(wrk.GetEvntInEvntPosArray(5, 0));
+        kTblNotes.AddTail(wrk.GetEvntInEvntPosArray(6, 0));
+        kTblNotes2.RemoveAll();
+        kTblNotes2.AddTail(wrk.GetEvntInEvntPosArray(6, 0));
+        kTblNotes2.AddTail(wrk.GetEvntInEvntPosArray(5, 0));
+    }
     CArticWrk wrk;
     CArticExp exp;
     CArticExpBlk* expBlk;
@@ -228,12 +238,7 @@ TEST(ArticExpUtilCopyTable, EveryClassCopiesItsItemsUnderTheGivenBlockAndNumber)
     CArticErr::Clear();
     TblSide from;
     TblSide to;
-    kTblNotes.RemoveAll();
-    kTblNotes.AddTail(from.wrk.GetEvntInEvntPosArray(5, 0));
-    kTblNotes.AddTail(from.wrk.GetEvntInEvntPosArray(6, 0));
-    kTblNotes2.RemoveAll();
-    kTblNotes2.AddTail(from.wrk.GetEvntInEvntPosArray(6, 0));
-    kTblNotes2.AddTail(from.wrk.GetEvntInEvntPosArray(5, 0));
+    from.FillTableNotes();
     ASSERT_EQ(sizeof(kTblRows) / sizeof(kTblRows[0]), 97u);
     int listed[2] = {0, 0};  // rows whose first / second list was checked by identity
     for (const TblRow& row : kTblRows) {
@@ -333,12 +338,7 @@ TEST(ArticExpUtilCopyTable, EveryClassMovesIntoWhatItsCopyIs) {
     CArticErr::Clear();
     TblSide from;
     TblSide to;
-    kTblNotes.RemoveAll();
-    kTblNotes.AddTail(from.wrk.GetEvntInEvntPosArray(5, 0));
-    kTblNotes.AddTail(from.wrk.GetEvntInEvntPosArray(6, 0));
-    kTblNotes2.RemoveAll();
-    kTblNotes2.AddTail(from.wrk.GetEvntInEvntPosArray(6, 0));
-    kTblNotes2.AddTail(from.wrk.GetEvntInEvntPosArray(5, 0));
+    from.FillTableNotes();
     for (const TblRow& row : kTblRows) {
         CArticExpEvnt* src = row.make(from.expBlk, 3);
         ASSERT_NE(from.expBlk->AddTail(src), nullptr);
