@@ -1,5 +1,6 @@
 #include "engine/rules/ArticCreExpMgr.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ExString.h"
@@ -279,18 +281,67 @@ int CArticCreExpMgr::SearchWrk(CArticRulSet* set) {
 
 namespace {
 
+bool IsWalkNote(const CArticWrkEvnt* e) { return wrkutil::IsNoteNibble(e) && InSelectedTrk(e); }
+
 // Visits the notes of selected tracks by event number, upward or downward,
 // until step gives a non-zero result.
+//
+// A rule program walks the same numbers once per set: the walk that saw no
+// edit from its first number to its last keeps the notes it visited, and
+// the next walks step through those while nothing is edited. What a number
+// resolves to, whether it is a note and whether its track is selected all
+// change only with an edit counted by CArticWrkEdits; after one (a step may
+// make one) the walk goes on through the table from the number after the
+// last note it visited, as a walk without the list would.
 template <class Step>
-int WalkNumbers(CArticWrk* wrk, bool forward, Step step) {
+int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, Step step) {
     if (!wrk) return 1;
     CArticPosArray* arr = wrk->GetEvntPosArray();
     const int size = arr ? arr->GetSize() : 0;
-    for (int i = 0; i < size; ++i) {
-        const ULONG n = ULONG(forward ? i : size - 1 - i);
-        CArticWrkEvnt* e = wrk->GetEvntInEvntPosArray(n, 1);
-        if (!wrkutil::IsNoteNibble(e) || !InSelectedTrk(e)) continue;
+    const uint64_t start = CArticWrkEdits::Now();
+    int64_t next = forward ? 0 : int64_t(size) - 1;  // the next number to look at
+    const bool listed = kept.at == start && kept.wrk == wrk && kept.table == arr && kept.size == size;
+    if (listed) {
+        const CArticCreExpMgr::WalkNote* notes = kept.notes.data();
+        const ptrdiff_t count = ptrdiff_t(kept.notes.size());
+        auto at = [&](ptrdiff_t k) -> const CArticCreExpMgr::WalkNote* {
+            const ptrdiff_t i = forward ? k : count - 1 - k;
+            return k < count ? notes + i : nullptr;
+        };
+        if (const auto* first = at(0)) first->evnt->PrefetchObject();
+        if (const auto* second = at(1)) second->evnt->PrefetchObject();
+        for (ptrdiff_t k = 0; k < count; ++k) {
+            if (CArticWrkEdits::Now() != start) break;
+            const CArticCreExpMgr::WalkNote* w = at(k);
+            // The notes are scattered objects, each with its probabilities in a
+            // block of its own: ask for the note after next, and for the next
+            // one's block (its pointer asked for one step ago), before they are read.
+            if (const auto* ahead = at(k + 1)) ahead->evnt->PrefetchSlots();
+            if (const auto* further = at(k + 2)) further->evnt->PrefetchObject();
+            next = forward ? int64_t(w->no) + 1 : int64_t(w->no) - 1;
+            if (int r = step(w->evnt)) return r;
+        }
+        // Without an edit no number past the last note holds one.
+        if (CArticWrkEdits::Now() == start) return 0;
+    }
+    // Through the table; a whole walk from the first number without an edit lists its notes.
+    const bool record = !listed;
+    if (record) {
+        kept.at = UINT64_MAX;
+        kept.notes.clear();
+    }
+    for (int64_t n = next; forward ? n < size : n >= 0; n += forward ? 1 : -1) {
+        CArticWrkEvnt* e = wrk->GetEvntInEvntPosArray(ULONG(n), 1);
+        if (!IsWalkNote(e)) continue;
+        if (record) kept.notes.push_back({ULONG(n), e});
         if (int r = step(e)) return r;
+    }
+    if (record && CArticWrkEdits::Now() == start) {
+        if (!forward) std::reverse(kept.notes.begin(), kept.notes.end());
+        kept.wrk = wrk;
+        kept.table = arr;
+        kept.size = size;
+        kept.at = start;
     }
     return 0;
 }
@@ -310,21 +361,21 @@ int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
 }  // namespace
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, true, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkNumbers(wrk, true, m_WalkNotes, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, false, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkNumbers(wrk, false, m_WalkNotes, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, true, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkNumbers(wrk, true, m_WalkNotes, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, false, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkNumbers(wrk, false, m_WalkNotes, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk) {

@@ -273,6 +273,13 @@ public:
     void Clear() { Free(); }
     size_t Count() const { return m_pRep ? m_pRep->count : 0; }
 
+    // A cache hint for the block (the header, the index and the first values).
+    void Prefetch() const {
+        if (!m_pRep) return;
+        __builtin_prefetch(m_pRep);
+        __builtin_prefetch(reinterpret_cast<const char*>(m_pRep) + 64);
+    }
+
     // Calls f(set, value) for every held number, in number order.
     template <class F>
     void ForEach(F f) const {
