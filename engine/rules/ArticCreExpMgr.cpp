@@ -283,8 +283,11 @@ namespace {
 
 bool IsWalkNote(const CArticWrkEvnt* e) { return wrkutil::IsNoteNibble(e) && InSelectedTrk(e); }
 
+ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(set->GetSetNo()) : kNoRuleSet; }
+
 // Visits the notes of selected tracks by event number, upward or downward,
-// until step gives a non-zero result.
+// until step gives a non-zero result. probSet is the set whose probability
+// the step reads (kNoRuleSet for none, or for all of them).
 //
 // A rule program walks the same numbers once per set: the walk that saw no
 // edit from its first number to its last keeps the notes it visited, and
@@ -294,7 +297,7 @@ bool IsWalkNote(const CArticWrkEvnt* e) { return wrkutil::IsNoteNibble(e) && InS
 // make one) the walk goes on through the table from the number after the
 // last note it visited, as a walk without the list would.
 template <class Step>
-int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, Step step) {
+int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, ULONG probSet, Step step) {
     if (!wrk) return 1;
     CArticPosArray* arr = wrk->GetEvntPosArray();
     const int size = arr ? arr->GetSize() : 0;
@@ -308,16 +311,20 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
             const ptrdiff_t i = forward ? k : count - 1 - k;
             return k < count ? notes + i : nullptr;
         };
-        if (const auto* first = at(0)) first->evnt->PrefetchObject();
-        if (const auto* second = at(1)) second->evnt->PrefetchObject();
+        for (ptrdiff_t k = 0; k < 3; ++k)
+            if (const auto* w = at(k)) w->evnt->PrefetchObject();
+        if (const auto* w = at(0)) w->evnt->PrefetchSlots();
         for (ptrdiff_t k = 0; k < count; ++k) {
             if (CArticWrkEdits::Now() != start) break;
             const CArticCreExpMgr::WalkNote* w = at(k);
-            // The notes are scattered objects, each with its probabilities in a
-            // block of its own: ask for the note after next, and for the next
-            // one's block (its pointer asked for one step ago), before they are read.
-            if (const auto* ahead = at(k + 1)) ahead->evnt->PrefetchSlots();
-            if (const auto* further = at(k + 2)) further->evnt->PrefetchObject();
+            // The notes are scattered objects, each with its probabilities in
+            // a block of its own: ask for a note three steps ahead, for the
+            // block of the one two steps ahead (the note asked for a step ago),
+            // and for the lines of the next one's block that its set's value
+            // is read from (the block's header asked for a step ago).
+            if (const auto* soon = at(k + 1)) soon->evnt->PrefetchProb(probSet);
+            if (const auto* ahead = at(k + 2)) ahead->evnt->PrefetchSlots();
+            if (const auto* further = at(k + 3)) further->evnt->PrefetchObject();
             next = forward ? int64_t(w->no) + 1 : int64_t(w->no) - 1;
             if (int r = step(w->evnt)) return r;
         }
@@ -346,6 +353,37 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     return 0;
 }
 
+// Visits the events of a block from head to tail while f gives true, for
+// walks that only read and mark the notes (nothing they do changes the
+// block's list). The events are scattered objects, each note with its
+// probabilities in a block of its own: they are listed first, and each one
+// is asked for some steps before it is read, the header of its
+// probabilities a few steps later (the event by then at hand), and the
+// lines holding the value of setNo later still.
+template <class F>
+void ForEachEvntAhead(CArticWrkBlk* blk, std::vector<CArticWrkEvnt*>& evnts, ULONG setNo, F f) {
+    evnts.clear();
+    for (POSITION p = blk->GetHeadPos(); p;) evnts.push_back(blk->GetNext(p));
+    constexpr size_t kObject = 16, kSlots = 8, kProb = 3;
+    const size_t count = evnts.size();
+    CArticWrkEvnt* const* at = evnts.data();
+    for (size_t i = 0; i < count && i < kObject; ++i)
+        if (CArticWrkEvnt* e = at[i]) e->PrefetchObject();
+    for (size_t i = 0; i < count && i < kSlots; ++i)
+        if (CArticWrkEvnt* e = at[i]) e->PrefetchSlots();
+    for (size_t i = 0; i < count && i < kProb; ++i)
+        if (CArticWrkEvnt* e = at[i]) e->PrefetchProb(setNo);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kObject < count)
+            if (CArticWrkEvnt* e = at[i + kObject]) e->PrefetchObject();
+        if (i + kSlots < count)
+            if (CArticWrkEvnt* e = at[i + kSlots]) e->PrefetchSlots();
+        if (i + kProb < count)
+            if (CArticWrkEvnt* e = at[i + kProb]) e->PrefetchProb(setNo);
+        if (!f(at[i])) return;
+    }
+}
+
 // Visits the notes of a block from head to tail or tail to head.
 template <class Step>
 int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
@@ -361,21 +399,21 @@ int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
 }  // namespace
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, true, m_WalkNotes, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkNumbers(wrk, true, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, false, m_WalkNotes, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkNumbers(wrk, false, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, true, m_WalkNotes, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkNumbers(wrk, true, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, false, m_WalkNotes, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkNumbers(wrk, false, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk) {
@@ -601,9 +639,9 @@ int CArticCreExpMgr::CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& 
 int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& sum) {
     if (!blk || !set || set->GetSetNo() < 0) return 1;
     const ULONG setNo = ULONG(set->GetSetNo());
-    for (POSITION p = blk->GetHeadPos(); p && sum > 0.0;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (!wrkutil::IsNoteNibble(e)) continue;
+    if (!(sum > 0.0)) return 0;
+    ForEachEvntAhead(blk, m_BlockEvnts, setNo, [&](CArticWrkEvnt* e) {
+        if (!wrkutil::IsNoteNibble(e)) return true;
         const double prob = e->GetProb(setNo);
         const double r = CArticUtil::Rand2();
         if ((prob / sum) * count > r) {
@@ -611,7 +649,8 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
             e->SetOut(setNo, 1);
         }
         sum -= prob;
-    }
+        return sum > 0.0;
+    });
     return 0;
 }
 
@@ -632,10 +671,10 @@ double CArticCreExpMgr::GetProbAllTrk(CArticWrkTrk* trk, ULONG setNo) {
 double CArticCreExpMgr::GetProbAllBlk(CArticWrkBlk* blk, ULONG setNo) {
     double sum = 0.0;
     if (!blk) return sum;
-    for (POSITION p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
+    ForEachEvntAhead(blk, m_BlockEvnts, setNo, [&](CArticWrkEvnt* e) {
         if (wrkutil::IsNoteNibble(e)) sum += e->GetProb(setNo);
-    }
+        return true;
+    });
     return sum;
 }
 

@@ -157,6 +157,8 @@ public:
 
 private:
     WalkNotes m_WalkNotes;
+    // The events of the block a probability walk is on (room kept between walks).
+    std::vector<CArticWrkEvnt*> m_BlockEvnts;
 
     CArticWrk* m_pWrk;                      // not owned
     CArticExp* m_pExp;                      // not owned
