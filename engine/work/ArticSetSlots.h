@@ -245,7 +245,7 @@ public:
             uint16_t* before = Before(rep);
             at = size_t(before[w]) + PopCount(bits[w] & (bit - 1));
             bits[w] |= bit;
-            for (unsigned i = w + 1; i < rep->words; ++i) ++before[i];
+            AddOneFrom(before, w + 1, rep->words);
         }
         double* values = Values(rep);
         std::memmove(values + at + 1, values + at, (rep->count - at) * sizeof(double));
@@ -335,6 +335,21 @@ private:
         x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
         x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
         return n + unsigned((x * 0x0101010101010101ull) >> 56);
+    }
+    // Adds one to counts[from] .. counts[to - 1], four at a time where they
+    // lie in whole 8-byte words (the counts start 8-aligned). A count stays
+    // below the number of values (at most kMaxWords * 64), so no lane carries
+    // into the next.
+    static void AddOneFrom(uint16_t* counts, unsigned from, unsigned to) {
+        unsigned i = from;
+        for (; i < to && (i & 3) != 0; ++i) ++counts[i];
+        for (; i + 4 <= to; i += 4) {
+            uint64_t lanes;
+            std::memcpy(&lanes, counts + i, sizeof lanes);
+            lanes += 0x0001000100010001ull;
+            std::memcpy(counts + i, &lanes, sizeof lanes);
+        }
+        for (; i < to; ++i) ++counts[i];
     }
     static size_t Round8(size_t n) { return (n + 7) / 8 * 8; }
     // Bytes of the part between the header and the values.
