@@ -437,11 +437,6 @@ int CArticWrkEvnt::GetOwner(CArticWrkBlk** blk) const {
 
 int CArticWrkEvnt::GrownSize(int size, ULONG index) { return CArticSetSlots<LONG>::GrownSize(size, index); }
 
-LONG CArticWrkEvnt::GetLong(const LongSlots& slots, ULONG set) {
-    const LONG* v = slots.Find(set);
-    return v ? *v : 0;
-}
-
 int CArticWrkEvnt::SetLong(LongSlots& slots, ULONG set, LONG v) {
     if (!GrowFor(slots, set)) return 0;
     LONG* slot = slots.Find(set);

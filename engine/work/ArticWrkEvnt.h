@@ -304,7 +304,10 @@ private:
     // The rest of SetProb: a value for a number that holds none.
     int AddProb(ULONG set, double v, ULONG firstSet, ULONG endSet);
     using LongSlots = CArticSetSlots<LONG>;
-    static LONG GetLong(const LongSlots& slots, ULONG set);
+    static LONG GetLong(const LongSlots& slots, ULONG set) {
+        const LONG* v = slots.Find(set);
+        return v ? *v : 0;
+    }
     static int SetLong(LongSlots& slots, ULONG set, LONG v);
     static int ClearLongArray(LongSlots& slots);
     // Copies the content shared by assignment and CopyForCore.
