@@ -170,7 +170,6 @@ int CArticRulSet::GetWrkEvnt(CArticWrkEvnt** note) const {
     return n ? 1 : 0;
 }
 
-CArticWrkEvnt* CArticRulSet::GetWrkEvnt() const { return m_pDataEvnt ? m_pDataEvnt->GetEvnt(1) : nullptr; }
 
 int CArticRulSet::SetDataExv(int value) {
     if (!m_pDataExv) return 0;

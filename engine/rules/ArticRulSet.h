@@ -145,7 +145,7 @@ public:
 
     // ---- The current note
     virtual int GetWrkEvnt(CArticWrkEvnt** note) const final;
-    virtual CArticWrkEvnt* GetWrkEvnt() const final;
+    virtual CArticWrkEvnt* GetWrkEvnt() const final { return m_pDataEvnt ? m_pDataEvnt->GetEvnt(1) : nullptr; }
     // Binds the note to _thisEvnt (note-ons only): 0; 1 without _thisEvnt.
     virtual int SetWrkEvnt(CArticWrkEvnt* note) final {
         if (!m_pDataEvnt) return 1;
