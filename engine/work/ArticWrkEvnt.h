@@ -113,7 +113,7 @@ public:
     virtual int GetExpEvntList(ULONG set, CStringList** list) const;
     virtual CStringList* GetExpEvntList(ULONG set) const;
     // Slots 0..9; any other index reads 0.
-    virtual LONG GetNoteInfo(int i) const;
+    virtual LONG GetNoteInfo(int i) const { return unsigned(i) < unsigned(kNoteInfoCount) ? m_NoteInfo[i] : 0; }
     // The Out values as a set-indexed array: a snapshot owned by the event,
     // made anew by each call (writing to it changes nothing).
     virtual int GetOutArray(CArticLongArray** array) const;
@@ -123,7 +123,10 @@ public:
     virtual LONG GetSelVce() const { return m_SelVce; }
     virtual LONG GetGraced() const { return m_Graced; }
     virtual LONG GetPbWhiten() const { return m_PbWhiten; }
-    virtual CArticPrmExp* GetPrmExp(ULONG set) const;
+    virtual CArticPrmExp* GetPrmExp(ULONG set) const {
+        CArticPrmExp* const* slot = m_PrmExp.Find(set);
+        return slot ? *slot : nullptr;
+    }
     virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_pSeqWrkEvnt; }
     virtual ULONG GetSeqEvntNo() const { return m_SeqEvntNo; }
     virtual int GetPrmExpArraySize() const;
@@ -198,7 +201,11 @@ public:
     virtual int SetErr(ULONG set, LONG v) { return SetLong(m_Err, set, v); }
     virtual int SetExpEvntList(ULONG set, const CStringList* list);
     // 0 stored; 1 refused (index outside 0..9).
-    virtual int SetNoteInfo(int i, LONG v);
+    virtual int SetNoteInfo(int i, LONG v) {
+        if (unsigned(i) >= unsigned(kNoteInfoCount)) return 1;
+        m_NoteInfo[i] = v;
+        return 0;
+    }
     virtual void SetVceSet(LONG v) { m_VceSet = v; }
     virtual void SetVceOtherBlk(LONG v) { m_VceOtherBlk = v; }
     virtual void SetSelVce(LONG v) { m_SelVce = v; }
