@@ -228,13 +228,16 @@ int CArticCreExpMgr::CalcProb() {
         if (m_EndSetNo == 0 || no < m_FirstSetNo) m_FirstSetNo = no;
         if (no >= m_EndSetNo) m_EndSetNo = no + 1;
     }
+    int result = 0;
     if (nest == 0) {
-        if (int r = SearchWrk(m_pWrk)) return r;
+        result = SearchWrk(m_pWrk);
     } else if (nest == 1) {
-        for (POSITION p = m_pRul->GetHeadPos(); p;) {
-            if (int r = SearchWrk(m_pWrk, m_pRul->GetNext(p))) return r;
-        }
+        for (POSITION p = m_pRul->GetHeadPos(); p && result == 0;) result = SearchWrk(m_pWrk, m_pRul->GetNext(p));
     }
+    // The notes listed for the walks serve this run only: their room is not
+    // kept past it.
+    m_WalkNotes = WalkNotes();
+    if (result != 0) return result;
     m_pWrk->ClearExv();
     return 0;
 }
@@ -597,13 +600,18 @@ int CArticCreExpMgr::SetPrmExp(CArticWrkEvnt* note, ULONG setNo) {
 int CArticCreExpMgr::CreExpByProb() {
     if (!m_pWrk || !m_pRul) return 1;
     int result = 1;
-    for (POSITION p = m_pRul->GetHeadPos(); p;) {
+    bool failed = false;
+    for (POSITION p = m_pRul->GetHeadPos(); p && !failed;) {
         CArticRulSet* set = m_pRul->GetNext(p);
         if (!set || !set->GetHasExp()) continue;
-        if (int r = CreateExp(set)) return r;
-        result = OutExp(set);
-        if (result != 0) return result;
+        result = CreateExp(set);
+        if (result == 0) result = OutExp(set);
+        failed = result != 0;
     }
+    // The room of the probability walks serves this run only.
+    std::vector<CArticWrkEvnt*>().swap(m_BlockEvnts);
+    if (failed) return result;
+    // Without a set that has texts the result stays 1, the texts cleared all the same.
     m_pWrk->ClearExpStr();
     return result;
 }

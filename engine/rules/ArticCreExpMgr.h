@@ -157,7 +157,8 @@ public:
 
 private:
     WalkNotes m_WalkNotes;
-    // The events of the block a probability walk is on (room kept between walks).
+    // The events of the block a probability walk is on (room kept between the
+    // walks of one run).
     std::vector<CArticWrkEvnt*> m_BlockEvnts;
 
     CArticWrk* m_pWrk;                      // not owned
