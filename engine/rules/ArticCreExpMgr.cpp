@@ -1,5 +1,6 @@
 #include "engine/rules/ArticCreExpMgr.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ExString.h"
@@ -227,13 +229,16 @@ int CArticCreExpMgr::CalcProb() {
         if (m_EndSetNo == 0 || no < m_FirstSetNo) m_FirstSetNo = no;
         if (no >= m_EndSetNo) m_EndSetNo = no + 1;
     }
+    int result = 0;
     if (nest == 0) {
-        if (int r = SearchWrk(m_pWrk)) return r;
+        result = SearchWrk(m_pWrk);
     } else if (nest == 1) {
-        for (POSITION p = m_pRul->GetHeadPos(); p;) {
-            if (int r = SearchWrk(m_pWrk, m_pRul->GetNext(p))) return r;
-        }
+        for (POSITION p = m_pRul->GetHeadPos(); p && result == 0;) result = SearchWrk(m_pWrk, m_pRul->GetNext(p));
     }
+    // The notes listed for the walks serve this run only: their room is not
+    // kept past it.
+    m_WalkNotes = WalkNotes();
+    if (result != 0) return result;
     m_pWrk->ClearExv();
     return 0;
 }
@@ -280,20 +285,107 @@ int CArticCreExpMgr::SearchWrk(CArticRulSet* set) {
 
 namespace {
 
+bool IsWalkNote(const CArticWrkEvnt* e) { return wrkutil::IsNoteNibble(e) && InSelectedTrk(e); }
+
+ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(set->GetSetNo()) : kNoRuleSet; }
+
 // Visits the notes of selected tracks by event number, upward or downward,
-// until step gives a non-zero result.
+// until step gives a non-zero result. probSet is the set whose probability
+// the step reads (kNoRuleSet for none, or for all of them).
+//
+// A rule program walks the same numbers once per set: the walk that saw no
+// edit from its first number to its last keeps the notes it visited, and
+// the next walks step through those while nothing is edited. What a number
+// resolves to, whether it is a note and whether its track is selected all
+// change only with an edit counted by CArticWrkEdits; after one (a step may
+// make one) the walk goes on through the table from the number after the
+// last note it visited, as a walk without the list would.
 template <class Step>
-int WalkNumbers(CArticWrk* wrk, bool forward, Step step) {
+int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, ULONG probSet, Step step) {
     if (!wrk) return 1;
     CArticPosArray* arr = wrk->GetEvntPosArray();
     const int size = arr ? arr->GetSize() : 0;
-    for (int i = 0; i < size; ++i) {
-        const ULONG n = ULONG(forward ? i : size - 1 - i);
-        CArticWrkEvnt* e = wrk->GetEvntInEvntPosArray(n, 1);
-        if (!wrkutil::IsNoteNibble(e) || !InSelectedTrk(e)) continue;
+    const uint64_t start = CArticWrkEdits::Now();
+    int64_t next = forward ? 0 : int64_t(size) - 1;  // the next number to look at
+    const bool listed = kept.at == start && kept.wrk == wrk && kept.table == arr && kept.size == size;
+    if (listed) {
+        const CArticCreExpMgr::WalkNote* notes = kept.notes.data();
+        const ptrdiff_t count = ptrdiff_t(kept.notes.size());
+        auto at = [&](ptrdiff_t k) -> const CArticCreExpMgr::WalkNote* {
+            const ptrdiff_t i = forward ? k : count - 1 - k;
+            return k < count ? notes + i : nullptr;
+        };
+        for (ptrdiff_t k = 0; k < 3; ++k)
+            if (const auto* w = at(k)) w->evnt->PrefetchObject();
+        if (const auto* w = at(0)) w->evnt->PrefetchSlots();
+        for (ptrdiff_t k = 0; k < count; ++k) {
+            if (CArticWrkEdits::Now() != start) break;
+            const CArticCreExpMgr::WalkNote* w = at(k);
+            // The notes are scattered objects, each with its probabilities in
+            // a block of its own: ask for a note three steps ahead, for the
+            // block of the one two steps ahead (the note asked for a step ago),
+            // and for the lines of the next one's block that its set's value
+            // is read from (the block's header asked for a step ago).
+            if (const auto* soon = at(k + 1)) soon->evnt->PrefetchProb(probSet);
+            if (const auto* ahead = at(k + 2)) ahead->evnt->PrefetchSlots();
+            if (const auto* further = at(k + 3)) further->evnt->PrefetchObject();
+            next = forward ? int64_t(w->no) + 1 : int64_t(w->no) - 1;
+            if (int r = step(w->evnt)) return r;
+        }
+        // Without an edit no number past the last note holds one.
+        if (CArticWrkEdits::Now() == start) return 0;
+    }
+    // Through the table; a whole walk from the first number without an edit lists its notes.
+    const bool record = !listed;
+    if (record) {
+        kept.at = UINT64_MAX;
+        kept.notes.clear();
+    }
+    for (int64_t n = next; forward ? n < size : n >= 0; n += forward ? 1 : -1) {
+        CArticWrkEvnt* e = wrk->GetEvntInEvntPosArray(ULONG(n), 1);
+        if (!IsWalkNote(e)) continue;
+        if (record) kept.notes.push_back({ULONG(n), e});
         if (int r = step(e)) return r;
     }
+    if (record && CArticWrkEdits::Now() == start) {
+        if (!forward) std::reverse(kept.notes.begin(), kept.notes.end());
+        kept.wrk = wrk;
+        kept.table = arr;
+        kept.size = size;
+        kept.at = start;
+    }
     return 0;
+}
+
+// Visits the events of a block from head to tail while f gives true, for
+// walks that only read and mark the notes (nothing they do changes the
+// block's list). The events are scattered objects, each note with its
+// probabilities in a block of its own: they are listed first, and each one
+// is asked for some steps before it is read, the header of its
+// probabilities a few steps later (the event by then at hand), and the
+// lines holding the value of setNo later still.
+template <class F>
+void ForEachEvntAhead(CArticWrkBlk* blk, std::vector<CArticWrkEvnt*>& evnts, ULONG setNo, F f) {
+    evnts.clear();
+    for (POSITION p = blk->GetHeadPos(); p;) evnts.push_back(blk->GetNext(p));
+    constexpr size_t kObject = 16, kSlots = 8, kProb = 3;
+    const size_t count = evnts.size();
+    CArticWrkEvnt* const* at = evnts.data();
+    for (size_t i = 0; i < count && i < kObject; ++i)
+        if (CArticWrkEvnt* e = at[i]) e->PrefetchObject();
+    for (size_t i = 0; i < count && i < kSlots; ++i)
+        if (CArticWrkEvnt* e = at[i]) e->PrefetchSlots();
+    for (size_t i = 0; i < count && i < kProb; ++i)
+        if (CArticWrkEvnt* e = at[i]) e->PrefetchProb(setNo);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kObject < count)
+            if (CArticWrkEvnt* e = at[i + kObject]) e->PrefetchObject();
+        if (i + kSlots < count)
+            if (CArticWrkEvnt* e = at[i + kSlots]) e->PrefetchSlots();
+        if (i + kProb < count)
+            if (CArticWrkEvnt* e = at[i + kProb]) e->PrefetchProb(setNo);
+        if (!f(at[i])) return;
+    }
 }
 
 // Visits the notes of a block from head to tail or tail to head.
@@ -311,21 +403,21 @@ int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
 }  // namespace
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, true, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkNumbers(wrk, true, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, false, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkNumbers(wrk, false, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, true, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkNumbers(wrk, true, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, false, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkNumbers(wrk, false, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk) {
@@ -533,13 +625,18 @@ int CArticCreExpMgr::SetPrmExp(CArticWrkEvnt* note, ULONG setNo) {
 int CArticCreExpMgr::CreExpByProb() {
     if (!m_pWrk || !m_pRul) return 1;
     int result = 1;
-    for (POSITION p = m_pRul->GetHeadPos(); p;) {
+    bool failed = false;
+    for (POSITION p = m_pRul->GetHeadPos(); p && !failed;) {
         CArticRulSet* set = m_pRul->GetNext(p);
         if (!set || !set->GetHasExp()) continue;
-        if (int r = CreateExp(set)) return r;
-        result = OutExp(set);
-        if (result != 0) return result;
+        result = CreateExp(set);
+        if (result == 0) result = OutExp(set);
+        failed = result != 0;
     }
+    // The room of the probability walks serves this run only.
+    std::vector<CArticWrkEvnt*>().swap(m_BlockEvnts);
+    if (failed) return result;
+    // Without a set that has texts the result stays 1, the texts cleared all the same.
     m_pWrk->ClearExpStr();
     return result;
 }
@@ -575,9 +672,9 @@ int CArticCreExpMgr::CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& 
 int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& sum) {
     if (!blk || !set || set->GetSetNo() < 0) return 1;
     const ULONG setNo = ULONG(set->GetSetNo());
-    for (POSITION p = blk->GetHeadPos(); p && sum > 0.0;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (!wrkutil::IsNoteNibble(e)) continue;
+    if (!(sum > 0.0)) return 0;
+    ForEachEvntAhead(blk, m_BlockEvnts, setNo, [&](CArticWrkEvnt* e) {
+        if (!wrkutil::IsNoteNibble(e)) return true;
         const double prob = e->GetProb(setNo);
         const double r = CArticUtil::Rand2();
         if ((prob / sum) * count > r) {
@@ -585,7 +682,8 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
             e->SetOut(setNo, 1);
         }
         sum -= prob;
-    }
+        return sum > 0.0;
+    });
     return 0;
 }
 
@@ -606,10 +704,10 @@ double CArticCreExpMgr::GetProbAllTrk(CArticWrkTrk* trk, ULONG setNo) {
 double CArticCreExpMgr::GetProbAllBlk(CArticWrkBlk* blk, ULONG setNo) {
     double sum = 0.0;
     if (!blk) return sum;
-    for (POSITION p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
+    ForEachEvntAhead(blk, m_BlockEvnts, setNo, [&](CArticWrkEvnt* e) {
         if (wrkutil::IsNoteNibble(e)) sum += e->GetProb(setNo);
-    }
+        return true;
+    });
     return sum;
 }
 

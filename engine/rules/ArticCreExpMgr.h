@@ -4,6 +4,9 @@
 // that fires to the receiver that turns them into expression objects, then
 // marks notes by weighted chance and keeps or drops them by the sets'
 // exclusion numbers. Also writes the text dump of the per-note records.
+#include <cstdint>
+#include <vector>
+
 #include "platform/Collections.h"
 #include "platform/Object.h"
 #include "platform/String.h"
@@ -133,6 +136,30 @@ private:
     int HandOnText(const CString& text, int master);
     // The rest of the per-note step for a note whose probability came out above 0.
     __attribute__((noinline)) int FireSetOnNote(CArticWrkEvnt* note, CArticRulSet* set, ULONG setNo);
+
+public:
+    // The notes a walk by event number visits (those the number table
+    // resolves, status 0x9n, on a selected track), in number order, as the
+    // last walk that saw no edit from start to end found them. A walk uses
+    // them while the work data's edit count stands where it stood then, and
+    // goes back to the table from the first note after an edit.
+    struct WalkNote {
+        ULONG no;
+        CArticWrkEvnt* evnt;
+    };
+    struct WalkNotes {
+        const CArticWrk* wrk = nullptr;
+        const void* table = nullptr;
+        int size = -1;
+        uint64_t at = UINT64_MAX;  // the edit count they hold for
+        std::vector<WalkNote> notes;
+    };
+
+private:
+    WalkNotes m_WalkNotes;
+    // The events of the block a probability walk is on (room kept between the
+    // walks of one run).
+    std::vector<CArticWrkEvnt*> m_BlockEvnts;
 
     CArticWrk* m_pWrk;                      // not owned
     CArticExp* m_pExp;                      // not owned

@@ -22,8 +22,6 @@ using namespace rultext;
 namespace {
 const char kIndexOutOfRange[] = "ﾙｰﾙ・ﾃﾞｰﾀの配列番号が範囲外です。";
 
-bool IsNoteOn(const CArticWrkEvnt* note) { return note && (note->GetStatus() & 0xF0) == 0x90; }
-
 CString ListText(int count, const CString& items) {
     CString text;
     text.Format("%d{", count);
@@ -67,13 +65,6 @@ CArticWrkEvnt* CArticRulDataEvnt::BaseNote() {
     CArticWrkEvnt* note = m_pDataEvnt->GetEvnt(1);
     m_Resolving = false;
     return note;
-}
-
-CArticWrkEvnt* CArticRulDataEvnt::GetEvnt(int flag) {
-    // Nearly every read is of a variable holding its note directly: that
-    // path stays free of the lookup's frame.
-    if (!m_pDataEvnt) return m_pEvnt || !flag ? m_pEvnt : Missing();
-    return DerivedEvnt(flag);
 }
 
 CArticWrkEvnt* CArticRulDataEvnt::Missing() {
@@ -230,12 +221,6 @@ void CArticRulDataEvnt::SetErrStrInfo() {
     CString text = Label("evnt");
     set->SetErrInfo(&text);
     SetErrInfo(1);
-}
-
-void CArticRulDataEvnt::SetEvnt(CArticWrkEvnt* note, int check) {
-    m_pEvnt = check && !IsNoteOn(note) ? nullptr : note;
-    m_pDataEvnt = nullptr;
-    m_DataType = 0;
 }
 
 void CArticRulDataEvnt::SetDataEvnt(CArticRulDataEvnt* base, BYTE code) {

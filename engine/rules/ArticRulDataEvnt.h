@@ -33,7 +33,12 @@ public:
     // The out-parameter getters look up with the error flag on: 1 when a note was found.
     virtual int GetEvnt(CArticWrkEvnt** note);
     // The own note; with flag set, a missing one raises the error flag.
-    virtual CArticWrkEvnt* GetEvnt(int flag);
+    // Nearly every read is of a variable holding its note directly: that
+    // path is inline and free of the lookup's frame.
+    virtual CArticWrkEvnt* GetEvnt(int flag) {
+        if (!m_pDataEvnt) return m_pEvnt || !flag ? m_pEvnt : Missing();
+        return DerivedEvnt(flag);
+    }
     virtual int GetNext(CArticWrkEvnt** note);
     virtual CArticWrkEvnt* GetNext(int flag);
     virtual int GetPrev(CArticWrkEvnt** note);
@@ -79,7 +84,12 @@ public:
     virtual LONG GetErrInfo() const;
 
     // Makes the variable direct; with check set a note that is not a note-on is refused.
-    virtual void SetEvnt(CArticWrkEvnt* note, int check);
+    virtual void SetEvnt(CArticWrkEvnt* note, int check) {
+        const bool noteOn = note && (note->GetStatus() & 0xF0) == 0x90;
+        m_pEvnt = check && !noteOn ? nullptr : note;
+        m_pDataEvnt = nullptr;
+        m_DataType = 0;
+    }
     virtual void SetDataType(BYTE code) { m_DataType = code; }
     virtual void SetDataEvnt(CArticRulDataEvnt* base, BYTE code);
     virtual void SetDataEvnt(CArticRulDataEvnt* base);

@@ -101,11 +101,6 @@ void CArticRulSet::ClearOnlyEvntOfDataEvntArray() {
         if (CArticRulDataEvnt* v = m_pDataEvntArray->GetAt(i)) v->SetEvnt(nullptr, 1);
 }
 
-void CArticRulSet::ClearOnlyEvntOfDataAryArray() {
-    for (int i = 0; m_pDataAryArray && i < m_pDataAryArray->GetSize(); ++i)
-        if (CArticRulDataAry* v = m_pDataAryArray->GetAt(i)) v->ClearRulDataEvntArray();
-}
-
 void CArticRulSet::ClearOnlyEvntOfDataVAryArray() {
     for (int i = 0; m_pDataVAryArray && i < m_pDataVAryArray->GetSize(); ++i)
         if (CArticRulDataVAry* v = m_pDataVAryArray->GetAt(i)) v->ClearRulDataVEvntArray();
@@ -151,13 +146,6 @@ int CArticRulSet::GetDataVal(CArticRulDataVal** var) const {
     return m_pDataVal ? 1 : 0;
 }
 
-int CArticRulSet::GetDataVal(double* prob) const {
-    if (prob) *prob = 0.0;
-    if (!m_pDataVal) return 1;
-    if (m_Break == 0 && prob) *prob = m_pDataVal->GetData();
-    return 0;
-}
-
 int CArticRulSet::GetDataExv(CArticRulDataExv** var) const {
     if (var) *var = m_pDataExv;
     return m_pDataExv ? 1 : 0;
@@ -182,13 +170,6 @@ int CArticRulSet::GetWrkEvnt(CArticWrkEvnt** note) const {
     return n ? 1 : 0;
 }
 
-CArticWrkEvnt* CArticRulSet::GetWrkEvnt() const { return m_pDataEvnt ? m_pDataEvnt->GetEvnt(1) : nullptr; }
-
-int CArticRulSet::SetWrkEvnt(CArticWrkEvnt* note) {
-    if (!m_pDataEvnt) return 1;
-    m_pDataEvnt->SetEvnt(note, 1);
-    return 0;
-}
 
 int CArticRulSet::SetDataExv(int value) {
     if (!m_pDataExv) return 0;

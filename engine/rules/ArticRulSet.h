@@ -77,7 +77,10 @@ public:
     virtual void Clear();
     // Forget the notes the variables hold, keeping the variables.
     virtual void ClearOnlyEvntOfDataEvntArray() final;
-    virtual void ClearOnlyEvntOfDataAryArray() final;
+    virtual void ClearOnlyEvntOfDataAryArray() final {
+        for (int i = 0; m_pDataAryArray && i < m_pDataAryArray->GetSize(); ++i)
+            if (CArticRulDataAry* v = m_pDataAryArray->GetAt(i)) v->ClearRulDataEvntArray();
+    }
     virtual void ClearOnlyEvntOfDataVAryArray() final;
 
     // ---- Owner, work data, host
@@ -113,7 +116,12 @@ public:
     virtual int GetDataVal(CArticRulDataVal** var) const final;  // the #prob value
     virtual CArticRulDataVal* GetDataVal(int no) const final;
     // The note's probability: the #prob value now, or 0 after a break. 1 without #prob value.
-    virtual int GetDataVal(double* prob) const final;
+    virtual int GetDataVal(double* prob) const final {
+        if (prob) *prob = 0.0;
+        if (!m_pDataVal) return 1;
+        if (m_Break == 0 && prob) *prob = m_pDataVal->GetData();
+        return 0;
+    }
     virtual CArticRulDataVal* GetDataVal() const final { return m_pDataVal; }
     virtual int GetDataExv(CArticRulDataExv** var) const final;
     virtual int GetDataExv(double* value) const final;
@@ -137,9 +145,13 @@ public:
 
     // ---- The current note
     virtual int GetWrkEvnt(CArticWrkEvnt** note) const final;
-    virtual CArticWrkEvnt* GetWrkEvnt() const final;
+    virtual CArticWrkEvnt* GetWrkEvnt() const final { return m_pDataEvnt ? m_pDataEvnt->GetEvnt(1) : nullptr; }
     // Binds the note to _thisEvnt (note-ons only): 0; 1 without _thisEvnt.
-    virtual int SetWrkEvnt(CArticWrkEvnt* note) final;
+    virtual int SetWrkEvnt(CArticWrkEvnt* note) final {
+        if (!m_pDataEvnt) return 1;
+        m_pDataEvnt->SetEvnt(note, 1);
+        return 0;
+    }
     // Marks the set's exv numbers on the current note: 1; 0 without exv list.
     virtual int SetDataExv(int value) final;
 

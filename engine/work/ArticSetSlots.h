@@ -245,7 +245,7 @@ public:
             uint16_t* before = Before(rep);
             at = size_t(before[w]) + PopCount(bits[w] & (bit - 1));
             bits[w] |= bit;
-            for (unsigned i = w + 1; i < rep->words; ++i) ++before[i];
+            AddOneFrom(before, w + 1, rep->words);
         }
         double* values = Values(rep);
         std::memmove(values + at + 1, values + at, (rep->count - at) * sizeof(double));
@@ -272,6 +272,28 @@ public:
 
     void Clear() { Free(); }
     size_t Count() const { return m_pRep ? m_pRep->count : 0; }
+
+    // Cache hints for a walk over many notes (they change nothing): the
+    // block's header and first index words, then, once those are at hand,
+    // the lines a Find of set reads (the index word and the values).
+    void Prefetch() const {
+        if (!m_pRep) return;
+        __builtin_prefetch(m_pRep);
+        __builtin_prefetch(reinterpret_cast<const char*>(m_pRep) + 64);
+    }
+    void PrefetchFor(ULONG set) const {
+        const Rep* rep = m_pRep;
+        if (!rep) return;
+        const char* values = reinterpret_cast<const char*>(Values(rep));
+        if (rep->words != 0) {
+            const ULONG off = set - rep->base;
+            if (off >= ULONG(rep->words) * 64) return;
+            __builtin_prefetch(Bits(rep) + (off >> 6));
+            __builtin_prefetch(Before(rep) + (off >> 6));
+        }
+        const char* end = values + std::min<size_t>(rep->count, 32) * sizeof(double);
+        for (const char* at = values; at < end; at += 64) __builtin_prefetch(at);
+    }
 
     // Calls f(set, value) for every held number, in number order.
     template <class F>
@@ -313,6 +335,21 @@ private:
         x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
         x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
         return n + unsigned((x * 0x0101010101010101ull) >> 56);
+    }
+    // Adds one to counts[from] .. counts[to - 1], four at a time where they
+    // lie in whole 8-byte words (the counts start 8-aligned). A count stays
+    // below the number of values (at most kMaxWords * 64), so no lane carries
+    // into the next.
+    static void AddOneFrom(uint16_t* counts, unsigned from, unsigned to) {
+        unsigned i = from;
+        for (; i < to && (i & 3) != 0; ++i) ++counts[i];
+        for (; i + 4 <= to; i += 4) {
+            uint64_t lanes;
+            std::memcpy(&lanes, counts + i, sizeof lanes);
+            lanes += 0x0001000100010001ull;
+            std::memcpy(counts + i, &lanes, sizeof lanes);
+        }
+        for (; i < to; ++i) ++counts[i];
     }
     static size_t Round8(size_t n) { return (n + 7) / 8 * 8; }
     // Bytes of the part between the header and the values.

@@ -437,11 +437,6 @@ int CArticWrkEvnt::GetOwner(CArticWrkBlk** blk) const {
 
 int CArticWrkEvnt::GrownSize(int size, ULONG index) { return CArticSetSlots<LONG>::GrownSize(size, index); }
 
-LONG CArticWrkEvnt::GetLong(const LongSlots& slots, ULONG set) {
-    const LONG* v = slots.Find(set);
-    return v ? *v : 0;
-}
-
 int CArticWrkEvnt::SetLong(LongSlots& slots, ULONG set, LONG v) {
     if (!GrowFor(slots, set)) return 0;
     LONG* slot = slots.Find(set);
@@ -524,17 +519,6 @@ void CArticWrkEvnt::CopyExpEvntListArray(const CArticSetSlots<std::unique_ptr<CS
     m_ExpEvntList.SetSizeOf(src);
 }
 
-LONG CArticWrkEvnt::GetNoteInfo(int i) const {
-    if (unsigned(i) >= unsigned(kNoteInfoCount)) return 0;
-    return m_NoteInfo[i];
-}
-
-int CArticWrkEvnt::SetNoteInfo(int i, LONG v) {
-    if (unsigned(i) >= unsigned(kNoteInfoCount)) return 1;
-    m_NoteInfo[i] = v;
-    return 0;
-}
-
 int CArticWrkEvnt::ClearNoteInfo() {
     std::memset(m_NoteInfo, 0, sizeof m_NoteInfo);
     return 1;
@@ -577,11 +561,6 @@ int CArticWrkEvnt::SetPrmExpArray(ULONG set, CArticPrmExp* rec) {
     else
         m_PrmExp.Make(set) = rec;
     return 0;
-}
-
-CArticPrmExp* CArticWrkEvnt::GetPrmExp(ULONG set) const {
-    CArticPrmExp* const* slot = m_PrmExp.Find(set);
-    return slot ? *slot : nullptr;
 }
 
 int CArticWrkEvnt::GetPrmExpArraySize() const { return m_PrmExpMade ? m_PrmExp.GetSize() : 0; }

@@ -91,6 +91,17 @@ public:
     virtual ULONG GetSys(const BYTE** data) const;
 
     // ---- Per-rule-set state
+    // Cache hints for a walk over many notes (they change nothing): the
+    // event's own fields; then, the event at hand, the block of its
+    // probabilities; then, the block's header at hand, the lines that the
+    // value of set is read from.
+    void PrefetchObject() const {
+        const char* at = reinterpret_cast<const char*>(this);
+        for (size_t off = 0; off < sizeof(CArticWrkEvnt); off += 64) __builtin_prefetch(at + off);
+        __builtin_prefetch(at + sizeof(CArticWrkEvnt) - 1);
+    }
+    void PrefetchSlots() const { m_Prob.Prefetch(); }
+    void PrefetchProb(ULONG set) const { m_Prob.PrefetchFor(set); }
     virtual LONG GetExv(ULONG set) const { return GetLong(m_Exv, set); }
     virtual LONG GetSearch(ULONG set) const { return GetLong(m_Search, set); }
     virtual double GetProb(ULONG set) const {
@@ -102,7 +113,7 @@ public:
     virtual int GetExpEvntList(ULONG set, CStringList** list) const;
     virtual CStringList* GetExpEvntList(ULONG set) const;
     // Slots 0..9; any other index reads 0.
-    virtual LONG GetNoteInfo(int i) const;
+    virtual LONG GetNoteInfo(int i) const { return unsigned(i) < unsigned(kNoteInfoCount) ? m_NoteInfo[i] : 0; }
     // The Out values as a set-indexed array: a snapshot owned by the event,
     // made anew by each call (writing to it changes nothing).
     virtual int GetOutArray(CArticLongArray** array) const;
@@ -112,7 +123,10 @@ public:
     virtual LONG GetSelVce() const { return m_SelVce; }
     virtual LONG GetGraced() const { return m_Graced; }
     virtual LONG GetPbWhiten() const { return m_PbWhiten; }
-    virtual CArticPrmExp* GetPrmExp(ULONG set) const;
+    virtual CArticPrmExp* GetPrmExp(ULONG set) const {
+        CArticPrmExp* const* slot = m_PrmExp.Find(set);
+        return slot ? *slot : nullptr;
+    }
     virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_pSeqWrkEvnt; }
     virtual ULONG GetSeqEvntNo() const { return m_SeqEvntNo; }
     virtual int GetPrmExpArraySize() const;
@@ -187,7 +201,11 @@ public:
     virtual int SetErr(ULONG set, LONG v) { return SetLong(m_Err, set, v); }
     virtual int SetExpEvntList(ULONG set, const CStringList* list);
     // 0 stored; 1 refused (index outside 0..9).
-    virtual int SetNoteInfo(int i, LONG v);
+    virtual int SetNoteInfo(int i, LONG v) {
+        if (unsigned(i) >= unsigned(kNoteInfoCount)) return 1;
+        m_NoteInfo[i] = v;
+        return 0;
+    }
     virtual void SetVceSet(LONG v) { m_VceSet = v; }
     virtual void SetVceOtherBlk(LONG v) { m_VceOtherBlk = v; }
     virtual void SetSelVce(LONG v) { m_SelVce = v; }
@@ -293,7 +311,10 @@ private:
     // The rest of SetProb: a value for a number that holds none.
     int AddProb(ULONG set, double v, ULONG firstSet, ULONG endSet);
     using LongSlots = CArticSetSlots<LONG>;
-    static LONG GetLong(const LongSlots& slots, ULONG set);
+    static LONG GetLong(const LongSlots& slots, ULONG set) {
+        const LONG* v = slots.Find(set);
+        return v ? *v : 0;
+    }
     static int SetLong(LongSlots& slots, ULONG set, LONG v);
     static int ClearLongArray(LongSlots& slots);
     // Copies the content shared by assignment and CopyForCore.
