@@ -128,6 +128,7 @@ CArticWrk::CArticWrk() {
 }
 
 CArticWrk::~CArticWrk() {
+    m_Dropping = true;  // the table goes below, with its counts
     DeleteTrkList();
     DeleteEvntPosArray();
 }
@@ -175,7 +176,12 @@ void CArticWrk::CopyTrkList(const CArticWrkTrkList* list) { CopyTracks(list, fal
 void CArticWrk::CopyTrkListForCore(const CArticWrkTrkList* list) { CopyTracks(list, true); }
 
 void CArticWrk::Clear() {
+    // Every event goes, and the table with its counts right after: an event
+    // taken off its record on the way need not be counted off one by one.
+    m_Dropping = true;
     ClearTrkList();
+    m_Dropping = false;
+    m_Registered.Clear();
     // Events the table holds in no block (numbers re-linked for a second
     // list and never placed) belong to it and go with it.
     ClearEvntPosArray(1);
@@ -1095,7 +1101,9 @@ int CArticWrk::IsEvntPos(const CArticWrkEvnt* evnt) const {
     return m_Registered.Get(evnt) > 0 ? 1 : 0;
 }
 
-void CArticWrk::CountRecord(const CArticWrkEvnt* evnt, int change) { m_Registered.Add(evnt, change); }
+void CArticWrk::CountRecord(const CArticWrkEvnt* evnt, int change) {
+    if (!m_Dropping) m_Registered.Add(evnt, change);
+}
 
 int CArticWrk::DeleteEvntPos(CArticWrkEvnt* evnt) {
     if (!m_pEvntPosArray || !evnt) return 1;

@@ -383,6 +383,9 @@ private:
     // change of a record's event), so that IsEvntPos needs no walk.
     CArticAddrCount m_Registered;
     void CountRecord(const CArticWrkEvnt* evnt, int change);
+    // Set while the tracks of a work data whose table is emptied next are
+    // deleted: the counts are cleared with the table, none is kept meanwhile.
+    bool m_Dropping = false;
     ULONG m_EvntNum = 0;
     LONG m_ChangeEvntNo = 0;
     LONG m_MaxPartNum = 16;

@@ -96,6 +96,14 @@ TEST_F(NumberFixture, RegisteredEventsFollowEveryChangeOfTheTable) {
     for (CArticWrkEvnt* e : {a, b, c, twin}) EXPECT_EQ(wrk.IsEvntPos(e), e == b ? 1 : 0);
     wrk.Clear();  // the events go with their block: addresses are compared only
     for (CArticWrkEvnt* e : {a, b, c, twin}) EXPECT_EQ(wrk.IsEvntPos(e), 0);
+    // Emptied, the work data counts the events registered in it again.
+    CArticWrkBlk* again = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* d = AddNote(again, 1, 0, 64);
+    EXPECT_EQ(wrk.IsEvntPos(d), 1);
+    ASSERT_EQ(wrk.ResetEvntPos(1u), 0);
+    EXPECT_EQ(wrk.IsEvntPos(d), 0);
+    ASSERT_EQ(wrk.ResetEvntPos(d), 0);
+    EXPECT_EQ(wrk.IsEvntPos(d), 1);
 }
 
 TEST_F(NumberFixture, ChangeEvntNoTakesTheFirstFreeNumberAboveTheHighest) {
