@@ -355,9 +355,7 @@ public:
         int Char(char* value, ExpItem kind);
         int Long(LONG* value, ExpItem kind);
         int ULong(ULONG* value, ExpItem kind);
-        // GetExpNoteList into the loader's own list.
-        int NoteList(CArticWrkEvntList* list, bool needBrace = true);
-        // The same into the loader's references (left empty on failure).
+        // GetExpNoteList into the loader's references (left empty on failure).
         int NoteList(CArticExpNoteRefs* refs, bool needBrace = true);
         // GetExpText, read off the text itself (what the cursor read goes first).
         int Text(CString* value);

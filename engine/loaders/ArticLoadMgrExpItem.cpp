@@ -236,16 +236,6 @@ int CArticLoadMgr::ExpItems::ULong(ULONG* value, ExpItem kind) {
     return ReadExpNumberAt(m_Text.str(), &m_At, value, kind, CArticUtil::LimitULong);
 }
 
-int CArticLoadMgr::ExpItems::NoteList(CArticWrkEvntList* list, bool needBrace) {
-    ULONG count = 0;
-    if (!list || ULong(&count, kExpFinal) != 0) return 1;
-    const std::string& text = m_Text.str();
-    if (needBrace && (m_At >= int(text.size()) || text[size_t(m_At)] != '{')) return 1;
-    if (m_Loader.ReadWrkEvntRefsAt(text, &m_At, count, list) == 0) return 0;
-    list->RemoveAll();
-    return 1;
-}
-
 int CArticLoadMgr::ExpItems::NoteList(CArticExpNoteRefs* refs, bool needBrace) {
     ULONG count = 0;
     if (!refs || ULong(&count, kExpFinal) != 0) return 1;

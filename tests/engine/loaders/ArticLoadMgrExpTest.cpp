@@ -13,6 +13,7 @@
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpCreNote.h"
 #include "engine/expressions/ArticMeas.h"
+#include "engine/expressions/ArticExpNotes.h"
 #include "engine/expressions/ExpFixture.h"
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/loaders/ArticExpUtil.h"
@@ -613,7 +614,7 @@ TEST_F(ExpTextForm, TheItemCursorReadsAsTheItemReaders) {
         const bool gClean = ExpArgEndsClean(general);
 
         CExString text(t);
-        CArticWrkEvntList notes;
+        CArticExpNoteRefs notes;
         BYTE cByte = 1;
         LONG cLong = 2;
         CString cText("-");
