@@ -80,3 +80,44 @@ TEST_F(FireTest, RecordHoldsTheTextsOfItsOwnFireOnly) {
     EXPECT_EQ(recorder.texts, (std::vector<std::string>{"CArticExpDurAbs(1{:w1},10)", "CArticExpDurAbs(1{:w1},11)",
                                                         "CArticExpDurAbs(1{:w1},20)", "CArticExpDurAbs(1{:w2},30)"}));
 }
+
+// The per-note hand-on step taken on its own: each text reaches its track
+// without its blanks (a master text without its suffix, on track 0) and the
+// note keeps the texts as they were given; nothing to hand on is a failure.
+namespace {
+
+// The hand-on step is a hook for derived managers.
+struct HandOnMgr : CArticCreExpMgr {
+    using CArticCreExpMgr::CArticCreExpMgr;
+    using CArticCreExpMgr::SetPrmExpOnWrkEvnt;
+};
+
+}  // namespace
+
+TEST_F(FireTest, TextsHandedOnReachTheirTracksAndStayWithTheNote) {
+    HandOnMgr mgr{&wrk, &exp, &rul};
+    wrktest::AddBlock(wrktest::AddTrack(wrk, 0, 0));
+    CArticWrkEvnt* note = wrktest::AddNote(wrktest::AddBlock(wrktest::AddTrack(wrk, 1)), 1, 0, 60);
+    mgr.SetProcDialog(&recorder);
+    CArticExpBlk* blocks[2] = {};
+    for (ULONG t = 0; t < 2; ++t) {
+        auto* trk = new CArticExpTrk(&exp, t, ULONG(-2), ULONG(-1));
+        exp.AddTail(trk);
+        blocks[t] = new CArticExpBlk(trk, 0);
+        trk->AddTail(blocks[t]);
+    }
+    CStringList texts;
+    texts.AddTail(CString("CArticExpDurAbs( 1{:w1}, 5)"));
+    texts.AddTail(CString("CArticExpDurAbs(1{:w1}, 6), Mstr"));
+    EXPECT_EQ(mgr.SetPrmExpOnWrkEvnt(note, 4, &texts, 0, nullptr), 0);
+    EXPECT_EQ(recorder.texts, (std::vector<std::string>{"CArticExpDurAbs(1{:w1},5)", "CArticExpDurAbs(1{:w1},6)"}));
+    EXPECT_EQ(blocks[0]->GetCount(), 1);
+    EXPECT_EQ(blocks[1]->GetCount(), 1);
+    EXPECT_EQ(KeptTexts(note->GetPrmExp(4)),
+              (std::vector<std::string>{"CArticExpDurAbs( 1{:w1}, 5)", "CArticExpDurAbs(1{:w1}, 6), Mstr"}));
+
+    CStringList none;
+    EXPECT_EQ(mgr.SetPrmExpOnWrkEvnt(note, 5, &none, 0, nullptr), 1);
+    EXPECT_EQ(mgr.SetPrmExpOnWrkEvnt(nullptr, 5, &texts, 0, nullptr), 1);
+    EXPECT_EQ(recorder.texts.size(), 2u);
+}
