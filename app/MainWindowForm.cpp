@@ -178,7 +178,7 @@ void Ui::MainWindow::retranslateUi(QMainWindow* MainWindow) {
     actionConvertFilder->setText(QCoreApplication::translate("MainWindow", "Convert &Folder...", nullptr));
     actionExit->setText(QCoreApplication::translate("MainWindow", "E&xit", nullptr));
     actionExit->setShortcut(QKeySequence(QCoreApplication::translate("MainWindow", "Ctrl+Q", nullptr)));
-    actionAbout->setText(QCoreApplication::translate("MainWindow", "&About Phrasro ...", nullptr));
+    actionAbout->setText(QCoreApplication::translate("MainWindow", "&About Phrasor ...", nullptr));
     menuFile->setTitle(QCoreApplication::translate("MainWindow", "&File", nullptr));
     menuRecentFiles->setTitle(QCoreApplication::translate("MainWindow", "Recent Files", nullptr));
     menuPreference->setTitle(QCoreApplication::translate("MainWindow", "Preference(&S)", nullptr));

@@ -46,7 +46,7 @@ function(vexa_test_dir target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     VEXA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    VEXA_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    VEXA_CORPUS="${PROJECT_SOURCE_DIR}/tests/corpus"
     VEXA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_CP932)
     vexa_cp932(${target})

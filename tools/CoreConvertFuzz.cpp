@@ -12,7 +12,7 @@
 //   cmake --build build/afl --target fuzz_core_convert
 //   mkdir -p build/afl/core-seeds
 //   for f in c-major-scale control-00-20-bank-select 2-tracks-type-1 multichannel-chords-3 smpte-offset; do
-//     cp ../shared/corpus/smf-edge/test-$f.mid build/afl/core-seeds/; done
+//     cp tests/corpus/smf-edge/test-$f.mid build/afl/core-seeds/; done
 //   AFL_SKIP_CPUFREQ=1 afl-fuzz -i build/afl/core-seeds -o build/afl/found-core -x tools/smf.dict -t 2000
 //         -V 600 -- build/afl/tools/fuzz_core_convert @@   (ASAN_OPTIONS and UBSAN_OPTIONS as there)
 //

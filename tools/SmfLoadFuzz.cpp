@@ -8,7 +8,7 @@
 //         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 //   cmake --build build/fuzz --target fuzz_smf_load
 //   mkdir -p build/fuzz/found
-//   build/fuzz/tools/fuzz_smf_load build/fuzz/found ../shared/corpus/smf-edge ../shared/corpus/songs \
+//   build/fuzz/tools/fuzz_smf_load build/fuzz/found tests/corpus/smf-edge tests/corpus/songs \
 //         -dict=tools/smf.dict -max_total_time=600
 #include <cstdlib>
 #include <cstring>

@@ -16,7 +16,7 @@ benchmark's CPU time, Python's process time), which a busy machine inflates
 far less than the time on the clock.
 
     tools/mido_ratio.py [--bench build/test/tools/bench_convert]
-                        [--corpus ../shared/corpus/songs] [--min-time 0.5]
+                        [--corpus tests/corpus/songs] [--min-time 0.5]
 """
 import argparse
 import io
@@ -74,7 +74,7 @@ def bench_seconds(bench, name, min_time):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bench", default=os.path.join(SOURCE, "build", "test", "tools", "bench_convert"))
-    parser.add_argument("--corpus", default=os.path.join(os.path.dirname(SOURCE), "shared", "corpus", "songs"))
+    parser.add_argument("--corpus", default=os.path.join(SOURCE, "tests", "corpus", "songs"))
     parser.add_argument("--min-time", type=float, default=0.5,
                         help="seconds each measurement runs at least (default 0.5)")
     args = parser.parse_args()

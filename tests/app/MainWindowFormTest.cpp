@@ -193,7 +193,7 @@ TEST_F(MainWindowFormTest, TextsAndShortcuts) {
         {window.ui.actionConvert, "&Convert", "Alt+C"},
         {window.ui.actionConvertFilder, "Convert &Folder...", ""},
         {window.ui.actionExit, "E&xit", "Ctrl+Q"},
-        {window.ui.actionAbout, "&About Phrasro ...", ""},
+        {window.ui.actionAbout, "&About Phrasor ...", ""},
     };
     for (const auto& t : kTexts) {
         EXPECT_EQ(t.action->text(), t.text);

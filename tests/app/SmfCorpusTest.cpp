@@ -38,7 +38,7 @@ bool EngineLoads(const QByteArray& bytes) {
 
 TEST(SmfModelCorpus, EveryFileLoadsOrFailsAndWhatLoadsRoundTrips) {
     const auto files = corpustest::MidiFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << VEXA_CORPUS;
+    ASSERT_FALSE(files.empty()) << "no corpus at " << VEXA_CORPUS;
     int loaded = 0, refused = 0, engine = 0;
     for (const auto& path : files) {
         const std::string name = path.filename().string();

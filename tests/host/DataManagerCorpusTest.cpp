@@ -21,7 +21,7 @@ Bytes ReadFile(const std::filesystem::path& path) {
 
 TEST(SmfCorpus, EveryFileLoadsOrIsRefusedAndLoadedFilesRoundTrip) {
     const auto files = corpustest::MidiFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << VEXA_CORPUS;
+    ASSERT_FALSE(files.empty()) << "no corpus at " << VEXA_CORPUS;
     const Bytes previous = Smf1({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x00, 0xB5, 0x07, 0x64}});
     int loaded = 0;
     int refused = 0;
@@ -55,10 +55,10 @@ TEST(SmfCorpus, EveryFileLoadsOrIsRefusedAndLoadedFilesRoundTrip) {
 TEST(SmfCorpus, EveryTruncationOfACorpusSongIsHandled) {
     // Cutting a real song anywhere must never read past what is left.
     const auto files = corpustest::MidiFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << VEXA_CORPUS;
+    ASSERT_FALSE(files.empty()) << "no corpus at " << VEXA_CORPUS;
     const auto song = std::find_if(files.begin(), files.end(),
                                    [](const std::filesystem::path& p) { return p.filename() == "pitchBendTest.mid"; });
-    if (song == files.end()) GTEST_SKIP() << "pitchBendTest.mid is not in the corpus";
+    ASSERT_NE(song, files.end()) << "pitchBendTest.mid is not in the corpus";
     const Bytes bytes = ReadFile(*song);
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         Loaded loaded;

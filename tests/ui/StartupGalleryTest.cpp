@@ -106,7 +106,7 @@ TEST_F(StartupGallery, EachMenuOpen) {
         {ui.menuPreference,
          "startup_menu_preference.png",
          {"Zel-305", "Zel-307", "Zel-309", "Ork-3000", "Ork-4000", "Kelda", "Brune", "Brune2"}},
-        {ui.menuHelp, "startup_menu_help.png", {"&About Phrasro ..."}},
+        {ui.menuHelp, "startup_menu_help.png", {"&About Phrasor ..."}},
     };
     for (const Case& c : kCases) {
         QStringList items;
