@@ -44,10 +44,19 @@ function(vexa_test_dir target)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${target} PRIVATE
-    VEXA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    VEXA_CORPUS="${PROJECT_SOURCE_DIR}/tests/corpus"
-    VEXA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The checkout and the build are named relative to the program's folder
+  # (tests/TestPaths.h makes them absolute at run time): an absolute path on
+  # the compile line would differ between build folders and clones, and the
+  # compiler cache could never serve another folder's compiles.
+  file(RELATIVE_PATH source_rel ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH build_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
+  if(source_rel STREQUAL "")
+    set(source_rel .)
+  endif()
+  if(build_rel STREQUAL "")
+    set(build_rel .)
+  endif()
+  target_compile_definitions(${target} PRIVATE VEXA_SOURCE_REL="${source_rel}" VEXA_BUILD_REL="${build_rel}")
   if(ARG_CP932)
     vexa_cp932(${target})
   endif()
@@ -61,4 +70,30 @@ function(vexa_test_dir target)
   # (sanitizer start-up and leak check) than the tests themselves.
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# Gives a test program the place of another program of the build, relative to
+# the build folder's root, as DEFINE (testpaths::BuildFile makes it absolute).
+function(vexa_test_program_define test define program)
+  get_target_property(dir ${program} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    get_target_property(dir ${program} BINARY_DIR)
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${dir})
+  if(rel STREQUAL "")
+    set(rel .)
+  endif()
+  target_compile_definitions(${test} PRIVATE ${define}="${rel}/$<TARGET_FILE_NAME:${program}>")
+endfunction()
+
+# Qt's test library puts the build folder on every compile line that links it
+# (QT_TESTCASE_BUILDDIR, for QFINDTESTDATA, which these tests do not use): one
+# more absolute path that would keep the compiler cache from serving another
+# build folder. Called after find_package(Qt5 ... Test).
+function(vexa_qt_test_without_build_dir)
+  get_target_property(defs Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+  if(defs)
+    list(FILTER defs EXCLUDE REGEX "QT_TESTCASE_BUILDDIR")
+    set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defs}")
+  endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include "TestPaths.h"
 
 namespace corpustest {
 
@@ -15,7 +16,7 @@ namespace corpustest {
 inline std::vector<std::filesystem::path> MidiFiles() {
     std::vector<std::filesystem::path> files;
     for (const char* folder : {"smf-edge", "songs"}) {
-        const std::filesystem::path dir = std::filesystem::path(VEXA_CORPUS) / folder;
+        const std::filesystem::path dir = std::filesystem::path(testpaths::Corpus()) / folder;
         std::error_code error;
         if (!std::filesystem::is_directory(dir, error)) continue;
         for (const auto& entry : std::filesystem::directory_iterator(dir, error))

@@ -23,6 +23,7 @@
 #include "app/TransparentPushButton.h"
 #include "app/VexaChSelector.h"
 #include "tests/app/ProgramFolder.h"
+#include "TestPaths.h"
 
 // Clicks the item of the popup whose text is `text`.
 inline void ClickItem(QListWidget* list, const QString& text) {
@@ -52,7 +53,7 @@ public:
     QString copySong(const QString& corpusName) {
         const QString to = songs.filePath(corpusName);
         QFile::remove(to);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(VEXA_CORPUS "/songs/") + corpusName, to));
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(testpaths::Corpus() + "/songs/") + corpusName, to));
         QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
         return to;
     }

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "app/Pictures.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST(Pictures, DifferentMeaningsLookDifferent) {
 TEST(Pictures, ToolCheckNoticesAChangedFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString tool = QString::fromUtf8(VEXA_MAKE_PICTURES);
+    const QString tool = QString::fromStdString(testpaths::BuildFile(VEXA_MAKE_PICTURES));
     EXPECT_EQ(QProcess::execute(tool, {dir.path()}), 0);
     EXPECT_EQ(QProcess::execute(tool, {"--check", dir.path()}), 0);
 

@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "tests/app/FakePhrasorCore.h"
 #include "tests/app/RecordingPrompter.h"
+#include "TestPaths.h"
 
 class ProgramFolder {
 public:
@@ -20,7 +21,7 @@ public:
     explicit ProgramFolder(bool withModels = true) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsPath());
         if (!withModels) return;
-        const QDir models(QStringLiteral(VEXA_SOURCE_DIR "/data/models"));
+        const QDir models(QString::fromStdString(testpaths::SourceDir() + "/data/models"));
         for (const QString& name : models.entryList({"*.exm"}, QDir::Files))
             QFile::copy(models.filePath(name), m_Dir.filePath(name));
     }

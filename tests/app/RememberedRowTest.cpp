@@ -23,6 +23,7 @@
 #include "tests/app/ProgramFolder.h"
 #include "tests/app/RecordingPrompter.h"
 #include "tests/app/SmfSongBuilder.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ RememberedTarget RememberedTargetOf(CVexaChSelector& s, BYTE channel) {
 struct ZelSelector {
     ZelSelector() {
         FillVoiceTables();
-        loaded = selector.LoadModels(QStringLiteral(VEXA_SOURCE_DIR "/data/models")) == 0 &&
+        loaded = selector.LoadModels(QString::fromStdString(testpaths::SourceDir() + "/data/models")) == 0 &&
                  selector.SetModel("Zel-305") == 0;
     }
     CVexaChSelector selector;
@@ -145,7 +146,7 @@ TEST(RememberedRow, ARowTheModelLacksIsNeverRecommendedNorConverted) {
 
 TEST(RememberedRow, WindowStartedWithAGoneModelsRowConvertsWhatItShows) {
     ProgramFolder folder(false);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXA_SOURCE_DIR "/data/models/Zel-305.exm"), folder.path() + "/Zel-305.exm"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(testpaths::SourceDir() + "/data/models/Zel-305.exm"), folder.path() + "/Zel-305.exm"));
     {
         // A model that is gone, and the strings row remembered with it.
         QSettings settings(QStringLiteral("Korvet"), QStringLiteral("Phrasr2_1"));

@@ -13,15 +13,16 @@
 #include <QTest>
 
 #include "app/InstanceChannel.h"
+#include "TestPaths.h"
 
 namespace {
 
 // The programs that can be started: the test build of the program (the fake
 // core) always, the program itself when it is built.
 QStringList StartablePrograms() {
-    QStringList programs{QStringLiteral(VEXA_PROBE_PROGRAM)};
+    QStringList programs{QString::fromStdString(testpaths::BuildFile(VEXA_PROBE_PROGRAM))};
 #ifdef VEXA_PROGRAM
-    programs << QStringLiteral(VEXA_PROGRAM);
+    programs << QString::fromStdString(testpaths::BuildFile(VEXA_PROGRAM));
 #endif
     return programs;
 }
@@ -71,7 +72,7 @@ TEST(SecondStart, HandsItsExistingFilesOverInOrderAndEndsWithMinusOne) {
 
 TEST(SecondStart, ACopyUnderAnotherNameTakesItsOwnLockAndHandsNothingOver) {
     QTemporaryDir runtime, copies;
-    const QString program = QStringLiteral(VEXA_PROBE_PROGRAM);
+    const QString program = QString::fromStdString(testpaths::BuildFile(VEXA_PROBE_PROGRAM));
     const QString copy = copies.filePath("phrasor-copy");
     ASSERT_TRUE(QFile::copy(program, copy));
     InstanceChannel running(QFileInfo(program).fileName(), runtime.path());

@@ -11,6 +11,7 @@
 #include "CorpusFiles.h"
 #include "SmfTestBytes.h"
 #include "host/DataManager.h"
+#include "TestPaths.h"
 
 using namespace smfmodel;
 
@@ -38,7 +39,7 @@ bool EngineLoads(const QByteArray& bytes) {
 
 TEST(SmfModelCorpus, EveryFileLoadsOrFailsAndWhatLoadsRoundTrips) {
     const auto files = corpustest::MidiFiles();
-    ASSERT_FALSE(files.empty()) << "no corpus at " << VEXA_CORPUS;
+    ASSERT_FALSE(files.empty()) << "no corpus at " << testpaths::Corpus();
     int loaded = 0, refused = 0, engine = 0;
     for (const auto& path : files) {
         const std::string name = path.filename().string();

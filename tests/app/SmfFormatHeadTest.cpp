@@ -9,6 +9,7 @@
 
 #include "SmfSongBuilder.h"
 #include "data/ChannelFacts.h"
+#include "TestPaths.h"
 
 // Inside the builders' namespace rather than a using-directive: the folder is
 // built as one unit, and a directive would reach the files after this one.
@@ -37,7 +38,7 @@ std::vector<std::string> Lines(const CTrk& track) {
 using Lines_t = std::vector<std::string>;
 
 QByteArray ReadSong(const char* folder, const char* name) {
-    const std::filesystem::path path = std::filesystem::path(VEXA_CORPUS) / folder / name;
+    const std::filesystem::path path = std::filesystem::path(testpaths::Corpus()) / folder / name;
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return QByteArray(bytes.data(), int(bytes.size()));
@@ -361,7 +362,7 @@ std::vector<std::filesystem::path> HeadCorpusFiles() {
     for (const char* folder : {"smf-edge", "songs"}) {
         std::error_code error;
         for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::path(VEXA_CORPUS) / folder, error))
+             std::filesystem::directory_iterator(std::filesystem::path(testpaths::Corpus()) / folder, error))
             if (entry.path().extension() == ".mid") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

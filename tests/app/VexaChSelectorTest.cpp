@@ -15,6 +15,7 @@
 #include "data/VexaChInfo.h"
 #include "data/VexaVoiceCatalog.h"
 #include "data/FilledVoiceTables.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kNoObject = int(0x80000001);
 constexpr int kFailed = int(0x80000002);
 constexpr int kFailedMore = int(0x80000003);
 
-const QString kShippedFolder = QStringLiteral(VEXA_SOURCE_DIR "/data/models");
+const QString kShippedFolder = QString::fromStdString(testpaths::SourceDir() + "/data/models");
 
 ChannelFacts Facts(int msb, int lsb, int program, std::initializer_list<ChannelFacts::Byte> flags = {}) {
     ChannelFacts facts;

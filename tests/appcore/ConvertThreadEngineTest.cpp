@@ -23,6 +23,7 @@
 #include "platform/Random.h"
 #include "tests/appcore/EngineCore.h"
 #include "tests/driver/PhrasorCoreSmf.h"
+#include "TestPaths.h"
 
 using namespace enginecore;
 
@@ -89,7 +90,7 @@ struct EngineWorker : EngineFolder {
                 [](CPhrasorCoreIF* core) { delete core; }});
         }
         EXPECT_TRUE(holder->HasCore());
-        EXPECT_EQ(selector->LoadModels(QStringLiteral(VEXA_SOURCE_DIR "/data/models")), 0);
+        EXPECT_EQ(selector->LoadModels(QString::fromStdString(testpaths::SourceDir() + "/data/models")), 0);
         EXPECT_EQ(selector->SetModel("Brune2"), 0);
         worker = std::make_unique<ConvertThread>(nullptr, holder, selector);
     }
@@ -261,7 +262,7 @@ TEST(ConvertThreadEngine, ASongConvertsThroughTheEnginesCore) {
     FillVoiceTables();
     const int row = EngineRowOfAlgorithm("Empty");
     ASSERT_GE(row, 0);
-    QFile file(QStringLiteral(VEXA_CORPUS "/songs/bach_846.mid"));
+    QFile file(QString::fromStdString(testpaths::Corpus() + "/songs/bach_846.mid"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray input = file.readAll();
 

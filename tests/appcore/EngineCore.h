@@ -20,12 +20,13 @@
 #include "app/Smf.h"
 #include "driver/PhrasorCoreIF.h"
 #include "host/PhrasorApp.h"
+#include "TestPaths.h"
 
 namespace enginecore {
 
 struct EngineFolder {
     // folder: with its trailing separator.
-    explicit EngineFolder(const QByteArray& folder = VEXA_SOURCE_DIR "/data/") {
+    explicit EngineFolder(const QByteArray& folder = QByteArray::fromStdString(testpaths::SourceDir() + "/data/")) {
         InstallEngineMessageLog();
         GetPhrasorApp().OverrideProgramFolder(CString(folder.constData()));
     }
@@ -38,7 +39,7 @@ struct EngineFolder {
 inline std::shared_ptr<CoreHolder> EngineCoreHolder() { return std::make_shared<CoreHolder>(); }
 
 inline QByteArray CorpusSong(const char* name) {
-    QFile f(QStringLiteral(VEXA_CORPUS "/songs/") + QString::fromLatin1(name));
+    QFile f(QString::fromStdString(testpaths::Corpus() + "/songs/") + QString::fromLatin1(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -14,6 +14,7 @@
 #include "tests/app/MainWindowConvertWindow.h"
 #include "tests/appcore/EngineCore.h"
 #include "tests/data/DrumSong.h"
+#include "TestPaths.h"
 
 using namespace enginecore;
 
@@ -194,7 +195,7 @@ TEST(MainWindowEngine, APhraseFileMissingFromLibStopsTheStartWithItsBox) {
     // A Lib folder with every phrase file but one.
     QTemporaryDir program;
     ASSERT_TRUE(QDir(program.path()).mkdir("Lib"));
-    const QDir shipped(QStringLiteral(VEXA_SOURCE_DIR "/data/Lib"));
+    const QDir shipped(QString::fromStdString(testpaths::SourceDir() + "/data/Lib"));
     const QStringList files = shipped.entryList(QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 2);
     for (const QString& name : files.mid(1))

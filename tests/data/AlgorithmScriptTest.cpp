@@ -10,11 +10,12 @@
 #include "data/AlgorithmScript.h"
 #include "data/FilledVoiceTables.h"
 #include "platform/Text.h"
+#include "TestPaths.h"
 
 namespace {
 
 std::vector<std::string> LibraryNamesFixture() {
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/script_library.txt");
+    std::ifstream in(testpaths::Fixtures() + "/script_library.txt");
     std::vector<std::string> names;
     std::string line;
     while (std::getline(in, line)) {
@@ -26,7 +27,7 @@ std::vector<std::string> LibraryNamesFixture() {
 
 // The lines of a committed script file (UTF-8), without line ends.
 std::vector<std::string> CommittedLines(const std::string& name) {
-    std::ifstream in(std::string(VEXA_SOURCE_DIR) + "/data/scripts/" + name + ".rul", std::ios::binary);
+    std::ifstream in(testpaths::SourceDir() + "/data/scripts/" + name + ".rul", std::ios::binary);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);

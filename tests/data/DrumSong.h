@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/SmfBuild.h"
+#include "TestPaths.h"
 
 namespace drumsong {
 
@@ -53,7 +54,7 @@ inline std::vector<Hit> KeyPerTick() {
 // The five drum note sets by name ("T0".."T4").
 inline std::map<std::string, std::set<int>> NoteSets() {
     std::map<std::string, std::set<int>> sets;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/drum_note_sets.txt");
+    std::ifstream in(testpaths::Fixtures() + "/drum_note_sets.txt");
     for (std::string line; std::getline(in, line);) {
         const size_t bar = line.find('|');
         if (line.empty() || line[0] == '#' || bar == std::string::npos) continue;

@@ -7,10 +7,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "TestPaths.h"
 
 inline std::vector<std::vector<std::string>> ManifestRowsOf(std::initializer_list<const char*> families) {
     std::vector<std::vector<std::string>> rows;
-    std::ifstream in(std::string(VEXA_SOURCE_DIR) + "/data/scripts/manifest.txt");
+    std::ifstream in(testpaths::SourceDir() + "/data/scripts/manifest.txt");
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> f;

@@ -9,6 +9,7 @@
 #include "engine/work/ArticFileIO.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ const PhraseCase kPhrases[] = {
     {"vib4-g02.mid", "Vib4-g02.mid", 0xE0, 0, 0, 0, true, 512},
 };
 
-CString LibFolder() { return CString(VEXA_SOURCE_DIR "/data/Lib/"); }
+CString LibFolder() { return CString(testpaths::SourceDir() + "/data/Lib/"); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 
 #include "DrumSong.h"
 #include "data/AlgorithmScript.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::vector<std::string> DrumSetNames(const std::vector<std::string>& lines) {
 // fixture row -> set names, by family ("drum", "brushExp") or script name.
 std::map<std::string, std::vector<std::string>> DrumSetFixture() {
     std::map<std::string, std::vector<std::string>> rows;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/drum_script_sets.txt");
+    std::ifstream in(testpaths::Fixtures() + "/drum_script_sets.txt");
     for (std::string line; std::getline(in, line);) {
         const size_t bar = line.find('|');
         if (line.empty() || line[0] == '#' || bar == std::string::npos) continue;

@@ -14,6 +14,7 @@
 
 #include "FamilySongs.h"
 #include "ScriptHarness.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using scriptharness::HarnessNote;
 // The script's zones from the transcribed table: code -> (low, high).
 std::multimap<int, std::pair<int, int>> FamilyZones(const std::string& script) {
     std::multimap<int, std::pair<int, int>> out;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/articulation_zones.txt");
+    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
     const std::regex zone(R"((^| )([0-9]+):([0-9]+)-([0-9]+))");
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(script + "|", 0) != 0) continue;

@@ -43,6 +43,7 @@
 #include "platform/Random.h"
 #include "platform/Text.h"
 #include "tests/driver/PhrasorCoreFixture.h"
+#include "TestPaths.h"
 
 namespace scriptharness {
 
@@ -86,7 +87,7 @@ inline Script ScriptFile(const std::string& path) {
 
 // The tests' own script: the skeleton alone with the zones of "01_1"
 // (tests/fixtures/skeleton_script), which no family script changes.
-inline Script SkeletonScript() { return ScriptFile(std::string(VEXA_FIXTURES) + "/skeleton_script/01_1.rul"); }
+inline Script SkeletonScript() { return ScriptFile(testpaths::Fixtures() + "/skeleton_script/01_1.rul"); }
 
 // What the worker writes into the channel's parameters for its target.
 struct Target {

@@ -22,6 +22,7 @@
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/rules/ArticSrchUtil.h"
 #include "engine/work/ExString.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ std::string DisplayHead(const std::string& script) {
 }
 
 std::map<std::string, std::string> ZoneFixture() {
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/articulation_zones.txt");
+    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
     std::map<std::string, std::string> zones;
     std::string line;
     while (std::getline(in, line)) {
@@ -227,7 +228,7 @@ std::string ZonesReadBack(const LintScript& script) {
 }
 
 std::set<std::string> ScriptClassesFixture() {
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/script_classes.txt");
+    std::ifstream in(testpaths::Fixtures() + "/script_classes.txt");
     std::set<std::string> names;
     std::string line;
     while (std::getline(in, line)) {

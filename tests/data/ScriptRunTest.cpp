@@ -23,6 +23,7 @@
 #include "engine/rules/ArticCreExpMgr.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/work/WorkFixture.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct RunZone {
 };
 std::map<std::string, std::vector<RunZone>> RunZones() {
     std::map<std::string, std::vector<RunZone>> out;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/articulation_zones.txt");
+    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
     const std::regex zone(R"((^| )([0-9]+):([0-9]+)-([0-9]+))");
     for (std::string line; std::getline(in, line);) {
         const size_t bar = line.find('|');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/AlgorithmScript.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ VlScript VlRead(const char* name) {
 
 std::map<std::string, std::vector<std::string>> VlSetLists() {
     std::map<std::string, std::vector<std::string>> lists;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/vocal_set_lists.txt");
+    std::ifstream in(testpaths::Fixtures() + "/vocal_set_lists.txt");
     for (std::string line; std::getline(in, line);) {
         const size_t bar = line.find('|');
         if (line.empty() || line[0] == '#' || bar == std::string::npos) continue;

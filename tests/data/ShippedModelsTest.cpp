@@ -13,6 +13,7 @@
 #include "data/NameTables.h"
 #include "data/FilledVoiceTables.h"
 #include "platform/File.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string ModelPath(const char* folder, const char* name) { return std::string
 std::unique_ptr<CArticModel> LoadShipped(const char* name) {
     FillVoiceTables();
     auto model = std::make_unique<CArticModel>();
-    if (!model->Load(CString(ModelPath(VEXA_SOURCE_DIR "/data/models", name)))) return nullptr;
+    if (!model->Load(CString(ModelPath((testpaths::SourceDir() + "/data/models").c_str(), name)))) return nullptr;
     return model;
 }
 
@@ -180,13 +181,13 @@ TEST(ShippedModels, ModelsWithKitsNameEveryDeletedDrumNote) {
 TEST(ShippedModels, StandInTheProgramFolderWithTheLibrary) {
     for (const ShippedModel& s : kShipped) {
         std::string shipped, placed;
-        ASSERT_TRUE(ReadWholeFile(CString(ModelPath(VEXA_SOURCE_DIR "/data/models", s.name)), &shipped)) << s.name;
-        ASSERT_TRUE(ReadWholeFile(CString(ModelPath(VEXA_PROGRAM_DIR, s.name)), &placed)) << s.name;
+        ASSERT_TRUE(ReadWholeFile(CString(ModelPath((testpaths::SourceDir() + "/data/models").c_str(), s.name)), &shipped)) << s.name;
+        ASSERT_TRUE(ReadWholeFile(CString(ModelPath(testpaths::BuildFile(VEXA_PROGRAM_DIR).c_str(), s.name)), &placed)) << s.name;
         EXPECT_TRUE(shipped == placed) << s.name;
     }
     for (const char* phrase : {"GlisDn.mid", "Sdn5nt.mid", "Vib3-g02.mid", "Vib3-g03.mid", "vib4-g02.mid"}) {
         CFile::Status status;
-        EXPECT_TRUE(CFile::GetStatus(CString(std::string(VEXA_PROGRAM_DIR "/Lib/") + phrase), &status)) << phrase;
+        EXPECT_TRUE(CFile::GetStatus(CString(testpaths::BuildFile(VEXA_PROGRAM_DIR "/Lib/") + phrase), &status)) << phrase;
         EXPECT_GT(status.m_size, 0u) << phrase;
     }
 }

@@ -13,6 +13,7 @@
 #include "data/VexaVoiceCatalog.h"
 #include "data/FilledVoiceTables.h"
 #include "platform/Text.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ public:
     explicit ShippedCatalog(const char* model) {
         FillVoiceTables();
         ResetAlgLastSel();
-        loaded = catalog.LoadModels(Utf8ToUtf16(VEXA_SOURCE_DIR "/data/models/")) == 0;
+        loaded = catalog.LoadModels(Utf8ToUtf16((testpaths::SourceDir() + "/data/models/"))) == 0;
         catalog.m_SelectedModelName = model;
         const CArticModel* m = catalog.GetCurrentModel();
         if (m) catalog.UpdateTargetNames(IsOlderModelName(model), m->GetGeneration());

@@ -13,6 +13,7 @@
 
 #include "tests/SmfBuild.h"
 #include "tests/data/ScriptHarness.h"
+#include "TestPaths.h"
 
 namespace vocalsongs {
 
@@ -79,7 +80,7 @@ inline std::vector<SongNote> FamilyNotes() {
 // The zones of a script by code, from the transcribed zone table.
 inline std::map<int, std::pair<int, int>> ZonesOf(const std::string& script) {
     std::map<int, std::pair<int, int>> zones;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/articulation_zones.txt");
+    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
     const std::regex zone(R"(([0-9]+):([0-9]+)-([0-9]+))");
     for (std::string line; std::getline(in, line);) {
         if (line.compare(0, script.size() + 1, script + "|") != 0) continue;

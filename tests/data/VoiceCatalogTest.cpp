@@ -12,6 +12,7 @@
 #include "data/VexaVoiceCatalog.h"
 #include "data/FilledVoiceTables.h"
 #include "platform/Text.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::vector<std::string> LoadedNames(const CVexaVoiceCatalog& catalog) {
     return std::vector<std::string>(names.begin(), names.end());
 }
 
-const std::u16string kShippedFolder = Utf8ToUtf16(VEXA_SOURCE_DIR "/data/models/");
+const std::u16string kShippedFolder = Utf8ToUtf16((testpaths::SourceDir() + "/data/models/"));
 
 // What the selector does when the user picks a model.
 bool SelectModel(CVexaVoiceCatalog& catalog, const char* name) {

@@ -12,13 +12,14 @@
 #include "data/NameTables.h"
 #include "data/ProgramAfter.h"
 #include "data/FilledVoiceTables.h"
+#include "TestPaths.h"
 
 namespace {
 
 // The lines of a fixture file split at '|', comments and blank lines skipped;
 // fields keep their blanks.
 std::vector<std::vector<std::string>> ReadBarFixture(const char* name) {
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/" + name);
+    std::ifstream in(testpaths::Fixtures() + "/" + name);
     std::vector<std::vector<std::string>> rows;
     std::string line;
     while (std::getline(in, line)) {
@@ -152,7 +153,7 @@ TEST(VoiceTables, SpotChecksOfTheAlgorithmRows) {
 
 TEST(VoiceTables, EveryVoiceMatchesTheTranscription) {
     FillVoiceTables();
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/voice_addresses.txt");
+    std::ifstream in(testpaths::Fixtures() + "/voice_addresses.txt");
     std::string line;
     int count = 0;
     while (std::getline(in, line)) {

@@ -15,6 +15,7 @@
 #include "host/DataManager.h"
 #include "host/PhrasorDoc.h"
 #include "tests/driver/PhrasorCoreFixture.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ const CoreEdgeCase kCoreEdgeCases[] = {
     {"test-vlq-4-byte.mid", kConverts, {0}},
 };
 
-std::filesystem::path CoreEdgeFolder() { return std::filesystem::path(VEXA_CORPUS) / "smf-edge"; }
+std::filesystem::path CoreEdgeFolder() { return std::filesystem::path(testpaths::Corpus()) / "smf-edge"; }
 
 Bytes CoreEdgeBytes(const char* file) {
     const std::string text = corpustest::FileBytes(CoreEdgeFolder() / file);

@@ -22,13 +22,14 @@
 #include "host/SmfFixtures.h"
 #include "platform/Random.h"
 #include "tools/CoreWorker.h"
+#include "TestPaths.h"
 
 namespace {
 
 using smftest::Bytes;
 
 Bytes CoreMNReadSong(const char* name) {
-    std::ifstream in(std::string(VEXA_CORPUS) + "/songs/" + name, std::ios::binary);
+    std::ifstream in(testpaths::Corpus() + "/songs/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

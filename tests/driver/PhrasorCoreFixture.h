@@ -17,6 +17,7 @@
 #include "tests/CorpusFiles.h"
 #include "tests/driver/PhrasorCoreSmf.h"
 #include "tools/CoreWorker.h"
+#include "TestPaths.h"
 
 namespace phrasorcoretest {
 
@@ -36,7 +37,7 @@ inline const Script kBend = {"#set:1", "#name:X", "#prob:0.5*2", "#exp1:CArticEx
 inline const Script kEmpty = {";Empty"};
 
 // The program folder the tests give the application object.
-inline CString DataFolder() { return CString(VEXA_SOURCE_DIR "/data/"); }
+inline CString DataFolder() { return CString(testpaths::SourceDir() + "/data/"); }
 
 struct ProgramFolderOverride {
     explicit ProgramFolderOverride(const CString& folder) { GetPhrasorApp().OverrideProgramFolder(folder); }
@@ -85,7 +86,7 @@ struct CoreRun {
 };
 
 inline Bytes Song(const char* name) {
-    const std::string text = corpustest::FileBytes(std::filesystem::path(VEXA_CORPUS) / "songs" / name);
+    const std::string text = corpustest::FileBytes(std::filesystem::path(testpaths::Corpus()) / "songs" / name);
     return Bytes(text.begin(), text.end());
 }
 

@@ -7,6 +7,7 @@
 
 #include "CorpusFiles.h"
 #include "SmfFixtures.h"
+#include "TestPaths.h"
 
 using namespace smftest;
 
@@ -21,7 +22,7 @@ Bytes ReadFile(const std::filesystem::path& path) {
 
 TEST(SmfCorpus, EveryFileLoadsOrIsRefusedAndLoadedFilesRoundTrip) {
     const auto files = corpustest::MidiFiles();
-    ASSERT_FALSE(files.empty()) << "no corpus at " << VEXA_CORPUS;
+    ASSERT_FALSE(files.empty()) << "no corpus at " << testpaths::Corpus();
     const Bytes previous = Smf1({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x00, 0xB5, 0x07, 0x64}});
     int loaded = 0;
     int refused = 0;
@@ -55,7 +56,7 @@ TEST(SmfCorpus, EveryFileLoadsOrIsRefusedAndLoadedFilesRoundTrip) {
 TEST(SmfCorpus, EveryTruncationOfACorpusSongIsHandled) {
     // Cutting a real song anywhere must never read past what is left.
     const auto files = corpustest::MidiFiles();
-    ASSERT_FALSE(files.empty()) << "no corpus at " << VEXA_CORPUS;
+    ASSERT_FALSE(files.empty()) << "no corpus at " << testpaths::Corpus();
     const auto song = std::find_if(files.begin(), files.end(),
                                    [](const std::filesystem::path& p) { return p.filename() == "pitchBendTest.mid"; });
     ASSERT_NE(song, files.end()) << "pitchBendTest.mid is not in the corpus";

@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "TestPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct ReplayCase {
-    const char* tool;
+    std::string tool;
     std::vector<std::string> inputs;
 };
 
@@ -41,15 +42,15 @@ std::vector<std::string> FilesOf(const std::string& dir) {
 }
 
 std::vector<ReplayCase> Cases() {
-    const std::string seeds = VEXA_SOURCE_DIR "/tools/fuzz/";
-    const std::string edge = VEXA_CORPUS "/smf-edge/test-";
+    const std::string seeds = testpaths::SourceDir() + "/tools/fuzz/";
+    const std::string edge = testpaths::Corpus() + "/smf-edge/test-";
     std::vector<std::string> songs;
     for (const char* name : {"c-major-scale", "control-00-20-bank-select", "2-tracks-type-1", "multichannel-chords-3",
                              "smpte-offset"})
         songs.push_back(edge + name + ".mid");
-    return {{VEXA_FUZZ_RUL_LOAD, FilesOf(seeds + "rul-seeds")},
-            {VEXA_FUZZ_EXP_LOAD, FilesOf(seeds + "exp-seeds")},
-            {VEXA_FUZZ_CORE_CONVERT, songs}};
+    return {{testpaths::BuildFile(VEXA_FUZZ_RUL_LOAD), FilesOf(seeds + "rul-seeds")},
+            {testpaths::BuildFile(VEXA_FUZZ_EXP_LOAD), FilesOf(seeds + "exp-seeds")},
+            {testpaths::BuildFile(VEXA_FUZZ_CORE_CONVERT), songs}};
 }
 
 TEST(ReplayTools, EachInputGivesTheSameDigestAloneInALoopAndFromStandardInput) {

@@ -29,6 +29,7 @@
 #include "app/Prompter.h"
 #include "tests/app/ProgramFolder.h"
 #include "tests/ui/GalleryShots.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(StartupGallery, ASecondStartWhileTheAboutBoxIsOpen) {
     QTemporaryDir runtime, songs;
     const QString song = QDir(songs.path()).filePath("handed.mid");
     QFile(song).open(QIODevice::WriteOnly);
-    const QString program = QStringLiteral(VEXA_PROBE_PROGRAM);
+    const QString program = QString::fromStdString(testpaths::BuildFile(VEXA_PROBE_PROGRAM));
     // The first instance's side, wired as the application object wires it.
     InstanceChannel channel(QFileInfo(program).fileName(), runtime.path());
     ASSERT_TRUE(channel.claim());

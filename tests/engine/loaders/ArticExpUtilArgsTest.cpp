@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/loaders/ArticExpUtil.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Signature {
 
 std::vector<Signature> ReadSignatures() {
     std::vector<Signature> rows;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/expression_signatures.txt");
+    std::ifstream in(testpaths::Fixtures() + "/expression_signatures.txt");
     std::string name, codes;
     int count = 0;
     while (in >> name >> count >> codes) {

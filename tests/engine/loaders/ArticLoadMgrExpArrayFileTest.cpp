@@ -22,6 +22,7 @@
 #include "engine/rules/RulSetFixture.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/WorkFixture.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ TEST_F(ExpArgForm, PhraseFileForms) {
 // Every signature of these classes: a line of that many items reaches the
 // class's own loader and reads.
 TEST_F(ExpArgForm, EverySignatureReads) {
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/expression_signatures.txt");
+    std::ifstream in(testpaths::Fixtures() + "/expression_signatures.txt");
     ASSERT_TRUE(in.good());
     const char* kFamilies[] = {"CArticExpTime",       "CArticExpPitch",        "CArticExpArraySlur",
                                "CArticExpArrayTie",   "CArticExpArrayTurn",    "CArticExpArrayTrill",

@@ -26,6 +26,7 @@
 #include "engine/rules/ArticSrchSubRoutine.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -561,7 +562,7 @@ const std::initializer_list<const char*> kFullScript = {
 
 TEST(KeptSets, ACopiedProgramIsWhatReadingTheLinesGives) {
     KeptErrList errors;
-    const std::string root = VEXA_SOURCE_DIR "/data/scripts/";
+    const std::string root = testpaths::SourceDir() + "/data/scripts/";
     // Hand-made lines with every kind of line, then two embedded scripts
     // (one with subroutines, one with many sets).
     for (const char* file : {"", "01.rul", "127_08_77_3.rul"}) {

@@ -10,6 +10,7 @@
 #include "engine/builtins/ArticSrchValue.h"
 #include "engine/rules/ArticSrchBase.h"
 #include "engine/rules/ArticSrchUtil.h"
+#include "TestPaths.h"
 
 using namespace rultest;
 
@@ -32,7 +33,7 @@ std::vector<int> Masks(const std::string& field) {
 
 std::vector<CatalogueRow> ReadCatalogue() {
     std::vector<CatalogueRow> rows;
-    std::ifstream in(std::string(VEXA_FIXTURES) + "/builtin_catalogue.txt");
+    std::ifstream in(testpaths::Fixtures() + "/builtin_catalogue.txt");
     std::string name, ins, outs, base;
     while (in >> name >> ins >> outs >> base) rows.push_back({name, base, Masks(ins), Masks(outs)});
     return rows;

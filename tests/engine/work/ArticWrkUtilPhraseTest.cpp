@@ -8,6 +8,7 @@
 #include "engine/work/ArticFileIO.h"
 #include "ContFixture.h"
 #include "SmfFixture.h"
+#include "TestPaths.h"
 
 using namespace wrktest;
 
@@ -199,7 +200,7 @@ TEST_F(PhraseTest, VibratoFileRepeatsOverTheNote) {
     CArticCash::Clear();
     CArticFileIO io;
     CArticWrkEvntList* vib = nullptr;
-    ASSERT_EQ(CArticWrkUtil::LoadFileSmf(&io, VEXA_SOURCE_DIR "/data/Lib/vib3-g02.mid", &vib), 0);
+    ASSERT_EQ(CArticWrkUtil::LoadFileSmf(&io, CString(testpaths::SourceDir() + "/data/Lib/vib3-g02.mid"), &vib), 0);
     const BYTE flags = BYTE(CArticWrkUtil::ResetPbType(22));  // as the scripts pass it
     ASSERT_EQ(CArticWrkUtil::CreFileSmfContPbEg2(&wrk, blk, 480, 1440, vib, flags, 0, 0, 100, 0, 100), 0);
     Points bends = ContTest::Bends();
@@ -223,7 +224,7 @@ TEST_F(PhraseTest, ControllerFallFileLowersExpressionFromItsValue) {
     CArticCash::Clear();
     CArticFileIO io;
     CArticWrkEvntList* fall = nullptr;
-    ASSERT_EQ(CArticWrkUtil::LoadFileSmf(&io, VEXA_SOURCE_DIR "/data/Lib/GlisDn.mid", &fall), 0);
+    ASSERT_EQ(CArticWrkUtil::LoadFileSmf(&io, CString(testpaths::SourceDir() + "/data/Lib/GlisDn.mid"), &fall), 0);
     PutCc(0, 11, 100);
     // type 40 as the scripts pass it: fitted, centred on 64
     ASSERT_EQ(CArticWrkUtil::CreFileSmfContCc2(&wrk, blk, 0, 480, fall, 40, 11, 100), 0);
