@@ -44,9 +44,10 @@ public:
     // Deletes the tracks, empties the ZQ bodies and resets the header to
     // format 0, no tracks, division 480.
     int Clear();
-    // Replaces the model with the song of `bytes`. On failure the model
-    // keeps what was read before the failing chunk; the caller treats the
-    // song as not loaded.
+    // Replaces the model with the song of `bytes`. Fewer than 8 bytes left
+    // once the header and as many track chunks as it counts are read are
+    // ignored. On failure the model keeps what was read before the failing
+    // chunk; the caller treats the song as not loaded.
     int FromByteArray(const QByteArray& bytes);
     // Writes the model as SMF bytes into `out`, replacing its contents; a
     // failed write leaves `out` as it was. The header's track count is the
