@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -415,8 +416,11 @@ bool MainWindow::maybeSave() {
 
 void MainWindow::open() {
     if (maybeSave()) return;
-    const QString path = m_pPrompter->openFileName(this, tr("MIDI file"), m_CurrentSongPath,
-                                                   tr("Standard MIDI File (*.mid);;All Files (*)"));
+    // Until a song is loaded the program's own working folder means nothing
+    // to the user: the dialog starts at home.
+    const QString start = m_CurrentSongPath.isEmpty() ? QDir::homePath() : m_CurrentSongPath;
+    const QString path =
+        m_pPrompter->openFileName(this, tr("MIDI file"), start, tr("Standard MIDI File (*.mid);;All Files (*)"));
     if (!path.isEmpty()) openFile(path);
 }
 
