@@ -71,8 +71,9 @@ TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
 // 8 bytes (too few for a chunk's identifier and length) are no part of the
 // song; a chunk cut short is still refused.
 TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
-    const Bytes two = Cat({Header(1, 2, 480), Chunk("MTrk", {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00}),
-                           Chunk("MTrk", {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00})});
+    const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes two = Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Chunk("MTrk", note)});
     const Bytes cutTrack = Cat({Header(1, 2, 480), Chunk("MTrk", kEot), {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00}});
     const struct {
         const char* what;
@@ -85,7 +86,8 @@ TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
         {"two line ends", Cat({two, {'\n', '\n'}}), 0, two},
         {"seven stray bytes", Cat({two, {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00}}), 0, two},
         {"the header after the track", Cat({Chunk("MTrk", kEot), Header(0, 1, 480), {'\r', '\n'}}), 0, Song(kEot)},
-        {"eight stray bytes: a chunk running past the data", Cat({two, Text("\n\n\n\n\n\n\n\n")}), int(0x80000382), {}},
+        {"eight stray bytes: a chunk running past the data", Cat({two, Text("\n\n\n\n\n\n\n\n")}), int(0x80000382),
+         {}},
         {"the last track chunk cut by a byte", Bytes(two.begin(), two.end() - 1), int(0x80035572), {}},
         {"the second track chunk cut to 7 bytes", cutTrack, int(0x80000472), {}},
         {"the header cut after its format", Bytes(two.begin(), two.begin() + 10), int(0x80000362), {}},
