@@ -102,20 +102,30 @@ TEST(RowNameFit, LongProgramNamesAreElidedNotClippedAt1xAnd1Point5x) {
     SongWindow w;
     w.window.openFile(w.writeSong("names.mid", LongNamesSong()));
     ASSERT_FALSE(w.window.currentSongPath().isEmpty());
+    // The two names as the song shows them, then a name too long for any of
+    // the fonts put on the first row the same way.
     const struct {
         int channel;
         const char* name;
-    } cases[] = {{0, "Acoustic Grand Piano"}, {1, "Tremolo Strings"}};
-    int elided = 0;
+        bool fitted;  // false: set here as the window sets a row's name
+    } cases[] = {{0, "Acoustic Grand Piano", true},
+                 {1, "Tremolo Strings", true},
+                 {0, "Acoustic Grand Piano and Tremolo Strings", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
         QLabel* label = w.row(c.channel).txtProgName;
-        ASSERT_EQ(label->toolTip().toStdString(), c.name);
+        if (c.fitted) {
+            ASSERT_EQ(label->toolTip().toStdString(), c.name);
+        } else {
+            MainWindow::setFittedText(label, name);
+            ASSERT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        }
         const QString shown = label->text();
-        if (shown != QLatin1String(c.name)) {
-            ++elided;
+        if (shown != name) {
             ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-            EXPECT_TRUE(QString::fromLatin1(c.name).startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_TRUE(name.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_GT(shown.size(), 4) << shown.toStdString();
         }
         for (qreal ratio : {1.0, 1.5}) {
             SCOPED_TRACE(ratio);
@@ -126,5 +136,4 @@ TEST(RowNameFit, LongProgramNamesAreElidedNotClippedAt1xAnd1Point5x) {
                                      << " of " << label->width() * ratio;
         }
     }
-    EXPECT_GE(elided, 1);  // the case shows an elided name, not only names that fit
 }
