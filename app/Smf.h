@@ -105,7 +105,7 @@ public:
     // kBeatResolutionTicks, 240 when no grid fits any note.
     int EstimateBeatResolution(const bool channelFlags[16], int& ticks);
     // ORs into `found` every key of `notes` that a note-on of `channel`
-    // plays.
+    // above velocity 0 plays.
     int CollectDeletedDrumNotes(int channel, const DrumNoteSet& notes, DrumNoteSet& found);
     // Deletes the channel's per-drum-note NRPN messages and the KV drum
     // setup messages of the part mode's drum setup (part modes 2 to 5).
