@@ -294,8 +294,7 @@ int CSmf::EstimateBeatResolution(const bool channelFlags[16], int& ticks) {
     for (const auto& track : m_Tracks) {
         if (!track) continue;
         for (const auto& e : track->GetEvents())
-            if (e->IsSoundingNoteOn() && e->GetChannel() < 16 &&
-                channelFlags[e->GetChannel()])
+            if (e->IsSoundingNoteOn() && e->GetChannel() < 16 && channelFlags[e->GetChannel()])
                 times.push_back(UINT64(double(e->GetTime()) * scale));
     }
     DWORD best = 0;
