@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -371,6 +372,19 @@ QFont FittingFont(const QString& text, int width) {
     return RowTextFont(10, false);
 }
 
+// The width a label leaves its text in `font`. A framed label without an
+// indent of its own draws its text half an "x" in from the aligned side
+// (less its margin), and cuts what passes its contents.
+int LabelTextWidth(const QLabel* label, const QFont& font) {
+    const int margin = std::max(label->margin(), 0);
+    int indent = label->indent();
+    if (indent < 0)
+        indent = label->frameWidth() > 0 ? QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2 - margin : 0;
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    const int indentedSides = (align & Qt::AlignLeft ? 1 : 0) + (align & Qt::AlignRight ? 1 : 0);
+    return label->contentsRect().width() - 2 * margin - indentedSides * std::max(indent, 0);
+}
+
 // A widget's rectangle in global coordinates.
 QRect GlobalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
 
@@ -415,8 +429,11 @@ bool MainWindow::maybeSave() {
 
 void MainWindow::open() {
     if (maybeSave()) return;
-    const QString path = m_pPrompter->openFileName(this, tr("MIDI file"), m_CurrentSongPath,
-                                                   tr("Standard MIDI File (*.mid);;All Files (*)"));
+    // Until a song is loaded the program's own working folder means nothing
+    // to the user: the dialog starts at home.
+    const QString start = m_CurrentSongPath.isEmpty() ? QDir::homePath() : m_CurrentSongPath;
+    const QString path =
+        m_pPrompter->openFileName(this, tr("MIDI file"), start, tr("Standard MIDI File (*.mid);;All Files (*)"));
     if (!path.isEmpty()) openFile(path);
 }
 
@@ -619,11 +636,15 @@ int MainWindow::showTargets() {
 }
 
 void MainWindow::setFittedText(QLabel* label, const QString& text) {
-    const QRect contents = label->contentsRect();
-    const int width = contents.width() - 2 * std::max(label->margin(), 0) - std::max(label->indent(), 0);
-    const QFont font = FittingFont(text, width);
+    QFont font = RowTextFont(10, false);
+    for (const QFont& larger : {RowTextFont(12, true), RowTextFont(12, false)}) {
+        if (QFontMetrics(larger).horizontalAdvance(text) < LabelTextWidth(label, larger)) {
+            font = larger;
+            break;
+        }
+    }
     label->setFont(font);
-    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, LabelTextWidth(label, font)));
 }
 
 void MainWindow::updateRecentFiles(const QString& path) {

@@ -29,7 +29,11 @@ QString LogHeading(const QString& path) {
 
 void MainWindow::openFolder() {
     if (maybeSave()) return;
-    const QString folder = m_pPrompter->existingFolder(this, tr("Folder"), m_CurrentSongPath);
+    // The song's folder, not the song: a file name in the dialog's name
+    // field would keep its Choose button disabled.
+    const QString start =
+        m_CurrentSongPath.isEmpty() ? QDir::homePath() : QFileInfo(m_CurrentSongPath).absolutePath();
+    const QString folder = m_pPrompter->existingFolder(this, tr("Folder"), start);
     if (folder.isEmpty()) return;
     const QDir dir(folder);
     const QFileInfoList entries =

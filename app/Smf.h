@@ -44,9 +44,10 @@ public:
     // Deletes the tracks, empties the ZQ bodies and resets the header to
     // format 0, no tracks, division 480.
     int Clear();
-    // Replaces the model with the song of `bytes`. On failure the model
-    // keeps what was read before the failing chunk; the caller treats the
-    // song as not loaded.
+    // Replaces the model with the song of `bytes`. Fewer than 8 bytes left
+    // once the header and as many track chunks as it counts are read are
+    // ignored. On failure the model keeps what was read before the failing
+    // chunk; the caller treats the song as not loaded.
     int FromByteArray(const QByteArray& bytes);
     // Writes the model as SMF bytes into `out`, replacing its contents; a
     // failed write leaves `out` as it was. The header's track count is the
@@ -104,7 +105,7 @@ public:
     // kBeatResolutionTicks, 240 when no grid fits any note.
     int EstimateBeatResolution(const bool channelFlags[16], int& ticks);
     // ORs into `found` every key of `notes` that a note-on of `channel`
-    // plays.
+    // above velocity 0 plays.
     int CollectDeletedDrumNotes(int channel, const DrumNoteSet& notes, DrumNoteSet& found);
     // Deletes the channel's per-drum-note NRPN messages and the KV drum
     // setup messages of the part mode's drum setup (part modes 2 to 5).

@@ -156,7 +156,7 @@ int CSmf::CollectSongFacts(SongFacts& facts) {
                     facts.denominatorPower = d[1];
                 }
                 counts = !IsSetupMetaType(e.GetMetaType());
-            } else if (e.GetStatus() == SMF_NOTE_ON) {
+            } else if (e.IsSoundingNoteOn()) {
                 facts.firstNoteTime = std::min(facts.firstNoteTime, time);
             } else if (IsExclusiveWithData(e) && IsKvSystemOn(e.GetData())) {
                 facts.kvSystemOnTime = time;
@@ -263,6 +263,7 @@ int CSmf::AnalyseChannel(int channel, ChannelFacts& facts) {
         if (!e->IsChannelMessage() || e->GetChannel() != channel) continue;
         switch (e->GetStatus()) {
             case SMF_NOTE_ON:
+                if (!e->IsSoundingNoteOn()) break;
                 facts[F::kNoNotes] = 0;
                 if (e->GetData1() < 36) facts[F::kBelow36] = 1;
                 if (e->GetData1() < 24) facts[F::kBelow24] = 1;
@@ -293,8 +294,7 @@ int CSmf::EstimateBeatResolution(const bool channelFlags[16], int& ticks) {
     for (const auto& track : m_Tracks) {
         if (!track) continue;
         for (const auto& e : track->GetEvents())
-            if (e->GetStatus() == SMF_NOTE_ON && e->GetData2() != 0 && e->GetChannel() < 16 &&
-                channelFlags[e->GetChannel()])
+            if (e->IsSoundingNoteOn() && e->GetChannel() < 16 && channelFlags[e->GetChannel()])
                 times.push_back(UINT64(double(e->GetTime()) * scale));
     }
     DWORD best = 0;
@@ -319,7 +319,7 @@ int CSmf::CollectDeletedDrumNotes(int channel, const DrumNoteSet& notes, DrumNot
     for (const auto& track : m_Tracks) {
         if (!track) continue;
         for (const auto& e : track->GetEvents()) {
-            if (e->GetStatus() != SMF_NOTE_ON || e->GetChannel() != channel) continue;
+            if (!e->IsSoundingNoteOn() || e->GetChannel() != channel) continue;
             const int key = e->GetData1();
             if (NoteSetHas(notes, key)) found.words[key / 32] |= 1u << (key % 32);
         }

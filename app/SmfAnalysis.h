@@ -16,7 +16,7 @@ struct SongFacts {
     // The earliest event that is neither a song-head meta event nor a KV
     // System On.
     DWORD firstEventTime = kNoTime;
-    DWORD firstNoteTime = kNoTime;  // the earliest note-on, any velocity
+    DWORD firstNoteTime = kNoTime;  // the earliest note-on of a velocity above 0
     DWORD kvSystemOnTime = 0;       // the KV System On met last
     bool kvSystemOnFound = false;
 };

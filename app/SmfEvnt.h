@@ -59,6 +59,8 @@ public:
     bool IsChannelMessage() const { return m_Status >= SMF_NOTE_OFF && m_Status < SMF_SYSEX; }
     bool IsMeta(BYTE type) const { return m_Status == SMF_META && m_MetaType == type; }
     bool IsEndOfTrack() const { return IsMeta(SMF_META_END_OF_TRACK); }
+    // A note-on that sounds: one of velocity 0 is a note-off.
+    bool IsSoundingNoteOn() const { return m_Status == SMF_NOTE_ON && m_Data[1] != 0; }
 
 private:
     BYTE m_Status = 0;

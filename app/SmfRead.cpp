@@ -15,6 +15,9 @@ constexpr int kSmfShortRead = SmfFail(2);
 
 constexpr UINT64 kSmfLastTime = 0xFFFFFFFFu;
 
+// A chunk's identifier and its 32-bit length.
+constexpr size_t kSmfChunkHeadSize = 8;
+
 // Reads the events of one track chunk. The events are bounded by the whole
 // byte vector, not by the chunk: a last event that runs past the chunk's
 // length is read and then reported.
@@ -221,7 +224,13 @@ int CSmf::Parse(const BYTE* data, size_t size) {
     if (!data || size == 0) return SmfFail(1);
     m_Tracks.clear();
     SmfByteReader in(data, size);
+    bool headerRead = false;
+    size_t trackChunks = 0;
     while (!in.AtEnd()) {
+        // Some editors leave a few bytes (line ends, padding) after the last
+        // track; too few for a chunk's identifier and length, they are no
+        // part of the song once the header's tracks are all read.
+        if (headerRead && trackChunks >= m_Head.TrackCount && in.Left() < kSmfChunkHeadSize) break;
         const BYTE* id = nullptr;
         if (!in.ReadSpan(4, id)) return SmfWrap(kSmfShortRead, 5);
         const int number = SmfChunkNumber(id);
@@ -230,9 +239,11 @@ int CSmf::Parse(const BYTE* data, size_t size) {
         switch (number) {
         case SMF_CHUNK_HEADER:  // a later header replaces an earlier one
             rc = ReadSmfHeader(in, m_Head), step = 6;
+            headerRead = true;
             break;
         case SMF_CHUNK_TRACK:
             rc = ReadSmfTrack(data, size, in, m_Tracks), step = 7;
+            ++trackChunks;
             break;
         case SMF_CHUNK_ZQIH:
             rc = ReadSmfZqBody(in, m_Zqih), step = 10;

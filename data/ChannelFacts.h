@@ -12,7 +12,7 @@ struct ChannelFacts {
         kBankLsb = 1,       // bank LSB
         kProgram = 2,       // program
         kSeveralVoices = 3, // 1 when the voice or the part mode changes after the first note
-        kNoNotes = 4,       // 1 until a note-on is seen
+        kNoNotes = 4,       // 1 until a note-on above velocity 0 is seen
         kVexaVoice = 5,     // the recorded voice is one of the articulated voices (bank MSB 8)
         kBelow36 = 6,       // a note-on with a key below 36
         kBelow24 = 7,       // a note-on with a key below 24

@@ -96,7 +96,8 @@ TEST(SmfSongFacts, HeadEventsAndKvSystemOnDoNotCountAsFirstEvent) {
     AddTrack(smf, {Name(0, "piano"), KvOn(40), Note(120, 0, 60, 0), Note(200, 0, 62), Eot(900)});
     SongFacts facts;
     ASSERT_EQ(smf.CollectSongFacts(facts), 0);
-    EXPECT_EQ(facts.firstNoteTime, 120u);  // a note-on of velocity 0 counts
+    // A note-on of velocity 0 is a note-off: an event, but no note.
+    EXPECT_EQ(facts.firstNoteTime, 200u);
     EXPECT_EQ(facts.firstEventTime, 120u);
     EXPECT_TRUE(facts.kvSystemOnFound);
     EXPECT_EQ(facts.kvSystemOnTime, 40u);  // the one met last
@@ -244,7 +245,8 @@ TEST(SmfChannelFacts, LowNotesAndTheVexaVoiceByte) {
         SCOPED_TRACE(int(c.key));
         CSmf smf;
         MakeSong(smf, 0, 480);
-        AddTrack(smf, {Note(0, 4, 60), Note(10, 4, c.key, 0), Note(10, 5, 10), Eot(20)});
+        // Neither a note-off (a note-on of velocity 0) nor another channel's note counts.
+        AddTrack(smf, {Note(0, 4, 60), Note(10, 4, c.key), Note(10, 4, 10, 0), Note(10, 5, 10), Eot(20)});
         const ChannelFacts f = FactsOf(smf, 4);
         EXPECT_EQ(f[F::kBelow36], c.below36);
         EXPECT_EQ(f[F::kBelow24], c.below24);
@@ -368,7 +370,7 @@ TEST(SmfDrumEdits, CollectDeletedDrumNotesAddsToTheFoundSet) {
     ASSERT_EQ(smf.CollectDeletedDrumNotes(9, DrumNoteSets[4], none), 0);
     EXPECT_TRUE(none.IsEmpty());
     ASSERT_EQ(smf.CollectDeletedDrumNotes(9, DrumNoteSets[2], none), 0);
-    EXPECT_TRUE(none.Contains(60));   // any velocity
+    EXPECT_FALSE(none.Contains(60));  // only a note-on of velocity 0 plays it
     EXPECT_FALSE(none.Contains(26));  // another channel's note
     EXPECT_EQ(smf.CollectDeletedDrumNotes(-1, DrumNoteSets[2], none), int(0x80000001));
 }

@@ -32,9 +32,8 @@ TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
     // FromByteArray 2 (parse) <- parse 5/6/7/8/9/10 <- chunk <- events <- event.
     const LoadCase cases[] = {
         {"empty", {}, int(0x80000012)},
-        {"one stray byte after the last chunk", Cat({Song(kEot), {0x00}}), int(0x80000252)},
-        {"two stray bytes after the last chunk", Cat({Song(kEot), {0x00, 0x00}}), int(0x80000252)},
-        {"three stray bytes", Cat({Song(kEot), {0x4D, 0x54, 0x68}}), int(0x80000252)},
+        {"three stray bytes before the header's second track",
+         Cat({Header(0, 2, 480), Chunk("MTrk", kEot), {0x4D, 0x54, 0x68}}), int(0x80000252)},
         {"header of length 7", Cat({Text("MThd"), U32(7), {0, 0, 0, 1, 1, 0xE0, 0}}), int(0x80000362)},
         {"header cut short", Cat({Text("MThd"), U32(6), {0, 0, 0, 1}}), int(0x80000362)},
         {"division 0", Cat({Header(0, 1, 0), Chunk("MTrk", kEot)}), int(0x80000462)},
@@ -57,13 +56,53 @@ TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
          Cat({Header(0, 1, 480), Chunk("MTrk", {0x00, 0x90, 0x3C}), {0x40, 0x00, 0x00, 0x00}}), int(0x8000B572)},
         {"unknown chunk past the data", Cat({Song(kEot), Text("abcd"), U32(9), {1, 2, 3}}), int(0x80000382)},
         {"listed chunk past the data", Cat({Song(kEot), Text("RIFF"), U32(0xFFFFFFF0), {1}}), int(0x80000392)},
-        {"unknown chunk without its length", Cat({Song(kEot), Text("abcd"), {0, 0}}), int(0x80000282)},
+        {"unknown chunk without its length", Cat({Header(0, 2, 480), Chunk("MTrk", kEot), Text("abcd"), {0, 0}}),
+         int(0x80000282)},
         {"ZQIH body past the data", Cat({Song(kEot), Text("ZQIH"), U32(5), {1, 2}}), int(0x800003A2)},
         {"ZQKM body past the data", Cat({Song(kEot), Text("ZQKM"), U32(0x80000000), {1}}), int(0x800003B2)},
     };
     for (const LoadCase& c : cases) {
         CSmf smf;
         EXPECT_EQ(Load(smf, c.bytes), c.code) << c.what << std::hex << " got 0x" << Load(smf, c.bytes);
+    }
+}
+
+// Once the header and as many track chunks as it counts are read, fewer than
+// 8 bytes (too few for a chunk's identifier and length) are no part of the
+// song; a chunk cut short is still refused.
+TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
+    const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes two = Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Chunk("MTrk", note)});
+    const Bytes cutTrack = Cat({Header(1, 2, 480), Chunk("MTrk", kEot), {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00}});
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int code;
+        Bytes written;  // the song written back when it opens
+    } cases[] = {
+        {"no stray byte", two, 0, two},
+        {"one stray byte", Cat({two, {0x00}}), 0, two},
+        {"two line ends", Cat({two, {'\n', '\n'}}), 0, two},
+        {"seven stray bytes", Cat({two, {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00}}), 0, two},
+        {"the header after the track", Cat({Chunk("MTrk", kEot), Header(0, 1, 480), {'\r', '\n'}}), 0, Song(kEot)},
+        {"eight stray bytes: a chunk running past the data", Cat({two, Text("\n\n\n\n\n\n\n\n")}), int(0x80000382),
+         {}},
+        {"the last track chunk cut by a byte", Bytes(two.begin(), two.end() - 1), int(0x80035572), {}},
+        {"the second track chunk cut to 7 bytes", cutTrack, int(0x80000472), {}},
+        {"the header cut after its format", Bytes(two.begin(), two.begin() + 10), int(0x80000362), {}},
+        {"the header cut in its length", Bytes(two.begin(), two.begin() + 6), int(0x80000262), {}},
+        {"no header: two bytes after a track", Cat({Chunk("MTrk", kEot), {'\n', '\n'}}), int(0x80000252), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSmf smf;
+        const int rc = Load(smf, c.bytes);
+        EXPECT_EQ(rc, c.code) << std::hex << "got 0x" << rc;
+        if (rc != 0) continue;
+        QByteArray out;
+        ASSERT_EQ(smf.ToByteArray(out), 0);
+        EXPECT_EQ(FromQt(out), c.written);
     }
 }
 

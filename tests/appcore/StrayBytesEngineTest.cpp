@@ -1,0 +1,65 @@
+// A song that ends with a few bytes after its last track, in the real window
+// over the engine's own core: it opens, converts and saves, and the saved
+// file ends where its last track chunk ends.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "tests/app/MainWindowConvertWindow.h"
+#include "tests/appcore/EngineCore.h"
+
+using namespace enginecore;
+
+namespace {
+
+struct StrayBytesWindow : EngineFolder, ConvertWindow {
+    StrayBytesWindow() : ConvertWindow(EngineCoreHolder) {}
+};
+
+DWORD ChunkU32(const QByteArray& b, int at) {
+    return DWORD(uchar(b[at])) << 24 | DWORD(uchar(b[at + 1])) << 16 | DWORD(uchar(b[at + 2])) << 8 | uchar(b[at + 3]);
+}
+
+// The chunk identifiers of the file, in order, when its chunks fill it
+// exactly; "cut" ends the list where they do not.
+std::string ChunkIds(const QByteArray& bytes) {
+    std::string ids;
+    int at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 8 || ChunkU32(bytes, at + 4) > DWORD(bytes.size() - at - 8)) return ids + "cut";
+        ids += bytes.mid(at, 4).toStdString() + " ";
+        at += 8 + int(ChunkU32(bytes, at + 4));
+    }
+    return ids;
+}
+
+}  // namespace
+
+TEST(StrayBytesSong, ASongEndingInTwoLineEndsOpensConvertsAndSavesEndingAtItsLastTrack) {
+    StrayBytesWindow w;
+    const QByteArray song = CorpusSong("TheEntertainer.mid");
+    ASSERT_EQ(ChunkIds(song), "MThd MTrk MTrk ");
+    const QString path = w.openSong("entertainer.mid", song + "\n\n");
+    ASSERT_EQ(w.window.currentSongPath(), path);
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
+    if (!w.row(0).btnAfter->isChecked()) w.switchOn(0);
+
+    const QString output = QFileInfo(path).path() + "/entertainer_vexa.mid";
+    w.prompter.pathAnswers = {output};
+    w.convertToTheEnd();
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
+    EXPECT_EQ(w.window.form().lblNowConv->text(), QString("COMPLETE !!"));
+    ASSERT_EQ(w.kinds("save"), 1);
+    QFile saved(output);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const std::string ids = ChunkIds(bytes);
+    EXPECT_EQ(ids.substr(0, 5), "MThd ") << ids;
+    EXPECT_EQ(ids.substr(ids.size() - 5), "MTrk ") << ids;  // also no "cut"
+    ChannelPlay piano;
+    ASSERT_TRUE(ReadChannel(bytes, 0, piano));
+    EXPECT_FALSE(piano.keys.empty());
+    EXPECT_EQ(piano.bankMsb, 8);  // converted to a Vexa voice
+}
