@@ -161,19 +161,18 @@ int CArticEditorUtil::DelWrkMod(CArticWrk* wrk) {
     }
     const bool bend = !s_pView || s_pView->GetPbExist() == 0;
     const INT64 firstNoteOn = s_pEditorMgr->GetFirstNoteOnTime();
-    BYTE rpnMsb = 127, rpnLsb = 127;
-    auto begin = [&](CArticWrkTrk*) { rpnMsb = rpnLsb = 127; };
+    auto begin = [](CArticWrkTrk*) {};
     auto drop = [&](CArticWrkTrk* trk, CArticWrkEvnt* e) {
         const BYTE status = e->GetStatus();
         if (!trk->GetSelTrk()) return status != kPassNote && !e->GetVceSet();
         if (status != kPassNote && e->GetTime() <= firstNoteOn) return true;
         const BYTE cc = status == kPassCc ? e->GetPost1() : 0xFF;
         const int kv = KvParamOf(e, 5);
+        // The channel's parameter runs stay whole: a data entry of the bend
+        // range is kept, without bends in the song too, since a script's
+        // bends sound under it.
         if (bend) {
             if (cc == 1) return true;
-            if (cc == 101) rpnMsb = e->GetPost2();
-            if (cc == 100) rpnLsb = e->GetPost2();
-            if ((cc == 6 || cc == 38) && rpnMsb == 0 && rpnLsb == 0) return true;
             if (kv == 0x23) return true;
         }
         if (attack && (cc == 73 || kv == 0x1A)) return true;

@@ -1,0 +1,134 @@
+// A converted channel's RPN and NRPN set-up through the core, judged as a
+// keyboard hears it: each channel's selected parameter and bend range decoded
+// over the output in time order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/SmfBuild.h"
+#include "tests/driver/PhrasorCoreFixture.h"
+
+namespace {
+
+using phrasorcoretest::CoreRun;
+using phrasorcoretest::ReadSmf;
+using phrasorcoretest::Smf;
+using phrasorcoretest::SmfEvent;
+using smfbuild::Bytes;
+using smfbuild::TimedEvent;
+
+Bytes ParamCc(BYTE number, BYTE value) { return {0xB0, number, value}; }
+
+// One parameter setting as the song writes it: the number's MSB and LSB, the
+// data entry, and in the packed form (the four controllers of one packed
+// event) the data entry's LSB too.
+std::vector<Bytes> ParamSetting(BYTE msbCc, BYTE msb, BYTE lsb, BYTE value, bool packed) {
+    std::vector<Bytes> out = {ParamCc(msbCc, msb), ParamCc(BYTE(msbCc - 1), lsb), ParamCc(6, value)};
+    if (packed) out.push_back(ParamCc(38, 0));
+    return out;
+}
+
+// The parameter run of the cases: NRPN 1/32 = 35 and the bend range 12 in
+// either order, then the null RPN when asked for.
+std::vector<Bytes> ParamRun(bool nrpnFirst, bool null, bool packed) {
+    const std::vector<Bytes> nrpn = ParamSetting(99, 1, 32, 35, packed);
+    const std::vector<Bytes> range = ParamSetting(101, 0, 0, 12, packed);
+    std::vector<Bytes> run = nrpnFirst ? nrpn : range;
+    const std::vector<Bytes>& second = nrpnFirst ? range : nrpn;
+    run.insert(run.end(), second.begin(), second.end());
+    if (null) {
+        run.push_back(ParamCc(101, 127));
+        run.push_back(ParamCc(100, 127));
+    }
+    return run;
+}
+
+// Channel 0 at 480 ticks per quarter: eight notes a quarter apart (60 to 67),
+// the run at `runTick` just ahead of the note there, bends after each note
+// when asked for; a conductor track first.
+Bytes ParamSong(const std::vector<Bytes>& run, DWORD runTick, bool bends) {
+    std::vector<TimedEvent> events;
+    int order = 0;
+    for (const Bytes& b : run) events.push_back({runTick, order++, b});
+    for (DWORD i = 0; i < 8; ++i) {
+        events.push_back({i * 480, 100, {0x90, BYTE(60 + i), 80}});
+        if (bends) events.push_back({i * 480 + 100, 0, {0xE0, 0, 0x50}});
+        events.push_back({i * 480 + 400, 0, {0x80, BYTE(60 + i), 0}});
+    }
+    return smfbuild::Cat({smfbuild::Header(1, 2, 480), smfbuild::Chunk("MTrk", smfbuild::kEot),
+                          smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+}
+
+bool IsParamCc(const SmfEvent& e) {
+    return e.Kind() == 0xB0 && (e.data1 == 6 || e.data1 == 38 || (e.data1 >= 98 && e.data1 <= 101));
+}
+
+// "99 1, 98 32, 6 35" - the channel's parameter controllers at a tick.
+std::string ParamRunAt(const Smf& smf, DWORD tick, int channel) {
+    std::string out;
+    for (const SmfEvent& e : smf.events)
+        if (e.time == tick && e.Channel() == channel && IsParamCc(e))
+            out += (out.empty() ? "" : ", ") + std::to_string(e.data1) + " " + std::to_string(e.data2);
+    return out;
+}
+
+std::string ParamRunText(const std::vector<Bytes>& run) {
+    std::string out;
+    for (const Bytes& b : run) out += (out.empty() ? "" : ", ") + std::to_string(b[1]) + " " + std::to_string(b[2]);
+    return out;
+}
+
+// The bend range a keyboard has in force at each note-on (kind 0x90) or bend
+// (0xE0) of the channel: the data entries go to the parameter selected last,
+// RPN or NRPN; the range is RPN 0/0's, 2 until set.
+std::vector<int> RangesAt(const Smf& smf, int channel, BYTE kind) {
+    int rpnMsb = 127, rpnLsb = 127;
+    bool rpnActive = false;
+    int range = 2;
+    std::vector<int> out;
+    for (const SmfEvent& e : smf.events) {
+        if (e.Channel() != channel) continue;
+        if (e.Kind() == 0xB0) {
+            switch (e.data1) {
+                case 101: rpnMsb = e.data2; rpnActive = true; break;
+                case 100: rpnLsb = e.data2; rpnActive = true; break;
+                case 99:
+                case 98: rpnActive = false; break;
+                case 6:
+                    if (rpnActive && rpnMsb == 0 && rpnLsb == 0) range = e.data2;
+                    break;
+                default: break;
+            }
+        }
+        if (kind == 0x90 ? e.IsNoteOn() : e.Kind() == kind) out.push_back(range);
+    }
+    return out;
+}
+
+TEST(ParamRunCore, EmptyScriptGivesTheInputsParameterRun) {
+    for (DWORD runTick : {0u, 960u})
+        for (bool nrpnFirst : {true, false})
+            for (bool null : {true, false})
+                for (bool packed : {false, true})
+                    for (bool bends : {false, true}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << "run at " << runTick << (nrpnFirst ? ", NRPN first" : ", RPN first")
+                                     << (null ? ", null RPN" : "") << (packed ? ", packed" : ", unpacked")
+                                     << (bends ? ", bends" : ", no bends"));
+                        const std::vector<Bytes> run = ParamRun(nrpnFirst, null, packed);
+                        const Bytes input = ParamSong(run, runTick, bends);
+                        Bytes song = input;
+                        CoreRun core;
+                        ASSERT_EQ(core.Convert(song, 0, phrasorcoretest::kEmpty), 1);
+                        const Smf in = ReadSmf(input), out = ReadSmf(song);
+                        ASSERT_TRUE(out.ok);
+                        // Output ticks are 960 per quarter.
+                        EXPECT_EQ(ParamRunAt(out, runTick * 2, 0), ParamRunText(run));
+                        const std::vector<int> expected = RangesAt(in, 0, 0x90);
+                        EXPECT_EQ(RangesAt(out, 0, 0x90), expected);
+                        EXPECT_EQ(expected.back(), 12);
+                    }
+}
+
+}  // namespace
