@@ -29,11 +29,11 @@ std::vector<Bytes> ParamSetting(BYTE msbCc, BYTE msb, BYTE lsb, BYTE value, bool
     return out;
 }
 
-// The parameter run of the cases: NRPN 1/32 = 35 and the bend range 12 in
+// The parameter run of the cases: NRPN 1/32 = 35 and the bend range in
 // either order, then the null RPN when asked for.
-std::vector<Bytes> ParamRun(bool nrpnFirst, bool null, bool packed) {
+std::vector<Bytes> ParamRun(bool nrpnFirst, bool null, bool packed, BYTE songRange = 12) {
     const std::vector<Bytes> nrpn = ParamSetting(99, 1, 32, 35, packed);
-    const std::vector<Bytes> range = ParamSetting(101, 0, 0, 12, packed);
+    const std::vector<Bytes> range = ParamSetting(101, 0, 0, songRange, packed);
     std::vector<Bytes> run = nrpnFirst ? nrpn : range;
     const std::vector<Bytes>& second = nrpnFirst ? range : nrpn;
     run.insert(run.end(), second.begin(), second.end());
@@ -45,14 +45,19 @@ std::vector<Bytes> ParamRun(bool nrpnFirst, bool null, bool packed) {
 }
 
 // Channel 0 at 480 ticks per quarter: eight notes a quarter apart (60 to 67),
-// the run at `runTick` just ahead of the note there, bends after each note
-// when asked for; a conductor track first.
+// the first two with a second note (72), the run at `runTick` just ahead of
+// the notes there, bends after each note when asked for; a conductor track
+// first.
 Bytes ParamSong(const std::vector<Bytes>& run, DWORD runTick, bool bends) {
     std::vector<TimedEvent> events;
     int order = 0;
     for (const Bytes& b : run) events.push_back({runTick, order++, b});
     for (DWORD i = 0; i < 8; ++i) {
         events.push_back({i * 480, 100, {0x90, BYTE(60 + i), 80}});
+        if (i < 2) {
+            events.push_back({i * 480, 100, {0x90, 72, 70}});
+            events.push_back({i * 480 + 400, 0, {0x80, 72, 0}});
+        }
         if (bends) events.push_back({i * 480 + 100, 0, {0xE0, 0, 0x50}});
         events.push_back({i * 480 + 400, 0, {0x80, BYTE(60 + i), 0}});
     }
@@ -129,6 +134,39 @@ TEST(ParamRunCore, EmptyScriptGivesTheInputsParameterRun) {
                         EXPECT_EQ(RangesAt(out, 0, 0x90), expected);
                         EXPECT_EQ(expected.back(), 12);
                     }
+}
+
+// A script that sets range 12 at every note (and bends it) on a channel
+// whose song set range 5 and selected an NRPN, before or after it, at the
+// first note's tick or later: every bend and every note-on after the first
+// sounds under range 12, and the song's later data entries still reach the
+// parameter the song selected.
+TEST(ParamRunCore, ScriptRangeIsInForceAtEveryBend) {
+    const phrasorcoretest::Script range12 = {"#set:1", "#name:X", "#prob:1",
+                                            "#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, 0, 12)",
+                                            "#exp2:CArticExpPitchCrv2( 1{_thisEvnt}, 14, 0, 120, 0, 4096, 0, 40)"};
+    for (DWORD runTick : {0u, 960u})
+        for (bool nrpnFirst : {true, false})
+            for (bool null : {true, false})
+                for (bool packed : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "run at " << runTick
+                                                      << (nrpnFirst ? ", NRPN first" : ", RPN first")
+                                                      << (null ? ", null RPN" : "") << (packed ? ", packed" : ""));
+                    Bytes song = ParamSong(ParamRun(nrpnFirst, null, packed, 5), runTick, false);
+                    CoreRun core;
+                    ASSERT_EQ(core.Convert(song, 0, range12), 1);
+                    const Smf out = ReadSmf(song);
+                    ASSERT_TRUE(out.ok);
+                    const std::vector<int> bends = RangesAt(out, 0, 0xE0);
+                    ASSERT_FALSE(bends.empty());
+                    EXPECT_EQ(bends, std::vector<int>(bends.size(), 12));
+                    const std::vector<int> noteOns = RangesAt(out, 0, 0x90);
+                    ASSERT_EQ(noteOns.size(), 10u);
+                    EXPECT_EQ(noteOns, std::vector<int>(10, 12));
+                    // The song's own run is still there, in its order.
+                    const std::string songRun = ParamRunText(ParamRun(nrpnFirst, null, packed, 5));
+                    EXPECT_EQ(ParamRunAt(out, runTick * 2, 0).substr(0, songRun.size()), songRun);
+                }
 }
 
 }  // namespace
