@@ -3,9 +3,14 @@
 // over the output in time order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/Random.h"
+#include "tests/CorpusFiles.h"
 #include "tests/SmfBuild.h"
 #include "tests/driver/PhrasorCoreFixture.h"
 
@@ -84,13 +89,14 @@ std::string ParamRunText(const std::vector<Bytes>& run) {
     return out;
 }
 
-// The bend range a keyboard has in force at each note-on (kind 0x90) or bend
-// (0xE0) of the channel: the data entries go to the parameter selected last,
-// RPN or NRPN; the range is RPN 0/0's, 2 until set.
-std::vector<int> RangesAt(const Smf& smf, int channel, BYTE kind) {
+// The value of RPN 0/`lsb` a keyboard has in force at each note-on (kind
+// 0x90) or bend (0xE0) of the channel: the data entries go to the parameter
+// selected last, RPN or NRPN; `initial` until set. For lsb 0 it is the bend
+// range (2 until set).
+std::vector<int> RpnValuesAt(const Smf& smf, int channel, BYTE kind, int lsb, int initial) {
     int rpnMsb = 127, rpnLsb = 127;
     bool rpnActive = false;
-    int range = 2;
+    int value = initial;
     std::vector<int> out;
     for (const SmfEvent& e : smf.events) {
         if (e.Channel() != channel) continue;
@@ -101,15 +107,17 @@ std::vector<int> RangesAt(const Smf& smf, int channel, BYTE kind) {
                 case 99:
                 case 98: rpnActive = false; break;
                 case 6:
-                    if (rpnActive && rpnMsb == 0 && rpnLsb == 0) range = e.data2;
+                    if (rpnActive && rpnMsb == 0 && rpnLsb == lsb) value = e.data2;
                     break;
                 default: break;
             }
         }
-        if (kind == 0x90 ? e.IsNoteOn() : e.Kind() == kind) out.push_back(range);
+        if (kind == 0x90 ? e.IsNoteOn() : e.Kind() == kind) out.push_back(value);
     }
     return out;
 }
+
+std::vector<int> RangesAt(const Smf& smf, int channel, BYTE kind) { return RpnValuesAt(smf, channel, kind, 0, 2); }
 
 TEST(ParamRunCore, EmptyScriptGivesTheInputsParameterRun) {
     for (DWORD runTick : {0u, 960u})
@@ -167,6 +175,81 @@ TEST(ParamRunCore, ScriptRangeIsInForceAtEveryBend) {
                     const std::string songRun = ParamRunText(ParamRun(nrpnFirst, null, packed, 5));
                     EXPECT_EQ(ParamRunAt(out, runTick * 2, 0).substr(0, songRun.size()), songRun);
                 }
+}
+
+// The lines of a script of the program folder.
+phrasorcoretest::Script ParamScriptFile(const char* name) {
+    std::ifstream in(std::string(VEXA_SOURCE_DIR "/data/scripts/") + name, std::ios::binary);
+    phrasorcoretest::Script lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Bytes ParamEdgeSong(const char* name) {
+    const std::string text = corpustest::FileBytes(std::filesystem::path(VEXA_CORPUS) / "smf-edge" / name);
+    return Bytes(text.begin(), text.end());
+}
+
+// Songs nobody here wrote, on one channel: the bend range set five times
+// between bent notes, and the coarse tuning stepped note by note. With
+// ";Empty" every bend sounds under the input's range; with a guitar script
+// that sets range 12 at the notes it picks (several seeds), every note-on
+// still has the input's coarse tuning, and a range that is the input's or
+// the script's.
+TEST(ParamRunCore, EdgeSongsKeepTheirParameterValues) {
+    {
+        const Bytes input = ParamEdgeSong("test-rpn-00-00-pitch-bend-range.mid");
+        Bytes song = input;
+        CoreRun core;
+        ASSERT_EQ(core.Convert(song, 0, phrasorcoretest::kEmpty), 1);
+        const Smf in = ReadSmf(input), out = ReadSmf(song);
+        ASSERT_EQ(phrasorcoretest::ChannelsWithNotes(out).size(), 1u);
+        const int channel = phrasorcoretest::ChannelsWithNotes(out).front();
+        const std::vector<int> expected = RangesAt(in, 0, 0xE0);
+        EXPECT_EQ(expected.size(), 3840u);
+        EXPECT_EQ(RangesAt(out, channel, 0xE0), expected);
+    }
+    const phrasorcoretest::Script guitar = ParamScriptFile("08_00_15.rul");
+    ASSERT_GT(guitar.size(), 100u);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const Bytes input = ParamEdgeSong("test-rpn-00-02-coarse-tuning.mid");
+        Bytes song = input;
+        CoreRun core;
+        SeedRandom(seed);
+        ASSERT_EQ(core.Convert(song, 0, guitar), 1);
+        const Smf in = ReadSmf(input), out = ReadSmf(song);
+        ASSERT_FALSE(phrasorcoretest::ChannelsWithNotes(out).empty());
+        const int channel = phrasorcoretest::ChannelsWithNotes(out).front();
+        // The input's coarse tuning at each of its note-ons (in output
+        // ticks) is in force at every output note-on of that time; the notes
+        // the script adds elsewhere are not judged by it.
+        std::vector<std::pair<DWORD, int>> tuning;
+        const std::vector<int> inTuning = RpnValuesAt(in, 0, 0x90, 2, 64);
+        size_t n = 0;
+        for (const SmfEvent& e : in.events)
+            if (e.Channel() == 0 && e.IsNoteOn()) tuning.emplace_back(e.time * 960 / in.division, inTuning[n++]);
+        const std::vector<int> outTuning = RpnValuesAt(out, channel, 0x90, 2, 64);
+        const std::vector<int> outRange = RangesAt(out, channel, 0x90);
+        n = 0;
+        size_t judged = 0;
+        for (const SmfEvent& e : out.events) {
+            if (e.Channel() != channel || !e.IsNoteOn()) continue;
+            for (const auto& [time, value] : tuning)
+                if (time == e.time) {
+                    EXPECT_EQ(outTuning[n], value) << "note-on at " << e.time;
+                    ++judged;
+                    break;
+                }
+            EXPECT_TRUE(outRange[n] == 2 || outRange[n] == 12) << "note-on at " << e.time << ": " << outRange[n];
+            ++n;
+        }
+        EXPECT_GE(judged, tuning.size());
+        EXPECT_GT(n, 0u);
+    }
 }
 
 }  // namespace
