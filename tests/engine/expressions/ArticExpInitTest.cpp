@@ -187,6 +187,32 @@ TEST(ArticExpInit, ProgramAtANoteWithItsBankSelects) {
     }
 }
 
+// The packed range selects RPN 0/0 itself; the selection in force before
+// it (an NRPN, the null RPN) is made again right after it.
+TEST(ArticExpInit, PackedBendRangeRestoresTheSelectionInForce) {
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<INT64, BYTE, BYTE>> inForce;  // (time, controller, value)
+        std::vector<Row> added;
+    };
+    const Case cases[] = {
+        {"nothing in force", {}, {{0x20, 960, 0, 0}}},
+        {"an NRPN", {{100, 99, 1}, {100, 98, 8}, {100, 6, 35}}, {{0x20, 960, 0, 0}, {0xB0, 960, 99, 1}, {0xB0, 960, 98, 8}}},
+        {"the null RPN at the time",
+         {{960, 101, 0}, {960, 100, 0}, {960, 6, 2}, {960, 101, 127}, {960, 100, 127}},
+         {{0x20, 960, 0, 0}, {0xB0, 960, 101, 127}, {0xB0, 960, 100, 127}}},
+    };
+    for (const Case& c : cases) {
+        InitWorld w;
+        ULONG no = 20;
+        for (const auto& [t, cc, v] : c.inForce) wrktest::AddCc(w.partBlk, no++, t, cc, v);
+        CArticExpBlk* blk = w.PartExpBlk();
+        blk->AddTail(new CArticExpInitPbRange(blk, 1, 0, INT64(960), 12));
+        EXPECT_EQ(w.Phase1(), 0) << c.what;
+        EXPECT_EQ(w.Added(), c.added) << c.what;
+    }
+}
+
 TEST(ArticExpInit, BendRangeAtANoteAsControllers) {
     struct Case {
         const char* what;
