@@ -93,7 +93,7 @@ std::string ParamRunText(const std::vector<Bytes>& run) {
 // 0x90) or bend (0xE0) of the channel: the data entries go to the parameter
 // selected last, RPN or NRPN; `initial` until set. For lsb 0 it is the bend
 // range (2 until set).
-std::vector<int> RpnValuesAt(const Smf& smf, int channel, BYTE kind, int lsb, int initial) {
+std::vector<int> ParamRpnValuesAt(const Smf& smf, int channel, BYTE kind, int lsb, int initial) {
     int rpnMsb = 127, rpnLsb = 127;
     bool rpnActive = false;
     int value = initial;
@@ -117,7 +117,7 @@ std::vector<int> RpnValuesAt(const Smf& smf, int channel, BYTE kind, int lsb, in
     return out;
 }
 
-std::vector<int> RangesAt(const Smf& smf, int channel, BYTE kind) { return RpnValuesAt(smf, channel, kind, 0, 2); }
+std::vector<int> ParamRangesAt(const Smf& smf, int channel, BYTE kind) { return ParamRpnValuesAt(smf, channel, kind, 0, 2); }
 
 TEST(ParamRunCore, EmptyScriptGivesTheInputsParameterRun) {
     for (DWORD runTick : {0u, 960u})
@@ -138,8 +138,8 @@ TEST(ParamRunCore, EmptyScriptGivesTheInputsParameterRun) {
                         ASSERT_TRUE(out.ok);
                         // Output ticks are 960 per quarter.
                         EXPECT_EQ(ParamRunAt(out, runTick * 2, 0), ParamRunText(run));
-                        const std::vector<int> expected = RangesAt(in, 0, 0x90);
-                        EXPECT_EQ(RangesAt(out, 0, 0x90), expected);
+                        const std::vector<int> expected = ParamRangesAt(in, 0, 0x90);
+                        EXPECT_EQ(ParamRangesAt(out, 0, 0x90), expected);
                         EXPECT_EQ(expected.back(), 12);
                     }
 }
@@ -165,10 +165,10 @@ TEST(ParamRunCore, ScriptRangeIsInForceAtEveryBend) {
                     ASSERT_EQ(core.Convert(song, 0, range12), 1);
                     const Smf out = ReadSmf(song);
                     ASSERT_TRUE(out.ok);
-                    const std::vector<int> bends = RangesAt(out, 0, 0xE0);
+                    const std::vector<int> bends = ParamRangesAt(out, 0, 0xE0);
                     ASSERT_FALSE(bends.empty());
                     EXPECT_EQ(bends, std::vector<int>(bends.size(), 12));
-                    const std::vector<int> noteOns = RangesAt(out, 0, 0x90);
+                    const std::vector<int> noteOns = ParamRangesAt(out, 0, 0x90);
                     ASSERT_EQ(noteOns.size(), 10u);
                     EXPECT_EQ(noteOns, std::vector<int>(10, 12));
                     // The song's own run is still there, in its order.
@@ -208,9 +208,9 @@ TEST(ParamRunCore, EdgeSongsKeepTheirParameterValues) {
         const Smf in = ReadSmf(input), out = ReadSmf(song);
         ASSERT_EQ(phrasorcoretest::ChannelsWithNotes(out).size(), 1u);
         const int channel = phrasorcoretest::ChannelsWithNotes(out).front();
-        const std::vector<int> expected = RangesAt(in, 0, 0xE0);
+        const std::vector<int> expected = ParamRangesAt(in, 0, 0xE0);
         EXPECT_EQ(expected.size(), 3840u);
-        EXPECT_EQ(RangesAt(out, channel, 0xE0), expected);
+        EXPECT_EQ(ParamRangesAt(out, channel, 0xE0), expected);
     }
     const phrasorcoretest::Script guitar = ParamScriptFile("08_00_15.rul");
     ASSERT_GT(guitar.size(), 100u);
@@ -228,12 +228,12 @@ TEST(ParamRunCore, EdgeSongsKeepTheirParameterValues) {
         // ticks) is in force at every output note-on of that time; the notes
         // the script adds elsewhere are not judged by it.
         std::vector<std::pair<DWORD, int>> tuning;
-        const std::vector<int> inTuning = RpnValuesAt(in, 0, 0x90, 2, 64);
+        const std::vector<int> inTuning = ParamRpnValuesAt(in, 0, 0x90, 2, 64);
         size_t n = 0;
         for (const SmfEvent& e : in.events)
             if (e.Channel() == 0 && e.IsNoteOn()) tuning.emplace_back(e.time * 960 / in.division, inTuning[n++]);
-        const std::vector<int> outTuning = RpnValuesAt(out, channel, 0x90, 2, 64);
-        const std::vector<int> outRange = RangesAt(out, channel, 0x90);
+        const std::vector<int> outTuning = ParamRpnValuesAt(out, channel, 0x90, 2, 64);
+        const std::vector<int> outRange = ParamRangesAt(out, channel, 0x90);
         n = 0;
         size_t judged = 0;
         for (const SmfEvent& e : out.events) {
