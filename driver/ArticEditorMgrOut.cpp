@@ -399,7 +399,6 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
     DWORD adrs = 0;
     CArticEditorUtil::GetPortAdrsFromPortNo(m_pHost, port, &adrs);
     const BYTE part = BYTE(adrs * 16 + ch);
-    RpnState rpn;
     int lastOther = 0, lastSel = 0;
     const CArticSelSet sel(&m_Select);
 
@@ -439,7 +438,9 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
         tagMPEVENT& e = copy.e;
         switch (src.Kind) {
             case MPEVENT_KIND_RPN:
-                if (!b.portFlag || !belongs || (!m_PbExist && e.Data1 == 0 && e.Data2 == 0)) return 0;
+                // Kept with or without bends in the song: a script's bends
+                // sound under the range the channel set.
+                if (!b.portFlag || !belongs) return 0;
                 break;
             case MPEVENT_KIND_VOICE:
                 if (!belongs) return 0;
@@ -450,7 +451,6 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
                 break;
             case MPEVENT_KIND_CONTROL: {
                 if (!b.portFlag) return 0;
-                rpn.Update(e);
                 if (!belongs) return 0;
                 const BYTE cc = e.Data1;
                 if (cc == kOutCcBankMsb || cc == kOutCcBankLsb) {
@@ -461,8 +461,6 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
                     }
                 } else if (cc == kOutCcModulation) {
                     if (!m_PbExist) return 0;
-                } else if (cc == kOutCcDataMsb || cc == kOutCcDataLsb) {
-                    if (!m_PbExist && rpn.IsBendRange()) return 0;
                 } else if (cc == kOutCcPortamento || cc == kOutCcMonoOn || target.Drops(cc)) {
                     return 0;
                 }

@@ -48,6 +48,7 @@ constexpr BYTE kPassNote = 0x90;
 constexpr BYTE kPassCc = 0xB0;
 constexpr BYTE kPassBend = 0xE0;
 constexpr BYTE kPassRpn = 0x20;
+constexpr BYTE kPassNrpn = 0x10;
 constexpr BYTE kPassSysex = 0xF0;
 // A rebuilt expression track before the kept track's values are assigned.
 constexpr ULONG kNoChannelOfExp = 0xFFFFFFFE;
@@ -64,17 +65,47 @@ int KvParamOf(const CArticWrkEvnt* e, ULONG minLen) {
     return data[5];
 }
 
+// A parameter selection or data entry (RPN or NRPN, packed or as controllers).
+bool IsParamData(const CArticWrkEvnt* e) {
+    const BYTE cc = e->GetPost1();
+    switch (e->GetStatus()) {
+        case kPassNrpn:
+        case kPassRpn: return true;
+        case kPassCc: return cc == 6 || cc == 38 || (cc >= 98 && cc <= 101);
+        default: return false;
+    }
+}
+
+// The bend data that goes with the notes into the part tracks: bends, the
+// whole parameter runs (a data entry must not arrive without the selection
+// it was meant for) and the KV bend range.
 bool IsBendData(const CArticWrkEvnt* e) {
+    if (IsParamData(e)) return true;
     switch (e->GetStatus()) {
         case kPassBend: return true;
-        case kPassRpn: return e->GetPost1() == 0 && e->GetPost2() == 0;
-        case kPassCc: return e->GetPost1() == 100 || e->GetPost1() == 101 || e->GetPost1() == 6;
         case kPassSysex: {
             const BYTE* data = nullptr;
             return KvParamOf(e, 6) == 0x23 && e->GetSys(&data) && data[1] == 0x10;
         }
         default: return false;
     }
+}
+
+// A parameter event just placed at `at` after every event of its time goes
+// ahead of the notes of that time (after the parameter events moved there
+// before it): the set-up of a tick is in force when its notes sound, as it
+// was in the song, where it came ahead of them.
+void AheadOfNotesOfItsTime(CArticWrkBlk* blk, POSITION at, CArticWrkEvnt* e) {
+    CArticWrkEvntList* list = blk->GetEvntList();
+    CArticWrkEvnt* firstNote = nullptr;
+    POSITION p = at;
+    list->GetPrev(p);
+    while (p) {
+        CArticWrkEvnt* prev = list->GetPrev(p);
+        if (!prev || prev->GetTime() != e->GetTime()) break;
+        if (prev->GetStatus() == kPassNote) firstNote = prev;
+    }
+    if (const POSITION note = firstNote ? blk->LinkedPos(firstNote) : nullptr) blk->MoveBefore(note, e, 1);
 }
 
 // Calls drop(track, event) for every event of every track but the master
@@ -138,10 +169,12 @@ void CArticEditorUtil::MovePbEvnt(CArticWrk* wrk) {
                     CArticWrkEvnt* copy = nullptr;
                     if (!target || CArticWrkUtil::CreateWrkEvnt(wrk, target, &copy) || !copy) continue;
                     *copy = *evnt;
-                    if (!target->Sort(copy, 1)) {
+                    const POSITION at = target->Sort(copy, 1);
+                    if (!at) {
                         delete copy;
                         continue;
                     }
+                    if (IsParamData(copy)) AheadOfNotesOfItsTime(target, at, copy);
                     ++copies;
                 }
                 if (copies) CArticWrkUtil::DelEvnt(evnt);
@@ -161,19 +194,18 @@ int CArticEditorUtil::DelWrkMod(CArticWrk* wrk) {
     }
     const bool bend = !s_pView || s_pView->GetPbExist() == 0;
     const INT64 firstNoteOn = s_pEditorMgr->GetFirstNoteOnTime();
-    BYTE rpnMsb = 127, rpnLsb = 127;
-    auto begin = [&](CArticWrkTrk*) { rpnMsb = rpnLsb = 127; };
+    auto begin = [](CArticWrkTrk*) {};
     auto drop = [&](CArticWrkTrk* trk, CArticWrkEvnt* e) {
         const BYTE status = e->GetStatus();
         if (!trk->GetSelTrk()) return status != kPassNote && !e->GetVceSet();
         if (status != kPassNote && e->GetTime() <= firstNoteOn) return true;
         const BYTE cc = status == kPassCc ? e->GetPost1() : 0xFF;
         const int kv = KvParamOf(e, 5);
+        // The channel's parameter runs stay whole: a data entry of the bend
+        // range is kept, without bends in the song too, since a script's
+        // bends sound under it.
         if (bend) {
             if (cc == 1) return true;
-            if (cc == 101) rpnMsb = e->GetPost2();
-            if (cc == 100) rpnLsb = e->GetPost2();
-            if ((cc == 6 || cc == 38) && rpnMsb == 0 && rpnLsb == 0) return true;
             if (kv == 0x23) return true;
         }
         if (attack && (cc == 73 || kv == 0x1A)) return true;

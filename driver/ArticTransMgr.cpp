@@ -16,7 +16,8 @@ VX_IMPLEMENT_CLASS(CArticTransMgr, CObject);
 namespace {
 
 // Steps of a controller or bend up to this many ticks before a note go when
-// the note sets a new value.
+// the note sets a new value. Parameter selections and data entries are no
+// steps: each one sets something of its own, so none of them goes.
 constexpr INT64 kStepSpan = 5;
 
 BYTE KindOf(const CArticWrkEvnt* e) { return BYTE(e->GetStatus() & 0xF0); }
@@ -38,6 +39,20 @@ bool IsBankSel(const CArticWrkEvnt* e) { return IsCcOf(e, {0, 32}); }
 bool InParamSet(const CArticWrkEvnt* e) { return IsCcOf(e, {6, 38, 98, 99, 100, 101}); }
 bool IsParamNumber(const CArticWrkEvnt* e) { return IsCcOf(e, {98, 99, 100, 101}); }
 bool IsDataEntry(const CArticWrkEvnt* e) { return IsCcOf(e, {6, 38}); }
+
+// A run of parameter controllers that the conversion wrote itself (no event
+// of the song among them) whose data entries all come ahead of its parameter
+// numbers. The song's own runs keep their order: a data entry followed by a
+// selection at one tick (a range closed by the null RPN) means just that.
+bool IsWrittenBackwards(const std::vector<CArticWrkEvnt*>& run) {
+    bool number = false;
+    for (const CArticWrkEvnt* e : run) {
+        if (!e->GetCreate()) return false;
+        if (IsParamNumber(e)) number = true;
+        else if (number) return false;
+    }
+    return true;
+}
 
 // Moves the events of a run that `moved` selects, in order, to just before
 // the run's first event that `before` selects.
@@ -255,7 +270,7 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
             if (found == times.end() || *found != e->GetTime()) continue;
             AtTime& at = into[size_t(found - times.begin())];
             if (kind == 0xE0) at.bend = true;
-            else at.controllers.push_back(e->GetPost1());
+            else if (!InParamSet(e)) at.controllers.push_back(e->GetPost1());
         }
     };
     std::vector<INT64> times;
@@ -304,5 +319,7 @@ int CArticTransMgr::SortProgChng(CArticWrkBlk* blk) {
 int CArticTransMgr::SortBankSel(CArticWrkBlk* blk) { return SortRuns(blk, InBankSet, IsBankSel, IsProgram); }
 
 int CArticTransMgr::SortRpnNrpn(CArticWrkBlk* blk) {
-    return SortRuns(blk, InParamSet, IsParamNumber, IsDataEntry);
+    return SortRunsWith(blk, InParamSet, [blk](const std::vector<CArticWrkEvnt*>& run) {
+        if (IsWrittenBackwards(run)) OrderRun(blk, run, IsParamNumber, IsDataEntry);
+    });
 }

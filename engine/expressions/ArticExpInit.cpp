@@ -1,6 +1,8 @@
 #include "engine/expressions/ArticExpInit.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/expressions/ArticExp.h"
 #include "engine/work/ArticTicks.h"
@@ -85,6 +87,106 @@ int EachListedNote(CArticExpArray* self, const CString& detail, Step step) {
     RefuseConv(self, kWrongInfo, detail);
     return ran ? rc : 1;
 }
+
+
+
+bool IsParamEvnt(const CArticWrkEvnt* e) {
+    const BYTE status = e->GetStatus();
+    if (status == 0x10 || status == 0x20) return true;
+    const BYTE cc = e->GetPost1();
+    return status == 0xB0 && (cc == 6 || cc == 38 || (cc >= 98 && cc <= 101));
+}
+
+// The parameter a keyboard has selected on the channel and the bend range
+// it holds, read from the block's controllers (and packed RPN and NRPN
+// events, which become the same controllers) in their order up to the note.
+struct ParamInForce {
+    enum Active { kNone, kRpn, kNrpn };
+    Active active = kNone;
+    int rpnMsb = 127, rpnLsb = 127, nrpnMsb = 127, nrpnLsb = 127;
+    int range = -1;  // RPN 0/0's value; -1 before any
+    INT64 latest = 0;                  // the last one before the time
+    CArticWrkEvnt* lastAtTime = nullptr;  // the last one at the time itself
+
+    bool RangeSelected() const { return active == kRpn && rpnMsb == 0 && rpnLsb == 0; }
+    void Apply(const CArticWrkEvnt* e) {
+        const int value = e->GetPost2();
+        if (e->GetStatus() == 0x20 || e->GetStatus() == 0x10) {
+            const bool rpn = e->GetStatus() == 0x20;
+            (rpn ? rpnMsb : nrpnMsb) = e->GetPost1();
+            (rpn ? rpnLsb : nrpnLsb) = value;
+            active = rpn ? kRpn : kNrpn;
+            if (RangeSelected()) range = e->GetPost3();
+            return;
+        }
+        switch (e->GetPost1()) {
+            case 101: rpnMsb = value; active = kRpn; break;
+            case 100: rpnLsb = value; active = kRpn; break;
+            case 99: nrpnMsb = value; active = kNrpn; break;
+            case 98: nrpnLsb = value; active = kNrpn; break;
+            case 6:
+                if (RangeSelected()) range = value;
+                break;
+            default: break;
+        }
+    }
+};
+
+// What is in force at time t of the block. The parameter events at t itself
+// count when they come before the notes of t; at the block's first note
+// every one of t counts, since the set-up of that tick goes ahead of it when
+// the channel is written out.
+// With wholeTime every parameter event of t counts, wherever it lies.
+ParamInForce ParamsAt(const CArticWrkBlk* blk, INT64 t, bool wholeTime = false) {
+    ParamInForce in;
+    bool noted = false, noteAtTime = false;
+    INT64 firstNote = 0;
+    for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
+        if (e->GetTime() > t) break;
+        if ((e->GetStatus() & 0xF0) == 0x90) {
+            if (!noted) firstNote = e->GetTime();
+            noted = true;
+            if (e->GetTime() == t && firstNote != t && !wholeTime) noteAtTime = true;
+        }
+        if (!IsParamEvnt(e) || (e->GetTime() == t && noteAtTime)) continue;
+        in.Apply(e);
+        if (e->GetTime() == t) in.lastAtTime = e;
+        else in.latest = e->GetTime();
+    }
+    return in;
+}
+
+// A controller of a parameter selection.
+struct ParamCc {
+    BYTE number, value;
+};
+
+// The selection to make again after a range was set: the one in force
+// before (an NRPN, another RPN, the null RPN); none when that was RPN 0/0 or
+// nothing was selected.
+std::vector<ParamCc> SelectionToRestore(const ParamInForce& in) {
+    if (in.active == ParamInForce::kNrpn) return {{99, BYTE(in.nrpnMsb)}, {98, BYTE(in.nrpnLsb)}};
+    if (in.active == ParamInForce::kRpn && !in.RangeSelected()) return {{101, BYTE(in.rpnMsb)}, {100, BYTE(in.rpnLsb)}};
+    return {};
+}
+
+// A controller of the conversion's own right after `after` (null: ahead of
+// every event of its time); its place, null when it cannot be made.
+POSITION PutCcAfter(CArticWrk* wrk, CArticWrkBlk* blk, POSITION after, INT64 time, const ParamCc& cc, int* rc) {
+    CArticWrkEvnt* e = nullptr;
+    if ((*rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) != 0) return nullptr;
+    e->SetStatus(0xB0);
+    e->SetTime(time, 1);
+    e->SetPost1(cc.number);
+    e->SetPost2(cc.value);
+    const POSITION at = after ? blk->InsertAfter(after, e, 1) : blk->SortBefore(e, 1);
+    e->SetCreate(1);
+    *rc = cc.number == 6 ? blk->SetCondPosMulti(e, 0, 0) : blk->SetCondPos(e);
+    return at;
+}
+
 
 }  // namespace
 
@@ -345,6 +447,9 @@ int CArticExpInitPbRange::Write(bool nearest) {
         if (CArticWrkUtil::GetNearNoteTime2(blk, 0, &t, &found) != 0 || !found) return 1;
         if (t >= 5) t -= 5;
     }
+    // The packed event selects RPN 0/0 itself; the selection in force before
+    // it is made again right after it.
+    const std::vector<ParamCc> restore = SelectionToRestore(ParamsAt(blk, t, true));
     CArticWrkEvnt* e = nullptr;
     if (int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
     e->SetStatus(0x20);
@@ -353,9 +458,12 @@ int CArticExpInitPbRange::Write(bool nearest) {
     e->SetPost2(0);
     e->SetPost3(m_Range);
     e->SetPost4(0);
-    blk->Sort(e, 1);
+    POSITION after = blk->Sort(e, 1);
     e->SetCreate(1);
-    return blk->SetCondPos(e);
+    int rc = blk->SetCondPos(e);
+    for (const ParamCc& cc : restore)
+        if (rc == 0 && after) after = PutCcAfter(wrk, blk, after, t, cc, &rc);
+    return rc;
 }
 
 // ================================================================ At every listed note
@@ -469,88 +577,55 @@ int CArticExpInitPbRange3::ConvToWrk() {
     return EachListedNote(this, CString(), [this](CArticWrkEvnt* note) { return CreInitPbRange(note); });
 }
 
-namespace {
 
-// A selector or data-entry controller in force before a time.
-struct InForce {
-    bool found = false;
-    INT64 time = 0;
-    int value = 0;
-};
-
-// The search around the note goes by event numbers and so never reaches the
-// controllers that the expressions of earlier notes wrote (they are numbered
-// after every event of the song); the note's own block, in time order, holds
-// them. The later of the two finds is in force.
-InForce ControllerBefore(CArticWrkEvnt* note, INT64 t, BYTE number) {
-    CArticWrkEvnt* found = CArticWrkUtil::GetFrontContCcEvnt(note, t, number);
-    const CArticWrkBlk* blk = note ? note->GetOwner() : nullptr;
-    for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (!e || e->GetTime() >= t) break;
-        if (e->GetStatus() == 0xB0 && e->GetPost1() == number && (!found || e->GetTime() > found->GetTime()))
-            found = e;
-    }
-    InForce f;
-    if (found) {
-        f.found = true;
-        f.time = found->GetTime();
-        f.value = found->GetPost2();
-    } else {
-        f.value = CArticUtil::GetDefaultContVal(number);
-    }
-    return f;
-}
-
-}  // namespace
-
+// The range goes out as a whole RPN 0/0 selection with its data entry, and
+// the selection in force before it (an NRPN, another RPN, the null RPN) is
+// made again after it, so that the song's later data entries still reach
+// their own parameter. Without a selection to restore, RPN 0/0 stays selected.
 int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note) {
     CArticWrkBlk* blk = nullptr;
     CArticWrk* wrk = nullptr;
     INT64 t = 0;
     if (!NoteTarget(note, m_Time, &blk, &wrk, &t)) return 1;
     if (t >= CArticExpInit::kNoPosition) return 0;
-    InForce a = ControllerBefore(note, t, 101), b = ControllerBefore(note, t, 100);
-    const InForce d = ControllerBefore(note, t, 6);
-    InForce c = ControllerBefore(note, t, 99), e = ControllerBefore(note, t, 98);
-    const INT64 tA = a.time, tB = b.time, tC = c.time, tE = e.time;
-    // A non-registered selection made after the registered one replaces it.
-    if (tC > tA || tC > tB || tE > tA || tE > tB) a.found = b.found = false;
-    if (tA > tC || tA > tE || tB > tC || tB > tE) c.found = e.found = false;
-    const bool zA = a.found && a.value == 0;
-    const bool zB = b.found && b.value == 0;
+    const ParamInForce in = ParamsAt(blk, t);
+    if (in.RangeSelected() && in.range == m_Range) return 0;
+    const std::vector<ParamCc> restore = SelectionToRestore(in);
+    int rc = 0;
 
-    const bool writeData = !(zA && zB && d.value == m_Range);
-    const bool restoreA = (a.found && a.value != 0) || (!a.found && b.found);
-    const bool restoreB = (b.found && b.value != 0) || (!b.found && a.found);
-    const bool restoreNrpn = c.found || e.found;
-    const INT64 latest = std::max({INT64(0), tA, tB, d.time, tC, tE});
-    const INT64 gap = t - latest >= 1 && t - latest <= 14 ? t - latest : 15;
+    const INT64 gap = t - in.latest >= 1 && t - in.latest <= 14 ? t - in.latest : 15;
     const INT64 p1 = std::max<INT64>(0, t - gap / 3);
     const INT64 p2 = std::max<INT64>(0, t - (2 * gap) / 3);
-
-    if (restoreA)
-        if (int rc = CArticWrkUtil::CreContCcTimeBefore(wrk, blk, t, 101, BYTE(a.found ? a.value : 127))) return rc;
-    if (restoreB)
-        if (int rc = CArticWrkUtil::CreContCcTimeBefore(wrk, blk, t, 100, BYTE(b.found ? b.value : 127))) return rc;
-    if (restoreNrpn) {
-        if (int rc = CArticWrkUtil::CreContCcTimeBefore(wrk, blk, t, 99, BYTE(c.found ? c.value : 127))) return rc;
-        if (int rc = CArticWrkUtil::CreContCcTimeBefore(wrk, blk, t, 98, BYTE(e.found ? e.value : 127))) return rc;
+    if (in.lastAtTime || p1 >= t) {
+        // All at the time, in order: after the parameter events already
+        // there, else ahead of every event of the time.
+        POSITION after = nullptr;
+        if (in.lastAtTime) {
+            after = blk->LinkedPos(in.lastAtTime);
+            if (!after) after = blk->Find(in.lastAtTime);
+        }
+        std::vector<ParamCc> run = {{101, 0}, {100, 0}, {6, m_Range}};
+        run.insert(run.end(), restore.begin(), restore.end());
+        for (const ParamCc& cc : run)
+            if (!(after = PutCcAfter(wrk, blk, after, t, cc, &rc)) || rc) return rc ? rc : 1;
+        return 0;
     }
-    if (writeData) {
-        CArticWrkEvnt* entry = nullptr;
-        if (int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &entry)) return rc;
-        entry->SetStatus(0xB0);
-        entry->SetTime(p1, 1);
-        entry->SetPost1(6);
-        entry->SetPost2(m_Range);
-        blk->Sort(entry, 1);
-        entry->SetCreate(1);
-        if (int rc = blk->SetCondPosMulti(entry, 0, 0)) return rc;
+    // The selection, then the data entry, a few ticks ahead of the time (each
+    // after the events of its own time); the selection in force before comes
+    // back at the time, ahead of its events.
+    for (const auto& [time, cc] : std::vector<std::pair<INT64, ParamCc>>{{p2, {101, 0}}, {p2, {100, 0}}, {p1, {6, m_Range}}}) {
+        CArticWrkEvnt* e = nullptr;
+        if ((rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) != 0) return rc;
+        e->SetStatus(0xB0);
+        e->SetTime(time, 1);
+        e->SetPost1(cc.number);
+        e->SetPost2(cc.value);
+        blk->Sort(e, 1);
+        e->SetCreate(1);
+        if ((rc = cc.number == 6 ? blk->SetCondPosMulti(e, 0, 0) : blk->SetCondPos(e)) != 0) return rc;
     }
-    if (!zA)
-        if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, p2, 101, 0)) return rc;
-    if (!zB)
-        if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, p2, 100, 0)) return rc;
+    POSITION after = nullptr;
+    for (const ParamCc& cc : restore)
+        if (!(after = PutCcAfter(wrk, blk, after, t, cc, &rc)) || rc) return rc ? rc : 1;
     return 0;
 }

@@ -135,6 +135,41 @@ bool SepPlaceNew(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt* src) {
     return true;
 }
 
+// A parameter selection or data entry: RPN or NRPN, packed or as controllers.
+bool IsSepParamEvnt(const CArticWrkEvnt* e) {
+    const BYTE status = e->GetStatus();
+    if (status == 0x10 || status == 0x20) return true;
+    const BYTE cc = e->GetPost1();
+    return status == 0xB0 && (cc == 6 || cc == 38 || (cc >= 98 && cc <= 101));
+}
+
+// As SepPlaceNew for the part's events after its first note that every
+// string takes. A parameter event that came ahead of the notes of its tick
+// in the part goes ahead of the string's notes of that tick (after the ones
+// placed there before it): its set-up is in force when they sound.
+bool SepPlaceChannelWide(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt* src, bool aheadOfNotes) {
+    CArticWrkEvnt* copy = nullptr;
+    if (CArticWrkUtil::CreateWrkEvnt(dst, blk, &copy) != 0 || !copy) return false;
+    *copy = *src;
+    const POSITION at = blk->Sort(copy, 1);
+    if (!at) {
+        delete copy;
+        return false;
+    }
+    if (!aheadOfNotes || !IsSepParamEvnt(copy)) return true;
+    CArticWrkEvntList* list = blk->GetEvntList();
+    CArticWrkEvnt* firstNote = nullptr;
+    POSITION p = at;
+    list->GetPrev(p);
+    while (p) {
+        CArticWrkEvnt* prev = list->GetPrev(p);
+        if (!prev || prev->GetTime() != copy->GetTime()) break;
+        if (IsSepNoteOn(prev)) firstNote = prev;
+    }
+    if (const POSITION note = firstNote ? blk->LinkedPos(firstNote) : nullptr) blk->MoveBefore(note, copy, 1);
+    return true;
+}
+
 }  // namespace
 
 BYTE CArticLoadMgr::GetMaxGenNo() {
@@ -245,7 +280,14 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
             }
         }
     }
-    std::vector<std::pair<CArticWrkEvnt*, int>> channelWide;  // event and the slot it went to
+    // The event, the slot it went to, and whether a note of its tick came
+    // before it in the part.
+    struct ChannelWide {
+        CArticWrkEvnt* evnt;
+        int slot;
+        bool afterNote;
+    };
+    std::vector<ChannelWide> channelWide;
     std::set<const CArticWrkEvnt*> voiceAhead;  // voice set-up events that went to no string
     for (POSITION tp = m_pWrk->GetHeadPos(); tp;) {
         const CArticWrkTrk* srcTrk = m_pWrk->GetNext(tp);
@@ -257,6 +299,7 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
                 AssignWrkTrk(dst, trks, blks, sep, setting, n, counter);
                 assigned = true;
             }
+            INT64 noteAt = -1;  // the time of the block's last note so far
             for (POSITION ep = srcBlk->GetHeadPos(); ep;) {
                 const CArticWrkEvnt* evnt = srcBlk->GetNext(ep);
                 if (!evnt) continue;
@@ -302,7 +345,8 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
                 if (blks[slot]) SepPlaceCopy(blks[slot], evnt, evnt->GetEvntNo());
                 if (partTrks == 1 && evnt->GetVceSet() == 0 && evnt->GetTime() >= partFirstNoteOn &&
                     IsSepChannelWide(evnt))
-                    channelWide.push_back({const_cast<CArticWrkEvnt*>(evnt), slot});
+                    channelWide.push_back({const_cast<CArticWrkEvnt*>(evnt), slot, noteAt == evnt->GetTime()});
+                if (IsSepNoteOn(evnt)) noteAt = evnt->GetTime();
             }
         }
     }
@@ -376,9 +420,9 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
         // The part's bends and controllers after its first note sound on
         // every string, as they did on the part's one channel: a bend reaches
         // the notes it bent whichever string plays them.
-        for (const auto& [src, slot] : channelWide) {
-            if (slot == i) continue;
-            if (!SepPlaceNew(dst, blk, src)) break;
+        for (const ChannelWide& wide : channelWide) {
+            if (wide.slot == i) continue;
+            if (!SepPlaceChannelWide(dst, blk, wide.evnt, !wide.afterNote)) break;
         }
     }
     return 0;

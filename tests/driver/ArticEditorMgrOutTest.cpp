@@ -196,18 +196,28 @@ TEST(ArticEditorMgrOut, BankSelectAndHoldControllersOnlyIntoLaterParts) {
     EXPECT_EQ(voiced.song.mgr.OutEvntOtherBlk(&voiced.wrk, voiced.blk, 2, voiced.port, 1), 1);
 }
 
-TEST(ArticEditorMgrOut, DataEntryOfTheBendRangeNeedsABendInTheSong) {
-    VoiceCopy c;
-    c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 0, 2, 101, 0);
-    c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 2, 2, 100, 0);
-    c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 4, 2, 6, 12);
-    c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 6, 2, 100, 1);
-    c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 8, 2, 6, 64);
-    c.Prepare();
-    c.song.mgr.SetPbExist(0);
-    ASSERT_EQ(c.First(0), 0);
-    EXPECT_EQ(Rows(c.blk),
-              (std::vector<OutRow>{{0xB0, 101, 0, 0}, {0xB0, 100, 0, 1}, {0xB0, 100, 1, 3}, {0xB0, 6, 64, 4}}));
+// The bend range of the channel, unpacked or packed, stays with its selection
+// whether or not the song bends: a script's bends sound under it.
+TEST(ArticEditorMgrOut, DataEntryOfTheBendRangeStaysWithOrWithoutABendInTheSong) {
+    for (int pbExist : {0, 1}) {
+        SCOPED_TRACE(pbExist);
+        VoiceCopy c;
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 0, 2, 101, 0);
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 2, 2, 100, 0);
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 4, 2, 6, 12);
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 6, 2, 100, 1);
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_CONTROL, 8, 2, 6, 64);
+        c.song.InsertShort(c.trk, c.songBlk, MPEVENT_KIND_RPN, 10, 2, 0, 0, 7);
+        c.Prepare();
+        c.song.mgr.SetPbExist(pbExist);
+        ASSERT_EQ(c.First(0), 0);
+        EXPECT_EQ(Rows(c.blk), (std::vector<OutRow>{{0xB0, 101, 0, 0},
+                                                    {0xB0, 100, 0, 1},
+                                                    {0xB0, 6, 12, 2},
+                                                    {0xB0, 100, 1, 3},
+                                                    {0xB0, 6, 64, 4},
+                                                    {0x20, 0, 0, 5}}));
+    }
 }
 
 TEST(ArticEditorMgrOut, BendRangeListAndReduction) {

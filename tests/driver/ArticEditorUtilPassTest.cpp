@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BridgeFixture.h"
@@ -118,6 +119,34 @@ TEST(ArticEditorUtilPass, BendDataMovesToTheSelectedTrackOfItsChannel) {
     CArticWrkTrk* sel[16] = {};
     EXPECT_EQ(CArticEditorUtil::GetSelTrk(&wrk, sel, 16), 1);
     EXPECT_EQ(sel[0]->GetTrkNo(), 1u);
+}
+
+// A parameter run of the channel moves whole (its NRPN selection and the
+// data entry LSB too), in its order, ahead of the notes of its tick.
+TEST(ArticEditorUtilPass, ParameterRunsMoveWholeAheadOfTheNotesOfTheirTick) {
+    CArticWrk wrk;
+    wrktest::AddBlock(wrktest::AddTrack(wrk, 0, 0));
+    CArticWrkBlk* part = wrktest::AddBlock(wrktest::AddTrack(wrk, 1, 1, 2));
+    CArticWrkBlk* twin = wrktest::AddBlock(wrktest::AddTrack(wrk, 2, 0, 2));
+    AddStatus(part, 1, 0x90, 0, 60);
+    AddStatus(part, 2, 0x90, 100, 62);
+    ULONG no = 3;
+    for (const auto& [cc, value] : std::vector<std::pair<BYTE, BYTE>>{
+             {99, 1}, {98, 32}, {6, 35}, {101, 0}, {100, 0}, {6, 12}, {38, 0}, {101, 127}, {100, 127}})
+        AddStatus(twin, no++, 0xB0, 100, cc, value);
+    CArticEditorUtil::MovePbEvnt(&wrk);
+    EXPECT_EQ(PassRows(part), (std::vector<PassRow>{{0x90, 60, 0},
+                                                   {0xB0, 99, 100},
+                                                   {0xB0, 98, 100},
+                                                   {0xB0, 6, 100},
+                                                   {0xB0, 101, 100},
+                                                   {0xB0, 100, 100},
+                                                   {0xB0, 6, 100},
+                                                   {0xB0, 38, 100},
+                                                   {0xB0, 101, 100},
+                                                   {0xB0, 100, 100},
+                                                   {0x90, 62, 100}}));
+    EXPECT_TRUE(PassRows(twin).empty());
 }
 
 TEST(ArticEditorUtilPass, BendRangeSettingsMoveToTheirPart) {

@@ -13,7 +13,7 @@ namespace {
 
 // An event as written in the tables: kind ('N' note, 'P' program change, 'B'
 // pitch bend, 'X' exclusive, 'L' lyric, 'R' packed RPN, 'C' control change
-// with its number), time.
+// of the song and 'c' one the conversion wrote, with its number), time.
 struct TransEv {
     char kind;
     INT64 time;
@@ -38,6 +38,7 @@ void TransFill(CArticWrkBlk* blk, const std::vector<TransEv>& events) {
     for (const TransEv& ev : events) {
         CArticWrkEvnt* e = wrktest::NewEvnt(blk, no++, TransStatus(ev.kind), ev.time, ev.number, 64,
                                             ev.kind == 'N' ? 100 : 0);
+        if (ev.kind == 'c') e->SetCreate(1);
         blk->AddTail(e, 1);
     }
 }
@@ -148,14 +149,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {'N', 110}, {'C', 110, 10}, {'B', 120}, {'N', 121}, {'C', 121, 7}},
                   "C7@94 B@94 C10@96 C7@100 N@100 N@100 B@100 C10@104 B@105 N@110 C10@110 B@120 N@121 C7@121"},
         TransCase{"ParameterNumbersBeforeDataEntry",
-                  {{'C', 10, 6}, {'C', 10, 101}, {'C', 10, 100}},
+                  {{'c', 10, 6}, {'c', 10, 101}, {'c', 10, 100}},
                   "C101@10 C100@10 C6@10"},
+        // The song's own parameter runs keep their order, every data entry
+        // with the selection the song gave it: a range closed by the null
+        // RPN, an NRPN and an RPN at one tick, a written run beside them.
+        TransCase{"SongParameterRunsKeepTheirOrder",
+                  {{'C', 10, 6}, {'C', 10, 101}, {'C', 10, 100}, {'C', 20, 99}, {'C', 20, 98}, {'C', 20, 6},
+                   {'C', 20, 101}, {'C', 20, 100}, {'C', 20, 6}, {'C', 20, 101}, {'C', 20, 100}, {'c', 20, 6},
+                   {'c', 20, 101}},
+                  "C6@10 C101@10 C100@10 C99@20 C98@20 C6@20 C101@20 C100@20 C6@20 C101@20 C100@20 C6@20 "
+                  "C101@20"},
+        // A selection a few ticks before a note that selects again is no
+        // controller step: it stays.
+        TransCase{"SelectionsBeforeANoteStay",
+                  {{'C', 97, 101}, {'C', 97, 100}, {'C', 98, 99}, {'N', 100}, {'C', 100, 6}, {'C', 100, 101},
+                   {'C', 100, 100}, {'C', 100, 99}},
+                  "C101@97 C100@97 C99@98 C6@100 C101@100 C100@100 C99@100 N@100"},
         // Every ordering applies in one block, each to its own kinds, also
         // after the first note's tick; data entries without a parameter
         // number and bank selects without a program keep their place.
         TransCase{"ProgramsAndParameterNumbersOfOneBlock",
-                  {{'N', 0}, {'C', 10, 0}, {'N', 10}, {'P', 10}, {'C', 10, 32}, {'C', 20, 38}, {'C', 20, 99},
-                   {'C', 20, 98}, {'C', 30, 6}, {'C', 40, 32}, {'C', 40, 0}},
+                  {{'N', 0}, {'C', 10, 0}, {'N', 10}, {'P', 10}, {'C', 10, 32}, {'c', 20, 38}, {'c', 20, 99},
+                   {'c', 20, 98}, {'C', 30, 6}, {'C', 40, 32}, {'C', 40, 0}},
                   "N@0 C0@10 P@10 N@10 C32@10 C99@20 C98@20 C38@20 C6@30 C32@40 C0@40"}),
     [](const ::testing::TestParamInfo<TransCase>& info) { return std::string(info.param.name); });
 

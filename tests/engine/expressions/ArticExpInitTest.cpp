@@ -187,6 +187,32 @@ TEST(ArticExpInit, ProgramAtANoteWithItsBankSelects) {
     }
 }
 
+// The packed range selects RPN 0/0 itself; the selection in force before
+// it (an NRPN, the null RPN) is made again right after it.
+TEST(ArticExpInit, PackedBendRangeRestoresTheSelectionInForce) {
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<INT64, BYTE, BYTE>> inForce;  // (time, controller, value)
+        std::vector<Row> added;
+    };
+    const Case cases[] = {
+        {"nothing in force", {}, {{0x20, 960, 0, 0}}},
+        {"an NRPN", {{100, 99, 1}, {100, 98, 8}, {100, 6, 35}}, {{0x20, 960, 0, 0}, {0xB0, 960, 99, 1}, {0xB0, 960, 98, 8}}},
+        {"the null RPN at the time",
+         {{960, 101, 0}, {960, 100, 0}, {960, 6, 2}, {960, 101, 127}, {960, 100, 127}},
+         {{0x20, 960, 0, 0}, {0xB0, 960, 101, 127}, {0xB0, 960, 100, 127}}},
+    };
+    for (const Case& c : cases) {
+        InitWorld w;
+        ULONG no = 20;
+        for (const auto& [t, cc, v] : c.inForce) wrktest::AddCc(w.partBlk, no++, t, cc, v);
+        CArticExpBlk* blk = w.PartExpBlk();
+        blk->AddTail(new CArticExpInitPbRange(blk, 1, 0, INT64(960), 12));
+        EXPECT_EQ(w.Phase1(), 0) << c.what;
+        EXPECT_EQ(w.Added(), c.added) << c.what;
+    }
+}
+
 TEST(ArticExpInit, BendRangeAtANoteAsControllers) {
     struct Case {
         const char* what;
@@ -203,7 +229,22 @@ TEST(ArticExpInit, BendRangeAtANoteAsControllers) {
          960,
          {{100, 101, 0}, {100, 100, 0}, {110, 6, 12}, {200, 99, 1}, {200, 98, 8}},
          12,
-         {{0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}, {0xB0, 960, 98, 8}, {0xB0, 960, 99, 1}}},
+         {{0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}, {0xB0, 960, 99, 1}, {0xB0, 960, 98, 8}}},
+        // The range goes with its whole selection, the null RPN after it.
+        {"the null RPN in force is restored",
+         960,
+         {{100, 101, 0}, {100, 100, 0}, {110, 6, 2}, {120, 101, 127}, {120, 100, 127}},
+         12,
+         {{0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}, {0xB0, 960, 101, 127}, {0xB0, 960, 100, 127}}},
+        // A run at the first note's own tick counts, in its order, and the
+        // range follows it there.
+        {"a run at the note's tick",
+         960,
+         {{960, 99, 1}, {960, 98, 32}, {960, 6, 35}, {960, 101, 0}, {960, 100, 0}, {960, 6, 2}, {960, 101, 127},
+          {960, 100, 127}},
+         12,
+         {{0xB0, 960, 101, 0}, {0xB0, 960, 100, 0}, {0xB0, 960, 6, 12}, {0xB0, 960, 101, 127}, {0xB0, 960, 100, 127}}},
+        {"the same range already at the note's tick", 960, {{960, 101, 0}, {960, 100, 0}, {960, 6, 12}}, 12, {}},
     };
     for (const Case& c : cases) {
         InitWorld w;
@@ -236,8 +277,14 @@ TEST(ArticExpInit, BendRangeSetForOneNoteServesTheNext) {
     };
     const Case cases[] = {
         {12, {{0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}}},
-        // Another range writes the data entry alone.
-        {2, {{0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}, {0xB0, 1915, 6, 2}}},
+        // Another range is written with its whole selection again.
+        {2,
+         {{0xB0, 950, 101, 0},
+          {0xB0, 950, 100, 0},
+          {0xB0, 955, 6, 12},
+          {0xB0, 1910, 101, 0},
+          {0xB0, 1910, 100, 0},
+          {0xB0, 1915, 6, 2}}},
     };
     for (const Case& c : cases) {
         InitWorld w;
