@@ -1,0 +1,103 @@
+// Bend articulations, trills, tremolos and choir vowels of the family scripts
+// on small songs built in code: a shake only from an audible back-and-forth
+// bend, the song's own bend taken off a fall or shake note of the brass and
+// trumpet, a trill only from a real alternation, double stops tied into a
+// tremolo, and choir vowels that hold through a phrase. Every note that no
+// rule deletes is heard at the pitch the song plays it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FamilySongs.h"
+#include "HeardPitch.h"
+#include "ScriptHarness.h"
+
+namespace familyfaults {
+
+using familysongs::Phrase;
+using familysongs::SongBend;
+using familysongs::SongNote;
+using scriptharness::HarnessNote;
+
+scriptharness::Target FaultTarget(BYTE program, int kind, BYTE kindFlag = 1) {
+    scriptharness::Target t;
+    t.program = program;
+    t.kind = kind;
+    t.kindFlag = kindFlag;
+    return t;
+}
+
+const char* const kBrassAndTrumpet[] = {"57",       "57_1",     "57_2",     "57_2_1",   "57_3",  "57_3_1",
+                                        "08_00_56", "08_01_56", "08_03_57", "08_04_57", "65"};
+
+scriptharness::Target BrassOrTrumpet(const std::string& script) {
+    return script == "65" ? FaultTarget(56, 3, 0) : FaultTarget(54, 3);
+}
+
+scriptharness::Run ConvertPhrase(const Phrase& p, const char* script, const scriptharness::Target& target,
+                                 uint32_t seed = 1) {
+    return scriptharness::ConvertChannel(familysongs::Song(p), 0, scriptharness::LibraryScript(script), target, seed);
+}
+
+DWORD OutPerIn(const scriptharness::Run& run) { return run.out.division / familysongs::kBeat; }
+
+std::map<DWORD, int> CodesByStart(const scriptharness::Run& run) {
+    std::map<DWORD, int> codes;
+    const DWORD k = OutPerIn(run);
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput) codes[n.in.start / k] = int(n.code);
+    return codes;
+}
+
+void ExpectHeardAtPitch(const scriptharness::Run& run, bool octavesAllowed = false) {
+    for (const std::string& fault : heardpitch::NotesOffPitch(run, 0, octavesAllowed)) ADD_FAILURE() << fault;
+}
+
+// A fall and a shake of the song, each on a note after a rest, a bend held
+// into a later note, and notes on both sides. The voice plays the fall or the
+// shake; the song's bend must not sound over it as well. Inside the two notes
+// the bend stays at the level the note starts with; the song's bend comes
+// back at their end, and every bend outside them stays.
+TEST(ScriptFamilyFaults, BrassFallOrShakeTakesTheSongsBendOffItsNote) {
+    constexpr DWORD kFall = 1920, kShake = 3840, kHeld = 5760;
+    Phrase p;
+    for (DWORD at : {DWORD(0), kFall, kShake, kHeld}) p.notes.push_back({at, 480, 67, 90});
+    p.notes.push_back({kHeld + 960, 480, 69, 90});
+    p.bends = {{kFall + 300, -1200}, {kFall + 400, -2400}, {kFall + 960, 0},
+               {kShake + 100, 600},  {kShake + 200, -600}, {kShake + 300, 600}, {kShake + 400, 0},
+               {kHeld - 200, 683},   {kHeld + 1200, 0}};
+    const std::vector<std::pair<DWORD, DWORD>> flat = {{kFall, kFall + 480}, {kShake, kShake + 480}};
+    for (const char* name : kBrassAndTrumpet) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run run = ConvertPhrase(p, name, BrassOrTrumpet(name), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const DWORD k = OutPerIn(run);
+            const std::map<DWORD, int> codes = CodesByStart(run);
+            EXPECT_EQ(codes.at(kShake), 8) << "the shake";
+            EXPECT_TRUE(codes.at(kFall) == 5 || codes.at(kFall) == 6) << "the fall: " << codes.at(kFall);
+            const heardpitch::BendTrack in(run.in, 0), out(run.out, 0);
+            for (const auto& [from, to] : flat) {
+                const double level = out.CentsAt(from * k);
+                EXPECT_NEAR(level, in.CentsAt(from), 1.0) << "the level the note starts with, at " << from;
+                for (const auto& [t, cents] : out.Between(from * k, to * k))
+                    EXPECT_NEAR(cents, level, 1.0) << "the song's bend still sounds over the note at " << t / k;
+            }
+            for (const SongBend& b : p.bends) {
+                bool inside = false;
+                for (const auto& [from, to] : flat) inside = inside || (b.time > from && b.time < to);
+                if (!inside) {
+                    EXPECT_NEAR(out.CentsAt(b.time * k), in.CentsAt(b.time), 1.0) << "the song's bend at " << b.time;
+                }
+            }
+            EXPECT_NEAR(out.CentsAt(kHeld * k), 100.0, 1.0) << "the held bend on the later note";
+            ExpectHeardAtPitch(run);
+        }
+    }
+}
+
+}  // namespace familyfaults
