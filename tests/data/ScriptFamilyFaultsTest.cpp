@@ -100,4 +100,96 @@ TEST(ScriptFamilyFaults, BrassFallOrShakeTakesTheSongsBendOffItsNote) {
     }
 }
 
+// A shake is a bend that turns back at least twice by a depth a player hears
+// (a quarter tone, 50 cents, or more) inside the note. The bend range is 12
+// semitones: 683 units are 100 cents, one unit 0.15 cents.
+TEST(ScriptFamilyFaults, ShakeOnlyFromAnAudibleBackAndForth) {
+    constexpr DWORD kAt = 1920;
+    struct Case {
+        const char* what;
+        DWORD length;
+        std::vector<SongBend> bends;
+        bool shake;
+    };
+    std::vector<Case> cases = {
+        {"a whole tone up, held and released", 480, {{kAt + 60, 1366}, {kAt + 360, 0}}, false},
+        {"a whole tone up and held into the next note", 480, {{kAt + 60, 1366}, {kAt + 480, 0}}, false},
+        {"vibrato of 20 cents", 480, {}, false},
+        {"a rise with one-unit steps back", 480, {}, false},
+        {"up, down and up by 88 cents", 480, {{kAt + 100, 600}, {kAt + 200, -600}, {kAt + 300, 600}, {kAt + 400, 0}}, true},
+        {"a fast shake of a whole tone", 960, {}, true},
+    };
+    for (int i = 0; i < 8; ++i) cases[2].bends.push_back({DWORD(kAt + 30 + 50 * i), i % 2 ? -137 : 137});
+    cases[2].bends.push_back({kAt + 450, 0});
+    for (int i = 0; i < 20; ++i) {
+        cases[3].bends.push_back({DWORD(kAt + 20 * i + 10), 70 * i});
+        cases[3].bends.push_back({DWORD(kAt + 20 * i + 20), 70 * i - 1});
+    }
+    cases[3].bends.push_back({kAt + 470, 0});
+    for (int i = 0; i < 12; ++i) cases[5].bends.push_back({DWORD(kAt + 40 + 70 * i), i % 2 ? 0 : 1366});
+    for (const Case& c : cases) {
+        Phrase p;
+        p.notes = {{0, 480, 67, 90}, {kAt, c.length, 67, 90}, {kAt + 1920, 480, 65, 90}};
+        p.bends = c.bends;
+        for (const char* name : {"57", "57_3", "08_04_57", "65"}) {
+            for (uint32_t seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + name + " seed " + std::to_string(seed));
+                const scriptharness::Run run = ConvertPhrase(p, name, BrassOrTrumpet(name), seed);
+                ASSERT_EQ(run.result, 1) << run.message;
+                const std::map<DWORD, int> codes = CodesByStart(run);
+                EXPECT_EQ(codes.at(kAt) == 8, c.shake) << "code " << codes.at(kAt);
+                ExpectHeardAtPitch(run);
+            }
+        }
+    }
+}
+
+// A bend held from before a note of 480 ticks at `at` to after it, resent
+// every 60 ticks one unit off, as a recorded bend comes.
+std::vector<SongBend> Held(DWORD at, int value) {
+    std::vector<SongBend> bends = {{at - 300, value}};
+    for (int i = 0; i < 12; ++i) bends.push_back({DWORD(at + 60 * i), value + (i % 2 ? 1 : -1)});
+    bends.push_back({at + 1200, 0});
+    return bends;
+}
+
+// Falls, gliss ups and scoops need the bend to move by their depth: a fall or
+// gliss up 3.5 semitones from the level the note starts at, a scoop a quarter
+// tone (50 cents) up into the note. A bend held through the note is no fall or
+// gliss, however far from the centre. Range 12: 2731 units are 4 semitones.
+TEST(ScriptFamilyFaults, FallsGlissesAndScoopsNeedTheirDepth) {
+    constexpr DWORD kAt = 1920;
+    enum Shape { kNone, kScoop, kFall, kGlissUp };
+    const struct {
+        const char* what;
+        std::vector<SongBend> bends;
+        Shape shape;
+    } cases[] = {
+        {"held 4 semitones down through the note, jittering", Held(kAt, -2731), kNone},
+        {"held 4 semitones up through the note, jittering", Held(kAt, 2731), kNone},
+        {"a fall of 4 semitones", {{kAt + 300, -1366}, {kAt + 400, -2731}, {kAt + 960, 0}}, kFall},
+        {"a gliss up of 4 semitones", {{kAt + 300, 1366}, {kAt + 400, 2731}, {kAt + 960, 0}}, kGlissUp},
+        {"a rise of 45 cents into the note", {{kAt - 120, -410}, {kAt + 30, -102}, {kAt + 300, 0}}, kNone},
+        {"a scoop of a semitone", {{kAt - 120, -683}, {kAt + 30, 0}}, kScoop},
+    };
+    for (const auto& c : cases) {
+        Phrase p;
+        p.notes = {{0, 480, 67, 90}, {kAt, 480, 67, 90}, {kAt + 1920, 480, 65, 90}};
+        p.bends = c.bends;
+        for (const char* name : {"57", "08_03_57", "65"}) {
+            for (uint32_t seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + name + " seed " + std::to_string(seed));
+                const scriptharness::Run run = ConvertPhrase(p, name, BrassOrTrumpet(name), seed);
+                ASSERT_EQ(run.result, 1) << run.message;
+                const int code = CodesByStart(run).at(kAt);
+                const bool trumpet = std::string(name) == "65";
+                EXPECT_EQ(code == 4, c.shape == kScoop && !trumpet) << "scoop, code " << code;
+                EXPECT_EQ(code == 5 || code == 6, c.shape == kFall) << "fall, code " << code;
+                EXPECT_EQ(code == 7, c.shape == kGlissUp) << "gliss up, code " << code;
+                ExpectHeardAtPitch(run);
+            }
+        }
+    }
+}
+
 }  // namespace familyfaults
