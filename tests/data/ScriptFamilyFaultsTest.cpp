@@ -192,4 +192,72 @@ TEST(ScriptFamilyFaults, FallsGlissesAndScoopsNeedTheirDepth) {
     }
 }
 
+const char* const kStringScripts[] = {"49_0_2",   "49_1",     "49_1_1",   "49_1_2",   "49_1_3",
+                                      "49_2",     "50_0_2",   "50_1",     "50_2",     "8_2_50_1",
+                                      "8_2_50_2", "8_2_50_3", "8_4_50_1", "8_4_50_2", "8_4_50_3"};
+
+// A fast detached run of sixteenths with neighbour-note figures (C D C B C D E
+// D ...) is spiccato throughout: no note of it plays legato or sustained as a
+// trill would. A trill that alternates two keys a step apart twice or more
+// (a b a b a ...) in thirty-seconds is no spiccato.
+TEST(ScriptFamilyFaults, StringsTrillOnlyFromARealAlternation) {
+    constexpr DWORD kRunAt = 960, kTrillAt = 4800;
+    const int run[] = {60, 62, 60, 59, 60, 62, 64, 62, 60, 59, 57, 59, 60, 62, 60, 59};
+    Phrase p;
+    p.notes.push_back({0, 470, 60, 80});
+    for (int i = 0; i < 16; ++i) p.notes.push_back({DWORD(kRunAt + 120 * i), 90, run[i], 80 + (i % 4 == 0 ? 10 : 0)});
+    for (int i = 0; i < 9; ++i) p.notes.push_back({DWORD(kTrillAt + 60 * i), 55, i % 2 ? 74 : 72, 85});
+    p.notes.push_back({kTrillAt + 960, 470, 72, 80});
+    for (const char* name : kStringScripts) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run r = ConvertPhrase(p, name, FaultTarget(46, 2), seed);
+            ASSERT_EQ(r.result, 1) << r.message;
+            EXPECT_EQ(r.droppedNotes, 0);
+            for (const auto& [at, code] : CodesByStart(r)) {
+                if (at > kRunAt && at < kRunAt + 16 * 120) {
+                    EXPECT_TRUE(code == 4 || code == 5) << "run note at " << at << ": code " << code;
+                }
+                if (at >= kTrillAt && at < kTrillAt + 9 * 60) {
+                    EXPECT_FALSE(code == 4 || code == 5) << "trill note at " << at << ": code " << code;
+                }
+            }
+            ExpectHeardAtPitch(r);
+        }
+    }
+}
+
+// Repeated short double stops (two keys struck together again and again) are
+// a tremolo like a repeated single key: each key's notes are tied into its
+// first note, which plays the tremolo (code 6) over the whole run.
+TEST(ScriptFamilyFaults, StringsTieADoubleStopTremolo) {
+    constexpr DWORD kDoubleAt = 960, kSingleAt = 3840;
+    Phrase p;
+    p.notes.push_back({0, 470, 60, 80});
+    for (int i = 0; i < 6; ++i) {
+        p.notes.push_back({DWORD(kDoubleAt + 100 * i), 90, 64, 85});
+        p.notes.push_back({DWORD(kDoubleAt + 100 * i), 90, 67, 85});
+    }
+    for (int i = 0; i < 5; ++i) p.notes.push_back({DWORD(kSingleAt + 100 * i), 90, 69, 85});
+    p.notes.push_back({kSingleAt + 1440, 470, 67, 80});
+    for (const char* name : kStringScripts) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run r = ConvertPhrase(p, name, FaultTarget(46, 2), seed);
+            ASSERT_EQ(r.result, 1) << r.message;
+            const DWORD k = OutPerIn(r);
+            EXPECT_EQ(r.droppedNotes, 5 + 5 + 4) << "the ties leave one note per key and run";
+            std::map<int, int> tremolos;  // key -> count of tremolo notes
+            for (const HarnessNote& n : r.notes) {
+                if (!n.fromInput || n.code != 6) continue;
+                ++tremolos[n.out.key];
+                const DWORD lastStart = (n.in.key == 69 ? kSingleAt + 400 : kDoubleAt + 500) * k;
+                EXPECT_GT(n.out.start + n.out.length, lastStart) << "the tremolo spans its run: " << n.out;
+            }
+            EXPECT_EQ(tremolos, (std::map<int, int>{{64, 1}, {67, 1}, {69, 1}}));
+            ExpectHeardAtPitch(r);
+        }
+    }
+}
+
 }  // namespace familyfaults
