@@ -6,6 +6,7 @@
 // rule deletes is heard at the pitch the song plays it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -256,6 +257,50 @@ TEST(ScriptFamilyFaults, StringsTieADoubleStopTremolo) {
             }
             EXPECT_EQ(tremolos, (std::map<int, int>{{64, 1}, {67, 1}, {69, 1}}));
             ExpectHeardAtPitch(r);
+        }
+    }
+}
+
+// The choir's vowel (0 Hmm, 1 Wow, 2 Hee, 3 Aaa) from its code.
+int Vowel(long code) { return code <= 1 ? 0 : int(code / 2); }
+
+// Rhythmic stabs, one a beat with rests of 3/8 beat and accents up and down,
+// then after a rest of two beats a soft phrase that ends on a loud stab. The
+// choir holds the vowel of a phrase's first chord through the stabs; it takes
+// a new one after the long rest, and on the stab 70 steps louder, a phrase
+// start by its accent, a brighter one.
+TEST(ScriptFamilyFaults, ChoirHoldsTheVowelThroughAPhrase) {
+    const int velocities[] = {100, 60, 85, 45, 110, 50, 90, 70, 30, 35, 30, 100};
+    Phrase p;
+    std::vector<DWORD> starts;
+    for (int i = 0; i < 12; ++i) {
+        const DWORD at = DWORD(480 * i + (i >= 8 ? 960 : 0));
+        starts.push_back(at);
+        for (int key : {60, 64, 67}) p.notes.push_back({at, 120, key, velocities[i]});
+    }
+    const struct {
+        const char* script;
+        std::vector<int> vowels;  // per stab
+    } rows[] = {{"55_1", {3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 3}}, {"55_2", {3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 3}}};
+    for (const auto& row : rows) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(row.script) + " seed " + std::to_string(seed));
+            const scriptharness::Run r = ConvertPhrase(p, row.script, FaultTarget(54, 5), seed);
+            ASSERT_EQ(r.result, 1) << r.message;
+            EXPECT_EQ(r.droppedNotes, 0);
+            const DWORD k = OutPerIn(r);
+            std::vector<int> sung(starts.size(), -1);
+            for (const HarnessNote& n : r.notes) {
+                ASSERT_TRUE(n.fromInput) << n.out;
+                const size_t stab = size_t(std::find(starts.begin(), starts.end(), n.in.start / k) - starts.begin());
+                ASSERT_LT(stab, starts.size()) << n.in;
+                if (sung[stab] >= 0) {
+                    EXPECT_EQ(Vowel(n.code), sung[stab]) << "one vowel per chord: " << n.in;
+                }
+                sung[stab] = Vowel(n.code);
+            }
+            EXPECT_EQ(sung, row.vowels);
+            ExpectHeardAtPitch(r, true);
         }
     }
 }
