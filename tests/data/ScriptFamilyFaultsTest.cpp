@@ -305,4 +305,33 @@ TEST(ScriptFamilyFaults, ChoirHoldsTheVowelThroughAPhrase) {
     }
 }
 
+// The corpus songs' parts through the scripts these rules live in: every
+// note that no rule ties or deletes is heard at the pitch the song plays it
+// (the choir may fold it by octaves), bends and bend range as a synthesizer
+// reads them.
+TEST(ScriptFamilyFaults, CorpusPartsHeardAtTheirPitch) {
+    const struct {
+        const char* script;
+        scriptharness::Target target;
+        bool octaves;
+    } scripts[] = {{"57", FaultTarget(54, 3), false},     {"57_3", FaultTarget(54, 3), false},
+                   {"08_04_57", FaultTarget(54, 3), false}, {"65", FaultTarget(56, 3, 0), false},
+                   {"49_0_2", FaultTarget(46, 2), false}, {"8_2_50_3", FaultTarget(46, 2), false},
+                   {"55_1", FaultTarget(54, 5), true},    {"55_2", FaultTarget(54, 5), true},
+                   {"55_3", FaultTarget(54, 5), true},    {"55_6", FaultTarget(54, 5), true}};
+    for (const char* songName : {"pitchBendTest.mid", "bach_format0.mid", "claire_de_lune.mid"}) {
+        const phrasorcoretest::Bytes song = phrasorcoretest::Song(songName);
+        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
+        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
+            for (const auto& c : scripts) {
+                SCOPED_TRACE(std::string(songName) + " channel " + std::to_string(channel) + " " + c.script);
+                const scriptharness::Run r =
+                    scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(c.script), c.target);
+                ASSERT_EQ(r.result, 1) << r.message;
+                for (const std::string& fault : heardpitch::NotesOffPitch(r, channel, c.octaves)) ADD_FAILURE() << fault;
+            }
+        }
+    }
+}
+
 }  // namespace familyfaults
