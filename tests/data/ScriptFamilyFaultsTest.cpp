@@ -305,7 +305,8 @@ TEST(ScriptFamilyFaults, ChoirHoldsTheVowelThroughAPhrase) {
     }
 }
 
-// The corpus songs' parts through the scripts these rules live in: every
+// The corpus songs' parts through the scripts these rules live in (brass,
+// trumpet, strings, tenor sax, choir): every
 // note that no rule ties or deletes is heard at the pitch the song plays it
 // (the choir may fold it by octaves), bends and bend range as a synthesizer
 // reads them.
@@ -318,7 +319,8 @@ TEST(ScriptFamilyFaults, CorpusPartsHeardAtTheirPitch) {
                    {"08_04_57", FaultTarget(54, 3), false}, {"65", FaultTarget(56, 3, 0), false},
                    {"49_0_2", FaultTarget(46, 2), false}, {"8_2_50_3", FaultTarget(46, 2), false},
                    {"55_1", FaultTarget(54, 5), true},    {"55_2", FaultTarget(54, 5), true},
-                   {"55_3", FaultTarget(54, 5), true},    {"55_6", FaultTarget(54, 5), true}};
+                   {"55_3", FaultTarget(54, 5), true},    {"55_6", FaultTarget(54, 5), true},
+                   {"49_1", FaultTarget(46, 2), false},   {"83_1", FaultTarget(58, 4), false}};
     for (const char* songName : {"pitchBendTest.mid", "bach_format0.mid", "claire_de_lune.mid"}) {
         const phrasorcoretest::Bytes song = phrasorcoretest::Song(songName);
         const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
