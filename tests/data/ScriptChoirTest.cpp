@@ -82,10 +82,14 @@ TEST(ScriptChoir, MultiChoosesTheVowelByTheAttackAndKeepsItWhileJoined) {
         scriptharness::ConvertChannel(vocalsongs::SongOf(song), 0, scriptharness::LibraryScript("55_1"), ChoirTarget());
     ASSERT_EQ(run.result, 1) << run.message;
     // Velocities 15 to 127: below a quarter of the span Hmm, then Wow, Hee, Aaa.
+    // The chords come a beat apart with rests of half a beat: each 20 louder
+    // than the one before is a phrase start by its accent and takes its
+    // brighter vowel; the softer chord at 3360 keeps the Aaa in force (no rest
+    // of a beat before it).
     const struct {
         DWORD start;  // input ticks
         long code;
-    } kExpected[] = {{0, 1},     {480, 1},   {960, 2},    {1440, 4},   {1920, 6},   {3360, 4},
+    } kExpected[] = {{0, 1},     {480, 1},   {960, 2},    {1440, 4},   {1920, 6},   {3360, 6},
                      {4800, 4},  {5280, 5},  {7200, 5},   {8640, 2},   {10560, 3},  {13440, 1},
                      {13920, 0}, {16320, 6}, {17760, 7}};
     for (const auto& want : kExpected) {
