@@ -13,6 +13,7 @@
 #include "tests/CorpusFiles.h"
 #include "tests/SmfBuild.h"
 #include "tests/driver/PhrasorCoreFixture.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST(ParamRunCore, ScriptRangeIsInForceAtEveryBend) {
 
 // The lines of a script of the program folder.
 phrasorcoretest::Script ParamScriptFile(const char* name) {
-    std::ifstream in(std::string(VEXA_SOURCE_DIR "/data/scripts/") + name, std::ios::binary);
+    std::ifstream in((testpaths::SourceDir() + "/data/scripts/") + name, std::ios::binary);
     phrasorcoretest::Script lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -189,7 +190,7 @@ phrasorcoretest::Script ParamScriptFile(const char* name) {
 }
 
 Bytes ParamEdgeSong(const char* name) {
-    const std::string text = corpustest::FileBytes(std::filesystem::path(VEXA_CORPUS) / "smf-edge" / name);
+    const std::string text = corpustest::FileBytes(std::filesystem::path(testpaths::Corpus()) / "smf-edge" / name);
     return Bytes(text.begin(), text.end());
 }
 
