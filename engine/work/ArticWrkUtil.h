@@ -19,6 +19,8 @@
 // (ArticWrkUtilConv.cpp), the pitch slide writers (ArticWrkUtilSlide.cpp),
 // phrase-file insertion (ArticWrkUtilPhrase.cpp), ornaments
 // (ArticWrkUtilOrnament.cpp) and time mapping (ArticWrkUtilTimeMap.cpp).
+#include <vector>
+
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ExString.h"
 #include "platform/Collections.h"
@@ -143,8 +145,14 @@ public:
     static int IsChord(CArticWrkEvnt* a, CArticWrkEvnt* b, INT64 window, double ratio, INT64 cap);
     static int GetChordEvnt(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* evnt, double window,
                             double ratio, double cap);
+    // evnt, then the notes after it (by number, over all tracks) each forming
+    // a chord (IsChord) with every note listed before it; the first that does
+    // not ends the list. What the list held before counts as listed.
     static int GetChordEvnt3(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* evnt, double window,
                              double ratio, double cap);
+    // The same into *out, emptied first (its storage serves the next call).
+    static int CollectChordEvnt3(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* out, CArticWrkEvnt* evnt,
+                                 double window, double ratio, double cap);
     static int GetWrkHarmoNote(CArticWrkEvnt* evnt, INT64 margin, CArticWrkEvntList* list);
     static INT64 GetPrevRest(CArticWrkEvnt* evnt);
     static INT64 GetWrkPrevRest(CArticWrkEvnt* evnt);

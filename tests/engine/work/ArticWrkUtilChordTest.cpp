@@ -1,0 +1,173 @@
+// The notes that form a chord with every note taken before them
+// (CArticWrkUtil::GetChordEvnt3, CollectChordEvnt3), judged against the
+// definition worked member by member, over groups that start at one tick,
+// with the work data edited between the searches as the scripts edit it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/work/ArticWrkUtil.h"
+#include "platform/Numbers.h"
+#include "UtilFixture.h"
+
+namespace {
+
+using ChordNotes = std::vector<CArticWrkEvnt*>;
+
+// The chord by its definition: ev, then each following note (by number, over
+// all tracks, other events passed over) that IsChord accepts against every
+// note taken so far; the first that fails, or a number without an event,
+// ends it.
+ChordNotes DefinedChord(const CArticWrk& wrk, CArticWrkEvnt* ev, double window, double ratio, double cap) {
+    ChordNotes taken{ev};
+    for (ULONG n = ev->GetEvntNo() + 1;; ++n) {
+        CArticWrkEvnt* q = wrk.GetEvntInEvntPosArray(n, 1);
+        if (!q) break;
+        if (q->GetStatus() != 0x90) continue;
+        bool all = true;
+        for (CArticWrkEvnt* m : taken)
+            all = all && CArticWrkUtil::IsChord(m, q, DoubleToInt64(window), ratio, DoubleToInt64(cap)) != 0;
+        if (!all) break;
+        taken.push_back(q);
+    }
+    return taken;
+}
+
+struct ChordArgs {
+    double window, ratio, cap;
+};
+
+// The arguments the scripts pass (0, 0, 0) and others that make the need,
+// the window and the cap matter, with values at the edges of the arithmetic.
+const ChordArgs kChordArgs[] = {
+    {0, 0, 0},
+    {30, 0.5, 1000},
+    {30, 0.5, 240},
+    {0, 1.0, 100000},
+    {-10, 0.5, 1000},               // a window that looks back: only earlier notes
+    {1000, -0.5, 1000},             // a negative share: any overlap will do
+    {30, std::nan(""), 1000},       // the need is not a number
+    {30, 1e300, 1000},              // the need overflows
+    {30, 0.5, -5},                  // a negative cap
+    {9.0e18, 0.5, 1000},            // a window too large to sum with a time
+    {-1.0e19, 0.5, 1000},           // a window that does not fit in 64 bits
+    {30, 0.25, 1e30},
+};
+
+}  // namespace
+
+class ChordGroupTest : public wrktest::UtilTest {
+public:
+    // Takes the event out of the work data: its number is left without one.
+    void Delete(CArticWrkEvnt* e) { wrk.DeleteEvnt(e); }
+
+protected:
+    CArticWrkTrk* own = wrktest::AddTrack(wrk, 1, 1);
+    CArticWrkTrk* other = wrktest::AddTrack(wrk, 2, 0);
+    CArticWrkBlk* blk = wrktest::AddBlock(own);
+    CArticWrkBlk* side = wrktest::AddBlock(other);
+
+    // Both ways of asking give the defined chord of ev for every row of
+    // arguments; the list form also keeps what the list held and counts it.
+    void ExpectDefinedChords(CArticWrkEvnt* ev, const std::string& what) {
+        for (const ChordArgs& a : kChordArgs) {
+            const ChordNotes want = DefinedChord(wrk, ev, a.window, a.ratio, a.cap);
+            const std::string where = what + " window " + std::to_string(a.window) + " ratio " +
+                                      std::to_string(a.ratio) + " cap " + std::to_string(a.cap);
+            ChordNotes got{nullptr, ev};  // stale contents go
+            EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, ev, a.window, a.ratio, a.cap), 0) << where;
+            EXPECT_EQ(got, want) << where;
+            CArticWrkEvntList list;
+            EXPECT_EQ(CArticWrkUtil::GetChordEvnt3(&wrk, &list, ev, a.window, a.ratio, a.cap), 0) << where;
+            EXPECT_EQ(wrktest::Items(list), want) << where;
+        }
+    }
+};
+
+TEST_F(ChordGroupTest, EveryNoteOfAMixedGroupGetsTheDefinedChord) {
+    // Numbers in time order; 10 is missing, so the search never reaches 11.
+    ChordNotes notes = {
+        wrktest::AddNote(blk, 1, 0, 60, 480),
+        wrktest::AddNote(blk, 2, 0, 64, 100),   // short: the least end, the least need
+        wrktest::AddNote(side, 4, 0, 50, 400),  // an unselected track counts too
+        wrktest::AddNote(blk, 5, 10, 67, 480),
+        wrktest::AddNote(blk, 6, 60, 72, 480),
+        wrktest::AddNote(blk, 7, 60, 74, 0),    // never sounds
+        wrktest::AddNote(blk, 8, 60, 76, 480),
+        wrktest::AddNote(blk, 9, 90, 79, 300),
+        wrktest::AddNote(blk, 11, 90, 81, 480),
+    };
+    wrktest::AddCc(blk, 3, 0, 7, 100);  // passed over
+    for (CArticWrkEvnt* ev : notes) ExpectDefinedChords(ev, "note " + std::to_string(ev->GetEvntNo()));
+
+    // Worked by hand: with a share of 0.5, the 400-tick note needs 200 of the
+    // first note and 50 of the 100-tick one; it overlaps them by 400 and 100.
+    // The note at 10 is within the window; the notes at 60 are not.
+    ChordNotes got;
+    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[0], 30, 0.5, 1000), 0);
+    EXPECT_EQ(got, (ChordNotes{notes[0], notes[1], notes[2], notes[3]}));
+    // The scripts' arguments: a chord is every note starting at the first's tick while all sound.
+    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[4], 0, 0, 0), 0);
+    EXPECT_EQ(got, (ChordNotes{notes[4]}));  // the silent note at the same tick ends it
+    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[5], 0, 0, 0), 0);
+    EXPECT_EQ(got, (ChordNotes{notes[5]}));  // nothing sounds with a silent note
+    // The note at 90 overlaps the one at 60 by 300 of the 150 needed; number 10 has no event.
+    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[6], 30, 0.5, 1000), 0);
+    EXPECT_EQ(got, (ChordNotes{notes[6], notes[7]}));
+}
+
+TEST_F(ChordGroupTest, SearchesFollowEditsMadeBetweenThem) {
+    // A chord of six notes at one tick, asked for note by note as a script
+    // does, the work data edited after every search: no answer may come from
+    // the data as it stood before.
+    ChordNotes notes;
+    for (ULONG i = 0; i < 6; ++i) notes.push_back(wrktest::AddNote(blk, i + 1, 480, BYTE(40 + i), 480));
+    ChordNotes got;
+    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[0], 0, 0, 0), 0);
+    EXPECT_EQ(got, notes);
+    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[1], 0, 0, 0), 0);
+    EXPECT_EQ(got, ChordNotes(notes.begin() + 1, notes.end()));
+
+    struct Edit {
+        const char* what;
+        void (*apply)(ChordGroupTest&, ChordNotes&);
+        size_t askFor;       // the note searched from after the edit
+        ChordNotes::size_type ends;  // the chord from there with (0, 0, 0): notes[askFor .. ends)
+    };
+    const Edit edits[] = {
+        {"the fourth note falls silent", [](ChordGroupTest&, ChordNotes& n) { n[3]->SetGateTime(0); }, 0, 3},
+        {"it sounds again, shorter", [](ChordGroupTest&, ChordNotes& n) { n[3]->SetGateTime(10); }, 1, 6},
+        {"the third note starts a tick later", [](ChordGroupTest&, ChordNotes& n) { n[2]->SetTime(481, 1); }, 0, 2},
+        {"it comes back", [](ChordGroupTest&, ChordNotes& n) { n[2]->SetTime(480, 1); }, 0, 6},
+        {"the fifth note becomes a controller",
+         [](ChordGroupTest&, ChordNotes& n) { n[4]->SetStatus(0xB0); }, 2, 6},
+        {"the second note leaves the work data",
+         [](ChordGroupTest& t, ChordNotes& n) {
+             t.Delete(n[1]);
+             n[1] = nullptr;
+         },
+         0, 1},
+        {"the last note falls silent", [](ChordGroupTest&, ChordNotes& n) { n[5]->SetGateTime(0); }, 2, 5},
+    };
+    for (const Edit& e : edits) {
+        e.apply(*this, notes);
+        CArticWrkEvnt* ev = notes[e.askFor];
+        ExpectDefinedChords(ev, e.what);
+        ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, ev, 0, 0, 0), 0) << e.what;
+        ChordNotes want;
+        for (size_t i = e.askFor; i < e.ends; ++i)
+            if (notes[i] && notes[i]->GetStatus() == 0x90) want.push_back(notes[i]);
+        EXPECT_EQ(got, want) << e.what;
+    }
+}
+
+TEST_F(ChordGroupTest, NoSearchForAnEventOfAnotherWorkData) {
+    CArticWrkEvnt* ev = wrktest::AddNote(blk, 1, 0, 60, 480);
+    CArticWrk another;
+    ChordNotes got{ev};
+    EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&another, &got, ev, 0, 0, 0), 1);
+    EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, nullptr, ev, 0, 0, 0), 1);
+    EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, nullptr, 0, 0, 0), 1);
+}
