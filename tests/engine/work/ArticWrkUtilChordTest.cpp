@@ -10,6 +10,7 @@
 
 #include "engine/work/ArticWrkUtil.h"
 #include "platform/Numbers.h"
+#include "ContFixture.h"
 #include "UtilFixture.h"
 
 namespace {
@@ -170,4 +171,46 @@ TEST_F(ChordGroupTest, NoSearchForAnEventOfAnotherWorkData) {
     EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&another, &got, ev, 0, 0, 0), 1);
     EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, nullptr, ev, 0, 0, 0), 1);
     EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, nullptr, 0, 0, 0), 1);
+}
+
+// The bend queries a script asks at every note of a chord, with no bend in
+// the work data (answered without walking the chord) and after one is added.
+class ChordBendTest : public wrktest::ContTest {
+public:
+    void Delete(CArticWrkEvnt* e) { wrk.DeleteEvnt(e); }
+};
+
+TEST_F(ChordBendTest, BendQueriesAtEveryNoteOfAChordFollowABendAddedAndTakenAway) {
+    std::vector<CArticWrkEvnt*> chord;
+    for (int i = 0; i < 40; ++i) chord.push_back(PutNote(480, BYTE(30 + i), 480));
+    struct Answer {
+        short level;  // GetPbLevel(note, 600)
+        int exist;    // GetAreaPbMaxMin(note, 200, 960)
+        double max, min;
+    };
+    const auto expectAll = [&](const Answer& want, const char* what) {
+        for (CArticWrkEvnt* note : chord) {
+            EXPECT_EQ(CArticWrkUtil::GetPbLevel(note, 600, 0), want.level) << what;
+            int exist = -1;
+            double max = -99, min = 99;
+            EXPECT_EQ(CArticWrkUtil::GetAreaPbMaxMin(note, 200, 960, &exist, &max, &min), 0) << what;
+            EXPECT_EQ(exist, want.exist) << what;
+            EXPECT_DOUBLE_EQ(max, want.max) << what;
+            EXPECT_DOUBLE_EQ(min, want.min) << what;
+        }
+    };
+    wrk.GetNotesInTimeOrder();
+    wrk.GetNotesInTimeOrder();  // the data stood still between two queries: indexed
+    ASSERT_TRUE(wrk.ResolvesNoBend());
+    expectAll({0, 0, 0.0, 0.0}, "no bend");
+    // A bend at 240, numbered after the chord: the walk up from each note meets it.
+    CArticWrkEvnt* bend = PutBend(240, 4096);
+    const double semitones = 4096.0 / 8192.0 * double(CArticWrkUtil::GetPbRangeWrk(blk, 240));
+    expectAll({4096, 1, semitones, 0.0}, "a bend added");
+    wrk.GetNotesInTimeOrder();
+    wrk.GetNotesInTimeOrder();
+    EXPECT_FALSE(wrk.ResolvesNoBend());
+    expectAll({4096, 1, semitones, 0.0}, "a bend added, indexed");
+    Delete(bend);
+    expectAll({0, 0, 0.0, 0.0}, "the bend taken away");
 }
