@@ -407,8 +407,8 @@ void ChordSong(benchmark::State& state, BYTE program) {
         return;
     }
     std::string error;
+    ChildRun run;
     for (auto _ : state) {
-        ChildRun run;
         if (!RunInChild(job, &run, &error)) {
             state.SkipWithError(error.c_str());
             return;
@@ -416,6 +416,7 @@ void ChordSong(benchmark::State& state, BYTE program) {
         state.SetIterationTime(run.seconds);
     }
     state.counters["notes"] = double(state.range(0));
+    state.counters["child_cpu_s"] = run.cpuSeconds;
 }
 
 // FNV-1a of the bytes.

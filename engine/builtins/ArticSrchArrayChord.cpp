@@ -91,7 +91,7 @@ int CArticSrchPutArrayEvntChord2::Gather(CArticWrk* wrk, std::vector<CArticWrkEv
 
 int CArticSrchPutArrayEvntChord3::Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev,
                                          double window, double ratio, double cap) {
-    return CArticWrkUtil::CollectChordEvnt3(wrk, found, ev, window, ratio, cap);
+    return m_Search.Collect(wrk, ev, window, ratio, cap, found);
 }
 
 int CArticSrchPutArrayEvntChord2::Search() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/builtins/ArticSrchArrayFill.h"
+#include "engine/work/ArticWrkChordSearch.h"
 
 // SetAryNoteInfoType(sw, ary, idx, v): when sw is not 0, slot idx of every
 // event of ary := v truncated (clamped to 32 bits).
@@ -79,4 +80,8 @@ public:
 protected:
     int Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev, double window, double ratio,
                double cap) override;
+
+private:
+    // The line is run note after note: each chord is found once.
+    CArticWrkChordSearch m_Search;
 };

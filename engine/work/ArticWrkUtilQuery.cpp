@@ -1,9 +1,12 @@
-// Note neighbourhood, chord, rest, area, near-time, key and sorting queries of CArticWrkUtil.
+// Note neighbourhood, chord, rest, area, near-time, key and sorting queries of CArticWrkUtil,
+// and the chord search of CArticWrkChordSearch.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticUtil.h"
+#include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
@@ -550,6 +553,8 @@ int CArticWrkUtil::GetChordEvnt(CArticWrk* wrk, CArticWrkEvntList* list, CArticW
     return 0;
 }
 
+// ---- Chords found note after note (CArticWrkChordSearch)
+
 namespace {
 
 // What IsChord(m, q, window, ratio, cap) asks of a note q for every note m
@@ -614,29 +619,63 @@ private:
     std::vector<Length> m_Lengths;
 };
 
-// Appends to *members (the notes listed so far, none null) the notes after
-// evnt, in number order over all tracks, each forming a chord with every
-// note listed before it; the first that does not ends the search, as does a
-// number without an event.
-void TakeChordNotes(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 window, double ratio, INT64 cap,
-                    std::vector<CArticWrkEvnt*>* members) {
+}  // namespace
+
+int64_t CArticWrkChordSearch::Walk(CArticWrk* wrk, int64_t n, INT64 window, double ratio, INT64 cap,
+                                   std::vector<CArticWrkEvnt*>* members, size_t first) {
     ChordMemberBounds bounds(window, ratio, cap);
-    for (const CArticWrkEvnt* m : *members) bounds.Add(m);
-    for (int64_t n = int64_t(evnt->GetEvntNo()) + 1;; ++n) {
+    for (size_t i = first; i < members->size(); ++i) bounds.Add((*members)[i]);
+    for (;; ++n) {
         CArticWrkEvnt* q = n <= int64_t(kMaxEvntNo) ? wrk->GetEvntInEvntPosArray(ULONG(n), 1) : nullptr;
-        if (!q) break;
-        if (!IsNote(q)) continue;
-        const bool all = bounds.Judges(q) ? bounds.TakesAll(q)
-                                        : std::all_of(members->begin(), members->end(), [&](CArticWrkEvnt* m) {
-                                              return CArticWrkUtil::IsChord(m, q, window, ratio, cap) != 0;
-                                          });
-        if (!all) break;
+        if (!q) return -1;
+        if (q->GetStatus() != 0x90) continue;
+        const bool all = bounds.Judges(q)
+                             ? bounds.TakesAll(q)
+                             : std::all_of(members->begin() + std::ptrdiff_t(first), members->end(),
+                                           [&](CArticWrkEvnt* m) {
+                                               return CArticWrkUtil::IsChord(m, q, window, ratio, cap) != 0;
+                                           });
+        if (!all) return n;
         members->push_back(q);
         bounds.Add(q);
     }
 }
 
-}  // namespace
+void CArticWrkChordSearch::TakeNotes(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 window, double ratio, INT64 cap,
+                                     std::vector<CArticWrkEvnt*>* members) {
+    Walk(wrk, int64_t(evnt->GetEvntNo()) + 1, window, ratio, cap, members, 0);
+}
+
+int CArticWrkChordSearch::Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap,
+                                  std::vector<CArticWrkEvnt*>* out) {
+    CArticWrkBlk* blk = evnt ? evnt->GetOwner() : nullptr;
+    CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+    if (!wrk || !out || !trk || trk->GetOwner() != wrk) return 1;
+    const INT64 win = DoubleToInt64(window), capTicks = DoubleToInt64(cap);
+    uint64_t ratioBits = 0;
+    std::memcpy(&ratioBits, &ratio, sizeof ratioBits);
+    const uint64_t now = CArticWrkEdits::Now();
+    const bool next = m_pWrk == wrk && m_At == now && m_Window == win && m_Cap == capTicks &&
+                      m_RatioBits == ratioBits && m_First + 1 < m_Found.size() && m_Found[m_First + 1] == evnt;
+    if (next) {
+        // Every note of the last chord after its head was judged against more
+        // notes than it is now: it stays. The note that ended it is judged
+        // again, against fewer; a number without an event ends this one too.
+        ++m_First;
+        if (m_StopNo >= 0) m_StopNo = Walk(wrk, m_StopNo, win, ratio, capTicks, &m_Found, m_First);
+    } else {
+        m_Found.assign(1, evnt);
+        m_First = 0;
+        m_StopNo = Walk(wrk, int64_t(evnt->GetEvntNo()) + 1, win, ratio, capTicks, &m_Found, 0);
+        m_pWrk = wrk;
+        m_Window = win;
+        m_Cap = capTicks;
+        m_RatioBits = ratioBits;
+    }
+    m_At = now;
+    out->assign(m_Found.begin() + std::ptrdiff_t(m_First), m_Found.end());
+    return 0;
+}
 
 int CArticWrkUtil::GetChordEvnt3(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* evnt, double window,
                                  double ratio, double cap) {
@@ -647,7 +686,7 @@ int CArticWrkUtil::GetChordEvnt3(CArticWrk* wrk, CArticWrkEvntList* list, CArtic
     for (POSITION p = list->GetHeadPosition(); p;)
         if (CArticWrkEvnt* m = list->GetNext(p)) members.push_back(m);
     const size_t listed = members.size();
-    TakeChordNotes(wrk, evnt, DoubleToInt64(window), ratio, DoubleToInt64(cap), &members);
+    CArticWrkChordSearch::TakeNotes(wrk, evnt, DoubleToInt64(window), ratio, DoubleToInt64(cap), &members);
     for (size_t i = listed; i < members.size(); ++i) list->AddTail(members[i]);
     return 0;
 }
@@ -656,7 +695,7 @@ int CArticWrkUtil::CollectChordEvnt3(CArticWrk* wrk, std::vector<CArticWrkEvnt*>
                                      double window, double ratio, double cap) {
     if (!wrk || !out || !evnt || !BelongsTo(evnt, wrk)) return 1;
     out->assign(1, evnt);
-    TakeChordNotes(wrk, evnt, DoubleToInt64(window), ratio, DoubleToInt64(cap), out);
+    CArticWrkChordSearch::TakeNotes(wrk, evnt, DoubleToInt64(window), ratio, DoubleToInt64(cap), out);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // The notes that form a chord with every note taken before them
-// (CArticWrkUtil::GetChordEvnt3, CollectChordEvnt3), judged against the
+// (CArticWrkUtil::GetChordEvnt3, CollectChordEvnt3, CArticWrkChordSearch), judged against the
 // definition worked member by member, over groups that start at one tick,
 // with the work data edited between the searches as the scripts edit it.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "platform/Numbers.h"
 #include "ContFixture.h"
@@ -120,48 +121,101 @@ TEST_F(ChordGroupTest, EveryNoteOfAMixedGroupGetsTheDefinedChord) {
 }
 
 TEST_F(ChordGroupTest, SearchesFollowEditsMadeBetweenThem) {
-    // A chord of six notes at one tick, asked for note by note as a script
-    // does, the work data edited after every search: no answer may come from
-    // the data as it stood before.
-    ChordNotes notes;
-    for (ULONG i = 0; i < 6; ++i) notes.push_back(wrktest::AddNote(blk, i + 1, 480, BYTE(40 + i), 480));
+    // A chord of six notes at one tick (numbers 1-6), asked for note by note
+    // as a script line asks (one search kept across the calls), the work data
+    // edited between two calls where the second asks for the second note of
+    // the chord found first: an answer kept from before the edit is wrong.
+    ChordNotes n;
+    for (ULONG i = 0; i < 6; ++i) n.push_back(wrktest::AddNote(blk, i + 1, 480, BYTE(40 + i), 480));
+    CArticWrkChordSearch search;
     ChordNotes got;
-    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[0], 0, 0, 0), 0);
-    EXPECT_EQ(got, notes);
-    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[1], 0, 0, 0), 0);
-    EXPECT_EQ(got, ChordNotes(notes.begin() + 1, notes.end()));
+    ASSERT_EQ(search.Collect(&wrk, n[0], 0, 0, 0, &got), 0);
+    EXPECT_EQ(got, n);
+    ASSERT_EQ(search.Collect(&wrk, n[1], 0, 0, 0, &got), 0);
+    EXPECT_EQ(got, ChordNotes(n.begin() + 1, n.end()));
 
     struct Edit {
         const char* what;
+        size_t before;  // the note asked for before the edit
         void (*apply)(ChordGroupTest&, ChordNotes&);
-        size_t askFor;       // the note searched from after the edit
-        ChordNotes::size_type ends;  // the chord from there with (0, 0, 0): notes[askFor .. ends)
+        size_t after;  // the note asked for after it, the second of the chord of `before`
+        std::vector<size_t> chord;  // its chord with (0, 0, 0), worked by hand
     };
     const Edit edits[] = {
-        {"the fourth note falls silent", [](ChordGroupTest&, ChordNotes& n) { n[3]->SetGateTime(0); }, 0, 3},
-        {"it sounds again, shorter", [](ChordGroupTest&, ChordNotes& n) { n[3]->SetGateTime(10); }, 1, 6},
-        {"the third note starts a tick later", [](ChordGroupTest&, ChordNotes& n) { n[2]->SetTime(481, 1); }, 0, 2},
-        {"it comes back", [](ChordGroupTest&, ChordNotes& n) { n[2]->SetTime(480, 1); }, 0, 6},
-        {"the fifth note becomes a controller",
-         [](ChordGroupTest&, ChordNotes& n) { n[4]->SetStatus(0xB0); }, 2, 6},
-        {"the second note leaves the work data",
-         [](ChordGroupTest& t, ChordNotes& n) {
-             t.Delete(n[1]);
-             n[1] = nullptr;
+        {"the fourth note falls silent", 0, [](ChordGroupTest&, ChordNotes& c) { c[3]->SetGateTime(0); }, 1, {1, 2}},
+        {"it sounds again, shorter", 1, [](ChordGroupTest&, ChordNotes& c) { c[3]->SetGateTime(10); }, 2,
+         {2, 3, 4, 5}},
+        {"the fifth note starts a tick later", 2, [](ChordGroupTest&, ChordNotes& c) { c[4]->SetTime(481, 1); }, 3,
+         {3}},
+        {"it comes back", 2, [](ChordGroupTest&, ChordNotes& c) { c[4]->SetTime(480, 1); }, 3, {3, 4, 5}},
+        {"the third note becomes a controller", 0, [](ChordGroupTest&, ChordNotes& c) { c[2]->SetStatus(0xB0); },
+         1, {1, 3, 4, 5}},
+        {"the fourth note leaves the work data", 0,
+         [](ChordGroupTest& t, ChordNotes& c) {
+             t.Delete(c[3]);
+             c[3] = nullptr;
          },
-         0, 1},
-        {"the last note falls silent", [](ChordGroupTest&, ChordNotes& n) { n[5]->SetGateTime(0); }, 2, 5},
+         1, {1}},
     };
     for (const Edit& e : edits) {
-        e.apply(*this, notes);
-        CArticWrkEvnt* ev = notes[e.askFor];
-        ExpectDefinedChords(ev, e.what);
-        ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, ev, 0, 0, 0), 0) << e.what;
+        ASSERT_EQ(search.Collect(&wrk, n[e.before], 0, 0, 0, &got), 0) << e.what;
+        ASSERT_GE(got.size(), 2u) << e.what;
+        ASSERT_EQ(got[1], n[e.after]) << e.what;
+        e.apply(*this, n);
         ChordNotes want;
-        for (size_t i = e.askFor; i < e.ends; ++i)
-            if (notes[i] && notes[i]->GetStatus() == 0x90) want.push_back(notes[i]);
+        for (size_t i : e.chord) want.push_back(n[i]);
+        ASSERT_EQ(search.Collect(&wrk, n[e.after], 0, 0, 0, &got), 0) << e.what;
         EXPECT_EQ(got, want) << e.what;
+        EXPECT_EQ(got, DefinedChord(wrk, n[e.after], 0, 0, 0)) << e.what;
+        ExpectDefinedChords(n[e.after], e.what);
     }
+}
+
+TEST_F(ChordGroupTest, ASearchKeptAcrossCallsGivesTheDefinedChords) {
+    ChordNotes notes = {
+        wrktest::AddNote(blk, 1, 0, 60, 480),   wrktest::AddNote(blk, 2, 0, 64, 100),
+        wrktest::AddNote(side, 4, 0, 50, 400),  wrktest::AddNote(blk, 5, 10, 67, 480),
+        wrktest::AddNote(blk, 6, 60, 72, 480),  wrktest::AddNote(blk, 7, 60, 74, 0),
+        wrktest::AddNote(blk, 8, 60, 76, 480),  wrktest::AddNote(blk, 9, 90, 79, 300),
+        wrktest::AddNote(blk, 11, 90, 81, 480),
+    };
+    wrktest::AddCc(blk, 3, 0, 7, 100);
+    CArticWrkChordSearch search;
+    ChordNotes got;
+    // In number order (the way a script walks), then backwards, each chord
+    // followed by the chord of its second note; the arguments change between rows.
+    for (const ChordArgs& a : kChordArgs) {
+        std::vector<CArticWrkEvnt*> order(notes.begin(), notes.end());
+        order.insert(order.end(), notes.rbegin(), notes.rend());
+        for (CArticWrkEvnt* ev : order) {
+            ASSERT_EQ(search.Collect(&wrk, ev, a.window, a.ratio, a.cap, &got), 0);
+            EXPECT_EQ(got, DefinedChord(wrk, ev, a.window, a.ratio, a.cap))
+                << ev->GetEvntNo() << " window " << a.window << " ratio " << a.ratio << " cap " << a.cap;
+            if (got.size() < 2) continue;
+            // One step on, to the chord's second note: what the search keeps.
+            CArticWrkEvnt* second = got[1];
+            ASSERT_EQ(search.Collect(&wrk, second, a.window, a.ratio, a.cap, &got), 0);
+            EXPECT_EQ(got, DefinedChord(wrk, second, a.window, a.ratio, a.cap)) << second->GetEvntNo();
+        }
+    }
+}
+
+TEST_F(ChordGroupTest, TheNoteThatEndedAChordIsJudgedAgainWithoutItsHead) {
+    // With a window of 300: the note at 200 starts after the first note has
+    // ended, so it ends the first chord, but it sounds with the second note.
+    CArticWrkEvnt* a = wrktest::AddNote(blk, 1, 0, 60, 100);
+    CArticWrkEvnt* b = wrktest::AddNote(blk, 2, 0, 64, 480);
+    CArticWrkEvnt* c = wrktest::AddNote(blk, 3, 200, 67, 480);
+    CArticWrkChordSearch search;
+    ChordNotes got;
+    ASSERT_EQ(search.Collect(&wrk, a, 300, 0, 0, &got), 0);
+    EXPECT_EQ(got, (ChordNotes{a, b}));
+    ASSERT_EQ(search.Collect(&wrk, b, 300, 0, 0, &got), 0);
+    EXPECT_EQ(got, (ChordNotes{b, c}));
+    // The same arguments but another window: nothing is kept from the last search.
+    ASSERT_EQ(search.Collect(&wrk, a, 300, 0, 0, &got), 0);
+    ASSERT_EQ(search.Collect(&wrk, b, 100, 0, 0, &got), 0);
+    EXPECT_EQ(got, (ChordNotes{b}));
 }
 
 TEST_F(ChordGroupTest, NoSearchForAnEventOfAnotherWorkData) {
@@ -171,6 +225,10 @@ TEST_F(ChordGroupTest, NoSearchForAnEventOfAnotherWorkData) {
     EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&another, &got, ev, 0, 0, 0), 1);
     EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, nullptr, ev, 0, 0, 0), 1);
     EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, nullptr, 0, 0, 0), 1);
+    CArticWrkChordSearch search;
+    EXPECT_EQ(search.Collect(&another, ev, 0, 0, 0, &got), 1);
+    EXPECT_EQ(search.Collect(&wrk, nullptr, 0, 0, 0, &got), 1);
+    EXPECT_EQ(search.Collect(nullptr, ev, 0, 0, 0, &got), 1);
 }
 
 // The bend queries a script asks at every note of a chord, with no bend in
