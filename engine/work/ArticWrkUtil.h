@@ -19,8 +19,6 @@
 // (ArticWrkUtilConv.cpp), the pitch slide writers (ArticWrkUtilSlide.cpp),
 // phrase-file insertion (ArticWrkUtilPhrase.cpp), ornaments
 // (ArticWrkUtilOrnament.cpp) and time mapping (ArticWrkUtilTimeMap.cpp).
-#include <vector>
-
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ExString.h"
 #include "platform/Collections.h"
@@ -150,9 +148,6 @@ public:
     // not ends the list. What the list held before counts as listed.
     static int GetChordEvnt3(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* evnt, double window,
                              double ratio, double cap);
-    // The same into *out, emptied first (its storage serves the next call).
-    static int CollectChordEvnt3(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* out, CArticWrkEvnt* evnt,
-                                 double window, double ratio, double cap);
     static int GetWrkHarmoNote(CArticWrkEvnt* evnt, INT64 margin, CArticWrkEvntList* list);
     static INT64 GetPrevRest(CArticWrkEvnt* evnt);
     static INT64 GetWrkPrevRest(CArticWrkEvnt* evnt);

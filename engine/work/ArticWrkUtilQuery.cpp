@@ -691,14 +691,6 @@ int CArticWrkUtil::GetChordEvnt3(CArticWrk* wrk, CArticWrkEvntList* list, CArtic
     return 0;
 }
 
-int CArticWrkUtil::CollectChordEvnt3(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* out, CArticWrkEvnt* evnt,
-                                     double window, double ratio, double cap) {
-    if (!wrk || !out || !evnt || !BelongsTo(evnt, wrk)) return 1;
-    out->assign(1, evnt);
-    CArticWrkChordSearch::TakeNotes(wrk, evnt, DoubleToInt64(window), ratio, DoubleToInt64(cap), out);
-    return 0;
-}
-
 int CArticWrkUtil::GetWrkHarmoNote(CArticWrkEvnt* evnt, INT64 margin, CArticWrkEvntList* list) {
     if (!evnt || !list) return 1;
     CArticWrk* wrk = WrkOf(evnt);

@@ -1,5 +1,5 @@
 // The notes that form a chord with every note taken before them
-// (CArticWrkUtil::GetChordEvnt3, CollectChordEvnt3, CArticWrkChordSearch), judged against the
+// (CArticWrkUtil::GetChordEvnt3, CArticWrkChordSearch), judged against the
 // definition worked member by member, over groups that start at one tick,
 // with the work data edited between the searches as the scripts edit it.
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ protected:
             const std::string where = what + " window " + std::to_string(a.window) + " ratio " +
                                       std::to_string(a.ratio) + " cap " + std::to_string(a.cap);
             ChordNotes got{nullptr, ev};  // stale contents go
-            EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, ev, a.window, a.ratio, a.cap), 0) << where;
+            EXPECT_EQ(CArticWrkChordSearch().Collect(&wrk, ev, a.window, a.ratio, a.cap, &got), 0) << where;
             EXPECT_EQ(got, want) << where;
             CArticWrkEvntList list;
             EXPECT_EQ(CArticWrkUtil::GetChordEvnt3(&wrk, &list, ev, a.window, a.ratio, a.cap), 0) << where;
@@ -108,15 +108,15 @@ TEST_F(ChordGroupTest, EveryNoteOfAMixedGroupGetsTheDefinedChord) {
     // first note and 50 of the 100-tick one; it overlaps them by 400 and 100.
     // The note at 10 is within the window; the notes at 60 are not.
     ChordNotes got;
-    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[0], 30, 0.5, 1000), 0);
+    ASSERT_EQ(CArticWrkChordSearch().Collect(&wrk, notes[0], 30, 0.5, 1000, &got), 0);
     EXPECT_EQ(got, (ChordNotes{notes[0], notes[1], notes[2], notes[3]}));
     // The scripts' arguments: a chord is every note starting at the first's tick while all sound.
-    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[4], 0, 0, 0), 0);
+    ASSERT_EQ(CArticWrkChordSearch().Collect(&wrk, notes[4], 0, 0, 0, &got), 0);
     EXPECT_EQ(got, (ChordNotes{notes[4]}));  // the silent note at the same tick ends it
-    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[5], 0, 0, 0), 0);
+    ASSERT_EQ(CArticWrkChordSearch().Collect(&wrk, notes[5], 0, 0, 0, &got), 0);
     EXPECT_EQ(got, (ChordNotes{notes[5]}));  // nothing sounds with a silent note
     // The note at 90 overlaps the one at 60 by 300 of the 150 needed; number 10 has no event.
-    ASSERT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, notes[6], 30, 0.5, 1000), 0);
+    ASSERT_EQ(CArticWrkChordSearch().Collect(&wrk, notes[6], 30, 0.5, 1000, &got), 0);
     EXPECT_EQ(got, (ChordNotes{notes[6], notes[7]}));
 }
 
@@ -222,10 +222,8 @@ TEST_F(ChordGroupTest, NoSearchForAnEventOfAnotherWorkData) {
     CArticWrkEvnt* ev = wrktest::AddNote(blk, 1, 0, 60, 480);
     CArticWrk another;
     ChordNotes got{ev};
-    EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&another, &got, ev, 0, 0, 0), 1);
-    EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, nullptr, ev, 0, 0, 0), 1);
-    EXPECT_EQ(CArticWrkUtil::CollectChordEvnt3(&wrk, &got, nullptr, 0, 0, 0), 1);
     CArticWrkChordSearch search;
+    EXPECT_EQ(search.Collect(&wrk, ev, 0, 0, 0, nullptr), 1);
     EXPECT_EQ(search.Collect(&another, ev, 0, 0, 0, &got), 1);
     EXPECT_EQ(search.Collect(&wrk, nullptr, 0, 0, 0, &got), 1);
     EXPECT_EQ(search.Collect(nullptr, ev, 0, 0, 0, &got), 1);
