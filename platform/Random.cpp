@@ -24,7 +24,18 @@ void SeedRandom(uint32_t seed) {
     state().seed = seed;
 }
 
-void SeedRandomFromClock() { SeedRandom(uint32_t(std::time(nullptr))); }
+void SeedRandomMixed(uint32_t seed) {
+    // The finaliser of a well-known 32-bit hash: every bit of the seed moves
+    // about half the bits of the result.
+    seed ^= seed >> 16;
+    seed *= 0x85EBCA6Bu;
+    seed ^= seed >> 13;
+    seed *= 0xC2B2AE35u;
+    seed ^= seed >> 16;
+    SeedRandom(seed);
+}
+
+void SeedRandomFromClock() { SeedRandomMixed(uint32_t(std::time(nullptr))); }
 
 int NextRandom() {
     RandomState& s = state();

@@ -16,11 +16,16 @@
 //                       it the run added ("grown_MB") and the processor time
 //                       it used ("child_cpu_s", which a busy machine does not
 //                       inflate as it does the time).
+//   Chord/<voice>/<n>   one channel of n notes all starting at one tick (keys
+//                       cycling 30-89), converted in a child process with the
+//                       recommended script of a guitar, a bass or a strings
+//                       voice: the chord searches meet one group of n notes.
 //
 // With "--digest [text]" first, nothing is timed: each line printed names a
 // conversion and a digest of the song it wrote (the corpus songs on ";Empty"
 // and on their recommended scripts, the generated song of 10,000 notes both
 // ways, and every embedded script on every channel of three corpus songs),
+// the one-tick chords of 250 and 1,000 notes on the three voices,
 // so that two builds can be shown to write the same bytes (only the names
 // holding the text when one is given; a text naming "/50000" or "/200000"
 // adds the generated song of that size; with VEXA_DIGEST_DIR set, the songs
@@ -298,6 +303,30 @@ Bytes MakeGeneratedSong(int notes) {
     return OneTrackSmf(track);
 }
 
+// The voices of the one-tick chord songs: a guitar, a bass and strings.
+struct ChordVoice {
+    const char* name;
+    BYTE program;
+};
+constexpr ChordVoice kChordVoices[] = {{"Guitar", 25}, {"Bass", 33}, {"Strings", 48}};
+
+// A song of one channel (channel 1, the voice's program) whose n notes all
+// start at tick 480 and end a beat later, on keys 30, 31, ... 89, 30, ...
+Bytes MakeChordSong(int notes, BYTE program) {
+    SmfByteWriter track;
+    DWORD last = 0;
+    const auto event = [&](DWORD time, std::initializer_list<BYTE> bytes) {
+        track.PutVarLen(INT64(time - last));
+        for (BYTE b : bytes) track.PutByte(b);
+        last = time;
+    };
+    event(0, {0xC0, program});
+    constexpr DWORD kOn = 480, kOff = 960;
+    for (int i = 0; i < notes; ++i) event(kOn, {0x90, BYTE(30 + i % 60), 100});
+    for (int i = 0; i < notes; ++i) event(kOff, {0x80, BYTE(30 + i % 60), 0x40});
+    return OneTrackSmf(track);
+}
+
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -371,6 +400,25 @@ void GeneratedSong(benchmark::State& state, bool recommended) {
     state.counters["grown_MB"] = double(worst.peakKb - worst.startKb) / 1024.0;
 }
 
+void ChordSong(benchmark::State& state, BYTE program) {
+    const SongJob job = RecommendedJob(MakeChordSong(int(state.range(0)), program));
+    if (!job.error.empty() || job.channels.size() != 1) {
+        state.SkipWithError(job.error.empty() ? "the chord channel is not converted" : job.error.c_str());
+        return;
+    }
+    std::string error;
+    ChildRun run;
+    for (auto _ : state) {
+        if (!RunInChild(job, &run, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["notes"] = double(state.range(0));
+    state.counters["child_cpu_s"] = run.cpuSeconds;
+}
+
 // FNV-1a of the bytes.
 unsigned long long Digest(const Bytes& bytes) {
     unsigned long long h = 1469598103934665603ULL;
@@ -413,6 +461,10 @@ int PrintDigests() {
     const Bytes generated = MakeGeneratedSong(10000);
     PrintDigest("Notes/Empty/10000", EmptyJob(generated));
     PrintDigest("Notes/Recommended/10000", RecommendedJob(generated));
+    for (const ChordVoice& voice : kChordVoices)
+        for (int notes : {250, 1000})
+            PrintDigest("Chord/" + std::string(voice.name) + "/" + std::to_string(notes),
+                        RecommendedJob(MakeChordSong(notes, voice.program)));
     // The larger generated songs only when the filter names their size, so a
     // profiler can watch one of them converted in this process.
     for (int notes : {50000, 200000}) {
@@ -454,6 +506,18 @@ int main(int argc, char** argv) {
             ->Arg(10000)
             ->Arg(50000)
             ->Arg(200000)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const ChordVoice& voice : kChordVoices) {
+        const BYTE program = voice.program;
+        benchmark::RegisterBenchmark((std::string("Chord/") + voice.name).c_str(),
+                                     [program](benchmark::State& state) { ChordSong(state, program); })
+            ->Arg(250)
+            ->Arg(1000)
+            ->Arg(2000)
+            ->Arg(10000)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

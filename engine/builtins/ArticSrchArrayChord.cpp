@@ -80,14 +80,18 @@ int CArticSrchPutArrayEvntHarmo::Search() {
     return srcharray::AppendSize(call.Rul(), list, out);
 }
 
-int CArticSrchPutArrayEvntChord2::Gather(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* ev, double window,
-                                         double ratio, double cap) {
-    return CArticWrkUtil::GetChordEvnt(wrk, list, ev, window, ratio, cap);
+int CArticSrchPutArrayEvntChord2::Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev,
+                                         double window, double ratio, double cap) {
+    CArticWrkEvntList list(10);
+    const int rc = CArticWrkUtil::GetChordEvnt(wrk, &list, ev, window, ratio, cap);
+    found->clear();
+    for (POSITION p = list.GetHeadPosition(); p;) found->push_back(list.GetNext(p));
+    return rc;
 }
 
-int CArticSrchPutArrayEvntChord3::Gather(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* ev, double window,
-                                         double ratio, double cap) {
-    return CArticWrkUtil::GetChordEvnt3(wrk, list, ev, window, ratio, cap);
+int CArticSrchPutArrayEvntChord3::Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev,
+                                         double window, double ratio, double cap) {
+    return m_Search.Collect(wrk, ev, window, ratio, cap, found);
 }
 
 int CArticSrchPutArrayEvntChord2::Search() {
@@ -100,7 +104,6 @@ int CArticSrchPutArrayEvntChord2::Search() {
     CArticRulDataVal* out = call.OutVal(m_pRulElmO1);
     CArticRul* rul = call.Rul();
     if (!call.Ok() || !rul) return ArticSrchFail(out);
-    CArticWrkEvntList list(10);
-    Gather(rul->GetWrk(), &list, ev, window, ratio, cap);
-    return srcharray::AppendSize(call.Rul(), list, out);
+    if (Gather(rul->GetWrk(), &m_Found, ev, window, ratio, cap) != 0) m_Found.clear();
+    return srcharray::AppendSize(call.Rul(), m_Found, out);
 }

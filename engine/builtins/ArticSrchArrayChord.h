@@ -1,7 +1,10 @@
 #pragma once
 // Tagging every event of an array variable in a note-information slot, and
 // appending to the event array the notes that sound together with a note.
+#include <vector>
+
 #include "engine/builtins/ArticSrchArrayFill.h"
+#include "engine/work/ArticWrkChordSearch.h"
 
 // SetAryNoteInfoType(sw, ary, idx, v): when sw is not 0, slot idx of every
 // event of ary := v truncated (clamped to 32 bits).
@@ -59,8 +62,12 @@ public:
     int Search() override;
 
 protected:
-    virtual int Gather(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* ev, double window, double ratio,
-                       double cap);
+    // The notes to append, in their order, into *found (emptied first).
+    virtual int Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev, double window,
+                       double ratio, double cap);
+
+private:
+    std::vector<CArticWrkEvnt*> m_Found;  // the last call's notes; its storage serves the next
 };
 
 // PutArrayEvntChord3(ev, window, ratio, cap, &size): ev, then the following
@@ -71,6 +78,10 @@ public:
     using CArticSrchPutArrayEvntChord2::CArticSrchPutArrayEvntChord2;
 
 protected:
-    int Gather(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* ev, double window, double ratio,
+    int Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev, double window, double ratio,
                double cap) override;
+
+private:
+    // The line is run note after note: each chord is found once.
+    CArticWrkChordSearch m_Search;
 };

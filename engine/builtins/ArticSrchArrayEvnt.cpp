@@ -102,6 +102,12 @@ int AppendSize(CArticRul* rul, CArticWrkEvntList& list, CArticRulDataVal* out) {
     return 0;
 }
 
+int AppendSize(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes, CArticRulDataVal* out) {
+    if (Append(rul, notes) < 0) return ArticSrchFail(out);
+    ArticSrchPut(out, double(Size(rul)));
+    return 0;
+}
+
 }  // namespace srcharray
 
 int CArticSrchGetArrayEvnt::Search() {

@@ -32,6 +32,7 @@ int Store(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes);
 int AppendCount(CArticRul* rul, CArticWrkEvntList& list, CArticRulDataVal* out);
 int AppendCount(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes, CArticRulDataVal* out);
 int AppendSize(CArticRul* rul, CArticWrkEvntList& list, CArticRulDataVal* out);
+int AppendSize(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes, CArticRulDataVal* out);
 }  // namespace srcharray
 
 // GetArrayEvnt(idx, &ev): the note at index idx, or no event.

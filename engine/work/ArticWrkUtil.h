@@ -143,6 +143,9 @@ public:
     static int IsChord(CArticWrkEvnt* a, CArticWrkEvnt* b, INT64 window, double ratio, INT64 cap);
     static int GetChordEvnt(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* evnt, double window,
                             double ratio, double cap);
+    // evnt, then the notes after it (by number, over all tracks) each forming
+    // a chord (IsChord) with every note listed before it; the first that does
+    // not ends the list. What the list held before counts as listed.
     static int GetChordEvnt3(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* evnt, double window,
                              double ratio, double cap);
     static int GetWrkHarmoNote(CArticWrkEvnt* evnt, INT64 margin, CArticWrkEvntList* list);

@@ -17,6 +17,8 @@ const char kCurveReason[] = "指定した時間にPBｶｰﾌﾞを作成する�
 // Semitones of a bend value at a range.
 double Semitones(LONG value, LONG range) { return double(value) / 8192.0 * double(range); }
 
+bool MatchBend(const CArticWrkEvnt* e, BYTE) { return IsBend(e); }
+
 // Visits evnt itself, then the events after it by number up to t2, then those
 // before it down to t1; take(e, front) receives every bend event of [t1, t2]
 // (front: found by the backward walk).
@@ -24,6 +26,9 @@ template <class Take>
 void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*match)(const CArticWrkEvnt*, BYTE),
                BYTE number, Take take) {
     if (match(evnt, number) && evnt->GetTime() >= t1 && evnt->GetTime() <= t2 && !take(evnt, false)) return;
+    // Without a bend in the table the walks meet none (a chord of many notes
+    // at one tick would cost each of its notes a walk over all the others).
+    if (match == MatchBend && wrk->ResolvesNoBend()) return;
     NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
     for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
         if (e->GetTime() > t2) break;
@@ -35,8 +40,6 @@ void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*m
         if (match(e, number) && e->GetTime() <= t2 && !take(e, true)) return;
     }
 }
-
-bool MatchBend(const CArticWrkEvnt* e, BYTE) { return IsBend(e); }
 
 bool MatchCc(const CArticWrkEvnt* e, BYTE number) { return IsCc(e, number); }
 
@@ -260,6 +263,7 @@ short CArticWrkUtil::GetPbLevel(CArticWrkEvnt* evnt, INT64 time, BYTE inCents) {
         result = convert(evnt);
         found = true;
     }
+    if (wrk->ResolvesNoBend()) return result;  // the walks below would meet no bend
     NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
     for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
         if (e->GetTime() >= time) break;

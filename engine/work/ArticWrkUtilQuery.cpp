@@ -1,9 +1,12 @@
-// Note neighbourhood, chord, rest, area, near-time, key and sorting queries of CArticWrkUtil.
+// Note neighbourhood, chord, rest, area, near-time, key and sorting queries of CArticWrkUtil,
+// and the chord search of CArticWrkChordSearch.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticUtil.h"
+#include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
@@ -550,24 +553,141 @@ int CArticWrkUtil::GetChordEvnt(CArticWrk* wrk, CArticWrkEvntList* list, CArticW
     return 0;
 }
 
+// ---- Chords found note after note (CArticWrkChordSearch)
+
+namespace {
+
+// What IsChord(m, q, window, ratio, cap) asks of a note q for every note m
+// listed so far, kept in a few numbers, so that a note is judged against the
+// whole list at once instead of member by member (a chord of k notes at one
+// tick then costs k, not k squared, per search): the earliest start of the
+// members, and for each of their lengths capped at cap the earliest end among
+// the members of that length. With an equal need the earliest end is the
+// hardest to meet, and the need depends on a member through its capped
+// length alone. Times near the 64-bit edge, where the sums could wrap, are
+// left to the member-by-member test.
+class ChordMemberBounds {
+public:
+    ChordMemberBounds(INT64 window, double ratio, INT64 cap) : m_Window(window), m_Ratio(ratio), m_Cap(cap) {
+        m_Exact = Small(window);
+    }
+
+    void Add(const CArticWrkEvnt* m) {
+        const INT64 on = m->GetTime(), gate = m->GetGateTime();
+        if (!Small(on) || !Small(gate)) m_Exact = false;
+        if (!m_Exact) return;
+        m_FirstOn = std::min(m_FirstOn, on);
+        const INT64 capped = gate < m_Cap ? gate : m_Cap;
+        const INT64 end = on + gate;
+        for (Length& l : m_Lengths) {
+            if (l.capped != capped) continue;
+            l.firstEnd = std::min(l.firstEnd, end);
+            return;
+        }
+        m_Lengths.push_back({capped, end});
+    }
+
+    // False when a time of q or of a member is too large to be summed safely.
+    bool Judges(const CArticWrkEvnt* q) const { return m_Exact && Small(q->GetTime()) && Small(q->GetGateTime()); }
+
+    // IsChord(m, q) for every member m (where Judges(q)).
+    bool TakesAll(const CArticWrkEvnt* q) const {
+        const INT64 on = q->GetTime(), gate = q->GetGateTime();
+        if (!m_Lengths.empty() && on > m_FirstOn + m_Window) return false;
+        for (const Length& l : m_Lengths) {
+            const INT64 shortest = gate < l.capped ? gate : l.capped;
+            const INT64 need = DoubleToInt64(double(shortest) * m_Ratio);
+            const INT64 overlap = std::min(l.firstEnd, on + gate) - on;
+            if (!(overlap > 0 && overlap >= need)) return false;
+        }
+        return true;
+    }
+
+private:
+    static bool Small(INT64 t) { return t >= -kLimit && t <= kLimit; }
+    static constexpr INT64 kLimit = INT64(1) << 60;
+
+    struct Length {
+        INT64 capped;    // min(gate, cap) of the members counted here
+        INT64 firstEnd;  // their earliest end
+    };
+    INT64 m_Window;
+    double m_Ratio;
+    INT64 m_Cap;
+    bool m_Exact;
+    INT64 m_FirstOn = INT64_MAX;
+    std::vector<Length> m_Lengths;
+};
+
+}  // namespace
+
+int64_t CArticWrkChordSearch::Walk(CArticWrk* wrk, int64_t n, INT64 window, double ratio, INT64 cap,
+                                   std::vector<CArticWrkEvnt*>* members, size_t first) {
+    ChordMemberBounds bounds(window, ratio, cap);
+    for (size_t i = first; i < members->size(); ++i) bounds.Add((*members)[i]);
+    for (;; ++n) {
+        CArticWrkEvnt* q = n <= int64_t(kMaxEvntNo) ? wrk->GetEvntInEvntPosArray(ULONG(n), 1) : nullptr;
+        if (!q) return -1;
+        if (q->GetStatus() != 0x90) continue;
+        const bool all = bounds.Judges(q)
+                             ? bounds.TakesAll(q)
+                             : std::all_of(members->begin() + std::ptrdiff_t(first), members->end(),
+                                           [&](CArticWrkEvnt* m) {
+                                               return CArticWrkUtil::IsChord(m, q, window, ratio, cap) != 0;
+                                           });
+        if (!all) return n;
+        members->push_back(q);
+        bounds.Add(q);
+    }
+}
+
+void CArticWrkChordSearch::TakeNotes(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 window, double ratio, INT64 cap,
+                                     std::vector<CArticWrkEvnt*>* members) {
+    Walk(wrk, int64_t(evnt->GetEvntNo()) + 1, window, ratio, cap, members, 0);
+}
+
+int CArticWrkChordSearch::Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap,
+                                  std::vector<CArticWrkEvnt*>* out) {
+    CArticWrkBlk* blk = evnt ? evnt->GetOwner() : nullptr;
+    CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+    if (!wrk || !out || !trk || trk->GetOwner() != wrk) return 1;
+    const INT64 win = DoubleToInt64(window), capTicks = DoubleToInt64(cap);
+    uint64_t ratioBits = 0;
+    std::memcpy(&ratioBits, &ratio, sizeof ratioBits);
+    const uint64_t now = CArticWrkEdits::Now();
+    const bool next = m_pWrk == wrk && m_At == now && m_Window == win && m_Cap == capTicks &&
+                      m_RatioBits == ratioBits && m_First + 1 < m_Found.size() && m_Found[m_First + 1] == evnt;
+    if (next) {
+        // Every note of the last chord after its head was judged against more
+        // notes than it is now: it stays. The note that ended it is judged
+        // again, against fewer; a number without an event ends this one too.
+        ++m_First;
+        if (m_StopNo >= 0) m_StopNo = Walk(wrk, m_StopNo, win, ratio, capTicks, &m_Found, m_First);
+    } else {
+        m_Found.assign(1, evnt);
+        m_First = 0;
+        m_StopNo = Walk(wrk, int64_t(evnt->GetEvntNo()) + 1, win, ratio, capTicks, &m_Found, 0);
+        m_pWrk = wrk;
+        m_Window = win;
+        m_Cap = capTicks;
+        m_RatioBits = ratioBits;
+    }
+    m_At = now;
+    out->assign(m_Found.begin() + std::ptrdiff_t(m_First), m_Found.end());
+    return 0;
+}
+
 int CArticWrkUtil::GetChordEvnt3(CArticWrk* wrk, CArticWrkEvntList* list, CArticWrkEvnt* evnt, double window,
                                  double ratio, double cap) {
     if (!wrk || !list || !evnt || !BelongsTo(evnt, wrk)) return 1;
     list->AddHead(evnt);
-    const INT64 win = DoubleToInt64(window);
-    const INT64 capTicks = DoubleToInt64(cap);
-    for (int64_t n = int64_t(evnt->GetEvntNo()) + 1;; ++n) {
-        CArticWrkEvnt* q = n <= int64_t(kMaxEvntNo) ? wrk->GetEvntInEvntPosArray(ULONG(n), 1) : nullptr;
-        if (!q) break;
-        if (!IsNote(q)) continue;
-        bool all = true;
-        for (POSITION p = list->GetHeadPosition(); p && all;) {
-            CArticWrkEvnt* member = list->GetNext(p);
-            if (member) all = IsChord(member, q, win, ratio, capTicks) != 0;
-        }
-        if (!all) break;
-        list->AddTail(q);
-    }
+    // Whatever the list held before counts as listed too.
+    std::vector<CArticWrkEvnt*> members;
+    for (POSITION p = list->GetHeadPosition(); p;)
+        if (CArticWrkEvnt* m = list->GetNext(p)) members.push_back(m);
+    const size_t listed = members.size();
+    CArticWrkChordSearch::TakeNotes(wrk, evnt, DoubleToInt64(window), ratio, DoubleToInt64(cap), &members);
+    for (size_t i = listed; i < members.size(); ++i) list->AddTail(members[i]);
     return 0;
 }
 
