@@ -357,6 +357,21 @@ const HarnessNote* PlayedAt(const scriptharness::Run& run, DWORD songTicks, int 
     return nullptr;
 }
 
+// ---- Joined runs heard as played
+
+// A row's longest joined step: hammer-ons and pull-offs 5 semitones, slides
+// and merges 7.
+int LongestJoin(const BassRow& row) { return row.Merges() || row.Code("slides") > 0 ? 7 : 5; }
+
+// Whether the note at `start` (song ticks) of `key` was joined to the one
+// before: merged into it (no note of its own, the run's head slurred) or given
+// the joined code.
+bool JoinedAt(const BassRow& row, const scriptharness::Run& run, DWORD start, int key) {
+    const HarnessNote* n = PlayedAt(run, start, key);
+    if (row.Merges()) return n == nullptr;
+    return n && row.JoinedCodes().count(int(n->code)) > 0;
+}
+
 }  // namespace basstest
 
 namespace {
@@ -502,7 +517,9 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
                 for (const HarnessNote& n : run.notes) strings.insert(n.channel);
                 EXPECT_EQ(bends, 2 * int(strings.size()));
                 for (int ch : strings) {
-                    if (bendAt < 480) EXPECT_EQ(BendAt(run, ch, Out(run, 480)), 0x48 << 7) << ch;
+                    if (bendAt < 480) {
+                        EXPECT_EQ(BendAt(run, ch, Out(run, 480)), 0x48 << 7) << ch;
+                    }
                     EXPECT_EQ(BendAt(run, ch, Out(run, 700)), 0x48 << 7) << ch;
                     EXPECT_EQ(BendAt(run, ch, Out(run, 1700)), 8192) << ch;
                 }
@@ -700,6 +717,149 @@ TEST(ScriptBass, CorpusSongs) {
                 if (ch != s.channel) {
                     EXPECT_TRUE(phrasorcoretest::SameNotes(run.in, run.out, ch, run.shift)) << ch;
                 }
+        }
+    }
+}
+
+// Chains of joined notes as a keyboard plays them: a three-note run whose
+// second step is a quick semitone (a trill step), a run whose notes start
+// inside the one before, and a run starting just after the one before. In a
+// merging script every merged note is heard at its pitch from its start to its
+// end: the head lasts to the run's last end and bends to each key; the other
+// scripts play each note.
+TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
+    const Bytes song = BassSong({{960, 55, 90, 60}, {1020, 53, 90, 60}, {1080, 52, 90, 220},
+                                 {2880, 26, 90, 300}, {3120, 29, 90, 300}, {3360, 31, 90, 480},
+                                 {4800, 40, 90, 200}, {5030, 41, 90, 200}, {5260, 43, 90, 400}});
+    const struct {
+        DWORD head, end;
+        int key;
+    } runs[] = {{960, 1300, 55}, {2880, 3840, 26}, {4800, 5660, 40}};
+    for (const BassRow& row : BassRows()) {
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : kBassDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, draw);
+            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
+            EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
+            if (!row.Merges()) continue;
+            for (const auto& r : runs) {
+                const HarnessNote* head = PlayedAt(run, r.head, r.key);
+                ASSERT_NE(head, nullptr) << r.head;
+                EXPECT_TRUE(head->Has("CArticExpArraySlurPb")) << head->out;
+                EXPECT_NEAR(double(head->out.start + head->out.length), double(Out(run, r.end)), 2.0 * run.out.division / 480)
+                    << head->out;
+            }
+        }
+    }
+}
+
+// Which steps join (one pair a bar, the second note right after the first):
+// 1-5 semitones in every row, 6-7 only where the row slides or merges, never
+// 8 or an octave (35 -> 47), never a new root struck on the bar's downbeat and
+// held a beat; a short note on the downbeat joins.
+TEST(ScriptBass, OnlyCloseStepsJoinAndNeverIntoANewRootOnTheDownbeat) {
+    const struct {
+        int from, to;
+        bool downbeat;
+        DWORD length;
+    } pairs[] = {{40, 41, false, 240}, {33, 38, false, 240}, {33, 39, false, 240}, {33, 40, false, 240},
+                 {33, 41, false, 240}, {35, 47, false, 240}, {33, 38, true, 480}, {33, 38, true, 120}};
+    std::vector<BassNote> notes;
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        const DWORD second = DWORD(i + 1) * 1920 + (pairs[i].downbeat ? 0 : 720);
+        notes.push_back({second - 240, pairs[i].from, 90, 240});
+        notes.push_back({second, pairs[i].to, 90, pairs[i].length});
+    }
+    const Bytes song = BassSong(notes);
+    for (const BassRow& row : BassRows()) {
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : {kBassDraws[0], kBassDraws[4]}) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, draw);
+            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
+            for (size_t i = 0; i < std::size(pairs); ++i) {
+                const auto& p = pairs[i];
+                const int step = std::abs(p.to - p.from);
+                const bool expected = step <= LongestJoin(row) && !(p.downbeat && p.length >= 480);
+                const DWORD second = DWORD(i + 1) * 1920 + (p.downbeat ? 0 : 720);
+                EXPECT_EQ(JoinedAt(row, run, second, p.to), expected) << p.from << " -> " << p.to << " at " << second;
+            }
+        }
+    }
+}
+
+// A merged run stays within the bend range the script sets (12 semitones from
+// its head): 34 -> 41 -> 48 (steps of 7) merges 34 and 41 and strikes 48 anew,
+// so every note sounds at its own pitch; 34 -> 35 -> 47 merges only 34 and 35.
+TEST(ScriptBass, AMergedRunStaysWithinTheBendRange) {
+    const Bytes song = BassSong({{480, 34, 90, 240}, {720, 41, 90, 240}, {960, 48, 90, 480},
+                                 {2400, 34, 90, 240}, {2640, 35, 90, 240}, {2880, 47, 90, 480}});
+    for (const BassRow& row : BassRows()) {
+        if (!row.Merges()) continue;
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : kBassDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, draw);
+            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::NotesHeard(run, 0, BassJudge()));
+            EXPECT_TRUE(JoinedAt(row, run, 720, 41));
+            EXPECT_FALSE(JoinedAt(row, run, 960, 48));
+            EXPECT_TRUE(JoinedAt(row, run, 2640, 35));
+            EXPECT_FALSE(JoinedAt(row, run, 2880, 47));
+            // The range the runs bend by: RPN 0 set to 12 semitones.
+            const HarnessNote* head = PlayedAt(run, 480, 34);
+            ASSERT_NE(head, nullptr);
+            bool range = false;
+            for (const auto& e : run.out.events)
+                range = range || (e.Channel() == head->channel && e.Kind() == 0xB0 && e.data1 == 6 && e.data2 == 12 &&
+                                  e.time <= head->out.start);
+            EXPECT_TRUE(range);
+        }
+    }
+}
+
+// The corpus songs' low parts through every bass script: the engine's error
+// list stays empty (no note deleted twice, no time out of range); in the parts
+// a bass can play (the fugue's lowest voice, the rag's left hand with its
+// melody) every note is heard at its pitch and no new same-key overlap appears.
+// (A keyboard part, held chords under a melody, is judged for errors only.)
+TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
+    const struct {
+        const char* song;
+        int channel;  // -1: the channel of the lowest mean key
+        bool judged;
+    } parts[] = {{"bach_846.mid", 5, true},
+                 {"TheEntertainer.mid", 0, true},
+                 {"childrens_corner_1.mid", -1, false}};
+    for (const auto& p : parts) {
+        const Bytes song = phrasorcoretest::Song(p.song);
+        int channel = p.channel;
+        if (channel < 0) {
+            // The channel of the lowest mean key.
+            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(song);
+            double lowest = 128;
+            for (int ch : phrasorcoretest::ChannelsWithNotes(smf)) {
+                const std::vector<Note> notes = phrasorcoretest::NotesOf(smf, ch);
+                double sum = 0;
+                for (const Note& n : notes) sum += n.key;
+                if (ch != 9 && sum / double(notes.size()) < lowest) {
+                    lowest = sum / double(notes.size());
+                    channel = ch;
+                }
+            }
+        }
+        ASSERT_GE(channel, 0) << p.song;
+        for (const BassRow& row : BassRows()) {
+            SCOPED_TRACE(std::string(p.song) + " channel " + std::to_string(channel) + " " + row.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, kBassDraws[1], channel);
+            ASSERT_EQ(run.result, 1) << run.message;
+            if (p.judged) {
+                EXPECT_TRUE(scriptjudge::Judge(run, channel, BassJudge()));
+            }
+            EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
         }
     }
 }

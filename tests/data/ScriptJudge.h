@@ -6,7 +6,8 @@
 //
 //   NotesHeard     every input note of the part (but those the caller names as
 //                  deleted by rule) is heard at its pitch, within half a
-//                  semitone, from its start (plus `lateTicks`) to its middle on
+//                  semitone, from its start (plus `lateTicks`) to its middle (or
+//                  to `lateTicks` before the input strikes its key again) on
 //                  one of the target channels: the part's own and the channels
 //                  its strings took (`Run::stringChannels`).
 //   NoNewOverlaps  no two notes of one key overlap on a target channel unless
@@ -187,7 +188,13 @@ inline ::testing::AssertionResult NotesHeard(const scriptharness::Run& run, int 
     for (const Note& n : l.input) {
         if (o.deletedByRule && o.deletedByRule(n)) continue;
         ++judged;
-        const DWORD start = l.Out(n.start), middle = l.Out(n.start + n.length / 2);
+        // A later strike of the key inside the note takes over its sound: the
+        // note must be heard until shortly (the lateness) before it.
+        DWORD until = n.start + n.length / 2;
+        for (const Note& m : l.input)
+            if (m.key == n.key && m.start > n.start && m.start <= until)
+                until = std::max(n.start, m.start - std::min(m.start, DWORD(l.InTicks(o.lateTicks))));
+        const DWORD start = l.Out(n.start), middle = l.Out(until);
         const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(o.lateTicks))), middle);
         // The ticks where anything heard may change, on either side.
         std::set<DWORD> ticks = {from};

@@ -129,6 +129,11 @@ TEST(ScriptJudge, NotesHeardHearsAnOverlapCutAndSkipsRuleDeletions) {
     const scriptharness::Run kept = JudgedRun(in, JudgeSong({{0, 0, 40, 240}, {0, 240, 40, 240}}));
     EXPECT_TRUE(scriptjudge::NotesHeard(kept, 0, rule));
     EXPECT_FALSE(scriptjudge::NotesHeard(kept, 0));
+    // The input strikes 40 again inside a held 40: the held one, ended two
+    // ticks before the new strike (as a gate repair ends it), was heard.
+    const Bytes restruck = JudgeSong({{0, 0, 40, 720}, {0, 240, 40, 480}});
+    EXPECT_TRUE(scriptjudge::NotesHeard(JudgedRun(restruck, JudgeSong({{0, 0, 40, 238}, {0, 240, 40, 480}})), 0));
+    EXPECT_FALSE(scriptjudge::NotesHeard(JudgedRun(restruck, JudgeSong({{0, 0, 40, 120}, {0, 240, 40, 480}})), 0));
 }
 
 // The input's own bend is part of the pitch the output must keep.
