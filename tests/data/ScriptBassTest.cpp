@@ -145,8 +145,8 @@ std::vector<BassNote> MainLine() {
         n.push_back({kSwing + DWORD(b) * 480 + (b == 2 ? 5 : 0), 28, 100, 200});
         n.push_back({kSwing + DWORD(b) * 480 + 320, 43, 80, 100});
     }
-    // an octave groove of loud eighths, and a loud long note on the beat
-    for (int i = 0; i < 8; ++i) n.push_back({kOctave + DWORD(i) * 240, i % 2 ? 45 : 33, 110, 100});
+    // an octave groove of loud eighths, the first accented, and a loud long note on the beat
+    for (int i = 0; i < 8; ++i) n.push_back({kOctave + DWORD(i) * 240, i % 2 ? 45 : 33, i ? 110 : 124, 100});
     n.push_back({kOctave + 1920, 28, 115, 400});
     // quick notes a hammer-on follows
     for (int i = 0; i < 3; ++i) {
@@ -862,6 +862,71 @@ TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
             EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
         }
     }
+}
+
+// Slap by the part's own accents, per row kind: an octave groove of eighths
+// (keys 33 and 45, two bars a round) played flat at 110, and the same with an
+// accent of 124 on the second eighth of each beat over 100 elsewhere. A
+// "(Normal)" row (code 0 outside the slap zone) slaps at most the bar's
+// downbeats of the flat part and exactly the accents of the accented one; a
+// "(Slap)" row (code 0 in the slap zone) sounds slapped throughout.
+TEST(ScriptBass, SlapFollowsThePartsAccentsPerRowKind) {
+    auto groove = [](bool accented) {
+        std::vector<BassNote> notes;
+        for (DWORD i = 0; i < 32; ++i) {
+            const bool accent = accented && i % 8 == 1;
+            notes.push_back({480 + i * 240, i % 2 ? 45 : 33, accented ? (accent ? 124 : 100) : 110, 150});
+        }
+        return notes;
+    };
+    int normalRows = 0, slapRows = 0;
+    for (const BassRow& row : BassRows()) {
+        if (row.Code("slap") < 0) continue;
+        SCOPED_TRACE(row.name);
+        std::vector<const BassZone*> slapZones;
+        for (const char* role : {"slap", "slapMute"})
+            if (row.Code(role) >= 0) slapZones.push_back(row.Zone(row.Code(role), 33));
+        const BassZone* normal = row.Zone(0, 33);
+        ASSERT_TRUE(normal && slapZones.front());
+        auto inSlap = [&](int velocity) {
+            return std::any_of(slapZones.begin(), slapZones.end(),
+                               [&](const BassZone* z) { return velocity >= z->low && velocity <= z->high; });
+        };
+        const bool slapRow = inSlap(normal->low);
+        (slapRow ? slapRows : normalRows) += 1;
+        for (bool accented : {false, true}) {
+            SCOPED_TRACE(accented ? "accented" : "flat");
+            const std::vector<BassNote> notes = groove(accented);
+            for (const Draw& draw : kBassDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = ConvertBass(BassSong(notes), row.name, draw);
+                ASSERT_TRUE(EveryNoteAccountedFor(run));
+                int slapped = 0, played = 0;
+                for (const BassNote& n : notes) {
+                    const HarnessNote* h = PlayedAt(run, n.start, n.key);
+                    if (!h) continue;
+                    ++played;
+                    const bool slap = inSlap(h->out.velocity);
+                    slapped += slap ? 1 : 0;
+                    if (slapRow) continue;
+                    const bool downbeat = n.start % 1920 == 0;
+                    if (accented) {
+                        EXPECT_EQ(slap, n.velo == 124) << h->out;
+                    } else if (slap) {
+                        EXPECT_TRUE(downbeat) << h->out;
+                    }
+                }
+                EXPECT_GE(played, 28);
+                if (slapRow) {
+                    EXPECT_GE(slapped, played * 9 / 10);
+                } else {
+                    EXPECT_LE(slapped, played / 8);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(normalRows, 4);
+    EXPECT_EQ(slapRows, 2);
 }
 
 }  // namespace
