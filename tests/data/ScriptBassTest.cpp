@@ -723,14 +723,17 @@ TEST(ScriptBass, CorpusSongs) {
 
 // Chains of joined notes as a keyboard plays them: a three-note run whose
 // second step is a quick semitone (a trill step), a run whose notes start
-// inside the one before, and a run starting just after the one before. In a
-// merging script every merged note is heard at its pitch from its start to its
-// end: the head lasts to the run's last end and bends to each key; the other
-// scripts play each note.
+// inside the one before, and a run starting just after the one before; and a
+// quick melody over a held note (as a keyboard's left hand holds a bass note),
+// which must not be bent with it. In a merging script every merged note is
+// heard at its pitch from its start to its end: the head lasts to the run's
+// last end and bends to each key; the other scripts play each note.
 TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
     const Bytes song = BassSong({{960, 55, 90, 60}, {1020, 53, 90, 60}, {1080, 52, 90, 220},
                                  {2880, 26, 90, 300}, {3120, 29, 90, 300}, {3360, 31, 90, 480},
-                                 {4800, 40, 90, 200}, {5030, 41, 90, 200}, {5260, 43, 90, 400}});
+                                 {4800, 40, 90, 200}, {5030, 41, 90, 200}, {5260, 43, 90, 400},
+                                 // a held note under a quick melody: no bend may move it
+                                 {7680, 48, 90, 1800}, {7800, 53, 90, 120}, {7920, 57, 90, 120}, {8040, 60, 90, 120}});
     const struct {
         DWORD head, end;
         int key;
@@ -823,8 +826,8 @@ TEST(ScriptBass, AMergedRunStaysWithinTheBendRange) {
 
 // The corpus songs' low parts through every bass script: the engine's error
 // list stays empty (no note deleted twice, no time out of range); in the parts
-// a bass can play (the fugue's lowest voice, the rag's left hand with its
-// melody) every note is heard at its pitch and no new same-key overlap appears.
+// a bass can play (the fugue's lowest voice, the prelude's held bass under its
+// figures, the rag's left hand with its melody) every note is heard at its pitch and no new same-key overlap appears.
 // (A keyboard part, held chords under a melody, is judged for errors only.)
 TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
     const struct {
@@ -832,6 +835,7 @@ TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
         int channel;  // -1: the channel of the lowest mean key
         bool judged;
     } parts[] = {{"bach_846.mid", 5, true},
+                 {"bach_846.mid", 0, true},
                  {"TheEntertainer.mid", 0, true},
                  {"childrens_corner_1.mid", -1, false}};
     for (const auto& p : parts) {
