@@ -57,6 +57,8 @@ using phrasorcoretest::Smf;
 
 struct Options {
     // Input notes (input ticks) the script deletes by rule; they need not be heard.
+    // A rule that depends on a note's neighbours (a chord voiced down to six
+    // strings) can capture the input part: phrasorcoretest::NotesOf(run.in, ch).
     std::function<bool(const Note&)> deletedByRule;
     // How late (input ticks at 480 a quarter, scaled to the song) an output may
     // start a note: a groove or strum moves onsets. The check begins there (or at
