@@ -491,7 +491,9 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
                 for (const HarnessNote& n : run.notes) strings.insert(n.channel);
                 EXPECT_EQ(bends, 2 * int(strings.size()));
                 for (int ch : strings) {
-                    if (bendAt < 480) EXPECT_EQ(BendAt(run, ch, Out(run, 480)), 0x48 << 7) << ch;
+                    if (bendAt < 480) {
+                        EXPECT_EQ(BendAt(run, ch, Out(run, 480)), 0x48 << 7) << ch;
+                    }
                     EXPECT_EQ(BendAt(run, ch, Out(run, 700)), 0x48 << 7) << ch;
                     EXPECT_EQ(BendAt(run, ch, Out(run, 1700)), 8192) << ch;
                 }

@@ -59,7 +59,9 @@ TEST_F(NoteRefsRead, EveryTextReadsAsTheGeneralReaderReadsIt) {
                     CArticExpNoteRefs refs;
                     fast.result = in.NoteList(&refs, needBrace);
                     for (CArticWrkEvnt* e : refs) fast.notes.push_back(e ? e->GetEvntNo() : 0);
-                    if (fast.result != 0) EXPECT_TRUE(refs.IsEmpty()) << text;
+                    if (fast.result != 0) {
+                        EXPECT_TRUE(refs.IsEmpty()) << text;
+                    }
                 }
                 fast.rest = body.str();
             }

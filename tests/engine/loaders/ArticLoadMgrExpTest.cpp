@@ -105,7 +105,9 @@ TEST_F(ExpTextForm, DumpLinesAndWhoReportsThem) {
         EXPECT_EQ(loader.LoadExp(list), c.result) << what;
         EXPECT_EQ(Details(), c.details) << what;
         EXPECT_EQ(CArticErr::GetMsgCount(), c.reporter[0] ? 2 - (c.details.empty() ? 1 : 0) : 0) << what;
-        if (c.reporter[0]) EXPECT_EQ(LastMethod(), c.reporter) << what;
+        if (c.reporter[0]) {
+            EXPECT_EQ(LastMethod(), c.reporter) << what;
+        }
     }
     // An over-cap number leaves nothing behind, also when it comes twice; the
     // dispatcher of the rule run refuses it too, with its one report.

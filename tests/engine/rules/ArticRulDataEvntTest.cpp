@@ -190,7 +190,9 @@ TEST_F(Notes, ArrayItemsThatLeftComeBackWithNothingOfTheirPast) {
     EXPECT_EQ(ary.GetCount(), 0);
     const std::vector<CArticWrkEvnt*> put = {c, nullptr, d, a};
     for (size_t i = 0; i < put.size(); ++i)
-        if (put[i]) ASSERT_EQ(ary.SetDataEvnt(int(i), put[i]), 1);
+        if (put[i]) {
+            ASSERT_EQ(ary.SetDataEvnt(int(i), put[i]), 1);
+        }
     base.SetEvnt(c, 1);  // an item still tied to the base would now move
     for (size_t i = 0; i < put.size(); ++i) {
         CArticRulDataEvnt* item = ary.GetDataEvnt(int(i));
