@@ -64,6 +64,8 @@ protected:
     }
 };
 
+}  // namespace
+
 class StartupGallery : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,8 +81,6 @@ protected:
     QtPrompter prompter;
     std::unique_ptr<MainWindow> window;
 };
-
-}  // namespace
 
 TEST_F(StartupGallery, TheStartedWindow) {
     const QImage shot = KeepGalleryShot(window->grab().toImage(), "startup_window.png");

@@ -14,12 +14,12 @@
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/work/ArticUtil.h"
 
-namespace {
-
 // Work track 1 with notes w3..w12.
 struct NoteRefsRead : loadtest::ExpLoaderFixture {
     NoteRefsRead() : ExpLoaderFixture(3, 12, 50) {}
 };
+
+namespace {
 
 struct NoteRefsOutcome {
     int result = -1;

@@ -25,8 +25,6 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/WorkFixture.h"
 
-namespace {
-
 // Work track 1 with notes w3..w7 and a rule program, the loader bound to them.
 struct ExpTextForm : loadtest::ExpLoaderFixture {
     ExpTextForm() : ExpLoaderFixture(3, 7, 57) {}
@@ -60,8 +58,6 @@ struct ExpTextForm : loadtest::ExpLoaderFixture {
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(ExpTextForm, DumpLinesAndWhoReportsThem) {
     struct Case {

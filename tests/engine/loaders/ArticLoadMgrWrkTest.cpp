@@ -15,8 +15,6 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 
-namespace {
-
 struct DumpReader : ::testing::Test {
     DumpReader() { CArticErr::Clear(); }
     ~DumpReader() override {
@@ -47,8 +45,6 @@ struct DumpReader : ::testing::Test {
         CArticWrkEvnt* At(int i) const { return list->GetAt(list->FindIndex(i)); }
     };
 };
-
-}  // namespace
 
 TEST_F(DumpReader, TrackHeads) {
     struct Case {

@@ -8,8 +8,6 @@
 
 #include "RulesFixture.h"
 
-namespace {
-
 struct EvntArrayTest : ::testing::Test {
     CArticWrk wrk;
     CArticRul rul{&wrk};
@@ -25,8 +23,6 @@ struct EvntArrayTest : ::testing::Test {
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(EvntArrayTest, SortsDropEmptySlotsAndKeepEqualKeysInOrder) {
     CArticWrkEvnt* a = Note(0, 64);

@@ -8,8 +8,6 @@
 using namespace rultest;
 using namespace wrktest;
 
-namespace {
-
 // One block, string 1: a(0) b(240) c(480); d(720) is on string 2.
 struct Notes : SetFixture {
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
@@ -26,8 +24,6 @@ struct Notes : SetFixture {
     }
     CArticRulDataEvnt* Cur() { return set->GetDataEvnt(); }
 };
-
-}  // namespace
 
 TEST_F(Notes, DerivedVariableFollowsTheCurrentNote) {
     // #evnt2:_thisEvnt.Pre

@@ -123,8 +123,6 @@ TEST(GetMemberNum, CutsTrailingNumberAfterPoint) {
     }
 }
 
-namespace {
-
 struct MaskFixture : SetFixture {
     // Takes the token apart and classifies it against the set.
     int Mask(const char* text, int define = 0, int* rc = nullptr) {
@@ -138,8 +136,6 @@ struct MaskFixture : SetFixture {
         return mask;
     }
 };
-
-}  // namespace
 
 TEST_F(MaskFixture, MasksOfOperands) {
     NewVal(1);
