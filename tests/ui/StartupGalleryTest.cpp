@@ -45,7 +45,7 @@ void WhenModalBoxIsUp(const std::function<void(QMessageBox*)>& check) {
             },
             5000));
         if (!box) return;
-        QTest::qWaitForWindowExposed(box);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         check(box);
     });
 }
