@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR="$PWD"
 if [ "${1:-}" = --screens ]; then
   scripts/deps.sh screens
-  cmake -S . -B build/test -G Ninja -DVEXA_BUILD_APP=ON -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B build/test -G Ninja -DVEXA_BUILD_APP=ON -DVEXA_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DCMAKE_UNITY_BUILD=ON >/dev/null
   cmake --build build/test -j "$(nproc)" --target test_ui
   mkdir -p build/screens
@@ -24,9 +24,11 @@ fi
 scripts/deps.sh app
 jobs=$(nproc)
 
+# A compiler warning fails the build here (the program's own ./run.sh build
+# lets it pass).
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DVEXA_BUILD_APP=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DVEXA_BUILD_APP=ON -DVEXA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }

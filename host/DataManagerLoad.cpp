@@ -103,6 +103,12 @@ CSongEvent* NewVariableEvent(DWORD kind, const BYTE* bytes, DWORD length) {
     return event->SetInfo(info, 0) ? event.release() : nullptr;
 }
 
+}  // namespace
+
+// What a load keeps while its notes wait for their note offs. Named, not
+// file-local: CDataManager::LoadContext, a class other files see, holds them.
+namespace smfload {
+
 // The notes waiting for a note off, chained per channel and key through one
 // array, so that pairing allocates nothing per key; first in, first out.
 // A channel's chain heads are set up when its first note waits: a song of
@@ -166,16 +172,6 @@ struct WaitingNotes {
     }
 };
 
-// A note takes its note off: its length reaches the off, its release velocity is the off's.
-bool TakeOff(CSongEvent* note, const SongEventInfo& off) {
-    SongEventInfo paired = note->GetInfo();
-    const INT64 length = off.Time - paired.Time;
-    if (length > INT64(INT32_MAX)) return false;  // longer than a note can be
-    paired.Duration = LONG(length);
-    paired.Data3 = off.Data2;
-    return note->SetInfo(paired, 1) != 0;
-}
-
 // A note off of a channel that several chunks play waits for the pairing in
 // its block's list as this record, not as an event: most of them end a note
 // and never become one. The list holds it as a marked pointer (low bit set;
@@ -187,15 +183,6 @@ struct WaitingOff {
     BYTE Velocity;
 };
 
-CSongEvent* MarkOff(WaitingOff* off) { return reinterpret_cast<CSongEvent*>(reinterpret_cast<uintptr_t>(off) | 1u); }
-bool IsWaitingOff(const CSongEvent* entry) { return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0; }
-const WaitingOff& OffOf(const CSongEvent* entry) {
-    return *reinterpret_cast<const WaitingOff*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t(1));
-}
-INT64 TimeOf(const CSongEvent* entry) { return IsWaitingOff(entry) ? OffOf(entry).Time : entry->GetTime(); }
-void DeleteEntry(CSongEvent* entry) {
-    if (!IsWaitingOff(entry)) delete entry;
-}
 // The waiting offs of one load, in fixed blocks so that they never move;
 // a song without such offs allocates nothing for them.
 class WaitingOffStore {
@@ -214,6 +201,34 @@ private:
     std::vector<std::unique_ptr<WaitingOff[]>> m_Blocks;
     size_t m_Count = 0;
 };
+
+}  // namespace smfload
+
+namespace {
+
+using smfload::WaitingNotes;
+using smfload::WaitingOff;
+using smfload::WaitingOffStore;
+
+// A note takes its note off: its length reaches the off, its release velocity is the off's.
+bool TakeOff(CSongEvent* note, const SongEventInfo& off) {
+    SongEventInfo paired = note->GetInfo();
+    const INT64 length = off.Time - paired.Time;
+    if (length > INT64(INT32_MAX)) return false;  // longer than a note can be
+    paired.Duration = LONG(length);
+    paired.Data3 = off.Data2;
+    return note->SetInfo(paired, 1) != 0;
+}
+
+CSongEvent* MarkOff(WaitingOff* off) { return reinterpret_cast<CSongEvent*>(reinterpret_cast<uintptr_t>(off) | 1u); }
+bool IsWaitingOff(const CSongEvent* entry) { return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0; }
+const WaitingOff& OffOf(const CSongEvent* entry) {
+    return *reinterpret_cast<const WaitingOff*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t(1));
+}
+INT64 TimeOf(const CSongEvent* entry) { return IsWaitingOff(entry) ? OffOf(entry).Time : entry->GetTime(); }
+void DeleteEntry(CSongEvent* entry) {
+    if (!IsWaitingOff(entry)) delete entry;
+}
 
 // The record the note off's event would have had.
 SongEventInfo OffRecord(const WaitingOff& off) {

@@ -272,10 +272,11 @@ TEST(MainWindowChoice, APopupOfTheLastRowNearTheScreensBottomOpensAboveItsField)
     AfterNameListWidget* p3 = w.window.popup(3);
     ASSERT_TRUE(p3->isVisible());
     const QRect item(p2->viewport()->mapToGlobal(p2->visualItemRect(last).topLeft()), p2->visualItemRect(last).size());
-    if (item.bottom() + 1 + p3->height() - 1 > area.bottom())
+    if (item.bottom() + 1 + p3->height() - 1 > area.bottom()) {
         EXPECT_EQ(p3->geometry().bottom(), item.top() - 1);
-    else
+    } else {
         EXPECT_EQ(p3->geometry().top(), item.bottom() + 1);
+    }
     EXPECT_LE(p3->geometry().bottom(), area.bottom());
 }
 

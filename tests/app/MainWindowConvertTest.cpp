@@ -286,7 +286,9 @@ TEST(MainWindowSave, TheDialogProposesTheNameWithTheSongsFilterAndTheChosenFilte
         ConvertWindow w;
         CSmf smf;
         ASSERT_EQ(smf.FromByteArray(PianoTune(c.format)), 0);
-        if (c.zq) ASSERT_EQ(smf.MakeZqChunks(), 0);
+        if (c.zq) {
+            ASSERT_EQ(smf.MakeZqChunks(), 0);
+        }
         QByteArray bytes;
         ASSERT_GE(smf.ToByteArray(bytes), 0);
         const QString song = w.openSong("tune.MID", bytes);
@@ -305,7 +307,9 @@ TEST(MainWindowSave, TheDialogProposesTheNameWithTheSongsFilterAndTheChosenFilte
         EXPECT_EQ(HeaderFormat(written), c.written);
         CSmf back;
         EXPECT_EQ(back.FromByteArray(written), 0);
-        if (c.zq) EXPECT_TRUE(written.contains("ZQIH"));
+        if (c.zq) {
+            EXPECT_TRUE(written.contains("ZQIH"));
+        }
         EXPECT_TRUE(w.messages().isEmpty());
         EXPECT_FALSE(w.window.isWindowModified());
         EXPECT_TRUE(RowsHidden(w));

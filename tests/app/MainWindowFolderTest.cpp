@@ -164,9 +164,10 @@ TEST(MainWindowFolder, NoAndRenameApplyToOneFile) {
         EXPECT_EQ(QFileInfo::exists(renamed), c.answer == QMessageBox::Save);
         for (const char* name : {"f1_vexa.mid", "f3_vexa.mid", "f4_vexa.mid"})
             EXPECT_EQ(FileBytes(w.songs.filePath(name)).left(4), QByteArray("MThd")) << name;
-        if (c.answer == QMessageBox::No)
+        if (c.answer == QMessageBox::No) {
             EXPECT_TRUE(w.logBody().contains(
                 w.entry("f2.mid", {"Replacing \"" + w.songs.filePath("f2_vexa.mid") + "\" was canceled."})));
+        }
     }
 }
 

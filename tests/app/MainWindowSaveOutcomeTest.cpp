@@ -82,7 +82,9 @@ TEST(MainWindowSaveOutcome, OnlyAWrittenFileLeavesCompleteInTheStatus) {
         w.switchOn(0);
         QString output = w.songs.filePath("status_vexa.mid");
         if (c.output == Output::Cancelled) output.clear();
-        if (c.output == Output::AFolder) ASSERT_TRUE(QDir(w.songs.path()).mkdir("status_vexa.mid"));
+        if (c.output == Output::AFolder) {
+            ASSERT_TRUE(QDir(w.songs.path()).mkdir("status_vexa.mid"));
+        }
         if (c.output == Output::AFailingWrite)
             w.window.setSongFileWrite([](QIODevice&, const QByteArray&) { return qint64(-1); });
         w.prompter.pathAnswers = {output};

@@ -22,8 +22,7 @@ public:
     QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override {
-        asked.push_back({"message", icon, title, text, buttons});
-        if (onAsk) onAsk();
+        Ask("message", icon, title, text, buttons);
         if (!buttonAnswers.empty()) {
             const QMessageBox::StandardButton answer = buttonAnswers.front();
             buttonAnswers.pop_front();
@@ -32,20 +31,15 @@ public:
         return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
     }
     void about(QWidget*, const QString& title, const QString& text) override {
-        asked.push_back({"about", QMessageBox::NoIcon, title, text, QMessageBox::Ok});
-        if (onAsk) onAsk();
+        Ask("about", QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     }
     QString openFileName(QWidget*, const QString& caption, const QString&, const QString&) override {
         return PathAnswer("open", caption);
     }
     QString saveFileName(QWidget*, const QString& caption, const QString& path, const QString& filter,
                          QString* selectedFilter) override {
-        Asked a{"save", QMessageBox::NoIcon, caption, QString(), QMessageBox::NoButton};
-        a.path = path;
-        a.filter = filter;
-        a.selectedFilter = selectedFilter ? *selectedFilter : QString();
-        asked.push_back(a);
-        if (onAsk) onAsk();
+        Ask("save", QMessageBox::NoIcon, caption, QString(), QMessageBox::NoButton, path, filter,
+            selectedFilter ? *selectedFilter : QString());
         if (!filterAnswers.empty() && selectedFilter) {
             *selectedFilter = filterAnswers.front();
             filterAnswers.pop_front();
@@ -56,8 +50,7 @@ public:
         return answer;
     }
     bool scrollText(QWidget*, const QString& title, const QString& text) override {
-        asked.push_back({"scroll", QMessageBox::NoIcon, title, text, QMessageBox::NoButton});
-        if (onAsk) onAsk();
+        Ask("scroll", QMessageBox::NoIcon, title, text, QMessageBox::NoButton);
         if (scrollAnswers.empty()) return true;
         const bool answer = scrollAnswers.front();
         scrollAnswers.pop_front();
@@ -67,8 +60,7 @@ public:
         return PathAnswer("folder", caption);
     }
     bool confirmFolder(QWidget*, bool* skipErrors) override {
-        asked.push_back({"confirm", QMessageBox::NoIcon, QString(), QString(), QMessageBox::NoButton});
-        if (onAsk) onAsk();
+        Ask("confirm", QMessageBox::NoIcon, QString(), QString(), QMessageBox::NoButton);
         bool accepted = true;
         if (!confirmAnswers.empty()) {
             accepted = confirmAnswers.front();
@@ -88,9 +80,15 @@ public:
     std::function<void()> onAsk;      // runs inside each question, as a modal loop would
 
 private:
-    QString PathAnswer(const char* kind, const QString& caption) {
-        asked.push_back({kind, QMessageBox::NoIcon, caption, QString(), QMessageBox::NoButton});
+    // Keeps a question and runs the hook; only a save dialog has a path and filters.
+    void Ask(const QString& kind, QMessageBox::Icon icon, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons, const QString& path = QString(),
+             const QString& filter = QString(), const QString& selectedFilter = QString()) {
+        asked.push_back({kind, icon, title, text, buttons, path, filter, selectedFilter});
         if (onAsk) onAsk();
+    }
+    QString PathAnswer(const char* kind, const QString& caption) {
+        Ask(kind, QMessageBox::NoIcon, caption, QString(), QMessageBox::NoButton);
         if (pathAnswers.empty()) return QString();
         const QString answer = pathAnswers.front();
         pathAnswers.pop_front();

@@ -79,9 +79,13 @@ TEST(PhraseFiles, EachLoadsAndHoldsItsKindOfCurve) {
                 depth = std::max(depth, std::abs(d));
                 above += d > 0;
                 below += d < 0;
-                if (i) EXPECT_GT(curve[i].time, curve[i - 1].time) << name;
+                if (i) {
+                    EXPECT_GT(curve[i].time, curve[i - 1].time) << name;
+                }
                 // a fall never rises again
-                if (i && !c.cycle) EXPECT_LE(curve[i].value, curve[i - 1].value) << name;
+                if (i && !c.cycle) {
+                    EXPECT_LE(curve[i].value, curve[i - 1].value) << name;
+                }
             }
             EXPECT_GE(depth, c.depth) << name;
             if (c.cycle) {

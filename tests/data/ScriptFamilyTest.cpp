@@ -113,8 +113,12 @@ TEST(ScriptFamily, StringsChooseEveryArticulationForItsReason) {
                     EXPECT_EQ(n.code, 6) << n.out;
                     EXPECT_GT(n.out.length, 360 * k) << "the tremolo note spans the four";
                 }
-                if (at == kGlissAt) EXPECT_EQ(n.code, 7) << n.out;
-                if (at == 480 || at == 960 || at == 1440) EXPECT_EQ(n.code, 0) << "the legato line: " << n.out;
+                if (at == kGlissAt) {
+                    EXPECT_EQ(n.code, 7) << n.out;
+                }
+                if (at == 480 || at == 960 || at == 1440) {
+                    EXPECT_EQ(n.code, 0) << "the legato line: " << n.out;
+                }
             }
             // Louder phrase starts never come out softer.
             int loudest = 0;
@@ -124,7 +128,9 @@ TEST(ScriptFamily, StringsChooseEveryArticulationForItsReason) {
             }
             // The gliss chord loses its bends: none inside it but the centre.
             for (const auto* e : run.out.Of(0, 0xE0))
-                if (e->time > kGlissAt * k && e->time < (kGlissAt + 480) * k) EXPECT_EQ(e->Bend(), 8192) << e->time;
+                if (e->time > kGlissAt * k && e->time < (kGlissAt + 480) * k) {
+                    EXPECT_EQ(e->Bend(), 8192) << e->time;
+                }
             spicShare[name] = double(spic) / fast;
         }
     }
@@ -147,7 +153,9 @@ TEST(ScriptFamily, StringsGlissOnlyForHalfASecond) {
             ASSERT_EQ(run.result, 1) << run.message;
             const DWORD k = Scale(run);
             for (const HarnessNote& n : run.notes)
-                if (n.in.start == kGlissAt * k) EXPECT_NE(n.code, 7) << n.out;
+                if (n.in.start == kGlissAt * k) {
+                    EXPECT_NE(n.code, 7) << n.out;
+                }
             int bent = 0;
             for (const auto* e : run.out.Of(0, 0xE0)) bent += e->Bend() != 8192;
             EXPECT_EQ(bent, 2);
@@ -529,7 +537,9 @@ TEST(ScriptFamily, BachThroughEachFamily) {
         ASSERT_TRUE(first);
         EXPECT_NE(first->code, c.legato) << "the first note played legato";
         for (int ch : phrasorcoretest::ChannelsWithNotes(run.in))
-            if (ch != 3) EXPECT_TRUE(phrasorcoretest::SameNotes(run.in, run.out, ch, run.shift)) << "channel " << ch;
+            if (ch != 3) {
+                EXPECT_TRUE(phrasorcoretest::SameNotes(run.in, run.out, ch, run.shift)) << "channel " << ch;
+            }
     }
 }
 
@@ -550,7 +560,9 @@ TEST(ScriptFamily, ClaireDeLuneHighNoteThroughBrass) {
         if (v.key >= 96) {
             ++high;
             EXPECT_FALSE(v.voice == target) << "key " << v.key << " at " << v.start;
-            if (!inSong.empty()) EXPECT_EQ(v.voice.program, inSong.back().second.program);
+            if (!inSong.empty()) {
+                EXPECT_EQ(v.voice.program, inSong.back().second.program);
+            }
         } else {
             EXPECT_TRUE(v.voice == target) << "key " << v.key << " at " << v.start << ": " << v.voice.program;
         }

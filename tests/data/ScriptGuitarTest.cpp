@@ -333,8 +333,12 @@ TEST(ScriptGuitar, LintSetsClassesAndSettings) {
         // Bend-writing classes only in the loader's bend groups.
         for (const auto& [name, classes] : classesOfSet)
             for (const std::string& cls : classes)
-                if (bendClasses.count(cls)) EXPECT_TRUE(name == "init_cc" || kSmallBendSets.count(name) || kLargeBendSets.count(name)) << name;
-        if (row.name == "03") EXPECT_EQ(row.zones.size(), 1u);
+                if (bendClasses.count(cls)) {
+                    EXPECT_TRUE(name == "init_cc" || kSmallBendSets.count(name) || kLargeBendSets.count(name)) << name;
+                }
+        if (row.name == "03") {
+            EXPECT_EQ(row.zones.size(), 1u);
+        }
     }
 }
 
@@ -371,7 +375,9 @@ TEST(ScriptGuitar, TheBendOptionDropsExactlyTheLoadersBendGroups) {
             for (POSITION p = rul.GetHeadPos(); p;) loaded.push_back(rul.GetNext(p)->GetName().str());
             EXPECT_EQ(loaded, want);
             // A PbProc-1 script keeps its hammer-on and slide sets whatever the option.
-            if (pbProc == 1) EXPECT_EQ(loaded.size(), written.size());
+            if (pbProc == 1) {
+                EXPECT_EQ(loaded.size(), written.size());
+            }
         }
     }
     CArticErr::Clear();
@@ -401,7 +407,9 @@ TEST(ScriptGuitar, EveryScriptOnTheBuiltSong) {
                 EXPECT_LT(std::abs(long(n.out.start) - long(n.in.start)), long(OutTicks(run, 120))) << n.out;
                 // Dead and mute never on long notes; short ones are counted.
                 const bool muted = n.code == row.Code("dead") || n.code == row.Code("mute");
-                if (n.in.length >= OutTicks(run, 240)) EXPECT_FALSE(muted && n.code > 0) << n.out;
+                if (n.in.length >= OutTicks(run, 240)) {
+                    EXPECT_FALSE(muted && n.code > 0) << n.out;
+                }
                 if (n.in.length < OutTicks(run, 240)) {
                     ++shortNotes;
                     shortMuted += muted && n.code > 0;
@@ -453,10 +461,18 @@ TEST(ScriptGuitar, EveryScriptOnTheBuiltSong) {
                 ASSERT_TRUE(pre) << n.out;
                 EXPECT_LE(std::abs(long(pre->start + pre->len) - long(start)), 30) << n.out;
                 const int step = n.in.key - pre->key;
-                if (code == ham) EXPECT_TRUE(step >= 1 && step <= 2) << n.out;
-                if (code == pull) EXPECT_TRUE(step >= -2 && step <= -1) << n.out;
-                if (code == up) EXPECT_TRUE((step >= 1 && step <= 5) || step == 12) << n.out;
-                if (code == down) EXPECT_TRUE((step >= -5 && step <= -1) || step == -12) << n.out;
+                if (code == ham) {
+                    EXPECT_TRUE(step >= 1 && step <= 2) << n.out;
+                }
+                if (code == pull) {
+                    EXPECT_TRUE(step >= -2 && step <= -1) << n.out;
+                }
+                if (code == up) {
+                    EXPECT_TRUE((step >= 1 && step <= 5) || step == 12) << n.out;
+                }
+                if (code == down) {
+                    EXPECT_TRUE((step >= -5 && step <= -1) || step == -12) << n.out;
+                }
             }
             // Three notes within a whole tone become one slide note; four do not.
             const HarnessNote* three = OutputOf(run, kThreeRun, 64);
@@ -474,7 +490,9 @@ TEST(ScriptGuitar, EveryScriptOnTheBuiltSong) {
         }
         // Every zone of the script is reached over the draws.
         for (const auto& [code, zone] : row.zones) EXPECT_TRUE(codesSeen.count(code)) << "code " << code;
-        if (row.Code("mute") > 0) EXPECT_GT(shortMuted, 0) << shortNotes;
+        if (row.Code("mute") > 0) {
+            EXPECT_GT(shortMuted, 0) << shortNotes;
+        }
     }
 }
 
@@ -734,14 +752,18 @@ TEST(ScriptGuitar, CorpusSongs) {
                 ASSERT_NE(zone, row.zones.end()) << n.out << " code " << n.code;
                 EXPECT_TRUE(n.out.velocity >= zone->second.first && n.out.velocity <= zone->second.second) << n.out;
             }
-            if (std::string(script) != "05") EXPECT_GE(codes.size(), 3u);
+            if (std::string(script) != "05") {
+                EXPECT_GE(codes.size(), 3u);
+            }
             // Keys from 96 (a 97 in "claire_de_lune.mid") play on the song's voice or are erased.
             int high = 0, highIn = 0;
             for (const HarnessNote& n : run.notes) high += n.fromInput && n.out.key >= 96;
             for (const Note& n : phrasorcoretest::NotesOf(run.in, s.channel)) highIn += n.key >= 96;
             EXPECT_EQ(high, row.Has("highKey") ? highIn : 0);
             for (int ch : phrasorcoretest::ChannelsWithNotes(run.in))
-                if (ch != s.channel) EXPECT_TRUE(phrasorcoretest::SameNotes(run.in, run.out, ch, run.shift)) << ch;
+                if (ch != s.channel) {
+                    EXPECT_TRUE(phrasorcoretest::SameNotes(run.in, run.out, ch, run.shift)) << ch;
+                }
         }
     }
 }
@@ -816,8 +838,11 @@ TEST(ScriptGuitar, ABlockChordKeepsSixStringsLowestFiveAndTheTop) {
             if (h.fromInput) keys.push_back(h.in.key);
         std::sort(keys.begin(), keys.end());
         // The 12-string's courses are not six single strings: it keeps the chord.
-        if (row.name == "03") EXPECT_EQ(keys, (std::vector<int>{40, 45, 50, 55, 59, 64, 67, 71}));
-        else EXPECT_EQ(keys, (std::vector<int>{40, 45, 50, 55, 59, 71}));
+        if (row.name == "03") {
+            EXPECT_EQ(keys, (std::vector<int>{40, 45, 50, 55, 59, 64, 67, 71}));
+        } else {
+            EXPECT_EQ(keys, (std::vector<int>{40, 45, 50, 55, 59, 71}));
+        }
     }
 }
 
@@ -841,28 +866,41 @@ TEST(ScriptGuitar, VoicingRepeatsAndEndings) {
             // Fingerstyle nylon and steel voice the melody above the bass.
             const HarnessNote &bass = Out(run, 480, 48), &top = Out(run, 480, 64);
             ASSERT_EQ(bass.code, top.code);
-            if (row.Has("melodyTop")) EXPECT_GT(top.out.velocity, bass.out.velocity);
-            else EXPECT_EQ(top.out.velocity, bass.out.velocity);
+            if (row.Has("melodyTop")) {
+                EXPECT_GT(top.out.velocity, bass.out.velocity);
+            } else {
+                EXPECT_EQ(top.out.velocity, bass.out.velocity);
+            }
             // Tremolo: the notes on the 120-tick grid stand out from those between
             // (the first and the last, which ring on, left aside).
             for (int i = 2; i < 6; i += 2) {
                 const HarnessNote &on = Out(run, 1920 + 60 * i, 67), &between = Out(run, 1980 + 60 * i, 67);
                 ASSERT_EQ(on.code, between.code) << i;
-                if (row.Has("tremolo")) EXPECT_GT(on.out.velocity, between.out.velocity) << i;
-                else EXPECT_EQ(on.out.velocity, between.out.velocity) << i;
+                if (row.Has("tremolo")) {
+                    EXPECT_GT(on.out.velocity, between.out.velocity) << i;
+                } else {
+                    EXPECT_EQ(on.out.velocity, between.out.velocity) << i;
+                }
             }
             // The chug: every repeat muted, whatever the draw.
             for (int i = 1; i < 6; ++i)
-                if (row.Code("mute") > 0) EXPECT_EQ(Out(run, 3840 + 240 * i, 45).code, row.Code("mute")) << i;
+                if (row.Code("mute") > 0) {
+                    EXPECT_EQ(Out(run, 3840 + 240 * i, 45).code, row.Code("mute")) << i;
+                }
             // The arpeggio's later notes are softer than the thumb's first.
             const HarnessNote& thumb = Out(run, 5760, 48);
             for (const auto& [t, k] : {std::make_pair(5880, 55), std::make_pair(6000, 60), std::make_pair(6120, 64)}) {
                 ASSERT_EQ(Out(run, t, k).code, thumb.code) << k;
-                if (row.Has("arpeggio")) EXPECT_LT(Out(run, t, k).out.velocity, thumb.out.velocity) << k;
-                else EXPECT_EQ(Out(run, t, k).out.velocity, thumb.out.velocity) << k;
+                if (row.Has("arpeggio")) {
+                    EXPECT_LT(Out(run, t, k).out.velocity, thumb.out.velocity) << k;
+                } else {
+                    EXPECT_EQ(Out(run, t, k).out.velocity, thumb.out.velocity) << k;
+                }
             }
             // The closing note rings as a harmonic.
-            if (row.Code("harm") > 0) EXPECT_EQ(Out(run, 6720, 76).code, row.Code("harm"));
+            if (row.Code("harm") > 0) {
+                EXPECT_EQ(Out(run, 6720, 76).code, row.Code("harm"));
+            }
         }
     }
 }
@@ -886,12 +924,17 @@ TEST(ScriptGuitar, JoinedArticulationsInARowLoseTheirPick) {
         ASSERT_EQ(Out(run, 720, 62).code, ham);
         ASSERT_EQ(Out(run, 960, 64).code, ham);
         // A tap is struck anew.
-        if (row.Has("tap")) EXPECT_EQ(Out(run, 960, 64).out.velocity, Out(run, 720, 62).out.velocity);
-        else EXPECT_LT(Out(run, 960, 64).out.velocity, Out(run, 720, 62).out.velocity);
+        if (row.Has("tap")) {
+            EXPECT_EQ(Out(run, 960, 64).out.velocity, Out(run, 720, 62).out.velocity);
+        } else {
+            EXPECT_LT(Out(run, 960, 64).out.velocity, Out(run, 720, 62).out.velocity);
+        }
         ASSERT_EQ(Out(run, 2640, 56).code, up);
         ASSERT_EQ(Out(run, 2880, 60).code, up);
         EXPECT_LT(Out(run, 2880, 60).out.velocity, Out(run, 2640, 56).out.velocity);
-        if (down > 0) EXPECT_EQ(Out(run, 4560, 62).code, down);
+        if (down > 0) {
+            EXPECT_EQ(Out(run, 4560, 62).code, down);
+        }
     }
 }
 

@@ -314,7 +314,9 @@ TEST(ScriptLint, SharedSetsRunInTheirOrderWithTheirNumbers) {
         bool afterExec = false;
         for (const LintSet& set : s.sets) {
             if (set.name == "ExecVexa") afterExec = true;
-            if (StartsWith(set.name, "VEXA_tune_")) EXPECT_TRUE(afterExec) << set.name;
+            if (StartsWith(set.name, "VEXA_tune_")) {
+                EXPECT_TRUE(afterExec) << set.name;
+            }
         }
     }
 }
@@ -391,8 +393,9 @@ TEST(ScriptLint, RuleTextIsPlainAscii) {
                 }
             }
             // Quotes hold a debug label or the name of a phrase file.
-            if (line.find('"') != std::string::npos)
+            if (line.find('"') != std::string::npos) {
                 EXPECT_TRUE(line.find("CArticExpDebug_i2") != std::string::npos || line.find(":CArticExpFile") != std::string::npos);
+            }
         }
     }
 }
@@ -603,7 +606,9 @@ TEST(ScriptLint, FamilyClassesAndDebug) {
             if (!StartsWith(line, "#exp")) continue;
             (CalledClass(line) == "CArticExpDebug_i2" ? debugLines : others) += 1;
         }
-        if (debugLines > 0 && set.name != "ExecVexa") EXPECT_GT(others, 0) << set.name;
+        if (debugLines > 0 && set.name != "ExecVexa") {
+            EXPECT_GT(others, 0) << set.name;
+        }
     }
 }
 
@@ -682,16 +687,20 @@ TEST(ScriptLint, BassSetsSubroutinesAndClasses) {
                 if (!StartsWith(line, "#exp")) continue;
                 const std::string cls = CalledClass(line);
                 // Merges in the bend group only; the range in "init_cc" only.
-                if (cls == "CArticExpArraySlurPb")
+                if (cls == "CArticExpArraySlurPb") {
                     EXPECT_TRUE(std::count(group.begin(), group.end(), set.name)) << set.name;
-                if (cls == "CArticExpInitPbRange3") EXPECT_EQ(set.name, "init_cc");
+                }
+                if (cls == "CArticExpInitPbRange3") {
+                    EXPECT_EQ(set.name, "init_cc");
+                }
             }
             // Marks of a merge (slot 9 bit 2) and the joined code (a write of slot 6
             // from a joined note's code) stand only in the bend group's sets.
             for (const std::string& line : set.lines)
                 if (line.find("CArticSrchPutNoteInfoBitType( _val9, _thisEvnt, 9, 2, 1)") != std::string::npos ||
-                    line.find("CArticSrchPutNoteInfoType( _val9, _thisEvnt, 6,") != std::string::npos)
+                    line.find("CArticSrchPutNoteInfoType( _val9, _thisEvnt, 6,") != std::string::npos) {
                     EXPECT_TRUE(std::count(group.begin(), group.end(), set.name)) << set.name;
+                }
         }
     }
 }

@@ -93,8 +93,9 @@ TEST(ScriptLoad, EveryScriptLoadsWithEitherBendOption) {
             std::vector<std::string> dropped;
             EXPECT_EQ(LoadedSetNumbers(rul), FiledSetNumbers(*script, option, &dropped));
             const std::string name = script->GetName().str();
-            if (kBendReadingFamilies.count(name))
+            if (kBendReadingFamilies.count(name)) {
                 EXPECT_EQ(dropped, std::vector<std::string>()) << name;
+            }
         }
     }
     CArticErr::Clear();

@@ -88,9 +88,15 @@ TEST(PhrasorProcConvert, ChannelKeepsTheRuleRunButNotThePipelineCopies) {
     CArticCore* core = r.proc.GetCoreMN()->GetCore();
     ASSERT_NE(core, nullptr);
     for (const CArticWrk* w : {core->GetWrk(), core->GetMidWrk(), r.proc.GetBackupWrk()})
-        if (w) EXPECT_EQ(w->GetCount(), 0);
-    if (core->GetExp()) EXPECT_EQ(core->GetExp()->GetCount(), 0);
-    if (core->GetSortBlk()) EXPECT_EQ(core->GetSortBlk()->GetCount(), 0);
+        if (w) {
+            EXPECT_EQ(w->GetCount(), 0);
+        }
+    if (core->GetExp()) {
+        EXPECT_EQ(core->GetExp()->GetCount(), 0);
+    }
+    if (core->GetSortBlk()) {
+        EXPECT_EQ(core->GetSortBlk()->GetCount(), 0);
+    }
     // The next conversion starts from what it is given, as the first did.
     EXPECT_EQ(r.Channel(kPhrasorProcSong, 2), CPhrasorProc::kFailNone) << r.proc.GetFailReason().str();
     EXPECT_EQ(r.Keys(2), (std::vector<int>{72, 74}));

@@ -272,7 +272,9 @@ TEST(StringSplit, APartWithoutSetUpStillGivesEveryStringTheTargetVoice) {
         EXPECT_TRUE(phrasorcoretest::TargetVoiceFirst(r.out, ch));
         count += notes.size();
         for (const Note& n : notes)
-            if (n.key == 45) EXPECT_EQ(SplitBendAt(r.out, ch, 4900), 10240) << ch;
+            if (n.key == 45) {
+                EXPECT_EQ(SplitBendAt(r.out, ch, 4900), 10240) << ch;
+            }
     }
     EXPECT_EQ(count, std::size(kSplitBassKeys));
 }

@@ -8,8 +8,6 @@
 
 #include "HostFixtures.h"
 
-namespace {
-
 using namespace hosttest;
 
 // Conductor; track 1 with a block holding two notes; track 2 with a block
@@ -72,6 +70,8 @@ public:
     CPhrasorDoc m_Doc;
     CKPSManager* m_Host = nullptr;
 };
+
+namespace {
 
 // One call of the host interface with an event position at track t, block b.
 using EventCall = std::function<HRESULT(CKPSManager&, POSITION* ids)>;

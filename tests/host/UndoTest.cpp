@@ -250,8 +250,9 @@ TEST(UndoEventRefs, FollowEveryRemapAndDropLikeAPlainMap) {
         for (POSITION pos = record.GetItems().GetHeadPosition(); pos;) {
             const POSITION at = pos;
             const CUndoObj* item = record.GetItems().GetNext(pos);
-            if (IsEventUndoKind(item->Kind))
+            if (IsEventUndoKind(item->Kind)) {
                 ASSERT_EQ(WordPos(item->W3), plain.itemEvent[at]) << when << " step " << step;
+            }
         }
     };
     for (int step = 0; step < 3000; ++step) {
@@ -299,8 +300,9 @@ TEST(UndoEventRefs, WaitingFilingsAndMovesGiveWhatEagerFilingGives) {
         for (size_t i = 0; i < nodes.size(); ++i)
             ASSERT_EQ(record.GetEventRefs(event(i)), plain.Expected(event(i))) << "step " << step << " event " << i;
         for (const auto& [at, kind] : items)
-            if (IsEventUndoKind(kind))
+            if (IsEventUndoKind(kind)) {
                 ASSERT_EQ(WordPos(record.GetItems().GetAt(at)->W3), plain.itemEvent[at]) << "step " << step;
+            }
     };
     for (int step = 0; step < 4000; ++step) {
         const unsigned what = plain.Next(12);

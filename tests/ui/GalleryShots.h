@@ -45,7 +45,7 @@ void WhenGalleryDialogIsUp(const std::function<void(T*)>& check) {
             },
             5000));
         if (!dialog) return;
-        QTest::qWaitForWindowExposed(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         QTest::qWait(100);
         check(dialog);
         dialog->reject();

@@ -66,10 +66,11 @@ TEST(SongGallery, TheRowsOfBeatWithTheDrumRowOn) {
         SCOPED_TRACE(ch + 1);
         const QRect field = WidgetOnShot(w.window, w.row(ch).lblAfter);
         const int cyan = ShotCyanCount(shot, field);
-        if (ch == 9)
+        if (ch == 9) {
             EXPECT_GT(cyan, 20);
-        else
+        } else {
             EXPECT_EQ(cyan, 0);
+        }
     }
     // The drum icon beside it is the kit's picture.
     QString icon;
@@ -107,10 +108,11 @@ TEST(SongGallery, EachTargetListInPlaceOverTheWindow) {
     // On the field's last pixel row, or, near the screen's bottom, ending on
     // its first.
     const QRect fieldOnShot = field.translated(-shift1);
-    if (list1Area.top() == fieldOnShot.bottom())
+    if (list1Area.top() == fieldOnShot.bottom()) {
         EXPECT_EQ(list1Area.left(), fieldOnShot.left());
-    else
+    } else {
         EXPECT_EQ(list1Area.bottomLeft(), fieldOnShot.topLeft());
+    }
     EXPECT_GT(ShotColourCount(list1, list1Area, kPopupNavy), list1Area.width() * list1Area.height() / 2);
     // The current kit is lit in cyan inside the list.
     EXPECT_GT(ShotCyanCount(list1, list1Area), 20);
@@ -174,8 +176,9 @@ TEST(SongGallery, TheBeatPickerOpenedFromTheWindow) {
     const QPoint corner = ui.btnNoteSelect->mapToGlobal(QPoint(0, ui.btnNoteSelect->height() - 1));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = picker->frameGeometry();
-    if (corner.y() + frame.height() <= screen.height() && corner.x() + frame.width() <= screen.width())
+    if (corner.y() + frame.height() <= screen.height() && corner.x() + frame.width() <= screen.width()) {
         EXPECT_EQ(frame.topLeft(), corner);
+    }
 
     const QPoint origin = w.window.mapToGlobal(QPoint(0, 0));
     const QRect pickerArea = picker->geometry().translated(-origin);

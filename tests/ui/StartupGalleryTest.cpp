@@ -46,7 +46,7 @@ void WhenModalBoxIsUp(const std::function<void(QMessageBox*)>& check) {
             },
             5000));
         if (!box) return;
-        QTest::qWaitForWindowExposed(box);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         check(box);
     });
 }
@@ -65,6 +65,8 @@ protected:
     }
 };
 
+}  // namespace
+
 class StartupGallery : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,8 +82,6 @@ protected:
     QtPrompter prompter;
     std::unique_ptr<MainWindow> window;
 };
-
-}  // namespace
 
 TEST_F(StartupGallery, TheStartedWindow) {
     const QImage shot = KeepGalleryShot(window->grab().toImage(), "startup_window.png");

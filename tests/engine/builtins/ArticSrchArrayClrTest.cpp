@@ -9,13 +9,9 @@
 
 using namespace bitest;
 
-namespace {
-
 struct ArrayClrTest : BuiltinTest {
     using Notes = std::vector<CArticWrkEvnt*>;
 };
-
-}  // namespace
 
 TEST_F(ArrayClrTest, ClearingAPositionGrowsTheArrayAndThePastTheCapIsRefused) {
     CArticWrkEvnt* a = Note(1, 0);

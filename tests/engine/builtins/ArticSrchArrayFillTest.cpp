@@ -7,13 +7,9 @@
 
 using namespace bitest;
 
-namespace {
-
 struct ArrayFillTest : BuiltinTest {
     using Notes = std::vector<CArticWrkEvnt*>;
 };
-
-}  // namespace
 
 TEST_F(ArrayFillTest, ArrayVariableAppendsEveryEventAndCountsTheUsedLength) {
     CArticWrkEvnt* a = Note(1, 0);

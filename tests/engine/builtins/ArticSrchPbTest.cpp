@@ -9,8 +9,6 @@
 
 using namespace bitest;
 
-namespace {
-
 struct PbTest : BuiltinTest {
     ULONG next = 100;  // event numbers of the added events
     // A bend of raw value -8192..8191 at time.
@@ -38,8 +36,6 @@ struct PbTest : BuiltinTest {
         return v;
     }
 };
-
-}  // namespace
 
 TEST_F(PbTest, BendWindowsIncludeBothEnds) {
     CArticWrkEvnt* n = Note(1, 0);

@@ -73,8 +73,6 @@ TEST_F(SearchedTest, ArrayFlagsItsNotesOnly) {
     EXPECT_EQ(Recorded(), "vary2");
 }
 
-namespace {
-
 // Takes every text handed on and leaves one expression per text.
 struct TakeAll : CArticExpReceiver {
     int LoadExpEvnt(CString, ULONG evntNo, CArticExpTrk*, CArticExpBlk* blk) override {
@@ -89,8 +87,6 @@ struct SearchedRunTest : rultest::RulSetTest {
     CArticCreExpMgr mgr{&wrk, &exp, &rul};
     TakeAll receiver;
 };
-
-}  // namespace
 
 TEST_F(SearchedRunTest, FlaggedNextNoteIsSkippedByThatSetOnly) {
     CStringList lines;

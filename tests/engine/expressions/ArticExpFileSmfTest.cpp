@@ -203,9 +203,15 @@ TEST(ArticExpFileSmf, PastesThatCannotBeMadeEndAndReport) {
             EXPECT_TRUE(FileSmfBends(w.MidPartBlk()).empty()) << c.what;
         }
         // The expression always ends; a failure always reports.
-        if (rc != 0) EXPECT_FALSE(ShownText().IsEmpty()) << c.what;
-        if (c.shown) EXPECT_NE(ShownText().Find(c.shown), -1) << c.what;
-        if (c.notShown) EXPECT_EQ(ShownText().Find(c.notShown), -1) << c.what;
+        if (rc != 0) {
+            EXPECT_FALSE(ShownText().IsEmpty()) << c.what;
+        }
+        if (c.shown) {
+            EXPECT_NE(ShownText().Find(c.shown), -1) << c.what;
+        }
+        if (c.notShown) {
+            EXPECT_EQ(ShownText().Find(c.notShown), -1) << c.what;
+        }
         CArticErr::Delete();
     }
 }

@@ -142,8 +142,9 @@ TEST(ArticExpTime, GroupFailures) {
         blk->AddTail(c.make(blk, &Notes{a, b}));
         EXPECT_EQ(w.Phase1(), 1) << c.what;
         EXPECT_GE(ShownText().Find(c.shown), 0) << c.what;
-        if (std::string(c.what).find("group length") != std::string::npos)
+        if (std::string(c.what).find("group length") != std::string::npos) {
             EXPECT_EQ(Spans(w), (std::vector<Span>{{0, 240}, {960, 1200}})) << c.what;
+        }
         CArticErr::Delete();
     }
 }

@@ -15,8 +15,6 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 
-namespace {
-
 // Work data with tracks 1 and 2, blocks 0 and 1 each, one note per block
 // numbered 100 + 10 * track + block.
 struct CopyExpWorld : ::testing::Test {
@@ -88,8 +86,6 @@ struct CopyExpWorld : ::testing::Test {
     CArticExp src;
     CArticExp dst;
 };
-
-}  // namespace
 
 TEST_F(CopyExpWorld, TracksWithoutExpressionsAreCopiedEmptyAndGiveZero) {
     Blk(src, 1, 0);

@@ -264,6 +264,8 @@ const RangeEndsRow kRangeEndsRows[] = {
      "2{:w1,:w12}, 12345.25"},
 };
 
+}  // namespace
+
 // Work track 1 with notes w1..w12, the loader bound to it.
 struct RangeEndsForm : loadtest::ExpLoaderFixture {
     RangeEndsForm() : ExpLoaderFixture(1, 12, 40) {}
@@ -294,8 +296,6 @@ struct RangeEndsForm : loadtest::ExpLoaderFixture {
         fresh.Clear();
     }
 };
-
-}  // namespace
 
 TEST_F(RangeEndsForm, TheTableHoldsEveryClass) {
     std::set<std::string> names;

@@ -26,6 +26,8 @@ namespace {
 
 using ArgItems = std::vector<std::string>;
 
+}  // namespace
+
 // Work track 1 with notes w3..w7, the loader bound to it.
 struct ArgForm : loadtest::ExpLoaderFixture {
     ArgForm() : ExpLoaderFixture(3, 7, 57) {}
@@ -45,6 +47,8 @@ struct ArgForm : loadtest::ExpLoaderFixture {
         return out;
     }
 };
+
+namespace {
 
 struct ArgCase {
     const char* text;

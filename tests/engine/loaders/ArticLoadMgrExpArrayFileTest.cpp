@@ -24,8 +24,6 @@
 #include "engine/work/WorkFixture.h"
 #include "TestPaths.h"
 
-namespace {
-
 // Work track 1 with notes w1..w12, the loader bound to it.
 struct ExpArgForm : loadtest::ExpLoaderFixture {
     ExpArgForm() : ExpLoaderFixture(1, 12, 60) {}
@@ -68,8 +66,6 @@ struct ExpArgForm : loadtest::ExpLoaderFixture {
         }
     }
 };
-
-}  // namespace
 
 TEST_F(ExpArgForm, EveryClassRoundTrips) {
     const std::vector<std::string> lines = {

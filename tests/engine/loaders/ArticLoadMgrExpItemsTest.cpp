@@ -14,12 +14,12 @@
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/work/ArticUtil.h"
 
-namespace {
-
 // Work track 1 with notes w3..w12.
 struct NoteRefsRead : loadtest::ExpLoaderFixture {
     NoteRefsRead() : ExpLoaderFixture(3, 12, 50) {}
 };
+
+namespace {
 
 struct NoteRefsOutcome {
     int result = -1;
@@ -59,7 +59,9 @@ TEST_F(NoteRefsRead, EveryTextReadsAsTheGeneralReaderReadsIt) {
                     CArticExpNoteRefs refs;
                     fast.result = in.NoteList(&refs, needBrace);
                     for (CArticWrkEvnt* e : refs) fast.notes.push_back(e ? e->GetEvntNo() : 0);
-                    if (fast.result != 0) EXPECT_TRUE(refs.IsEmpty()) << text;
+                    if (fast.result != 0) {
+                        EXPECT_TRUE(refs.IsEmpty()) << text;
+                    }
                 }
                 fast.rest = body.str();
             }

@@ -25,8 +25,6 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/WorkFixture.h"
 
-namespace {
-
 // Work track 1 with notes w3..w7 and a rule program, the loader bound to them.
 struct ExpTextForm : loadtest::ExpLoaderFixture {
     ExpTextForm() : ExpLoaderFixture(3, 7, 57) {}
@@ -60,8 +58,6 @@ struct ExpTextForm : loadtest::ExpLoaderFixture {
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(ExpTextForm, DumpLinesAndWhoReportsThem) {
     struct Case {
@@ -105,7 +101,9 @@ TEST_F(ExpTextForm, DumpLinesAndWhoReportsThem) {
         EXPECT_EQ(loader.LoadExp(list), c.result) << what;
         EXPECT_EQ(Details(), c.details) << what;
         EXPECT_EQ(CArticErr::GetMsgCount(), c.reporter[0] ? 2 - (c.details.empty() ? 1 : 0) : 0) << what;
-        if (c.reporter[0]) EXPECT_EQ(LastMethod(), c.reporter) << what;
+        if (c.reporter[0]) {
+            EXPECT_EQ(LastMethod(), c.reporter) << what;
+        }
     }
     // An over-cap number leaves nothing behind, also when it comes twice; the
     // dispatcher of the rule run refuses it too, with its one report.

@@ -43,6 +43,8 @@ TEST(ArticLoadMgrScan, ReadsNumbersAsTheGeneralReaderDoes) {
         const LONG want = CExString::SpanLong(t, n, &wantWhole);
         const LONG got = articscan::SpanLong(t, n, &gotWhole);
         EXPECT_EQ(gotWhole, wantWhole) << '"' << t << '"';
-        if (wantWhole) EXPECT_EQ(got, want) << '"' << t << '"';
+        if (wantWhole) {
+            EXPECT_EQ(got, want) << '"' << t << '"';
+        }
     }
 }

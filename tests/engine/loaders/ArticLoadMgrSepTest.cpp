@@ -26,6 +26,8 @@ namespace {
 const POSITION kOrgA = reinterpret_cast<POSITION>(0x1000);
 const POSITION kOrgB = reinterpret_cast<POSITION>(0x2000);
 
+}  // namespace
+
 // Source work data built event by event: a master track 0 and part tracks.
 struct SepWorld : ::testing::Test {
     SepWorld() {
@@ -102,8 +104,6 @@ struct SepWorld : ::testing::Test {
     CArticPrefSetting setting;
     ULONG nextNo = 1;
 };
-
-}  // namespace
 
 TEST_F(SepWorld, NotesWithoutFingeringAllGoToTheFirstString) {
     CArticWrkTrk* t1 = Trk(1, 3, 0, true);

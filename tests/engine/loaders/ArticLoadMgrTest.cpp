@@ -28,8 +28,6 @@
 #include "engine/work/ArticWrk.h"
 #include "TestPaths.h"
 
-namespace {
-
 // The engine's error list for one test.
 struct LoadMgrErrList {
     LoadMgrErrList() { CArticErr::Clear(); }
@@ -61,6 +59,8 @@ struct LoadMgrErrList {
     }
 };
 
+namespace {
+
 void FillScript(CStringList& list, std::initializer_list<const char*> lines) {
     for (const char* l : lines) list.AddTail(CString(l));
 }
@@ -76,6 +76,8 @@ std::vector<int> SetNumbers(const CArticRul& rul) {
     for (POSITION p = rul.GetHeadPos(); p;) numbers.push_back(rul.GetNext(p)->GetSetNo());
     return numbers;
 }
+
+}  // namespace
 
 struct ScriptLoader : ::testing::Test {
     LoadMgrErrList errors;
@@ -101,6 +103,8 @@ struct ScriptLoader : ::testing::Test {
         return loader.LoadRulSetUpdate(list);
     }
 };
+
+namespace {
 
 // A program whose set removal always reports a failure.
 class StuckRul : public CArticRul {

@@ -15,8 +15,6 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 
-namespace {
-
 struct DumpReader : ::testing::Test {
     DumpReader() { CArticErr::Clear(); }
     ~DumpReader() override {
@@ -47,8 +45,6 @@ struct DumpReader : ::testing::Test {
         CArticWrkEvnt* At(int i) const { return list->GetAt(list->FindIndex(i)); }
     };
 };
-
-}  // namespace
 
 TEST_F(DumpReader, TrackHeads) {
     struct Case {
@@ -209,7 +205,9 @@ TEST_F(DumpReader, BarBeatTick) {
         CExString item(c.item);
         ULONG bar = 99, beat = 99, tick = 99;
         EXPECT_EQ(loader.GetMeas(item, &bar, &beat, &tick) == 0, c.ok) << c.item;
-        if (c.ok) EXPECT_EQ(std::vector<ULONG>({bar, beat, tick}), std::vector<ULONG>({c.bar, c.beat, c.tick})) << c.item;
+        if (c.ok) {
+            EXPECT_EQ(std::vector<ULONG>({bar, beat, tick}), std::vector<ULONG>({c.bar, c.beat, c.tick})) << c.item;
+        }
     }
     // What was read before the failing part stays stored.
     CExString item("7/x/1");

@@ -13,8 +13,6 @@
 
 using namespace rultest;
 
-namespace {
-
 // Takes every text, leaves one expression in the block and keeps the texts.
 struct FireRecorder : CArticExpReceiver {
     std::vector<std::string> texts;
@@ -25,6 +23,8 @@ struct FireRecorder : CArticExpReceiver {
     }
 };
 
+namespace {
+
 std::vector<std::string> KeptTexts(const CArticPrmExp* rec) {
     std::vector<std::string> out;
     if (!rec) return out;
@@ -33,14 +33,14 @@ std::vector<std::string> KeptTexts(const CArticPrmExp* rec) {
     return out;
 }
 
+}  // namespace
+
 struct FireTest : RulSetTest {
     CArticExp exp;
     CArticLoadMgr loader{&wrk, &rul};
     CArticCreExpMgr mgr{&wrk, &exp, &rul};
     FireRecorder recorder;
 };
-
-}  // namespace
 
 TEST_F(FireTest, RecordHoldsTheTextsOfItsOwnFireOnly) {
     CStringList script;

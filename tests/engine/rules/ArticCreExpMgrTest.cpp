@@ -15,8 +15,6 @@
 
 using namespace rultest;
 
-namespace {
-
 // Takes every text it is handed, leaves one expression in the block, and
 // remembers what it got.
 struct Recorder : CArticExpReceiver {
@@ -39,12 +37,16 @@ struct Recorder : CArticExpReceiver {
     }
 };
 
+namespace {
+
 struct RandomHook {
     explicit RandomHook(int value) {
         SetRandomHook([value] { return value; });
     }
     ~RandomHook() { SetRandomHook(nullptr); }
 };
+
+}  // namespace
 
 struct CreExpTest : RulSetTest {
     CArticExp exp;
@@ -68,6 +70,8 @@ struct CreExpTest : RulSetTest {
         return out;
     }
 };
+
+namespace {
 
 const std::initializer_list<const char*> kTwoSets = {
     "#set:1", "#prob:0.5", "#exp1:CArticExpDurAbs(1{_thisEvnt}, 10)",
@@ -263,8 +267,6 @@ TEST_F(CreExpTest, WithoutReceiverARunThatMustHandTextsOnFails) {
     EXPECT_EQ(recorder.items.size(), 3u);
 }
 
-namespace {
-
 // Notes numbered so that number order, list order and block order differ:
 // track 1 block 0 holds 3, 1; block 1 holds 4, 2; unselected track 2 holds 5.
 struct OrderTest : CreExpTest {
@@ -285,8 +287,6 @@ struct OrderTest : CreExpTest {
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(OrderTest, ProgramDirectionForNoteMajorRuns) {
     ASSERT_EQ(LoadScript({"#set:1", "#prob:1", "#exp1:CArticExpDurAbs(1{_thisEvnt}, 10)"}), 0);
@@ -336,8 +336,6 @@ TEST_F(OrderTest, SetsRunOneAfterAnotherInSetMajorRuns) {
     EXPECT_EQ(Order(), (std::vector<int>{4, 3, 2, 1, 3, 1, 4, 2}));
 }
 
-namespace {
-
 struct DumpTest : ::testing::Test {
     ErrList errors;
     CArticWrk wrk;
@@ -362,8 +360,6 @@ struct DumpTest : ::testing::Test {
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(DumpTest, MasterTextsFirstThenTracksWithHeaders) {
     CArticWrkBlk* m = wrktest::AddBlock(wrktest::AddTrack(wrk, 0));

@@ -8,8 +8,6 @@
 
 #include "RulesFixture.h"
 
-namespace {
-
 struct EvntArrayTest : ::testing::Test {
     CArticWrk wrk;
     CArticRul rul{&wrk};
@@ -25,8 +23,6 @@ struct EvntArrayTest : ::testing::Test {
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(EvntArrayTest, SortsDropEmptySlotsAndKeepEqualKeysInOrder) {
     CArticWrkEvnt* a = Note(0, 64);
@@ -110,7 +106,9 @@ TEST_F(EvntArrayTest, ElementsThatLeftTheArrayComeBackWithNothingOfTheirPast) {
     // Direct notes, a controller (a slot without a note) and a gap.
     const std::vector<CArticWrkEvnt*> put = {c, nullptr, cc, a, b, c, a, nullptr, b};
     for (size_t i = 0; i < put.size(); ++i)
-        if (put[i]) ASSERT_EQ(rul.SetRulDataEvnt(ULONG(i), put[i]), 1);
+        if (put[i]) {
+            ASSERT_EQ(rul.SetRulDataEvnt(ULONG(i), put[i]), 1);
+        }
     base.SetEvnt(c, 1);  // an element still tied to the base would now move
     for (size_t i = 0; i < put.size(); ++i) {
         CArticRulDataEvnt* elm = rul.GetRulDataEvnt(ULONG(i));

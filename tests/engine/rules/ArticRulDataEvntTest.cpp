@@ -8,8 +8,6 @@
 using namespace rultest;
 using namespace wrktest;
 
-namespace {
-
 // One block, string 1: a(0) b(240) c(480); d(720) is on string 2.
 struct Notes : SetFixture {
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
@@ -26,8 +24,6 @@ struct Notes : SetFixture {
     }
     CArticRulDataEvnt* Cur() { return set->GetDataEvnt(); }
 };
-
-}  // namespace
 
 TEST_F(Notes, DerivedVariableFollowsTheCurrentNote) {
     // #evnt2:_thisEvnt.Pre
@@ -190,7 +186,9 @@ TEST_F(Notes, ArrayItemsThatLeftComeBackWithNothingOfTheirPast) {
     EXPECT_EQ(ary.GetCount(), 0);
     const std::vector<CArticWrkEvnt*> put = {c, nullptr, d, a};
     for (size_t i = 0; i < put.size(); ++i)
-        if (put[i]) ASSERT_EQ(ary.SetDataEvnt(int(i), put[i]), 1);
+        if (put[i]) {
+            ASSERT_EQ(ary.SetDataEvnt(int(i), put[i]), 1);
+        }
     base.SetEvnt(c, 1);  // an item still tied to the base would now move
     for (size_t i = 0; i < put.size(); ++i) {
         CArticRulDataEvnt* item = ary.GetDataEvnt(int(i));

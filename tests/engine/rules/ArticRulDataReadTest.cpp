@@ -20,6 +20,8 @@ struct WalkingVal : CArticRulDataVal {
     double Walk(const CArticRulElmList* list) { return CArticRulDataVal::GetData(list); }
 };
 
+}  // namespace
+
 struct ReadTerms : SetFixture {
     ULONG next = 1;
     // Builds the list twice: once as a variable's own list, read through its
@@ -45,8 +47,6 @@ struct ReadTerms : SetFixture {
         return r;
     }
 };
-
-}  // namespace
 
 // Lists whose terms join the running value in every way: the first of a list
 // or group starts it, the operator before a term joins it, an operator that
@@ -123,8 +123,6 @@ TEST_F(ReadTerms, ChangedOperatorsRejoin) {
     EXPECT_EQ(v->GetData(), -7.0);
 }
 
-namespace {
-
 // Notes on one string: first (no note before it on the string), second,
 // and third without fingering. #evnt1:_thisEvnt.Pre.
 struct ReadMembers : SetFixture {
@@ -150,8 +148,6 @@ struct ReadMembers : SetFixture {
     }
     void TearDown() override { delete probe; }
 };
-
-}  // namespace
 
 // Every member of the note before the current one, in a value and as a
 // built-in's argument: the values of the member getters.

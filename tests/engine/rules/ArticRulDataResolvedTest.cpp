@@ -8,8 +8,6 @@
 
 using namespace rultest;
 
-namespace {
-
 struct ResolvedVal : SetFixture {
     // A read that resolves, and the form then matches the list.
     double Read(CArticRulDataVal* v) {
@@ -18,8 +16,6 @@ struct ResolvedVal : SetFixture {
         return value;
     }
 };
-
-}  // namespace
 
 // Each change to one element of "2 + 3" after a first read: the next read
 // sees it, exactly as a fresh list built that way reads.
@@ -122,9 +118,7 @@ TEST_F(ResolvedVal, ReplacedListAndWrittenOutput) {
     EXPECT_EQ(Read(b), -1.5);
 }
 
-namespace {
 struct ResolvedCopy : RulSetTest {};
-}  // namespace
 
 // A set read once (its values resolved), then copied and dropped: the copy
 // reads its own variables, and a change to a copied variable shows only there.

@@ -7,14 +7,10 @@
 using namespace rultest;
 using namespace wrktest;
 
-namespace {
-
 struct Eval : SetFixture {
     double Value(CArticRulElmList* list) { return NewVal(next++, list)->GetData(); }
     ULONG next = 1;
 };
-
-}  // namespace
 
 TEST_F(Eval, LeftToRightWithoutPrecedence) {
     EXPECT_EQ(Value(List({Num(2, kSignPlus), Num(3, kSignMul), Num(4)})), 20.0);
@@ -136,8 +132,6 @@ TEST_F(Eval, SelfReferenceIsCutAndReported) {
     EXPECT_EQ(v7->GetData(), 0.0);
 }
 
-namespace {
-
 // A current note carrying exv flags and note members.
 struct NoteEval : Eval {
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
@@ -152,8 +146,6 @@ struct NoteEval : Eval {
         set->SetWrkEvnt(note);
     }
 };
-
-}  // namespace
 
 TEST_F(NoteEval, MembersOfEventVariables) {
     CArticRulDataEvnt* cur = set->GetDataEvnt();

@@ -6,8 +6,6 @@
 using namespace rultest;
 using namespace wrktest;
 
-namespace {
-
 struct ExpLine : SetFixture {
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
     CArticWrkEvnt* n10 = AddNote(blk, 10, 0, 55);
@@ -27,8 +25,6 @@ struct ExpLine : SetFixture {
     }
     CArticRulDataEvnt* Cur() { return set->GetDataEvnt(); }
 };
-
-}  // namespace
 
 TEST_F(ExpLine, RendersTheExampleLine) {
     // #exp1:CArticExpDebug_i2(1{_thisEvnt}, "Key", _thisEvnt.Key)

@@ -44,6 +44,8 @@ struct LibFolder {
     }
 };
 
+}  // namespace
+
 struct ScriptTest : RulSetTest {
     CArticLoadMgr loader{&wrk, &rul};
     int LoadScript(std::initializer_list<const char*> lines) {
@@ -52,8 +54,6 @@ struct ScriptTest : RulSetTest {
         return loader.LoadRul(list);
     }
 };
-
-}  // namespace
 
 TEST(RulScriptSplit, InitBlocksAndSubroutinesMoveOut) {
     CStringList lines, init0, init1, init2, subs;

@@ -159,14 +159,15 @@ TEST_F(RulSetTest, UnreportedErrorTextIsEmptiedBeforeTheNextCallOnly) {
     AddNotes({100});
     for (bool lastLeavesText : {false, true}) {
         CArticErr::Clear();
-        if (lastLeavesText)
+        if (lastLeavesText) {
             ASSERT_EQ(Load({"#set:5", "#func3:CArticSrchPutNoteInfo(_thisEvnt, 4, 7)",
                             "#func4:CArticSrchPutNoteInfo(_thisEvnt, 5, _thisEvnt.Gen)", "#prob:1"}),
                       0);
-        else
+        } else {
             ASSERT_EQ(Load({"#set:5", "#func2:CArticSrchPutNoteInfo(_thisEvnt, 5, _thisEvnt.Gen)",
                             "#func3:CArticSrchPutNoteInfo(_thisEvnt, 4, 7)", "#prob:1"}),
                       0);
+        }
         set->SetErrKind(1);
         notes[0]->SetNoteInfo(4, 0);
         CString before("left from before");
@@ -260,7 +261,9 @@ TEST_F(RulSetTest, CopyRunsOnItsOwnVariablesAfterTheSourceIsGone) {
         call->GetRulElmList(&args);
         for (POSITION q = args.GetHeadPosition(); q;) {
             CArticRulData* var = args.GetNext(q)->GetRulData();
-            if (var) EXPECT_EQ(var->GetRulSet(), &copy);
+            if (var) {
+                EXPECT_EQ(var->GetRulSet(), &copy);
+            }
         }
     }
     AddNotes({127});
@@ -285,8 +288,9 @@ TEST_F(RulSetTest, TwoCopiesOfOneSetShareNoListElementOrValue) {
         EXPECT_NE(a->GetRulElmList(), m->GetRulElmList()) << no;
         EXPECT_NE(a->GetExvNoList(), b->GetExvNoList()) << no;
         EXPECT_NE(a->GetInvNoList(), b->GetInvNoList()) << no;
-        if (!a->GetRulElmList()->IsEmpty())
+        if (!a->GetRulElmList()->IsEmpty()) {
             EXPECT_NE(a->GetRulElmList()->GetHead(), b->GetRulElmList()->GetHead()) << no;
+        }
     }
     // A value written in one copy is seen neither by the other nor by the source.
     first.GetDataVal(9)->SetData(11.0);

@@ -26,6 +26,8 @@ const std::initializer_list<const char*> kIntervalSub = {
     "#out1:_val5",
 };
 
+}  // namespace
+
 struct SubTest : RulSetTest {
     // Loads a subroutine block and, when it loads, appends it to the program.
     int LoadSub(std::initializer_list<const char*> lines, CArticRulSub** out = nullptr) {
@@ -42,8 +44,6 @@ struct SubTest : RulSetTest {
         return 0;
     }
 };
-
-}  // namespace
 
 TEST_F(SubTest, BlockLoadsWithItsParameters) {
     CArticRulSub* sub = nullptr;

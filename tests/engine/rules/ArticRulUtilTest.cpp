@@ -19,27 +19,30 @@ struct DivCase {
     int kind;
 };
 
+// A token DivParam refuses; its parts are not looked at.
+constexpr DivCase Rejected(const char* token) { return {token, 1, "", -1, "", -1, 0.0, "", 0}; }
+
 // Worked out by hand from the token grammar.
 const DivCase kDivCases[] = {
     {"$1F", 0, "", -1, "", -1, 31.0, "", 1},
-    {"$", 1},
-    {"$1G", 1},
+    Rejected("$"),
+    Rejected("$1G"),
     {"12", 0, "", -1, "", -1, 12.0, "", 1},
     {"-3", 0, "", -1, "", -1, -3.0, "", 1},
     {"+0.5", 0, "", -1, "", -1, 0.5, "", 1},
     {".25", 0, "", -1, "", -1, 0.25, "", 1},
-    {"1-", 1},
-    {"3+4", 1},
+    Rejected("1-"),
+    Rejected("3+4"),
     {"_val3", 0, "val", 3, "", -1, 0.0, "", 2},
     {"_val010", 0, "val", 8, "", -1, 0.0, "", 2},  // a leading 0 reads as octal
-    {"_val08", 1},
-    {"_val-1", 1},
-    {"__val1", 1},
-    {"&val1", 1},
+    Rejected("_val08"),
+    Rejected("_val-1"),
+    Rejected("__val1"),
+    Rejected("&val1"),
     {"&_val1", 0, "val", 1, "", -1, 0.0, "", 4},
     {"&_evnt3", 0, "evnt", 3, "", -1, 0.0, "", 4},
     {"_thisEvnt", 0, "thisEvnt", -1, "", -1, 0.0, "", 2},
-    {"_thisEvnt.Prob", 1},
+    Rejected("_thisEvnt.Prob"),
     {"_thisEvnt.Prob3", 0, "thisEvnt", -1, "Prob", 3, 0.0, "", 2},
     {"_evnt2.Cre127", 0, "evnt", 2, "Cre", 127, 0.0, "", 2},
     {"_evnt12.Time", 0, "evnt", 12, "Time", -1, 0.0, "", 2},
@@ -49,7 +52,7 @@ const DivCase kDivCases[] = {
     {"\"a1\"7", 0, "", -1, "", -1, 0.0, "\"a1\"", 1},  // the digits after the quote are dropped
     {"Mstr", 0, "Mstr", -1, "", -1, 0.0, "", 1},
     {"val12", 0, "val", 12, "", -1, 0.0, "", 1},
-    {"", 1},
+    Rejected(""),
 };
 
 // The parts a token was taken apart into, against the table's row.
@@ -123,8 +126,6 @@ TEST(GetMemberNum, CutsTrailingNumberAfterPoint) {
     }
 }
 
-namespace {
-
 struct MaskFixture : SetFixture {
     // Takes the token apart and classifies it against the set.
     int Mask(const char* text, int define = 0, int* rc = nullptr) {
@@ -138,8 +139,6 @@ struct MaskFixture : SetFixture {
         return mask;
     }
 };
-
-}  // namespace
 
 TEST_F(MaskFixture, MasksOfOperands) {
     NewVal(1);

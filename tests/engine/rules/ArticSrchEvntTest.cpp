@@ -6,8 +6,6 @@
 using namespace rultest;
 using namespace wrktest;
 
-namespace {
-
 // A built-in with no arguments of its own, to reach the shared readers.
 struct Probe : CArticSrchEvnt {
     using CArticSrchEvnt::CArticSrchEvnt;
@@ -40,8 +38,6 @@ struct Srch : SetFixture {
         return n;
     }
 };
-
-}  // namespace
 
 TEST_F(Srch, ReadingNumbers) {
     CArticRulDataVal* v1 = NewVal(1, List({Num(4)}));

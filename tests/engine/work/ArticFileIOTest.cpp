@@ -12,12 +12,12 @@ using wrktest::Loose;
 using wrktest::OwnedList;
 using wrktest::Times;
 
-namespace {
-
 struct CashTest : ::testing::Test {
     void SetUp() override { CArticCash::Clear(); }
     void TearDown() override { CArticCash::Delete(); }
 };
+
+namespace {
 
 const Bytes kThreeCc = Smf0(480, {0x00, 0xB0, 0x0B, 0x00, 0x83, 0x60, 0xB0, 0x0B, 0x7F, 0x83, 0x60, 0xB0, 0x0B, 0x00});
 

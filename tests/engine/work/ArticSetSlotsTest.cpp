@@ -70,7 +70,9 @@ TEST(ArticSetSlots, FollowAnOrderedMapThroughMakeEraseGrowCopyAndClear) {
             auto it = expected.find(set);
             const LONG* v = slots.Find(set);
             EXPECT_EQ(v != nullptr, it != expected.end()) << set << " step " << step;
-            if (v && it != expected.end()) EXPECT_EQ(*v, it->second) << set << " step " << step;
+            if (v && it != expected.end()) {
+                EXPECT_EQ(*v, it->second) << set << " step " << step;
+            }
         }
         ++step;
     }
@@ -164,7 +166,9 @@ void ExpectReadsOf(const CArticProbSlots& slots, const std::map<ULONG, double>& 
         auto it = model.find(n);
         const double* v = slots.Find(n);
         ASSERT_EQ(v != nullptr, it != model.end()) << what << ": number " << n;
-        if (v) EXPECT_EQ(*v, it->second) << what << ": number " << n;
+        if (v) {
+            EXPECT_EQ(*v, it->second) << what << ": number " << n;
+        }
     }
 }
 

@@ -325,7 +325,9 @@ TEST(ArticSmfWrite, RoundTripThroughTheReader) {
         EXPECT_EQ(back[i]->GetGateTime(), orig[i]->GetGateTime()) << i;
         if (orig[i]->GetStatus() != 0xFF) {
             EXPECT_EQ(back[i]->GetPost1(), orig[i]->GetPost1()) << i;
-            if (orig[i]->GetStatus() != 0xC0) EXPECT_EQ(back[i]->GetPost2(), orig[i]->GetPost2()) << i;
+            if (orig[i]->GetStatus() != 0xC0) {
+                EXPECT_EQ(back[i]->GetPost2(), orig[i]->GetPost2()) << i;
+            }
         }
     }
     EXPECT_EQ(wrktest::Bend(back[2]), -4096);

@@ -189,8 +189,11 @@ TEST(ArticUtilNotes, ConvNoteToValueTable) {
     for (const auto& c : kNoteNames) {
         int key = -99;
         EXPECT_EQ(CArticUtil::ConvNoteToValue(CString(c.text), &key, 127, 0) == 1, c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(key, c.key) << c.text;
-        else EXPECT_EQ(key, -99) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(key, c.key) << c.text;
+        } else {
+            EXPECT_EQ(key, -99) << c.text;
+        }
     }
 }
 

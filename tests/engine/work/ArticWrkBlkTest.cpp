@@ -7,15 +7,11 @@
 
 using namespace wrktest;
 
-namespace {
-
 struct BlockFixture : ::testing::Test {
     CArticWrk wrk;
     CArticWrkTrk* trk = AddTrack(wrk, 1);
     CArticWrkBlk* blk = AddBlock(trk);
 };
-
-}  // namespace
 
 TEST_F(BlockFixture, SortPlacesNotesOfOneTimeByKeyButNeverBeforeANonNote) {
     AddNote(blk, 0, 0, 64);

@@ -9,8 +9,6 @@
 
 using namespace wrktest;
 
-namespace {
-
 struct CondFixture : ::testing::Test {
     CArticWrk wrk;
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
@@ -22,8 +20,6 @@ struct CondFixture : ::testing::Test {
         return e;
     }
 };
-
-}  // namespace
 
 TEST_F(CondFixture, OneEntryPerTimeWithTheLatestContent) {
     ASSERT_NE(cond, nullptr);
@@ -163,6 +159,8 @@ std::string Answers(CArticWrkCond& timeline) {
     return text;
 }
 
+}  // namespace
+
 struct SharedCondFixture : CondFixture {
     std::vector<std::unique_ptr<CArticWrkEvnt>> sources;  // events the entries are copied from
 
@@ -186,6 +184,8 @@ struct SharedCondFixture : CondFixture {
         timeline.SetEvntVoice(Source(7, 0x30, 0, 1, 2, 3));
     }
 };
+
+namespace {
 
 // One change to a timeline.
 struct CondEdit {

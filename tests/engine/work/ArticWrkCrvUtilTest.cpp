@@ -31,6 +31,8 @@ Points BendPoints(CArticWrkEvntList& list) {
     return out;
 }
 
+}  // namespace
+
 struct Curves : UtilTest {
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
 
@@ -58,8 +60,6 @@ struct Curves : UtilTest {
         list.RemoveAll();
     }
 };
-
-}  // namespace
 
 TEST(ArticWrkUtilCurve, WorkedLevelsOverAHalfNote) {
     struct Case { signed char curve; int levels[5]; };

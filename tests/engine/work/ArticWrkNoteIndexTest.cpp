@@ -12,8 +12,6 @@
 
 using namespace wrktest;
 
-namespace {
-
 struct IndexFixture : ::testing::Test {
     CArticWrk wrk;
     CArticWrkTrk* trk = AddTrack(wrk, 1);
@@ -47,8 +45,6 @@ struct IndexFixture : ::testing::Test {
         return first;
     }
 };
-
-}  // namespace
 
 TEST_F(IndexFixture, AreaNotesComeInNumberOrder) {
     EXPECT_EQ(Area(0, 300), (std::vector<ULONG>{0, 1, 3, 4}));  // 5 lies on an unselected track

@@ -7,16 +7,12 @@
 
 using namespace wrktest;
 
-namespace {
-
 struct NumberFixture : ::testing::Test {
     CArticWrk wrk;
     CArticWrkTrk* trk = AddTrack(wrk, 1);
     CArticWrkBlk* blk = AddBlock(trk);
     int TableSize() const { return wrk.GetEvntPosArray()->GetSize(); }
 };
-
-}  // namespace
 
 TEST_F(NumberFixture, TableGrowsInStepsOfTwo) {
     EXPECT_EQ(TableSize(), 2);
@@ -255,8 +251,6 @@ TEST_F(NumberFixture, SortTrkListMakesNumberOrderTimeOrder) {
     }
 }
 
-namespace {
-
 // Numbers 0..5 on two tracks; track 2 is not selected.
 struct NavFixture : ::testing::Test {
     CArticWrk wrk;
@@ -271,8 +265,6 @@ struct NavFixture : ::testing::Test {
     CArticWrkEvnt* c4 = AddCc(a, 4, 960, 7, 90);
     CArticWrkEvnt* n5 = AddNote(a, 5, 1920, 64);
 };
-
-}  // namespace
 
 TEST_F(NavFixture, NextAndPreviousByNumber) {
     EXPECT_EQ(wrk.GetNextEvntInEvntPosArray(0u, 0), c1);

@@ -51,9 +51,9 @@ private:
 
 constexpr int kRandMinus1 = 0, kRandZero = 16384, kRandPlus1 = 32767;
 
-struct Lists : UtilTest {};
-
 }  // namespace
+
+struct Lists : UtilTest {};
 
 TEST_F(Lists, CopiesOfOneKind) {
     OwnedList src;
@@ -393,8 +393,6 @@ TEST_F(Lists, KeyItemLists) {
     EXPECT_EQ(CArticWrkUtil::AddNoteList(nullptr, 1), 1);
 }
 
-namespace {
-
 struct ListsInWork : UtilTest {
     CArticWrkTrk* first = AddTrack(wrk, 0);
     CArticWrkBlk* firstBlk = AddBlock(first);
@@ -403,6 +401,8 @@ struct ListsInWork : UtilTest {
     CArticWrkTrk* unselected = AddTrack(wrk, 2, 0);
     CArticWrkBlk* side = AddBlock(unselected);
 };
+
+namespace {
 
 // A track that cannot make another block.
 class FullTrk : public CArticWrkTrk {

@@ -5,8 +5,6 @@
 
 using namespace wrktest;
 
-namespace {
-
 // Track 1 (selected): A(no 0, string 1), cc(no 1), B(no 2, string 2), C(no 4, string 1).
 // Track 2 (not selected): X(no 3).
 struct Neighbours : ::testing::Test {
@@ -24,8 +22,6 @@ struct Neighbours : ::testing::Test {
         c->SetFngrInfo(0, 1, 0, 0);
     }
 };
-
-}  // namespace
 
 TEST_F(Neighbours, SameStringInBlockOrder) {
     EXPECT_EQ(CArticWrkUtil::GetNextGenNote(a), c);

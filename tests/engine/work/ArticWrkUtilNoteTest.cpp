@@ -11,6 +11,8 @@ namespace {
 
 const char kPhase1[] = "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編集時(第１段階)にｴﾗｰが発生しました。";
 
+}  // namespace
+
 struct NoteEdits : UtilTest {
     CArticWrkBlk* measBlk = AddBlock(AddTrack(wrk, 0));
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
@@ -27,8 +29,6 @@ struct NoteEdits : UtilTest {
     // The event the number table resolves the event's number to.
     CArticWrkEvnt* ByNumber(CArticWrkEvnt* e) { return wrk.GetEvntInEvntPosArray(e->GetEvntNo(), 1); }
 };
-
-}  // namespace
 
 TEST_F(NoteEdits, FailuresReportOncePerExpression) {
     EXPECT_EQ(CArticWrkUtil::CreNoteTime(&wrk, nullptr, 0, 60, 100, 480), 1);

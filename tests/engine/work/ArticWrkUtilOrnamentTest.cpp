@@ -14,6 +14,8 @@ namespace {
 // time, key, gate, velocity of a created note
 using NoteRow = std::tuple<INT64, int, INT64, int>;
 
+}  // namespace
+
 struct OrnamentTest : UtilTest {
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 0));
     OwnedList pattern;
@@ -41,8 +43,6 @@ struct OrnamentTest : UtilTest {
     }
     int CreatedCount() { return int(Created().size()); }
 };
-
-}  // namespace
 
 TEST_F(OrnamentTest, TrillKeepsTheSpeedOfItsPatternTempo) {
     blk->Sort(NewMeta(blk, 90, 0, 0x51, {0x0F, 0x42, 0x40}), 1);  // the song at 60 per minute

@@ -12,8 +12,6 @@
 
 using namespace wrktest;
 
-namespace {
-
 struct PhraseTest : ContTest {
     OwnedList src;
     CArticWrkEvntList* out = nullptr;
@@ -48,8 +46,6 @@ struct PhraseTest : ContTest {
         return false;
     }
 };
-
-}  // namespace
 
 TEST_F(PhraseTest, FittedPatternLandsOnTheSpan) {
     Cc11({{0, 0}, {240, 127}, {480, 0}});

@@ -11,6 +11,8 @@ namespace {
 
 using Evnts = std::vector<CArticWrkEvnt*>;
 
+}  // namespace
+
 struct Queries : UtilTest {
     CArticWrkTrk* selected = AddTrack(wrk, 1, 1);
     CArticWrkTrk* unselected = AddTrack(wrk, 2, 0);
@@ -22,8 +24,6 @@ struct Queries : UtilTest {
         return e;
     }
 };
-
-}  // namespace
 
 TEST_F(Queries, NextAndPreviousNotes) {
     CArticWrkEvnt* a = Fingered(AddNote(blk, 0, 0, 60), 1);
@@ -315,8 +315,6 @@ TEST_F(Queries, NearNoteTimeOfABlockAndTheNextExpressionSetting) {
     EXPECT_EQ(kept, 123);
 }
 
-namespace {
-
 struct KeySignatures : UtilTest {
     CArticWrkBlk* measBlk = AddBlock(AddTrack(wrk, 0));
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
@@ -335,8 +333,6 @@ struct KeySignatures : UtilTest {
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(KeySignatures, DiatonicNeighboursUnderTheKeyInForce) {
     KeyAt(0, 1920, -6, 0);  // G-flat major from bar 2; C major before

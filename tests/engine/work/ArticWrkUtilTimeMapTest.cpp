@@ -7,8 +7,6 @@
 
 using namespace wrktest;
 
-namespace {
-
 struct TimeMapTest : UtilTest {
     CArticWrkBlk* meas = nullptr;
     void UseMeasureBlock() {
@@ -22,6 +20,8 @@ struct TimeMapTest : UtilTest {
     }
     CString OnlyDetail() const { return exp.reports.size() == 1 ? exp.reports[0].detail : CString("?"); }
 };
+
+namespace {
 
 struct MapCase {
     INT64 time, mapped;

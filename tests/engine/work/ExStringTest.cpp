@@ -230,7 +230,9 @@ TEST(ExStringTokens, FindTokenPointsWhereGetTokenCuts) {
         const std::string text(c.text);
         EXPECT_EQ(t.start < 0 ? std::string() : text.substr(size_t(t.start), size_t(t.length)), c.token) << c.text;
         EXPECT_EQ(t.rest < 0 ? std::string() : text.substr(size_t(t.rest)), c.rest) << c.text;
-        if (t.start < 0) EXPECT_EQ(t.length, 0) << c.text;
+        if (t.start < 0) {
+            EXPECT_EQ(t.length, 0) << c.text;
+        }
     }
 }
 
@@ -259,7 +261,9 @@ TEST(ExStringTokens, FindTokenMBPointsWhereGetTokenMBCuts) {
         const CExString::TokenSpan t = s.FindTokenMB(CExString::DelimSet(delims.c_str()));
         EXPECT_EQ(t.start < 0 ? std::string() : text.substr(size_t(t.start), size_t(t.length)), token.str()) << text;
         EXPECT_EQ(t.rest < 0 ? std::string() : text.substr(size_t(t.rest)), rest.str()) << text;
-        if (t.start < 0) EXPECT_EQ(t.length, 0) << text;
+        if (t.start < 0) {
+            EXPECT_EQ(t.length, 0) << text;
+        }
     }
 }
 
