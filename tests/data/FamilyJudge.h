@@ -133,9 +133,10 @@ inline std::string NewSameKeyOverlaps(const scriptharness::Run& run) {
 }
 
 // The input notes' chords: notes (of the input) starting within `spread` ticks
-// of the chord's previous note. Notes whose codes differ inside one chord are
-// returned, a chord a line.
-inline std::string SplitChords(const scriptharness::Run& run, DWORD spread) {
+// of the chord's previous note. Chords whose notes' classes (`classOf` a code)
+// differ are returned, a chord a line.
+template <class ClassOf>
+std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf classOf) {
     std::vector<const HarnessNote*> notes;
     for (const HarnessNote& n : run.notes)
         if (n.fromInput) notes.push_back(&n);
@@ -147,7 +148,7 @@ inline std::string SplitChords(const scriptharness::Run& run, DWORD spread) {
     for (size_t i = 1; i <= notes.size(); ++i) {
         if (i < notes.size() && notes[i]->in.start - notes[i - 1]->in.start <= spread * k) continue;
         for (size_t j = head + 1; j < i; ++j)
-            if (notes[j]->code != notes[head]->code) {
+            if (classOf(notes[j]->code) != classOf(notes[head]->code)) {
                 faults << "chord at " << notes[head]->in.start << ":";
                 for (size_t m = head; m < i; ++m) faults << " " << notes[m]->in.key << "=" << notes[m]->code;
                 faults << "\n";

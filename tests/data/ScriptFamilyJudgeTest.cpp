@@ -5,9 +5,11 @@
 // articulation. Small songs built in code, three seeds each.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FamilyJudge.h"
@@ -106,6 +108,112 @@ TEST(ScriptFamilyJudge, TheAttackStepKeepsTheSongsExpression) {
     // The step is shared by these families.
     for (const char* family : {"strings", "brass", "trumpet", "sax", "choir", "nylon", "steel"})
         EXPECT_TRUE(families.count(family)) << family;
+}
+
+// Chords are notes of one start, for brass and trumpet notes within 1/16 beat.
+DWORD ChordSpread(const std::string& family) { return family == "brass" || family == "trumpet" ? 30 : 0; }
+
+// The articulation class of a note: its code; for the pop vocal the syllable
+// (code modulo 50), since the variant (p, vibrato) follows each note's own
+// velocity and length.
+LONG ArticulationClass(const std::string& family, LONG code) { return family == "popVocal" ? code % 50 : code; }
+
+// A part of the shapes that tempt a family to overlap keys or split chords: a
+// legato line into a chord whose top note is much louder than its head (the
+// head stays legato), repeated sixteenths and eighths of one key held to the
+// next attack with loud accents, a dyad spread by 6 ticks after a rest, and a
+// chord whose top note alone would be tongued loud.
+Phrase JudgePart() {
+    Phrase p;
+    for (int i = 0; i < 3; ++i) p.notes.push_back({DWORD(480 * i), 480, 60 + 2 * i, 60});
+    p.notes.push_back({1440, 960, 62, 60});
+    p.notes.push_back({1440, 960, 67, 110});
+    for (int i = 0; i < 8; ++i) p.notes.push_back({DWORD(3360 + 120 * i), 120, 64, i % 2 ? 115 : 60});
+    for (int i = 0; i < 6; ++i) p.notes.push_back({DWORD(4320 + 240 * i), 240, 65, i % 2 ? 118 : 64});
+    p.notes.push_back({6720, 600, 60, 80});
+    p.notes.push_back({6726, 594, 67, 84});
+    p.notes.push_back({8160, 400, 55, 70});
+    p.notes.push_back({8160, 400, 59, 72});
+    p.notes.push_back({8160, 400, 74, 120});
+    p.notes.push_back({8640, 400, 72, 70});
+    return p;
+}
+
+TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
+    const auto song = familysongs::Song(JudgePart());
+    for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(row[1]),
+                                               [&](LONG code) { return ArticulationClass(row[1], code); }),
+                      "");
+        }
+    }
+}
+
+// Notes of the run by their input start (input ticks) and key.
+std::map<std::pair<DWORD, int>, const HarnessNote*> ByInputStart(const scriptharness::Run& run) {
+    std::map<std::pair<DWORD, int>, const HarnessNote*> at;
+    const DWORD k = run.out.division / familysongs::kBeat;
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput) at[{n.in.start / k, n.in.key}] = &n;
+    return at;
+}
+
+// A legato line into a chord whose top note is 50 steps louder than its head:
+// the head is joined (legato), and so is the chord; no note of it moves alone.
+TEST(ScriptFamilyJudge, StringsChordTakesItsHeadsDecisions) {
+    Phrase p;
+    for (int i = 0; i < 3; ++i) p.notes.push_back({DWORD(480 * i), 480, 60 + 2 * i, 60});
+    p.notes.push_back({1440, 960, 62, 60});
+    p.notes.push_back({1440, 960, 67, 110});
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"strings"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const auto at = ByInputStart(run);
+            ASSERT_TRUE(at.count({1440, 62}) && at.count({1440, 67}));
+            const HarnessNote& head = *at.at({1440, 62});
+            const HarnessNote& top = *at.at({1440, 67});
+            EXPECT_EQ(head.code, 0) << "the head is joined to the line";
+            EXPECT_EQ(top.code, head.code);
+            EXPECT_EQ(top.out.start, head.out.start);
+        }
+    }
+}
+
+// A dyad spread by 6 ticks after a rest, and a chord whose top note alone is
+// loud enough for an attack: each is one chord with one articulation, and the
+// dyad's second note is never legato from its first.
+TEST(ScriptFamilyJudge, BrassAndTrumpetPlayASpreadChordAsOneChord) {
+    Phrase p;
+    p.notes = {{0, 400, 60, 80}, {960, 600, 60, 80}, {966, 594, 67, 84},
+               {2400, 400, 55, 70}, {2400, 400, 59, 72}, {2400, 400, 74, 120}, {2880, 400, 72, 70}};
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"brass", "trumpet"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const auto at = ByInputStart(run);
+            ASSERT_TRUE(at.count({960, 60}) && at.count({966, 67}));
+            EXPECT_EQ(at.at({966, 67})->code, at.at({960, 60})->code) << "the spread dyad";
+            if (row[1] == "trumpet") {
+                EXPECT_NE(at.at({966, 67})->code, 0) << "legato from its own chord";
+            }
+            ASSERT_TRUE(at.count({2400, 55}) && at.count({2400, 59}) && at.count({2400, 74}));
+            EXPECT_EQ(at.at({2400, 59})->code, at.at({2400, 55})->code);
+            EXPECT_EQ(at.at({2400, 74})->code, at.at({2400, 55})->code) << "the top note alone attacked";
+        }
+    }
 }
 
 }  // namespace

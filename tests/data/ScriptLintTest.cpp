@@ -473,7 +473,7 @@ const char* const kSaxSets =
     "isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso isOkTimeShift infoGroovSwingRate "
     "isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 EvaPhraseStart1 EvaPhraseStart2 "
     "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb "
-    "VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve ExecVexa VEXA_tune_Sax_Legarto "
+    "ChordReasignSax VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve ExecVexa VEXA_tune_Sax_Legarto "
     "VEXA_tune_Sax_mp VEXA_tune_Sax_mf VEXA_tune_Sax_f VEXA_tune_Sax_Growl VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
 
 std::vector<std::string> Words(const char* text) {
@@ -517,7 +517,7 @@ std::set<std::string> CreatedClasses(const LintScript& s) {
 }  // namespace
 
 // Strings and brass run their family's sets in order among their own; the
-// trumpet runs exactly its 52, the tenor sax exactly its 46, "83_2" adding
+// trumpet runs exactly its 52, the tenor sax exactly its 47, "83_2" adding
 // "ChangeGrowl"; the high-note stage in the twelve strings scripts but "49_1",
 // "50_1" and "49_1_1".
 TEST(ScriptLint, FamilySetListsInOrder) {
