@@ -217,3 +217,32 @@ TEST(ScriptFamilyJudge, BrassAndTrumpetPlayASpreadChordAsOneChord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The corpus songs' parts through rows of the strings, brass and trumpet (the
+// families that move notes or spread chords), every channel but the drums: the song's expression kept, no same-key
+// overlap the input lacked, one articulation per chord.
+TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
+    const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
+    const std::pair<const char*, const char*> rows[] = {
+        {"49_0_2", "strings"}, {"50_1", "strings"}, {"57_3", "brass"}, {"08_03_57", "brass"}, {"65", "trumpet"}};
+    for (const char* name : songs) {
+        const auto song = phrasorcoretest::Song(name);
+        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
+        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
+            if (channel == 9) continue;
+            for (const auto& [script, family] : rows) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + script);
+                const scriptharness::Run run = scriptharness::ConvertChannel(
+                    song, channel, scriptharness::LibraryScript(script), JudgeTarget(family), 1);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_EQ(familyjudge::ExpressionFaults(run, channel, 8), "");
+                EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+                EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
+            }
+        }
+    }
+}
+
+}  // namespace
