@@ -221,12 +221,13 @@ TEST(ScriptFamilyJudge, BrassAndTrumpetPlayASpreadChordAsOneChord) {
 namespace {
 
 // The corpus songs' parts through rows of the strings, brass and trumpet (the
-// families that move notes or spread chords), every channel but the drums: the song's expression kept, no same-key
-// overlap the input lacked, one articulation per chord.
+// families that move notes or spread chords) and the tenor sax (which creates
+// key noises), every channel but the drums: the song's expression kept, no
+// same-key overlap the input lacked, one articulation per chord.
 TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
     const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
     const std::pair<const char*, const char*> rows[] = {
-        {"49_0_2", "strings"}, {"50_1", "strings"}, {"57_3", "brass"}, {"08_03_57", "brass"}, {"65", "trumpet"}};
+        {"49_0_2", "strings"}, {"50_1", "strings"}, {"57_3", "brass"}, {"08_03_57", "brass"}, {"65", "trumpet"}, {"83_1", "sax"}};
     for (const char* name : songs) {
         const auto song = phrasorcoretest::Song(name);
         const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
@@ -241,6 +242,56 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
                 EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
                 EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Key noises of the tenor sax in the places where they could land on a note of
+// their own key: a rising and a falling joined run of notes 20 ticks apart
+// (a key-on noise, and on the way down a key-off noise, at every attack, each
+// ending by the next: the noises last 30 ticks), a joined step down whose chord
+// holds a song note of the key-off noise's key 27, and an attack while a song
+// note of the key-on noise's key 26 sounds. No noise overlaps a note of its key
+// and the song's notes of those keys keep their length.
+TEST(ScriptFamilyJudge, SaxKeyNoisesNeverLandOnASoundingNoteOfTheirKey) {
+    Phrase p;
+    p.notes.push_back({0, 470, 60, 60});
+    for (int i = 0; i < 6; ++i) p.notes.push_back({DWORD(480 + 20 * i), 18, 62 + i, 70});
+    for (int i = 0; i < 6; ++i) p.notes.push_back({DWORD(960 + 20 * i), 18, 72 - i, 70});
+    p.notes.push_back({1080, 400, 64, 70});
+    p.notes.push_back({1080, 960, 27, 50});
+    p.notes.push_back({1910, 300, 26, 50});
+    p.notes.push_back({1920, 400, 62, 70});
+    const auto song = familysongs::Song(p);
+    for (const char* name : {"83_1", "83_2", "Debug"}) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run run =
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), JudgeTarget("sax"), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            const DWORD k = run.out.division / familysongs::kBeat;
+            std::set<std::pair<DWORD, int>> created;
+            for (const HarnessNote& n : run.notes) {
+                if (!n.fromInput) {
+                    created.insert({n.out.start / k, n.out.key});
+                } else if (n.in.key == 26 || n.in.key == 27) {
+                    EXPECT_EQ(n.out.length, n.in.length) << "the song's note " << n.in;
+                }
+            }
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_TRUE(created.count({DWORD(480 + 20 * i), 26})) << "key-on noise rising " << i;
+                EXPECT_TRUE(created.count({DWORD(960 + 20 * i), 26})) << "key-on noise falling " << i;
+                if (i > 0) {
+                    EXPECT_TRUE(created.count({DWORD(960 + 20 * i), 27})) << "key-off noise falling " << i;
+                }
+            }
+            EXPECT_FALSE(created.count({1080, 27})) << "on the song's key 27";
+            EXPECT_FALSE(created.count({1920, 26})) << "on the song's key 26";
         }
     }
 }

@@ -473,7 +473,8 @@ const char* const kSaxSets =
     "isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso isOkTimeShift infoGroovSwingRate "
     "isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 EvaPhraseStart1 EvaPhraseStart2 "
     "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb "
-    "ChordReasignSax VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve ExecVexa VEXA_tune_Sax_Legarto "
+    "ChordReasignSax KeyNoisePlace KeyNoiseOnFree KeyNoiseOffFree VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start "
+    "UpperKeyC6End VexaVeloCurve ExecVexa VEXA_tune_Sax_Legarto "
     "VEXA_tune_Sax_mp VEXA_tune_Sax_mf VEXA_tune_Sax_f VEXA_tune_Sax_Growl VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
 
 std::vector<std::string> Words(const char* text) {
