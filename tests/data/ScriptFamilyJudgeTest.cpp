@@ -297,3 +297,50 @@ TEST(ScriptFamilyJudge, SaxKeyNoisesNeverLandOnASoundingNoteOfTheirKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Strings move loud and spiccato notes earlier (up to 30 ticks) and end the
+// note of the same key before them where the moved note now starts. Where that
+// earlier note is shorter than the difference of the two moves (here 1, 5, 10
+// and 20 ticks, each before a loud note of its key that starts at its end, in
+// a fast passage), the later note still starts after the earlier one: no
+// same-key overlap, the two in their order. A chord holding such a later note
+// moves as one (its other note starts with it).
+TEST(ScriptFamilyJudge, StringsMoveNoNoteOverAVeryShortOneOfItsKey) {
+    const DWORD shortLengths[] = {1, 5, 10, 20};
+    Phrase p;
+    for (size_t i = 0; i < std::size(shortLengths); ++i) {
+        const DWORD base = DWORD(960 * i), len = shortLengths[i];
+        p.notes.push_back({base, 100, 60, 60});
+        p.notes.push_back({base + 120, len, 64, 60});
+        p.notes.push_back({base + 120 + len, 100, 64, 120});
+        p.notes.push_back({base + 360, 100, 67, 60});
+    }
+    p.notes.push_back({3840, 100, 60, 60});
+    p.notes.push_back({3960, 10, 64, 60});
+    p.notes.push_back({3970, 100, 64, 120});
+    p.notes.push_back({3970, 100, 71, 120});
+    p.notes.push_back({4200, 100, 67, 60});
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"strings"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            const auto at = ByInputStart(run);
+            for (size_t i = 0; i < std::size(shortLengths); ++i) {
+                const DWORD a = DWORD(960 * i) + 120, b = a + shortLengths[i];
+                ASSERT_TRUE(at.count({a, 64}) && at.count({b, 64})) << "pair " << i;
+                EXPECT_LT(at.at({a, 64})->out.start, at.at({b, 64})->out.start) << "pair " << i;
+            }
+            ASSERT_TRUE(at.count({3960, 64}) && at.count({3970, 64}) && at.count({3970, 71}));
+            EXPECT_LT(at.at({3960, 64})->out.start, at.at({3970, 64})->out.start) << "the chord's note";
+            EXPECT_EQ(at.at({3970, 71})->out.start, at.at({3970, 64})->out.start) << "the chord";
+        }
+    }
+}
+
+}  // namespace

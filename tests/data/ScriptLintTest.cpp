@@ -448,9 +448,10 @@ const char* const kStringsSets =
     "CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart6 EvaPhraseStart2 evaPhraseStartCC11 "
     "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart EvaActivePhrase evaTril Change_p_mf_f Change_f "
     "ChangeTremolo2 EvaSpicato SpicatoSearched ChangeSpicato_ff ChangeSpicato_ff_InChord ChangeSpicato_f "
-    "ChangeSpicato_f_InChord ChnageTremoloPg ChangeGlissDownByPb ShiftSpic_ff ShiftSpic_f Shift_f set_NoteInfoToTime "
-    "ExecVexa VEXA_tune_Str_Legarto VEXA_tune_Str_p VEXA_tune_Str_mf VEXA_tune_Str_f VEXA_tune_Str_Spic_f "
-    "VEXA_tune_Str_Spic_ff VEXA_tune_tremolo VEXA_tune_Str_GlissDown set_NoteInfoToWrkEvnt";
+    "ChangeSpicato_f_InChord ChnageTremoloPg ChangeGlissDownByPb ShiftLimit ShiftLimitChord ShiftLimitTake "
+    "ShiftSpic_ff ShiftSpic_f Shift_f TuneGateTimeShift set_NoteInfoToTime ExecVexa VEXA_tune_Str_Legarto "
+    "VEXA_tune_Str_p VEXA_tune_Str_mf VEXA_tune_Str_f VEXA_tune_Str_Spic_f VEXA_tune_Str_Spic_ff VEXA_tune_tremolo "
+    "VEXA_tune_Str_GlissDown set_NoteInfoToWrkEvnt";
 const char* const kBrassSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
     "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global "
