@@ -3,7 +3,9 @@
 // below the lowest, legato semitone and whole-tone steps, a five-semitone
 // slide, staccato notes, a note before a rest, a swung groove with gaps, an
 // octave groove, keys from 96, long notes; the legato line under a bend),
-// under three seeds and both forced draws, and over the corpus songs' basses.
+// under three seeds and both forced draws, and over the corpus songs' basses;
+// each output judged by ear (ScriptJudge.h: every note heard at its pitch, no
+// new same-key overlap, spread chords kept spread).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 #include "data/AlgorithmScript.h"
 #include "platform/Random.h"
 #include "tests/CorpusFiles.h"
@@ -188,6 +191,13 @@ scriptharness::Run ConvertBass(const Bytes& song, const std::string& script, con
     target.bendOption = bendOption;
     const BassForcedDraw forced(draw.forced);
     return scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
+}
+
+// The judge of a bass run: keys from 96 are erased by rule.
+scriptjudge::Options BassJudge() {
+    scriptjudge::Options o;
+    o.deletedByRule = [](const Note& n) { return n.key >= 96; };
+    return o;
 }
 
 DWORD Out(const scriptharness::Run& run, DWORD songTicks) { return songTicks * run.out.division / 480 + DWORD(run.shift); }
@@ -384,6 +394,7 @@ TEST(ScriptBass, EveryScriptKeepsItsInvariantsOverTheBuiltSong) {
             EXPECT_TRUE(OneStopAfterEachUnjoinedNote(row, run));
             EXPECT_TRUE(NoHighKeys(run));
             EXPECT_TRUE(GrooveKeepsOrder(run));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
             for (const HarnessNote& n : run.notes) {
                 const int code = n.fromInput ? int(n.code) : row.DeadCode(n.out.key);
                 if (const BassZone* z = row.Zone(code, n.out.key)) reached.insert({z->code, z->low});
