@@ -2,10 +2,13 @@
 // Judges of a converted family part (strings, brass, trumpet, tenor sax, choir,
 // pop vocal and the guitars that share their expression step), read from a
 // script harness run: the song's expression (CC 11) kept, no same-key overlap
-// the input lacked, and one articulation code for the notes of one chord. Also
-// a small-song builder that adds expression events to a family phrase.
+// the input lacked, one articulation code for the notes of one chord, and every
+// input note heard at its pitch (by the shared judge's synthesizer). Also a
+// small-song builder that adds expression events to a family phrase.
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 
 #include "FamilySongs.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 #include "SmfBuild.h"
 
 namespace familyjudge {
@@ -156,6 +160,84 @@ std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf cla
             }
         head = i;
     }
+    return faults.str();
+}
+
+// Whether a channel state sounds `pitch` within half a semitone; with
+// `octaves`, in any octave (a part folded into a voice's range).
+inline bool HearsPitch(const scriptjudge::ChannelState& s, double pitch, bool octaves) {
+    for (int k = 0; k < 128; ++k) {
+        if (!s.sounding.test(size_t(k))) continue;
+        double off = k + s.Offset() - pitch;
+        if (octaves) off = std::remainder(off, 12.0);
+        if (std::fabs(off) <= 0.5 + 1e-9) return true;
+    }
+    return false;
+}
+
+// The input notes of `channel` (input ticks) not heard at their pitch in the
+// run's output, as a synthesizer plays it (the shared judge's decoding: keys,
+// bends, the RPN 0 range; the song's own bends are part of the pitch): from the
+// note's start plus `late` ticks (480 a quarter; no later than its middle) to
+// its middle, on the part's channel or its strings' channels. A note whose
+// output starts earlier (by up to `early` ticks: a slow attack played ahead) is
+// judged over that window moved earlier by as much. A silence of up to 2 ticks
+// before the pitch sounds again (a repeat re-attacked) loses nothing. With
+// `octaves` a pitch in another octave counts (choir and vocal ranges fold a part
+// by octaves).
+inline std::vector<phrasorcoretest::Note> NotesNotHeard(const scriptharness::Run& run, int channel, bool octaves,
+                                                        long early = 30, long late = 30) {
+    std::vector<phrasorcoretest::Note> lost;
+    if (run.result != 1) return phrasorcoretest::NotesOf(run.in, channel);
+    const scriptjudge::Listening l(run, channel);
+    const DWORD earlyOut = l.Out(DWORD(l.InTicks(early))) - l.Out(0);
+    // A note of one key ended a tick or two before its next note (a re-attack) is no pitch lost.
+    const DWORD reattack = l.Out(DWORD(l.InTicks(2))) - l.Out(0);
+    std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
+    for (const HarnessNote& h : run.notes)
+        if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    for (const phrasorcoretest::Note& n : l.input) {
+        const DWORD start = l.Out(n.start), middle = l.Out(n.start + n.length / 2);
+        DWORD ahead = 0;
+        const auto paired = outStart.find({start, n.key});
+        if (paired != outStart.end() && paired->second < start && start - paired->second <= earlyOut)
+            ahead = start - paired->second;
+        const DWORD to = middle - std::min(ahead, middle);
+        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(late))), middle) - std::min(ahead, middle);
+        std::set<DWORD> ticks = {from};
+        for (const auto& cs : l.outputStates)
+            for (const scriptjudge::ChannelState& s : cs.second)
+                if (s.time > from && s.time <= to) ticks.insert(s.time);
+        for (const scriptjudge::ChannelState& s : l.inputStates) {
+            const DWORD t = l.Out(s.time);
+            if (t >= ahead && t - ahead > from && t - ahead <= to) ticks.insert(t - ahead);
+        }
+        for (DWORD t : ticks) {
+            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
+            const double pitch = n.key + scriptjudge::StateAt(l.inputStates, std::max(inTick, n.start)).Offset();
+            bool heard = false;
+            for (const auto& cs : l.outputStates)
+                heard = heard || HearsPitch(scriptjudge::StateAt(cs.second, t), pitch, octaves) ||
+                        HearsPitch(scriptjudge::StateAt(cs.second, t + reattack), pitch, octaves);
+            if (!heard) {
+                lost.push_back(n);
+                break;
+            }
+        }
+    }
+    return lost;
+}
+
+// The input notes a script loses to the ear: not heard at their pitch in its
+// run though heard in `plain`, the same part converted without a script ("Empty":
+// what the conversion itself keeps). Returns them, one a line.
+inline std::string LostNotes(const scriptharness::Run& run, const scriptharness::Run& plain, int channel, bool octaves) {
+    std::set<std::pair<DWORD, int>> plainLost;
+    for (const phrasorcoretest::Note& n : NotesNotHeard(plain, channel, false)) plainLost.insert({n.start, n.key});
+    std::ostringstream faults;
+    for (const phrasorcoretest::Note& n : NotesNotHeard(run, channel, octaves))
+        if (!plainLost.count({n.start, n.key})) faults << "not heard: " << n << "\n";
     return faults.str();
 }
 

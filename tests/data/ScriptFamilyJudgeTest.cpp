@@ -139,8 +139,17 @@ Phrase JudgePart() {
     return p;
 }
 
+// The families judged by ear here (every input note heard at its pitch). The
+// choir and the pop vocal still lose notes on the corpus songs (the choir's
+// earlier start at the head of a part strikes a key again before the note of
+// that key before it ends; a note folded by octaves onto a key the part plays
+// next is cut there), so they are left out until their scripts are mended.
+bool HeardAtPitchJudged(const std::string& family) { return family != "choir" && family != "popVocal"; }
+
 TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
     const auto song = familysongs::Song(JudgePart());
+    const scriptharness::Run plain =
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"));
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal"})) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
@@ -151,6 +160,9 @@ TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
             EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(row[1]),
                                                [&](LONG code) { return ArticulationClass(row[1], code); }),
                       "");
+            if (HeardAtPitchJudged(row[1])) {
+                EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, false), "");
+            }
         }
     }
 }
@@ -223,7 +235,8 @@ namespace {
 // The corpus songs' parts through rows of the strings, brass and trumpet (the
 // families that move notes or spread chords) and the tenor sax (which creates
 // key noises), every channel but the drums: the song's expression kept, no
-// same-key overlap the input lacked, one articulation per chord.
+// same-key overlap the input lacked, one articulation per chord, every note
+// that the conversion without a script keeps heard at its pitch.
 TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
     const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
     const std::pair<const char*, const char*> rows[] = {
@@ -233,6 +246,8 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
         const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
         for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
             if (channel == 9) continue;
+            const scriptharness::Run plain = scriptharness::ConvertChannel(
+                song, channel, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"), 1);
             for (const auto& [script, family] : rows) {
                 SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + script);
                 const scriptharness::Run run = scriptharness::ConvertChannel(
@@ -241,6 +256,7 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
                 EXPECT_EQ(familyjudge::ExpressionFaults(run, channel, 8), "");
                 EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
                 EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
+                EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, false), "");
             }
         }
     }
@@ -340,6 +356,108 @@ TEST(ScriptFamilyJudge, StringsMoveNoNoteOverAVeryShortOneOfItsKey) {
             EXPECT_LT(at.at({3960, 64})->out.start, at.at({3970, 64})->out.start) << "the chord's note";
             EXPECT_EQ(at.at({3970, 71})->out.start, at.at({3970, 64})->out.start) << "the chord";
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A part played with the pitch wheel (bend range 12 by RPN 0): a held note bent
+// up a whole tone and back, a note scooped from a semitone below, a note that
+// falls after its middle, and plain notes between. Every row of the strings,
+// brass, trumpet and tenor sax, three seeds: each note is heard at the pitch
+// the song gives it (its key and the song's bend) from its start to its middle.
+TEST(ScriptFamilyJudge, BentNotesHeardAtTheSongsPitch) {
+    Phrase p;
+    p.notes = {{0, 900, 64, 80}, {960, 400, 62, 70}, {1920, 900, 67, 90}, {2880, 400, 65, 70}, {3840, 900, 60, 80}};
+    const int wholeTone = 8192 * 2 / 12, semitone = 8192 / 12;
+    p.bends = {{240, wholeTone / 2}, {360, wholeTone}, {600, wholeTone / 2}, {720, 0},
+               {1800, -semitone}, {1880, -semitone / 2}, {1980, 0},
+               {4320, -semitone}, {4500, -4 * semitone}, {4800, 0}};
+    const auto song = familysongs::Song(p);
+    const scriptharness::Run plain =
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"));
+    ASSERT_EQ(familyjudge::NotesNotHeard(plain, 0, false).size(), 0u) << "the song itself";
+    for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, false), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ear of the family judge on outputs written by hand (480 a quarter, bend
+// range 12): an input part, an output part, and which input note each output
+// note comes from (-1: none).
+struct EarCase {
+    const char* what;
+    std::vector<SongNote> in;
+    std::vector<familysongs::SongBend> inBends;
+    std::vector<SongNote> out;
+    std::vector<familysongs::SongBend> outBends;
+    std::vector<int> from;
+    bool octaves;
+    size_t lost;
+};
+
+scriptharness::Run EarRun(const EarCase& c) {
+    Phrase in, out;
+    in.notes = c.in;
+    in.bends = c.inBends;
+    out.notes = c.out;
+    out.bends = c.outBends;
+    scriptharness::Run run;
+    run.result = 1;
+    run.in = phrasorcoretest::ReadSmf(familysongs::Song(in));
+    run.out = phrasorcoretest::ReadSmf(familysongs::Song(out));
+    for (size_t i = 0; i < c.out.size(); ++i) {
+        HarnessNote h;
+        h.out = {c.out[i].start, c.out[i].key, c.out[i].velocity, c.out[i].length};
+        h.channel = 0;
+        if (c.from[i] >= 0) {
+            const SongNote& n = c.in[size_t(c.from[i])];
+            h.fromInput = true;
+            h.in = {n.start, n.key, n.velocity, n.length};
+        }
+        run.notes.push_back(h);
+    }
+    return run;
+}
+
+TEST(ScriptFamilyJudge, TheEarHearsPitchesAsASynthesizer) {
+    const int wholeTone = 8192 * 2 / 12;
+    const EarCase cases[] = {
+        {"the same", {{0, 480, 60, 80}}, {}, {{0, 480, 60, 80}}, {}, {0}, false, 0},
+        {"the song's bend kept", {{0, 480, 60, 80}}, {{0, wholeTone}, {480, 0}}, {{0, 480, 60, 80}},
+         {{0, wholeTone}, {480, 0}}, {0}, false, 0},
+        {"the song's bend dropped", {{0, 480, 60, 80}}, {{0, wholeTone}, {480, 0}}, {{0, 480, 60, 80}}, {}, {0},
+         false, 1},
+        {"the bend written as the key", {{0, 480, 60, 80}}, {{0, wholeTone}, {480, 0}}, {{0, 480, 62, 80}}, {}, {0},
+         false, 0},
+        {"played 20 ticks early", {{480, 480, 60, 80}}, {}, {{460, 480, 60, 80}}, {}, {0}, false, 0},
+        {"a short note played 30 ticks early", {{480, 60, 60, 80}}, {}, {{450, 60, 60, 80}}, {}, {0}, false, 0},
+        {"played early and cut before its middle", {{480, 480, 60, 80}}, {}, {{460, 200, 60, 80}}, {}, {0}, false, 1},
+        {"played 60 ticks early", {{480, 480, 60, 80}}, {}, {{420, 200, 60, 80}}, {}, {0}, false, 1},
+        {"an octave up", {{0, 480, 60, 80}}, {}, {{0, 480, 72, 80}}, {}, {0}, false, 1},
+        {"an octave up, folding allowed", {{0, 480, 60, 80}}, {}, {{0, 480, 72, 80}}, {}, {0}, true, 0},
+        {"a fifth up, folding allowed", {{0, 480, 60, 80}}, {}, {{0, 480, 67, 80}}, {}, {0}, true, 1},
+        {"re-attacked after 2 ticks", {{0, 960, 60, 80}}, {}, {{0, 200, 60, 80}, {202, 758, 60, 80}}, {}, {0, -1},
+         false, 0},
+        {"silent for 20 ticks", {{0, 960, 60, 80}}, {}, {{0, 200, 60, 80}, {220, 740, 60, 80}}, {}, {0, -1}, false,
+         1},
+        {"gone", {{0, 480, 60, 80}, {480, 480, 64, 80}}, {}, {{0, 480, 60, 80}}, {}, {0}, false, 1},
+    };
+    for (const EarCase& c : cases) {
+        const scriptharness::Run run = EarRun(c);
+        EXPECT_EQ(familyjudge::NotesNotHeard(run, 0, c.octaves).size(), c.lost) << c.what;
     }
 }
 
