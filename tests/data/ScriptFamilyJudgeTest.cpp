@@ -140,10 +140,10 @@ Phrase JudgePart() {
 }
 
 // The families judged by ear here (every input note heard at its pitch). The
-// choir and the pop vocal still lose notes on the corpus songs (the choir's
-// earlier start at the head of a part strikes a key again before the note of
-// that key before it ends; a note folded by octaves onto a key the part plays
-// next is cut there), so they are left out until their scripts are mended.
+// choir and the pop vocal still lose notes on the corpus songs (a note folded
+// by octaves onto a key the part plays next is cut there; the pop vocal ends a
+// repeat on the middle of the note it cuts), so they are left out until their
+// scripts are mended.
 bool HeardAtPitchJudged(const std::string& family) { return family != "choir" && family != "popVocal"; }
 
 TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
@@ -458,6 +458,33 @@ TEST(ScriptFamilyJudge, TheEarHearsPitchesAsASynthesizer) {
     for (const EarCase& c : cases) {
         const scriptharness::Run run = EarRun(c);
         EXPECT_EQ(familyjudge::NotesNotHeard(run, 0, c.octaves).size(), c.lost) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The choir starts every note 20 ticks early, but none before tick 0: a part
+// whose first note starts at tick 1 and is followed at its end by a note of
+// its key would strike that key again while the first still sounds (and the
+// synthesizer would silence the later one at the first one's note-off). The
+// earlier note ends where the later one now starts.
+TEST(ScriptFamilyJudge, ChoirEarlyStartsStrikeNoKeyTwice) {
+    Phrase p;
+    p.notes = {{1, 479, 60, 80}, {1, 479, 64, 80}, {480, 480, 60, 80}, {480, 480, 67, 80}, {960, 470, 62, 80}};
+    const auto song = familysongs::Song(p);
+    const scriptharness::Run plain =
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"));
+    for (const auto& row : ManifestRowsOf({"choir"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
     }
 }
 
