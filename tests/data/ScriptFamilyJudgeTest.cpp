@@ -316,6 +316,30 @@ TEST(ScriptFamilyJudge, SaxKeyNoisesNeverLandOnASoundingNoteOfTheirKey) {
 
 namespace {
 
+// The sax moves an attack a few ticks off the groove onto it; its key noises go
+// with it: a joined step up 3 ticks late (moved back to the beat) takes its
+// key-on noise there, a joined step down 3 ticks early (moved on to the beat)
+// its key-on and key-off noises.
+TEST(ScriptFamilyJudge, SaxKeyNoisesSoundAtTheMovedAttack) {
+    Phrase p;
+    p.notes = {{0, 470, 60, 60}, {483, 460, 62, 70}, {960, 470, 64, 70}, {1437, 470, 62, 70}};
+    const auto song = familysongs::Song(p);
+    for (const char* name : {"83_1", "83_2", "Debug"}) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run run =
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), JudgeTarget("sax"), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const DWORD k = run.out.division / familysongs::kBeat;
+            std::set<std::pair<DWORD, int>> created, attacks;
+            for (const HarnessNote& n : run.notes) (n.fromInput ? attacks : created).insert({n.out.start / k, n.out.key});
+            EXPECT_TRUE(attacks.count({480, 62}) && attacks.count({1440, 62})) << "moved onto the beat";
+            const std::set<std::pair<DWORD, int>> noises = {{0, 26}, {480, 26}, {960, 26}, {1440, 26}, {1440, 27}};
+            EXPECT_EQ(created, noises);
+        }
+    }
+}
+
 // Strings move loud and spiccato notes earlier (up to 30 ticks) and end the
 // note of the same key before them where the moved note now starts. Where that
 // earlier note is shorter than the difference of the two moves (here 1, 5, 10
