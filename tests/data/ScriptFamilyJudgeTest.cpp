@@ -513,3 +513,33 @@ TEST(ScriptFamilyJudge, ChoirEarlyStartsStrikeNoKeyTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// Choir and pop vocal fold a part into their range by octaves, one octave
+// further where the chord already holds the key. Chords whose folded note lands
+// on a key the chord holds even then (C2 under C3 and C4 into the girls' range;
+// C6 over C5 and C4 into the choir's and the boys' ranges), the folded note the
+// longest: the chord sounds that key once, as long as the longer note, so no
+// note-off of the shorter one silences it. No same-key overlap, every note heard
+// (octaves folded).
+TEST(ScriptFamilyJudge, VoicesFoldNoNoteOntoAKeyItsChordHolds) {
+    Phrase p;
+    p.notes = {{0, 960, 48, 80},    {0, 480, 60, 80},    {0, 480, 72, 80},    {1920, 960, 96, 80},
+               {1920, 480, 84, 80}, {1920, 480, 72, 80}, {3840, 480, 67, 80}};
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
+        const scriptharness::Run plain =
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
+    }
+}
+
+}  // namespace
