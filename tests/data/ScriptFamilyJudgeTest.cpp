@@ -543,3 +543,31 @@ TEST(ScriptFamilyJudge, VoicesFoldNoNoteOntoAKeyItsChordHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long low note folded by octaves into the voice's range lands on the key of
+// a melody note that starts while it sounds (choir: 26 to 38; the girls' pop
+// vocal: 26 to 62; the boys': 26 to 50): the later note would cut it and its
+// pitch would stop with the melody note. It goes one octave further, where the
+// key is free: no same-key overlap, every note heard (octaves folded).
+TEST(ScriptFamilyJudge, VoicesFoldNoNoteWhereItWouldBeCut) {
+    for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
+        const int folded = row[1] == "choir" ? 38 : std::stoi(row[0].substr(4)) <= 6 ? 62 : 50;
+        Phrase p;
+        p.notes = {{0, 1920, 26, 80}, {0, 480, folded + 7, 80}, {480, 240, folded, 80}, {720, 240, folded + 5, 80}};
+        const auto song = familysongs::Song(p);
+        const scriptharness::Run plain =
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
+    }
+}
+
+}  // namespace
