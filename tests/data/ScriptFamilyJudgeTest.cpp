@@ -139,12 +139,9 @@ Phrase JudgePart() {
     return p;
 }
 
-// The families judged by ear here (every input note heard at its pitch). The
-// choir and the pop vocal still lose notes on the corpus songs (a note folded
-// by octaves onto a key the part plays next is cut there; the pop vocal ends a
-// repeat on the middle of the note it cuts), so they are left out until their
-// scripts are mended.
-bool HeardAtPitchJudged(const std::string& family) { return family != "choir" && family != "popVocal"; }
+// Whether a family folds a part into its range by octaves (the ear then hears
+// a pitch in any octave).
+bool FoldsOctaves(const std::string& family) { return family == "choir" || family == "popVocal"; }
 
 TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
     const auto song = familysongs::Song(JudgePart());
@@ -160,9 +157,7 @@ TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
             EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(row[1]),
                                                [&](LONG code) { return ArticulationClass(row[1], code); }),
                       "");
-            if (HeardAtPitchJudged(row[1])) {
-                EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, false), "");
-            }
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, FoldsOctaves(row[1])), "");
         }
     }
 }
