@@ -484,6 +484,44 @@ TEST(ScriptFamily, HighRunsSoundUnderTheSongsVoice) {
     }
 }
 
+// Brass and trumpet play notes starting within 1/16 beat of each other as one
+// chord, and so does the switch to the song's voice: a spread chord whose note
+// of key 96 or above comes 8 ticks after a lower head, one after it whose high
+// note comes 20 ticks late (the run goes on), and a chord whose high head has a
+// lower note 6 ticks later. Every note of these chords sounds under the song's
+// voice, the other notes under the target's, with one change there and back per run.
+TEST(ScriptFamily, HighRunsOfSpreadChordsInBrassAndTrumpet) {
+    Phrase p;
+    p.notes = {{0, 470, 60, 80},    {960, 470, 72, 80},  {968, 462, 98, 84},  {1440, 470, 74, 80},
+               {1460, 450, 97, 84}, {1920, 470, 76, 80}, {2880, 470, 99, 84}, {2886, 464, 70, 80},
+               {3360, 470, 72, 80}};
+    const auto inRun = [](DWORD start) { return (start >= 960 && start < 1920) || (start >= 2880 && start < 3360); };
+    std::vector<std::pair<const char*, scriptharness::Target>> rows = {{"65", TrumpetTarget()}};
+    for (const char* name : kBrass) rows.push_back({name, BrassTarget()});
+    const familysongs::Voice song{0, 0, 48};
+    for (const auto& [name, target] : rows) {
+        const familysongs::Voice want{target.bankMsb, target.bankLsb, target.program};
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run run =
+                scriptharness::ConvertChannel(familysongs::Song(p), 0, scriptharness::LibraryScript(name), target, seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            std::vector<std::pair<DWORD, familysongs::Voice>> changes;
+            auto voices = familysongs::VoicesAtNotes(run.out, 0, &changes);
+            voices.erase(std::remove_if(voices.begin(), voices.end(), [](const auto& v) { return v.key < 30; }),
+                         voices.end());
+            ASSERT_EQ(voices.size(), p.notes.size());
+            const DWORD k = Scale(run);
+            for (const auto& v : voices) {
+                const familysongs::Voice expected = inRun(v.start / k) ? song : want;
+                EXPECT_TRUE(v.voice == expected) << "key " << v.key << " at " << v.start / k << ": " << v.voice.msb
+                                                 << "/" << v.voice.lsb << "/" << v.voice.program;
+            }
+            EXPECT_EQ(changes.size(), 5u);
+        }
+    }
+}
+
 // Every rule of these families fires with probability 1 and none draws: a
 // forced draw (the lowest or the highest) converts each song as a seed does.
 TEST(ScriptFamily, ForcedDrawsChangeNothing) {

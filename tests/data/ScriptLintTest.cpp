@@ -448,37 +448,39 @@ namespace {
 // lists them (transcribed by hand, not read from the templates).
 const char* const kStringsSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMaxMin CaribAttakReleaseTime "
-    "UpperKeyC6 CheckRangeUpperKeyC6 EvaPhraseStart1 EvaPhraseStart6 EvaPhraseStart2 evaPhraseStartCC11 "
+    "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMaxMin CaribAttakReleaseTime UpperKeyC6 "
+    "CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart6 EvaPhraseStart2 evaPhraseStartCC11 "
     "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart EvaActivePhrase evaTril Change_p_mf_f Change_f "
     "ChangeTremolo2 EvaSpicato SpicatoSearched ChangeSpicato_ff ChangeSpicato_ff_InChord ChangeSpicato_f "
-    "ChangeSpicato_f_InChord ChnageTremoloPg ChangeGlissDownByPb ShiftSpic_ff ShiftSpic_f Shift_f set_NoteInfoToTime "
-    "ExecVexa VEXA_tune_Str_Legarto VEXA_tune_Str_p VEXA_tune_Str_mf VEXA_tune_Str_f VEXA_tune_Str_Spic_f "
-    "VEXA_tune_Str_Spic_ff VEXA_tune_tremolo VEXA_tune_Str_GlissDown set_NoteInfoToWrkEvnt";
+    "ChangeSpicato_f_InChord ChnageTremoloPg ChangeGlissDownByPb ShiftLimit ShiftLimitChord ShiftLimitTake "
+    "ShiftSpic_ff ShiftSpic_f Shift_f TuneGateTimeShift set_NoteInfoToTime ExecVexa VEXA_tune_Str_Legarto "
+    "VEXA_tune_Str_p VEXA_tune_Str_mf VEXA_tune_Str_f VEXA_tune_Str_Spic_f VEXA_tune_Str_Spic_ff VEXA_tune_tremolo "
+    "VEXA_tune_Str_GlissDown set_NoteInfoToWrkEvnt";
 const char* const kBrassSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
     "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global "
-    "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 EvaPhraseStart1 EvaPhraseStart2 evaPhraseStartCC11 "
-    "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing PhraseStart ReasignBrassNormal "
-    "ChangeShakeByPb ChangeGlissUpByPb evaKeyDown set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End "
-    "ReasignBrassVelo ExecVexa VEXA_tune_Brass_mf VEXA_tune_Brass_GlissUp set_NoteInfoToWrkEvnt";
+    "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 "
+    "evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing PhraseStart "
+    "ReasignBrassNormal ChangeShakeByPb ChangeGlissUpByPb evaKeyDown set_NoteInfoToTime UpperKeyC6Start "
+    "UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Brass_mf VEXA_tune_Brass_GlissUp set_NoteInfoToWrkEvnt";
 const char* const kTrumpetSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
     "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMaxMin "
-    "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 EvaPhraseStart1 EvaPhraseStart2 evaPhraseStartCC11 "
-    "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing PhraseStart Change_mf_f_ff ChangeBrassNormal "
-    "ReasignBrassNormal ChangeStraight evaLegato LegatoFrontKey ChangeLegato ChangeShakeByPb ChangeFallsByPb "
-    "ChangeGlissUpByPb TrpBreathNoise ChordReasignBrass set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End "
-    "ReasignBrassVelo ExecVexa VEXA_tune_Trp_Legato VEXA_tune_Trp_mf VEXA_tune_Trp_f VEXA_tune_Trp_ff "
+    "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 "
+    "evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing PhraseStart Change_mf_f_ff "
+    "ChangeBrassNormal ReasignBrassNormal ChangeStraight evaLegato LegatoFrontKey ChangeLegato ChangeShakeByPb "
+    "ChangeFallsByPb ChangeGlissUpByPb TrpBreathNoise ChordReasignBrass set_NoteInfoToTime UpperKeyC6Start "
+    "UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Trp_Legato VEXA_tune_Trp_mf VEXA_tune_Trp_f VEXA_tune_Trp_ff "
     "VEXA_tune_Trp_Straight VEXA_tune_Trp_Falls VEXA_tune_Trp_GlissUp VEXA_tune_Trp_Shake set_NoteInfoToWrkEvnt";
 const char* const kSaxSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
     "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global CaribAttakReleaseTime OnTimeAve "
     "isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso isOkTimeShift infoGroovSwingRate "
-    "isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 EvaPhraseStart1 EvaPhraseStart2 "
-    "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb "
-    "VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve ExecVexa VEXA_tune_Sax_Legarto "
-    "VEXA_tune_Sax_mp VEXA_tune_Sax_mf VEXA_tune_Sax_f VEXA_tune_Sax_Growl VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
+    "isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 "
+    "EvaPhraseStart2 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart Change_mp_mf_f EvaTnSxChangeFalls "
+    "ChangeFallsByPb ChordReasignSax KeyNoisePlace KeyNoiseOnFree KeyNoiseOffFree VexaSaxKeyNoise set_NoteInfoToTime "
+    "UpperKeyC6Start UpperKeyC6End VexaVeloCurve ExecVexa VEXA_tune_Sax_Legarto VEXA_tune_Sax_mp VEXA_tune_Sax_mf "
+    "VEXA_tune_Sax_f VEXA_tune_Sax_Growl VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
 
 std::vector<std::string> Words(const char* text) {
     std::istringstream in(text);
@@ -521,7 +523,7 @@ std::set<std::string> CreatedClasses(const LintScript& s) {
 }  // namespace
 
 // Strings and brass run their family's sets in order among their own; the
-// trumpet runs exactly its 52, the tenor sax exactly its 46, "83_2" adding
+// trumpet runs exactly its 52, the tenor sax exactly its 47, "83_2" adding
 // "ChangeGrowl"; the high-note stage in the twelve strings scripts but "49_1",
 // "50_1" and "49_1_1".
 TEST(ScriptLint, FamilySetListsInOrder) {

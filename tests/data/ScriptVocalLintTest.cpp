@@ -66,19 +66,24 @@ struct VlFamily {
 const std::set<std::string> kVlWriteBack = {"CArticExpTimeSft", "CArticExpDurAbs", "CArticExpKeySft",
                                             "CArticExpStresVeloNoteAbs", "CArticExpDebug_i2", "CArticExpInitPro3"};
 
+// Both families also move a folded note off a key where a note of that key
+// would cut it or be cut by it ("NoteWrapClear") and merge a note folded onto a
+// key its chord already holds ("NoteWrapDouble", deleting the other note).
 std::vector<VlFamily> VlFamilies() {
-    std::set<std::string> choir = kVlWriteBack;
+    std::set<std::string> vocal = kVlWriteBack;
+    vocal.insert("CArticExpDel");
+    std::set<std::string> choir = vocal;
     choir.insert("CArticExpStresContCcNoteCreRel2");
     return {
         {"choir",
          {"55_1", "55_2", "55_3", "55_4", "55_5", "55_6"},
-         {"ChangeWow", "ChangeHee", "ChangeVowelFollow"},
+         {"ChangeWow", "ChangeHee", "ChangeVowelFollow", "NoteWrapClear", "NoteWrapDouble"},
          choir},
         {"popVocal",
          {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06", "L96_07", "L96_08", "L96_09", "L96_10",
           "L96_11", "L96_12"},
-         {},
-         kVlWriteBack},
+         {"NoteWrapClear", "NoteWrapDouble"},
+         vocal},
     };
 }
 

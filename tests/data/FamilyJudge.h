@@ -1,0 +1,244 @@
+#pragma once
+// Judges of a converted family part (strings, brass, trumpet, tenor sax, choir,
+// pop vocal and the guitars that share their expression step), read from a
+// script harness run: the song's expression (CC 11) kept, no same-key overlap
+// the input lacked, one articulation code for the notes of one chord, and every
+// input note heard at its pitch (by the shared judge's synthesizer). Also a
+// small-song builder that adds expression events to a family phrase.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FamilySongs.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "SmfBuild.h"
+
+namespace familyjudge {
+
+using scriptharness::HarnessNote;
+
+// An expression event of a small song: time (480 per quarter) and value.
+struct Level {
+    DWORD time;
+    int value;
+};
+
+// The phrase's song (as familysongs::Song: tempo, voice, a bend range of 12)
+// with the expression events on its channel; note-offs, then the expression,
+// then note-ons at one tick.
+inline smfbuild::Bytes SongWithExpression(const familysongs::Phrase& p, const std::vector<Level>& expression) {
+    const BYTE ch = BYTE(p.channel & 0x0F);
+    std::vector<smfbuild::TimedEvent> events;
+    const DWORD tempo = DWORD(60000000 / p.bpm);
+    events.push_back({0, 0, {0xFF, 0x51, 0x03, BYTE(tempo >> 16), BYTE(tempo >> 8), BYTE(tempo)}});
+    events.push_back({0, 0, {BYTE(0xB0 | ch), 0, p.msb}});
+    events.push_back({0, 0, {BYTE(0xB0 | ch), 32, p.lsb}});
+    events.push_back({0, 0, {BYTE(0xC0 | ch), p.program}});
+    for (const smfbuild::Bytes& rpn :
+         {smfbuild::Bytes{101, 0}, smfbuild::Bytes{100, 0}, smfbuild::Bytes{6, 12}, smfbuild::Bytes{38, 0}})
+        events.push_back({0, 0, {BYTE(0xB0 | ch), rpn[0], rpn[1]}});
+    for (const familysongs::SongBend& b : p.bends) {
+        const int v = std::clamp(b.value + 8192, 0, 16383);
+        events.push_back({b.time, 2, {BYTE(0xE0 | ch), BYTE(v & 0x7F), BYTE(v >> 7)}});
+    }
+    for (const Level& l : expression) events.push_back({l.time, 2, {BYTE(0xB0 | ch), 11, BYTE(l.value)}});
+    for (const familysongs::SongNote& n : p.notes) {
+        events.push_back({n.start, 3, {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
+        events.push_back({n.start + n.length, 1, {BYTE(0x80 | ch), BYTE(n.key), 0}});
+    }
+    const smfbuild::Bytes track = smfbuild::TimedTrack(std::move(events));
+    return smfbuild::Cat(
+        {smfbuild::Chunk("MThd", smfbuild::Cat({{0, 0}, {0, 1}, {BYTE(familysongs::kBeat >> 8), BYTE(familysongs::kBeat & 0xFF)}})),
+         smfbuild::Chunk("MTrk", track)});
+}
+
+// A file time of the run's output in the input's ticks (the output may start
+// whole bars later and have another resolution).
+inline long InputTicks(const scriptharness::Run& run, DWORD outTime) {
+    return (long(outTime) - run.shift) * long(run.in.division) / long(run.out.division);
+}
+
+// The controller events `controller` of `channel`, in input ticks, in file order.
+inline std::vector<Level> Controller(const scriptharness::Run& run, const phrasorcoretest::Smf& smf, int channel,
+                                     int controller) {
+    std::vector<Level> out;
+    const bool isOut = &smf == &run.out;
+    for (const auto* e : smf.Of(channel, 0xB0))
+        if (e->data1 == controller) out.push_back({DWORD(isOut ? InputTicks(run, e->time) : long(e->time)), e->data2});
+    return out;
+}
+
+// The value in force at `time`: the last event at or before it, 127 (the
+// expression's default) before the first.
+inline int InForce(const std::vector<Level>& events, long time) {
+    int value = 127;
+    for (const Level& l : events)
+        if (long(l.time) <= time) value = l.value;
+    return value;
+}
+
+// What the expression step may do to the song's expression: every song event
+// stays where it is with a value at most `amount` away, and at every note-on
+// of the part the value in force is at most `amount` away from the song's.
+// Returns the faults found, one a line (empty: none).
+inline std::string ExpressionFaults(const scriptharness::Run& run, int channel, int amount) {
+    std::ostringstream faults;
+    const std::vector<Level> in = Controller(run, run.in, channel, 11);
+    const std::vector<Level> out = Controller(run, run.out, channel, 11);
+    std::multimap<DWORD, int> outAt;
+    for (const Level& l : out) outAt.insert({l.time, l.value});
+    for (const Level& l : in) {
+        const auto range = outAt.equal_range(l.time);
+        bool kept = false;
+        for (auto i = range.first; i != range.second; ++i) kept = kept || std::abs(i->second - l.value) <= amount;
+        if (!kept) faults << "song event at " << l.time << " (" << l.value << ") gone\n";
+    }
+    for (const HarnessNote& n : run.notes) {
+        if (!n.fromInput) continue;
+        const long at = InputTicks(run, n.out.start);
+        const int got = InForce(out, at), want = InForce(in, at);
+        if (std::abs(got - want) > amount)
+            faults << "note " << n.out.key << " at " << at << ": expression " << got << ", song " << want << "\n";
+    }
+    return faults.str();
+}
+
+// Same-key overlaps of the output that the input lacked: a note of a key that
+// starts before the previous note of that key (on its channel) has ended, where
+// the input notes they come from did not overlap (or one of them is no input
+// note). Returns them, one a line.
+inline std::string NewSameKeyOverlaps(const scriptharness::Run& run) {
+    std::ostringstream faults;
+    std::map<std::pair<int, int>, std::vector<const HarnessNote*>> byKey;  // (channel, key) -> notes
+    for (const HarnessNote& n : run.notes) byKey[{n.channel, n.out.key}].push_back(&n);
+    for (auto& [key, notes] : byKey) {
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const HarnessNote* a, const HarnessNote* b) { return a->out.start < b->out.start; });
+        for (size_t i = 1; i < notes.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                const HarnessNote& a = *notes[j];
+                const HarnessNote& b = *notes[i];
+                if (b.out.start >= a.out.start + a.out.length) continue;
+                const bool inputOverlapped =
+                    a.fromInput && b.fromInput && a.in.key == b.in.key &&
+                    std::max(a.in.start, b.in.start) < std::min(a.in.start + a.in.length, b.in.start + b.in.length);
+                if (!inputOverlapped)
+                    faults << "key " << key.second << ": " << a.out << " and " << b.out << "\n";
+            }
+        }
+    }
+    return faults.str();
+}
+
+// The input notes' chords: notes (of the input) starting within `spread` ticks
+// of the chord's previous note. Chords whose notes' classes (`classOf` a code)
+// differ are returned, a chord a line.
+template <class ClassOf>
+std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf classOf) {
+    std::vector<const HarnessNote*> notes;
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput) notes.push_back(&n);
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const HarnessNote* a, const HarnessNote* b) { return a->in.start < b->in.start; });
+    std::ostringstream faults;
+    const DWORD k = run.out.division / familysongs::kBeat ? run.out.division / familysongs::kBeat : 1;
+    size_t head = 0;
+    for (size_t i = 1; i <= notes.size(); ++i) {
+        if (i < notes.size() && notes[i]->in.start - notes[i - 1]->in.start <= spread * k) continue;
+        for (size_t j = head + 1; j < i; ++j)
+            if (classOf(notes[j]->code) != classOf(notes[head]->code)) {
+                faults << "chord at " << notes[head]->in.start << ":";
+                for (size_t m = head; m < i; ++m) faults << " " << notes[m]->in.key << "=" << notes[m]->code;
+                faults << "\n";
+                break;
+            }
+        head = i;
+    }
+    return faults.str();
+}
+
+// Whether a channel state sounds `pitch` within half a semitone; with
+// `octaves`, in any octave (a part folded into a voice's range).
+inline bool HearsPitch(const scriptjudge::ChannelState& s, double pitch, bool octaves) {
+    for (int k = 0; k < 128; ++k) {
+        if (!s.sounding.test(size_t(k))) continue;
+        double off = k + s.Offset() - pitch;
+        if (octaves) off = std::remainder(off, 12.0);
+        if (std::fabs(off) <= 0.5 + 1e-9) return true;
+    }
+    return false;
+}
+
+// The input notes of `channel` (input ticks) not heard at their pitch in the
+// run's output, as a synthesizer plays it (the shared judge's decoding: keys,
+// bends, the RPN 0 range; the song's own bends are part of the pitch): from the
+// note's start plus `late` ticks (480 a quarter; no later than its middle) to
+// its middle, on the part's channel or its strings' channels. A note whose
+// output starts earlier (by up to `early` ticks: a slow attack played ahead) is
+// judged over that window moved earlier by as much. A silence of up to 2 ticks
+// before the pitch sounds again (a repeat re-attacked) loses nothing. With
+// `octaves` a pitch in another octave counts (choir and vocal ranges fold a part
+// by octaves).
+inline std::vector<phrasorcoretest::Note> NotesNotHeard(const scriptharness::Run& run, int channel, bool octaves,
+                                                        long early = 30, long late = 30) {
+    std::vector<phrasorcoretest::Note> lost;
+    if (run.result != 1) return phrasorcoretest::NotesOf(run.in, channel);
+    const scriptjudge::Listening l(run, channel);
+    const DWORD earlyOut = l.Out(DWORD(l.InTicks(early))) - l.Out(0);
+    // A note of one key ended a tick or two before its next note (a re-attack) is no pitch lost.
+    const DWORD reattack = l.Out(DWORD(l.InTicks(2))) - l.Out(0);
+    std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
+    for (const HarnessNote& h : run.notes)
+        if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    for (const phrasorcoretest::Note& n : l.input) {
+        const DWORD start = l.Out(n.start), middle = l.Out(n.start + n.length / 2);
+        DWORD ahead = 0;
+        const auto paired = outStart.find({start, n.key});
+        if (paired != outStart.end() && paired->second < start && start - paired->second <= earlyOut)
+            ahead = start - paired->second;
+        const DWORD to = middle - std::min(ahead, middle);
+        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(late))), middle) - std::min(ahead, middle);
+        std::set<DWORD> ticks = {from};
+        for (const auto& cs : l.outputStates)
+            for (const scriptjudge::ChannelState& s : cs.second)
+                if (s.time > from && s.time <= to) ticks.insert(s.time);
+        for (const scriptjudge::ChannelState& s : l.inputStates) {
+            const DWORD t = l.Out(s.time);
+            if (t >= ahead && t - ahead > from && t - ahead <= to) ticks.insert(t - ahead);
+        }
+        for (DWORD t : ticks) {
+            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
+            const double pitch = n.key + scriptjudge::StateAt(l.inputStates, std::max(inTick, n.start)).Offset();
+            bool heard = false;
+            for (const auto& cs : l.outputStates)
+                heard = heard || HearsPitch(scriptjudge::StateAt(cs.second, t), pitch, octaves) ||
+                        HearsPitch(scriptjudge::StateAt(cs.second, t + reattack), pitch, octaves);
+            if (!heard) {
+                lost.push_back(n);
+                break;
+            }
+        }
+    }
+    return lost;
+}
+
+// The input notes a script loses to the ear: not heard at their pitch in its
+// run though heard in `plain`, the same part converted without a script ("Empty":
+// what the conversion itself keeps). Returns them, one a line.
+inline std::string LostNotes(const scriptharness::Run& run, const scriptharness::Run& plain, int channel, bool octaves) {
+    std::set<std::pair<DWORD, int>> plainLost;
+    for (const phrasorcoretest::Note& n : NotesNotHeard(plain, channel, false)) plainLost.insert({n.start, n.key});
+    std::ostringstream faults;
+    for (const phrasorcoretest::Note& n : NotesNotHeard(run, channel, octaves))
+        if (!plainLost.count({n.start, n.key})) faults << "not heard: " << n << "\n";
+    return faults.str();
+}
+
+}  // namespace familyjudge

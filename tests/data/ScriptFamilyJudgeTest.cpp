@@ -1,0 +1,568 @@
+// The family scripts judged as a player would hear their output: the song's
+// expression (CC 11) survives the attack-and-release step of every script that
+// runs it, no same-key overlap appears that the input lacked, and the notes of
+// a chord (for brass and trumpet: notes starting within 1/16 beat) share one
+// articulation. Small songs built in code, three seeds each.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FamilyJudge.h"
+#include "FamilySongs.h"
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+
+namespace {
+
+using familyjudge::Level;
+using familysongs::Phrase;
+using familysongs::SongNote;
+using scriptharness::HarnessNote;
+
+constexpr uint32_t kJudgeSeeds[] = {1u, 2u, 3u};
+
+// The target a row's family converts to (what the worker hands the core).
+scriptharness::Target JudgeTarget(const std::string& family) {
+    scriptharness::Target t;
+    if (family == "strings") {
+        t.program = 46;
+        t.kind = 2;
+    } else if (family == "brass") {
+        t.program = 54;
+        t.kind = 3;
+    } else if (family == "trumpet") {
+        t.program = 56;
+        t.kind = 3;
+        t.kindFlag = 0;
+    } else if (family == "sax" || family == "debug") {
+        t.program = 58;
+        t.kind = 4;
+    } else if (family == "choir") {
+        t.program = 54;
+        t.kind = 5;
+    } else if (family == "popVocal") {
+        t.program = 100;
+        t.kind = 5;
+    }
+    return t;
+}
+
+// The amount the script's attack-and-release step shifts the expression by;
+// -1 when the script has no such step.
+int ExpressionStepAmount(const scriptharness::Script& script) {
+    static const std::regex step(R"(CArticExpStresContCcNoteCreRel2\(.*,\s*(-?[0-9]+)\)\s*$)");
+    bool inStep = false;
+    for (const std::string& line : script) {
+        if (line.rfind("#name:", 0) == 0) inStep = line == "#name:CaribAttakReleaseTime";
+        std::smatch m;
+        if (inStep && std::regex_search(line, m, step)) return std::abs(std::stoi(m[1]));
+    }
+    return -1;
+}
+
+// A part with the expression of a played song: a phrase of eight notes under a
+// fade from 127 to 25, the reset to 127 in the rest before the next phrase, a
+// held chord under a swell (40 up to 110 and back to 50), repeated eighths with
+// an expression event on each attack, and a dyad spread by 8 ticks.
+Phrase ExpressionPart(std::vector<Level>& expression) {
+    Phrase p;
+    for (int i = 0; i < 8; ++i) p.notes.push_back({DWORD(480 * i), 470, 60 + (i % 4) * 2, 80});
+    for (int i = 0; i <= 30; ++i) expression.push_back({DWORD(120 * i), 127 - (102 * i) / 30});
+    expression.push_back({3800, 127});
+    for (int key : {55, 60, 64}) p.notes.push_back({4800, 1900, key, 75});
+    for (int i = 0; i <= 16; ++i) expression.push_back({DWORD(4800 + 120 * i), 40 + (70 * i) / 16});
+    for (int i = 1; i <= 8; ++i) expression.push_back({DWORD(6720 + 120 * i), 110 - (60 * i) / 8});
+    for (int i = 0; i < 6; ++i) {
+        p.notes.push_back({DWORD(8640 + 240 * i), 230, 67, 70 + 6 * i});
+        expression.push_back({DWORD(8640 + 240 * i), 60 + 10 * i});
+    }
+    p.notes.push_back({10560, 900, 62, 90});
+    p.notes.push_back({10568, 892, 69, 96});
+    expression.push_back({11520, 100});
+    return p;
+}
+
+TEST(ScriptFamilyJudge, TheAttackStepKeepsTheSongsExpression) {
+    std::vector<Level> expression;
+    const Phrase part = ExpressionPart(expression);
+    const auto song = familyjudge::SongWithExpression(part, expression);
+    std::set<std::string> families;
+    for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal", "nylon",
+                                           "steel", "twelve", "clean", "amp", "otherGtr"})) {
+        const scriptharness::Script script = scriptharness::LibraryScript(row[0].c_str());
+        const int amount = ExpressionStepAmount(script);
+        if (amount < 0) continue;
+        families.insert(row[1]);
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(song, 0, script, JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::ExpressionFaults(run, 0, amount), "");
+        }
+    }
+    // The step is shared by these families.
+    for (const char* family : {"strings", "brass", "trumpet", "sax", "choir", "nylon", "steel"})
+        EXPECT_TRUE(families.count(family)) << family;
+}
+
+// Chords are notes of one start, for brass and trumpet notes within 1/16 beat.
+DWORD ChordSpread(const std::string& family) { return family == "brass" || family == "trumpet" ? 30 : 0; }
+
+// The articulation class of a note: its code; for the pop vocal the syllable
+// (code modulo 50), since the variant (p, vibrato) follows each note's own
+// velocity and length.
+LONG ArticulationClass(const std::string& family, LONG code) { return family == "popVocal" ? code % 50 : code; }
+
+// A part of the shapes that tempt a family to overlap keys or split chords: a
+// legato line into a chord whose top note is much louder than its head (the
+// head stays legato), repeated sixteenths and eighths of one key held to the
+// next attack with loud accents, a dyad spread by 6 ticks after a rest, and a
+// chord whose top note alone would be tongued loud.
+Phrase JudgePart() {
+    Phrase p;
+    for (int i = 0; i < 3; ++i) p.notes.push_back({DWORD(480 * i), 480, 60 + 2 * i, 60});
+    p.notes.push_back({1440, 960, 62, 60});
+    p.notes.push_back({1440, 960, 67, 110});
+    for (int i = 0; i < 8; ++i) p.notes.push_back({DWORD(3360 + 120 * i), 120, 64, i % 2 ? 115 : 60});
+    for (int i = 0; i < 6; ++i) p.notes.push_back({DWORD(4320 + 240 * i), 240, 65, i % 2 ? 118 : 64});
+    p.notes.push_back({6720, 600, 60, 80});
+    p.notes.push_back({6726, 594, 67, 84});
+    p.notes.push_back({8160, 400, 55, 70});
+    p.notes.push_back({8160, 400, 59, 72});
+    p.notes.push_back({8160, 400, 74, 120});
+    p.notes.push_back({8640, 400, 72, 70});
+    return p;
+}
+
+// Whether a family folds a part into its range by octaves (the ear then hears
+// a pitch in any octave).
+bool FoldsOctaves(const std::string& family) { return family == "choir" || family == "popVocal"; }
+
+TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
+    const auto song = familysongs::Song(JudgePart());
+    const scriptharness::Run plain =
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"));
+    for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(row[1]),
+                                               [&](LONG code) { return ArticulationClass(row[1], code); }),
+                      "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, FoldsOctaves(row[1])), "");
+        }
+    }
+}
+
+// Notes of the run by their input start (input ticks) and key.
+std::map<std::pair<DWORD, int>, const HarnessNote*> ByInputStart(const scriptharness::Run& run) {
+    std::map<std::pair<DWORD, int>, const HarnessNote*> at;
+    const DWORD k = run.out.division / familysongs::kBeat;
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput) at[{n.in.start / k, n.in.key}] = &n;
+    return at;
+}
+
+// A legato line into a chord whose top note is 50 steps louder than its head:
+// the head is joined (legato), and so is the chord; no note of it moves alone.
+TEST(ScriptFamilyJudge, StringsChordTakesItsHeadsDecisions) {
+    Phrase p;
+    for (int i = 0; i < 3; ++i) p.notes.push_back({DWORD(480 * i), 480, 60 + 2 * i, 60});
+    p.notes.push_back({1440, 960, 62, 60});
+    p.notes.push_back({1440, 960, 67, 110});
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"strings"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const auto at = ByInputStart(run);
+            ASSERT_TRUE(at.count({1440, 62}) && at.count({1440, 67}));
+            const HarnessNote& head = *at.at({1440, 62});
+            const HarnessNote& top = *at.at({1440, 67});
+            EXPECT_EQ(head.code, 0) << "the head is joined to the line";
+            EXPECT_EQ(top.code, head.code);
+            EXPECT_EQ(top.out.start, head.out.start);
+        }
+    }
+}
+
+// A dyad spread by 6 ticks after a rest, and a chord whose top note alone is
+// loud enough for an attack: each is one chord with one articulation, and the
+// dyad's second note is never legato from its first.
+TEST(ScriptFamilyJudge, BrassAndTrumpetPlayASpreadChordAsOneChord) {
+    Phrase p;
+    p.notes = {{0, 400, 60, 80}, {960, 600, 60, 80}, {966, 594, 67, 84},
+               {2400, 400, 55, 70}, {2400, 400, 59, 72}, {2400, 400, 74, 120}, {2880, 400, 72, 70}};
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"brass", "trumpet"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const auto at = ByInputStart(run);
+            ASSERT_TRUE(at.count({960, 60}) && at.count({966, 67}));
+            EXPECT_EQ(at.at({966, 67})->code, at.at({960, 60})->code) << "the spread dyad";
+            if (row[1] == "trumpet") {
+                EXPECT_NE(at.at({966, 67})->code, 0) << "legato from its own chord";
+            }
+            ASSERT_TRUE(at.count({2400, 55}) && at.count({2400, 59}) && at.count({2400, 74}));
+            EXPECT_EQ(at.at({2400, 59})->code, at.at({2400, 55})->code);
+            EXPECT_EQ(at.at({2400, 74})->code, at.at({2400, 55})->code) << "the top note alone attacked";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The corpus songs' parts through rows of the strings, brass and trumpet (the
+// families that move notes or spread chords) and the tenor sax (which creates
+// key noises), every channel but the drums: the song's expression kept, no
+// same-key overlap the input lacked, one articulation per chord, every note
+// that the conversion without a script keeps heard at its pitch.
+TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
+    const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
+    const std::pair<const char*, const char*> rows[] = {
+        {"49_0_2", "strings"}, {"50_1", "strings"}, {"57_3", "brass"}, {"08_03_57", "brass"}, {"65", "trumpet"}, {"83_1", "sax"}};
+    for (const char* name : songs) {
+        const auto song = phrasorcoretest::Song(name);
+        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
+        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
+            if (channel == 9) continue;
+            const scriptharness::Run plain = scriptharness::ConvertChannel(
+                song, channel, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"), 1);
+            for (const auto& [script, family] : rows) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + script);
+                const scriptharness::Run run = scriptharness::ConvertChannel(
+                    song, channel, scriptharness::LibraryScript(script), JudgeTarget(family), 1);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_EQ(familyjudge::ExpressionFaults(run, channel, 8), "");
+                EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+                EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
+                EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, false), "");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Key noises of the tenor sax in the places where they could land on a note of
+// their own key: a rising and a falling joined run of notes 20 ticks apart
+// (a key-on noise, and on the way down a key-off noise, at every attack, each
+// ending by the next: the noises last 30 ticks), a joined step down whose chord
+// holds a song note of the key-off noise's key 27, and an attack while a song
+// note of the key-on noise's key 26 sounds. No noise overlaps a note of its key
+// and the song's notes of those keys keep their length.
+TEST(ScriptFamilyJudge, SaxKeyNoisesNeverLandOnASoundingNoteOfTheirKey) {
+    Phrase p;
+    p.notes.push_back({0, 470, 60, 60});
+    for (int i = 0; i < 6; ++i) p.notes.push_back({DWORD(480 + 20 * i), 18, 62 + i, 70});
+    for (int i = 0; i < 6; ++i) p.notes.push_back({DWORD(960 + 20 * i), 18, 72 - i, 70});
+    p.notes.push_back({1080, 400, 64, 70});
+    p.notes.push_back({1080, 960, 27, 50});
+    p.notes.push_back({1910, 300, 26, 50});
+    p.notes.push_back({1920, 400, 62, 70});
+    const auto song = familysongs::Song(p);
+    for (const char* name : {"83_1", "83_2", "Debug"}) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run run =
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), JudgeTarget("sax"), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            const DWORD k = run.out.division / familysongs::kBeat;
+            std::set<std::pair<DWORD, int>> created;
+            for (const HarnessNote& n : run.notes) {
+                if (!n.fromInput) {
+                    created.insert({n.out.start / k, n.out.key});
+                } else if (n.in.key == 26 || n.in.key == 27) {
+                    EXPECT_EQ(n.out.length, n.in.length) << "the song's note " << n.in;
+                }
+            }
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_TRUE(created.count({DWORD(480 + 20 * i), 26})) << "key-on noise rising " << i;
+                EXPECT_TRUE(created.count({DWORD(960 + 20 * i), 26})) << "key-on noise falling " << i;
+                if (i > 0) {
+                    EXPECT_TRUE(created.count({DWORD(960 + 20 * i), 27})) << "key-off noise falling " << i;
+                }
+            }
+            EXPECT_FALSE(created.count({1080, 27})) << "on the song's key 27";
+            EXPECT_FALSE(created.count({1920, 26})) << "on the song's key 26";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The sax moves an attack a few ticks off the groove onto it; its key noises go
+// with it: a joined step up 3 ticks late (moved back to the beat) takes its
+// key-on noise there, a joined step down 3 ticks early (moved on to the beat)
+// its key-on and key-off noises.
+TEST(ScriptFamilyJudge, SaxKeyNoisesSoundAtTheMovedAttack) {
+    Phrase p;
+    p.notes = {{0, 470, 60, 60}, {483, 460, 62, 70}, {960, 470, 64, 70}, {1437, 470, 62, 70}};
+    const auto song = familysongs::Song(p);
+    for (const char* name : {"83_1", "83_2", "Debug"}) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            const scriptharness::Run run =
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), JudgeTarget("sax"), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const DWORD k = run.out.division / familysongs::kBeat;
+            std::set<std::pair<DWORD, int>> created, attacks;
+            for (const HarnessNote& n : run.notes) (n.fromInput ? attacks : created).insert({n.out.start / k, n.out.key});
+            EXPECT_TRUE(attacks.count({480, 62}) && attacks.count({1440, 62})) << "moved onto the beat";
+            const std::set<std::pair<DWORD, int>> noises = {{0, 26}, {480, 26}, {960, 26}, {1440, 26}, {1440, 27}};
+            EXPECT_EQ(created, noises);
+        }
+    }
+}
+
+// Strings move loud and spiccato notes earlier (up to 30 ticks) and end the
+// note of the same key before them where the moved note now starts. Where that
+// earlier note is shorter than the difference of the two moves (here 1, 5, 10
+// and 20 ticks, each before a loud note of its key that starts at its end, in
+// a fast passage), the later note still starts after the earlier one: no
+// same-key overlap, the two in their order. A chord holding such a later note
+// moves as one (its other note starts with it).
+TEST(ScriptFamilyJudge, StringsMoveNoNoteOverAVeryShortOneOfItsKey) {
+    const DWORD shortLengths[] = {1, 5, 10, 20};
+    Phrase p;
+    for (size_t i = 0; i < std::size(shortLengths); ++i) {
+        const DWORD base = DWORD(960 * i), len = shortLengths[i];
+        p.notes.push_back({base, 100, 60, 60});
+        p.notes.push_back({base + 120, len, 64, 60});
+        p.notes.push_back({base + 120 + len, 100, 64, 120});
+        p.notes.push_back({base + 360, 100, 67, 60});
+    }
+    p.notes.push_back({3840, 100, 60, 60});
+    p.notes.push_back({3960, 10, 64, 60});
+    p.notes.push_back({3970, 100, 64, 120});
+    p.notes.push_back({3970, 100, 71, 120});
+    p.notes.push_back({4200, 100, 67, 60});
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"strings"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            const auto at = ByInputStart(run);
+            for (size_t i = 0; i < std::size(shortLengths); ++i) {
+                const DWORD a = DWORD(960 * i) + 120, b = a + shortLengths[i];
+                ASSERT_TRUE(at.count({a, 64}) && at.count({b, 64})) << "pair " << i;
+                EXPECT_LT(at.at({a, 64})->out.start, at.at({b, 64})->out.start) << "pair " << i;
+            }
+            ASSERT_TRUE(at.count({3960, 64}) && at.count({3970, 64}) && at.count({3970, 71}));
+            EXPECT_LT(at.at({3960, 64})->out.start, at.at({3970, 64})->out.start) << "the chord's note";
+            EXPECT_EQ(at.at({3970, 71})->out.start, at.at({3970, 64})->out.start) << "the chord";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A part played with the pitch wheel (bend range 12 by RPN 0): a held note bent
+// up a whole tone and back, a note scooped from a semitone below, a note that
+// falls after its middle, and plain notes between. Every row of the strings,
+// brass, trumpet and tenor sax, three seeds: each note is heard at the pitch
+// the song gives it (its key and the song's bend) from its start to its middle.
+TEST(ScriptFamilyJudge, BentNotesHeardAtTheSongsPitch) {
+    Phrase p;
+    p.notes = {{0, 900, 64, 80}, {960, 400, 62, 70}, {1920, 900, 67, 90}, {2880, 400, 65, 70}, {3840, 900, 60, 80}};
+    const int wholeTone = 8192 * 2 / 12, semitone = 8192 / 12;
+    p.bends = {{240, wholeTone / 2}, {360, wholeTone}, {600, wholeTone / 2}, {720, 0},
+               {1800, -semitone}, {1880, -semitone / 2}, {1980, 0},
+               {4320, -semitone}, {4500, -4 * semitone}, {4800, 0}};
+    const auto song = familysongs::Song(p);
+    const scriptharness::Run plain =
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"));
+    ASSERT_EQ(familyjudge::NotesNotHeard(plain, 0, false).size(), 0u) << "the song itself";
+    for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, false), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ear of the family judge on outputs written by hand (480 a quarter, bend
+// range 12): an input part, an output part, and which input note each output
+// note comes from (-1: none).
+struct EarCase {
+    const char* what;
+    std::vector<SongNote> in;
+    std::vector<familysongs::SongBend> inBends;
+    std::vector<SongNote> out;
+    std::vector<familysongs::SongBend> outBends;
+    std::vector<int> from;
+    bool octaves;
+    size_t lost;
+};
+
+scriptharness::Run EarRun(const EarCase& c) {
+    Phrase in, out;
+    in.notes = c.in;
+    in.bends = c.inBends;
+    out.notes = c.out;
+    out.bends = c.outBends;
+    scriptharness::Run run;
+    run.result = 1;
+    run.in = phrasorcoretest::ReadSmf(familysongs::Song(in));
+    run.out = phrasorcoretest::ReadSmf(familysongs::Song(out));
+    for (size_t i = 0; i < c.out.size(); ++i) {
+        HarnessNote h;
+        h.out = {c.out[i].start, c.out[i].key, c.out[i].velocity, c.out[i].length};
+        h.channel = 0;
+        if (c.from[i] >= 0) {
+            const SongNote& n = c.in[size_t(c.from[i])];
+            h.fromInput = true;
+            h.in = {n.start, n.key, n.velocity, n.length};
+        }
+        run.notes.push_back(h);
+    }
+    return run;
+}
+
+TEST(ScriptFamilyJudge, TheEarHearsPitchesAsASynthesizer) {
+    const int wholeTone = 8192 * 2 / 12;
+    const EarCase cases[] = {
+        {"the same", {{0, 480, 60, 80}}, {}, {{0, 480, 60, 80}}, {}, {0}, false, 0},
+        {"the song's bend kept", {{0, 480, 60, 80}}, {{0, wholeTone}, {480, 0}}, {{0, 480, 60, 80}},
+         {{0, wholeTone}, {480, 0}}, {0}, false, 0},
+        {"the song's bend dropped", {{0, 480, 60, 80}}, {{0, wholeTone}, {480, 0}}, {{0, 480, 60, 80}}, {}, {0},
+         false, 1},
+        {"the bend written as the key", {{0, 480, 60, 80}}, {{0, wholeTone}, {480, 0}}, {{0, 480, 62, 80}}, {}, {0},
+         false, 0},
+        {"played 20 ticks early", {{480, 480, 60, 80}}, {}, {{460, 480, 60, 80}}, {}, {0}, false, 0},
+        {"a short note played 30 ticks early", {{480, 60, 60, 80}}, {}, {{450, 60, 60, 80}}, {}, {0}, false, 0},
+        {"played early and cut before its middle", {{480, 480, 60, 80}}, {}, {{460, 200, 60, 80}}, {}, {0}, false, 1},
+        {"played 60 ticks early", {{480, 480, 60, 80}}, {}, {{420, 200, 60, 80}}, {}, {0}, false, 1},
+        {"an octave up", {{0, 480, 60, 80}}, {}, {{0, 480, 72, 80}}, {}, {0}, false, 1},
+        {"an octave up, folding allowed", {{0, 480, 60, 80}}, {}, {{0, 480, 72, 80}}, {}, {0}, true, 0},
+        {"a fifth up, folding allowed", {{0, 480, 60, 80}}, {}, {{0, 480, 67, 80}}, {}, {0}, true, 1},
+        {"re-attacked after 2 ticks", {{0, 960, 60, 80}}, {}, {{0, 200, 60, 80}, {202, 758, 60, 80}}, {}, {0, -1},
+         false, 0},
+        {"silent for 20 ticks", {{0, 960, 60, 80}}, {}, {{0, 200, 60, 80}, {220, 740, 60, 80}}, {}, {0, -1}, false,
+         1},
+        {"gone", {{0, 480, 60, 80}, {480, 480, 64, 80}}, {}, {{0, 480, 60, 80}}, {}, {0}, false, 1},
+    };
+    for (const EarCase& c : cases) {
+        const scriptharness::Run run = EarRun(c);
+        EXPECT_EQ(familyjudge::NotesNotHeard(run, 0, c.octaves).size(), c.lost) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The choir starts every note 20 ticks early, but none before tick 0: a part
+// whose first note starts at tick 1 and is followed at its end by a note of
+// its key would strike that key again while the first still sounds (and the
+// synthesizer would silence the later one at the first one's note-off). The
+// earlier note ends where the later one now starts.
+TEST(ScriptFamilyJudge, ChoirEarlyStartsStrikeNoKeyTwice) {
+    Phrase p;
+    p.notes = {{1, 479, 60, 80}, {1, 479, 64, 80}, {480, 480, 60, 80}, {480, 480, 67, 80}, {960, 470, 62, 80}};
+    const auto song = familysongs::Song(p);
+    const scriptharness::Run plain =
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"));
+    for (const auto& row : ManifestRowsOf({"choir"})) {
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Choir and pop vocal fold a part into their range by octaves, one octave
+// further where the chord already holds the key. Chords whose folded note lands
+// on a key the chord holds even then (C2 under C3 and C4 into the girls' range;
+// C6 over C5 and C4 into the choir's and the boys' ranges), the folded note the
+// longest: the chord sounds that key once, as long as the longer note, so no
+// note-off of the shorter one silences it. No same-key overlap, every note heard
+// (octaves folded).
+TEST(ScriptFamilyJudge, VoicesFoldNoNoteOntoAKeyItsChordHolds) {
+    Phrase p;
+    p.notes = {{0, 960, 48, 80},    {0, 480, 60, 80},    {0, 480, 72, 80},    {1920, 960, 96, 80},
+               {1920, 480, 84, 80}, {1920, 480, 72, 80}, {3840, 480, 67, 80}};
+    const auto song = familysongs::Song(p);
+    for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
+        const scriptharness::Run plain =
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A long low note folded by octaves into the voice's range lands on the key of
+// a melody note that starts while it sounds (choir: 26 to 38; the girls' pop
+// vocal: 26 to 62; the boys': 26 to 50): the later note would cut it and its
+// pitch would stop with the melody note. It goes one octave further, where the
+// key is free: no same-key overlap, every note heard (octaves folded).
+TEST(ScriptFamilyJudge, VoicesFoldNoNoteWhereItWouldBeCut) {
+    for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
+        const int folded = row[1] == "choir" ? 38 : std::stoi(row[0].substr(4)) <= 6 ? 62 : 50;
+        Phrase p;
+        p.notes = {{0, 1920, 26, 80}, {0, 480, folded + 7, 80}, {480, 240, folded, 80}, {720, 240, folded + 5, 80}};
+        const auto song = familysongs::Song(p);
+        const scriptharness::Run plain =
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
+    }
+}
+
+}  // namespace
