@@ -71,6 +71,10 @@ public:
     // Puts a note (note-ons only; null empties the slot) at index: 1; 0
     // without array, or (reported) for an index past kMaxRulIndex.
     virtual int SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) final;
+    // Puts notes[0..count) at first, first + 1, ... just as SetRulDataEvnt
+    // does one at a time (the array growing as those stores grow it), in one
+    // pass: the number stored before a refusal (count when none).
+    virtual int SetRulDataEvntRun(ULONG first, CArticWrkEvnt* const* notes, int count) final;
     // Makes the slot a copy of src's note, base and relation (null empties it).
     virtual int SetRulDataEvnt(ULONG index, const CArticRulDataEvnt* src) final;
     // Makes the array exactly notes.size() slots holding notes in order: the

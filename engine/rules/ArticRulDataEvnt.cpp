@@ -250,10 +250,22 @@ CArticRulDataEvnt* CArticRulDataEvntSpares::Take(ULONG index) {
     if (m_Spares.empty()) return new (std::nothrow) CArticRulDataEvnt(nullptr, index);
     CArticRulDataEvnt* elm = m_Spares.back();
     m_Spares.pop_back();
-    elm->SetRulSet(nullptr);
-    elm->SetDataNo(index);
-    elm->SetEvnt(nullptr, 0);
+    elm->CArticRulDataEvnt::SetRulSet(nullptr);
+    elm->CArticRulDataEvnt::SetDataNo(index);
+    elm->CArticRulDataEvnt::SetEvnt(nullptr, 0);
     return elm;
+}
+
+void CArticRulDataEvntSpares::DropAll(const CTypedPtrArray<CObArray, CArticRulDataEvnt*>& array) {
+    const int size = array.GetSize();
+#if !defined(__SANITIZE_ADDRESS__)
+    try {
+        m_Spares.reserve(m_Spares.size() + size_t(size));
+    } catch (...) {
+        // Dropped one by one below: those that find no room are deleted.
+    }
+#endif
+    for (int i = 0; i < size; ++i) Drop(array.GetAt(i));
 }
 
 void CArticRulDataEvntSpares::Drop(CArticRulDataEvnt* elm) {

@@ -145,6 +145,8 @@ public:
     CArticRulDataEvnt* Take(ULONG index);
     // An element that left its array; null is ignored.
     void Drop(CArticRulDataEvnt* elm);
+    // Every element of array, in index order, as Drop one by one.
+    void DropAll(const CTypedPtrArray<CObArray, CArticRulDataEvnt*>& array);
 
 private:
     std::vector<CArticRulDataEvnt*> m_Spares;  // owned
