@@ -246,15 +246,7 @@ CArticRulDataEvntSpares::~CArticRulDataEvntSpares() {
     for (CArticRulDataEvnt* elm : m_Spares) delete elm;
 }
 
-CArticRulDataEvnt* CArticRulDataEvntSpares::Take(ULONG index) {
-    if (m_Spares.empty()) return new (std::nothrow) CArticRulDataEvnt(nullptr, index);
-    CArticRulDataEvnt* elm = m_Spares.back();
-    m_Spares.pop_back();
-    elm->CArticRulDataEvnt::SetRulSet(nullptr);
-    elm->CArticRulDataEvnt::SetDataNo(index);
-    elm->CArticRulDataEvnt::SetEvnt(nullptr, 0);
-    return elm;
-}
+CArticRulDataEvnt* CArticRulDataEvntSpares::Make(ULONG index) { return new (std::nothrow) CArticRulDataEvnt(nullptr, index); }
 
 void CArticRulDataEvntSpares::DropAll(const CTypedPtrArray<CObArray, CArticRulDataEvnt*>& array) {
     const int size = array.GetSize();
@@ -266,20 +258,6 @@ void CArticRulDataEvntSpares::DropAll(const CTypedPtrArray<CObArray, CArticRulDa
     }
 #endif
     for (int i = 0; i < size; ++i) Drop(array.GetAt(i));
-}
-
-void CArticRulDataEvntSpares::Drop(CArticRulDataEvnt* elm) {
-    if (!elm) return;
-#if defined(__SANITIZE_ADDRESS__)
-    delete elm;
-#else
-    // The spares never outnumber the elements the array held at once.
-    try {
-        m_Spares.push_back(elm);
-    } catch (...) {
-        delete elm;
-    }
-#endif
 }
 
 CArticRulDataAry& CArticRulDataAry::operator=(const CArticRulDataAry& src) {
