@@ -403,3 +403,63 @@ TEST_F(EvntArrayTest, ASortOfAnArrayInOrderLeavesWhatARebuildLeaves) {
     EXPECT_EQ(rul.SortRvsTimeRulDataEvntArray(), 6);
     EXPECT_EQ(Held(), (std::vector<CArticWrkEvnt*>{f, e, d, c, b, a}));
 }
+
+TEST_F(EvntArrayTest, FilteringInPlaceLeavesWhatFillingWithTheKeptNotesLeaves) {
+    for (int i = 0; i < 8; ++i) Note(INT64(i) * 10, BYTE(60 + (i * 5) % 8));
+    CArticWrkEvnt* cc = wrktest::AddCc(blk, 99, 5, 7, 100);
+    CArticRulSet owner(&rul, &wrk);
+    CArticRulDataEvnt base(nullptr, 0, n[2]);
+    CArticRulDataEvnt rel(nullptr, 0, &base, kElmAllNext);  // finds n[3]
+    CArticRul ref{&wrk};
+    // Notes, gaps, a controller, a derived element and elements tied to a
+    // set and numbered apart, in both programs alike.
+    const auto before = [&](CArticRul& r) {
+        r.ClearRulDataEvntArray();
+        for (int i = 0; i < 14; ++i) {
+            if (i % 5 == 4) continue;  // a gap
+            if (i == 6) {
+                r.SetRulDataEvnt(ULONG(i), cc);
+            } else if (i == 8) {
+                r.SetRulDataEvnt(ULONG(i), &rel);
+            } else {
+                r.SetRulDataEvnt(ULONG(i), n[size_t(i) % n.size()]);
+                r.GetRulDataEvnt(ULONG(i))->SetRulSet(&owner);
+                r.GetRulDataEvnt(ULONG(i))->SetDataNo(50 + ULONG(i));
+            }
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const CArticWrkEvnt*)> keep;
+    };
+    const Case cases[] = {
+        {"all", [](const CArticWrkEvnt*) { return true; }},
+        {"none", [](const CArticWrkEvnt*) { return false; }},
+        {"keys up to 63", [](const CArticWrkEvnt* e) { return e->GetPost1() <= 63; }},
+        {"times from 30", [](const CArticWrkEvnt* e) { return e->GetTime() >= 30; }},
+    };
+    for (const Case& t : cases) {
+        before(rul);
+        before(ref);
+        const int kept = rul.FilterRulDataEvnt(t.keep);
+        std::vector<CArticWrkEvnt*> want;
+        for (int i = 0; i < ref.GetRulDataEvntArray()->GetSize(); ++i) {
+            CArticRulDataEvnt* elm = ref.GetRulDataEvnt(ULONG(i));
+            CArticWrkEvnt* note = elm ? elm->GetEvnt(0) : nullptr;
+            if (note && note != cc && t.keep(note)) want.push_back(note);
+        }
+        ASSERT_EQ(ref.FillRulDataEvnt(want), int(want.size())) << t.what;
+        EXPECT_EQ(kept, int(want.size())) << t.what;
+        ASSERT_EQ(rul.GetRulDataEvntArray()->GetSize(), ref.GetRulDataEvntArray()->GetSize()) << t.what;
+        base.SetEvnt(n[5], 1);  // an element still derived would now move
+        for (int i = 0; i < ref.GetRulDataEvntArray()->GetSize(); ++i) {
+            CArticRulDataEvnt* got = rul.GetRulDataEvnt(ULONG(i));
+            ASSERT_NE(got, nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetEvnt(0), want[size_t(i)]) << t.what << " " << i;
+            EXPECT_EQ(got->GetDataEvnt(), nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetRulSet(), nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetDataNo(), ULONG(i)) << t.what << " " << i;
+        }
+        base.SetEvnt(n[2], 1);
+    }
+}
