@@ -71,10 +71,19 @@ int Append(CArticRul* rul, CArticWrkEvntList& list) {
 }
 
 int Append(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes) {
-    return AppendEach(rul, int(notes.size()), notes.empty() ? nullptr : notes.front(), [&](auto store) {
-        for (CArticWrkEvnt* note : notes)
-            if (!store(note)) return;
-    });
+    if (!rul) return -1;
+    if (notes.empty()) return 0;
+    const int64_t first = int64_t(rul->GetTailElmNoRulDataEvnt()) + 1;
+    const int64_t last = first + int64_t(notes.size()) - 1;
+    // All or nothing: an index past the limit is offered first, so that the
+    // program refuses (and reports) it before anything is stored.
+    if (last > int64_t(kMaxRulIndex)) {
+        rul->SetRulDataEvnt(ULONG(std::min<int64_t>(last, 0xFFFFFFFF)), notes.front());
+        return -1;
+    }
+    const int count = int(notes.size());
+    const int stored = rul->SetRulDataEvntRun(ULONG(first), notes.data(), count);
+    return stored == count ? stored : -1;
 }
 
 int Store(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes) {

@@ -81,14 +81,10 @@ void CArticSrchRmvArrayEvntChord::MakeRulDataEvntArray(const NoteList& list, int
 
 template <class Pred>
 int CArticSrchRmvArrayEvntChord::Keep(const Pred& keep, int* n) {
-    NoteList& list = m_Notes;
-    list.clear();
     *n = 0;
-    if (MakeEvntList(&list)) return 1;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const CArticWrkEvnt* e) { return !keep(e); }),
-               list.end());
-    MakeRulDataEvntArray(list, n);
-    list.clear();
+    CArticRul* rul = ArticSrchCall(this).Rul();
+    if (!rul) return 1;
+    *n = rul->FilterRulDataEvnt(keep);
     return 0;
 }
 

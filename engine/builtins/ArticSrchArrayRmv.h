@@ -49,15 +49,12 @@ public:
     virtual void DelEvnt(NoteList* list, size_t* p, const std::vector<size_t>& remove);
 
 protected:
-    // Keeps the notes for which keep (a bool(const CArticWrkEvnt*) callable)
-    // holds: MakeEvntList's result.
+    // Keeps the notes of the array (as MakeEvntList lists them) for which
+    // keep (a bool(const CArticWrkEvnt*) callable) holds, stored as
+    // MakeRulDataEvntArray stores them, in one pass over the array (scripts
+    // filter it for nearly every note): 0; 1 without a program.
     template <class Pred>
     int Keep(const Pred& keep, int* n);
-
-private:
-    // The notes of one Keep; the storage serves the next (scripts filter the
-    // array for nearly every note).
-    NoteList m_Notes;
 };
 
 // RmvArrayEvntProb(kind, setNo, &n): 0 keeps the notes rated above 0 by set

@@ -134,7 +134,7 @@ void CArticRul::ClearGlobalArray() {
 }
 void CArticRul::ClearRulDataEvntArray() {
     if (!m_pRulDataEvntArray) return;
-    for (int i = 0; i < m_pRulDataEvntArray->GetSize(); ++i) m_SpareElms.Drop(m_pRulDataEvntArray->GetAt(i));
+    m_SpareElms.DropAll(*m_pRulDataEvntArray);
     m_pRulDataEvntArray->RemoveAll();
 }
 
@@ -298,6 +298,43 @@ int CArticRul::SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) {
     }
     elm->CArticRulDataEvnt::SetEvnt(note, 1);
     return 1;
+}
+
+int CArticRul::SetRulDataEvntRun(ULONG first, CArticWrkEvnt* const* notes, int count) {
+    if (!m_pRulDataEvntArray || count <= 0) return 0;
+    const int64_t last = int64_t(first) + count - 1;
+    if (last > int64_t(kMaxRulIndex)) {
+        // The store that is refused reports its index.
+        for (int i = 0; i < count; ++i)
+            if (!SetRulDataEvnt(ULONG(first + ULONG(i)), notes[i])) return i;
+        return count;
+    }
+    CArticRulDataEvntArray& array = *m_pRulDataEvntArray;
+    // The stores grow the array in steps as they pass its end; the size the
+    // first store leaves is grown by the last one's step.
+    const int before = array.GetSize();
+    const int atFirst = CArticRulUtil::GrownSize(before, first);
+    array.SetSize(CArticRulUtil::GrownSize(atFirst, ULONG(last)));
+    for (int i = 0; i < count; ++i) {
+        const int at = int(first) + i;
+        CArticRulDataEvnt* elm = array.GetAt(at);
+        if (!notes[i]) {
+            array.SetAt(at, nullptr);
+            m_SpareElms.Drop(elm);
+            continue;
+        }
+        if (!elm) {
+            elm = m_SpareElms.Take(ULONG(at));
+            if (!elm) {
+                // As far as the refused store grew it (only empty slots go).
+                array.SetSize(CArticRulUtil::GrownSize(atFirst, ULONG(at)));
+                return i;
+            }
+            array.SetAt(at, elm);
+        }
+        elm->CArticRulDataEvnt::SetEvnt(notes[i], 1);
+    }
+    return count;
 }
 
 int CArticRul::SetRulDataEvnt(ULONG index, const CArticRulDataEvnt* src) {

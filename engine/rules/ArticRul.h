@@ -71,6 +71,10 @@ public:
     // Puts a note (note-ons only; null empties the slot) at index: 1; 0
     // without array, or (reported) for an index past kMaxRulIndex.
     virtual int SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) final;
+    // Puts notes[0..count) at first, first + 1, ... just as SetRulDataEvnt
+    // does one at a time (the array growing as those stores grow it), in one
+    // pass: the number stored before a refusal (count when none).
+    virtual int SetRulDataEvntRun(ULONG first, CArticWrkEvnt* const* notes, int count) final;
     // Makes the slot a copy of src's note, base and relation (null empties it).
     virtual int SetRulDataEvnt(ULONG index, const CArticRulDataEvnt* src) final;
     // Makes the array exactly notes.size() slots holding notes in order: the
@@ -78,6 +82,12 @@ public:
     // SetRulDataEvnt(i, notes[i]) for each i, but elements already in the
     // array are set again in place. The number of notes.
     virtual int FillRulDataEvnt(const std::vector<CArticWrkEvnt*>& notes) final;
+    // Keeps the notes the array holds (index order, slots without a note-on
+    // skipped) that keep (a bool(const CArticWrkEvnt*) callable) passes:
+    // the same as FillRulDataEvnt of those notes, in one pass that moves
+    // each kept note's element to its new index. Their number.
+    template <class Keep>
+    int FilterRulDataEvnt(const Keep& keep);
     // ---- Sorting, filtering, searching and evaluating the event array.
     // Sorts rebuild the array from the notes it holds (empty slots and
     // elements without a note drop out; equal keys keep their order) and
@@ -226,3 +236,43 @@ private:
     // array for nearly every note.
     CArticRulDataEvntSpares m_SpareElms;
 };
+
+template <class Keep>
+int CArticRul::FilterRulDataEvnt(const Keep& keep) {
+    CArticRulDataEvntArray* array = m_pRulDataEvntArray;
+    if (!array) return 0;
+    const auto pass = [&keep](const CArticWrkEvnt* note) {
+        return note && (note->GetStatus() & 0xF0) == 0x90 && keep(note);
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the elements leave and come back the long way
+    // (see FillRulDataEvnt).
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < array->GetSize(); ++i) {
+        CArticRulDataEvnt* elm = array->GetAt(i);
+        CArticWrkEvnt* note = elm ? elm->GetEvnt(0) : nullptr;
+        if (pass(note)) notes.push_back(note);
+    }
+    return FillRulDataEvnt(notes);
+#else
+    const int size = array->GetSize();
+    int kept = 0;
+    for (int i = 0; i < size; ++i) {
+        CArticRulDataEvnt* elm = array->GetAt(i);
+        if (!elm) continue;
+        CArticWrkEvnt* note = elm->GetEvnt(0);
+        array->SetAt(i, nullptr);
+        if (!pass(note)) {
+            m_SpareElms.Drop(elm);
+            continue;
+        }
+        // Just as FillRulDataEvnt sets the element at the note's index.
+        elm->CArticRulDataEvnt::SetRulSet(nullptr);
+        elm->CArticRulDataEvnt::SetDataNo(ULONG(kept));
+        elm->CArticRulDataEvnt::SetEvnt(note, 1);
+        array->SetAt(kept++, elm);
+    }
+    array->SetSize(kept);
+    return kept;
+#endif
+}

@@ -246,28 +246,18 @@ CArticRulDataEvntSpares::~CArticRulDataEvntSpares() {
     for (CArticRulDataEvnt* elm : m_Spares) delete elm;
 }
 
-CArticRulDataEvnt* CArticRulDataEvntSpares::Take(ULONG index) {
-    if (m_Spares.empty()) return new (std::nothrow) CArticRulDataEvnt(nullptr, index);
-    CArticRulDataEvnt* elm = m_Spares.back();
-    m_Spares.pop_back();
-    elm->SetRulSet(nullptr);
-    elm->SetDataNo(index);
-    elm->SetEvnt(nullptr, 0);
-    return elm;
-}
+CArticRulDataEvnt* CArticRulDataEvntSpares::Make(ULONG index) { return new (std::nothrow) CArticRulDataEvnt(nullptr, index); }
 
-void CArticRulDataEvntSpares::Drop(CArticRulDataEvnt* elm) {
-    if (!elm) return;
-#if defined(__SANITIZE_ADDRESS__)
-    delete elm;
-#else
-    // The spares never outnumber the elements the array held at once.
+void CArticRulDataEvntSpares::DropAll(const CTypedPtrArray<CObArray, CArticRulDataEvnt*>& array) {
+    const int size = array.GetSize();
+#if !defined(__SANITIZE_ADDRESS__)
     try {
-        m_Spares.push_back(elm);
+        m_Spares.reserve(m_Spares.size() + size_t(size));
     } catch (...) {
-        delete elm;
+        // Dropped one by one below: those that find no room are deleted.
     }
 #endif
+    for (int i = 0; i < size; ++i) Drop(array.GetAt(i));
 }
 
 CArticRulDataAry& CArticRulDataAry::operator=(const CArticRulDataAry& src) {

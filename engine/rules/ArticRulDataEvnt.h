@@ -141,12 +141,37 @@ public:
     ~CArticRulDataEvntSpares();
 
     // An element for slot index: a kept one when there is one, else a new
-    // one; either way direct, holding no note, without set, numbered index.
-    CArticRulDataEvnt* Take(ULONG index);
+    // one (null when none can be made); either way direct, holding no note,
+    // without set, numbered index. Inline, as Drop: the array is refilled
+    // slot by slot.
+    CArticRulDataEvnt* Take(ULONG index) {
+        if (m_Spares.empty()) return Make(index);
+        CArticRulDataEvnt* elm = m_Spares.back();
+        m_Spares.pop_back();
+        elm->CArticRulDataEvnt::SetRulSet(nullptr);
+        elm->CArticRulDataEvnt::SetDataNo(index);
+        elm->CArticRulDataEvnt::SetEvnt(nullptr, 0);
+        return elm;
+    }
     // An element that left its array; null is ignored.
-    void Drop(CArticRulDataEvnt* elm);
+    void Drop(CArticRulDataEvnt* elm) {
+        if (!elm) return;
+#if defined(__SANITIZE_ADDRESS__)
+        delete elm;
+#else
+        // The spares never outnumber the elements the array held at once.
+        try {
+            m_Spares.push_back(elm);
+        } catch (...) {
+            delete elm;
+        }
+#endif
+    }
+    // Every element of array, in index order, as Drop one by one.
+    void DropAll(const CTypedPtrArray<CObArray, CArticRulDataEvnt*>& array);
 
 private:
+    static CArticRulDataEvnt* Make(ULONG index);
     std::vector<CArticRulDataEvnt*> m_Spares;  // owned
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/rules/ArticRul.h"
+#include "engine/rules/ArticRulUtil.h"
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkTrk.h"
@@ -62,8 +63,29 @@ const Key kTimeThenKey = [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) {
 // Rebuilds the array from the given notes in order.
 static int Rebuild(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes) {
     rul->ClearRulDataEvntArray();
-    for (size_t i = 0; i < notes.size(); ++i) rul->SetRulDataEvnt(ULONG(i), notes[i]);
+    rul->SetRulDataEvntRun(0, notes.data(), int(notes.size()));
     return int(notes.size());
+}
+
+// Whether the array already is what Rebuild makes of its notes sorted by
+// greater: direct elements holding note-ons at 0, 1, ... numbered by their
+// index, no note going after the next one, then only the empty slots that
+// the stores leave. Such an array is sorted in its place.
+static bool RebuiltInOrder(const CArticRulDataEvntArray& array, const Key& greater) {
+    const int size = array.GetSize();
+    int n = 0;
+    for (CArticWrkEvnt* prev = nullptr; n < size; ++n) {
+        const CArticRulDataEvnt* elm = array.GetAt(n);
+        if (!elm) break;
+        CArticWrkEvnt* note = elm->HeldEvnt();
+        if (!note || (note->GetStatus() & 0xF0) != 0x90 || elm->GetDataType() != 0 || elm->GetRulSet() ||
+            elm->GetDataNo() != ULONG(n) || (prev && greater(prev, note)))
+            return false;
+        prev = note;
+    }
+    for (int i = n; i < size; ++i)
+        if (array.GetAt(i)) return false;
+    return size == (n == 0 ? 0 : CArticRulUtil::GrownSize(0, ULONG(n - 1)));
 }
 
 // The array's notes (note-ons), each put before the first one already placed
@@ -92,6 +114,7 @@ static std::vector<CArticWrkEvnt*>& NoteBuffer() {
 static int SortBy(CArticRul* rul, const Key& greater) {
     CArticRulDataEvntArray* array = rul->GetRulDataEvntArray();
     if (!array) return 0;
+    if (RebuiltInOrder(*array, greater)) return rul->GetTailElmNoRulDataEvnt() + 1;
     std::vector<CArticWrkEvnt*>& notes = NoteBuffer();
     SortedNotes(array, greater, &notes);
     return Rebuild(rul, notes);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "RulesFixture.h"
+#include "engine/rules/ArticRulUtil.h"
 
 struct EvntArrayTest : ::testing::Test {
     CArticWrk wrk;
@@ -257,5 +259,207 @@ TEST_F(EvntArrayTest, FillingInPlaceLeavesWhatClearingAndSettingEachSlotLeaves) 
         }
         base.SetEvnt(a, 1);
         EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), ref.GetTailElmNoRulDataEvnt()) << k;
+    }
+}
+
+TEST_F(EvntArrayTest, StoringARunLeavesWhatStoringEachSlotLeaves) {
+    CArticWrkEvnt* a = Note(0, 60);
+    CArticWrkEvnt* b = Note(100, 62);
+    CArticWrkEvnt* c = Note(200, 64);
+    CArticWrkEvnt* cc = wrktest::AddCc(blk, 9, 300, 7, 100);
+    CArticRulDataEvnt base(nullptr, 0, a);
+    CArticRulDataEvnt rel(nullptr, 0, &base, kElmAllNext);
+    CArticRul ref{&wrk};
+    // The array before: notes up to `held`, then derived elements without a
+    // note (the base has no next note) and gaps up to `size`.
+    const auto before = [&](CArticRul& r, int held, int size) {
+        r.ClearRulDataEvntArray();
+        base.SetEvnt(c, 1);
+        for (int i = 0; i < size; ++i) {
+            if (i < held) {
+                ASSERT_EQ(r.SetRulDataEvnt(ULONG(i), n[size_t(i) % 3]), 1);
+            } else if (i % 2 == 0) {
+                ASSERT_EQ(r.SetRulDataEvnt(ULONG(i), &rel), 1);
+            }
+        }
+    };
+    struct Case {
+        int held, size;
+        ULONG first;
+        std::vector<CArticWrkEvnt*> notes;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, {a, b, c, a, b, c, a}},     // grows twice from empty
+        {2, 9, 2, {c, nullptr, cc, a}},       // over elements left past the last note
+        {3, 3, 7, {b, a}},                    // past the end: a gap, then the stores
+        {4, 5, 4, {a, b, c, a, b, c, a, b}},  // from the last slot on
+        {1, 12, 1, {nullptr, nullptr, b}},    // empties slots, stores inside the array
+        {2, 2, 2, {}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& t = cases[k];
+        before(rul, t.held, t.size);
+        before(ref, t.held, t.size);
+        EXPECT_EQ(rul.SetRulDataEvntRun(t.first, t.notes.data(), int(t.notes.size())), int(t.notes.size())) << k;
+        for (size_t i = 0; i < t.notes.size(); ++i) ASSERT_EQ(ref.SetRulDataEvnt(t.first + ULONG(i), t.notes[i]), 1);
+        ASSERT_EQ(rul.GetRulDataEvntArray()->GetSize(), ref.GetRulDataEvntArray()->GetSize()) << k;
+        base.SetEvnt(a, 1);  // the derived elements now find b
+        for (int i = 0; i < ref.GetRulDataEvntArray()->GetSize(); ++i) {
+            CArticRulDataEvnt* got = rul.GetRulDataEvnt(ULONG(i));
+            CArticRulDataEvnt* want = ref.GetRulDataEvnt(ULONG(i));
+            ASSERT_EQ(got == nullptr, want == nullptr) << k << " " << i;
+            if (!want) continue;
+            EXPECT_EQ(got->GetEvnt(0), want->GetEvnt(0)) << k << " " << i;
+            EXPECT_EQ(got->GetDataEvnt(), want->GetDataEvnt()) << k << " " << i;
+            EXPECT_EQ(got->GetDataType(), want->GetDataType()) << k << " " << i;
+            EXPECT_EQ(got->GetDataNo(), want->GetDataNo()) << k << " " << i;
+        }
+        EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), ref.GetTailElmNoRulDataEvnt()) << k;
+    }
+    // A run reaching past the limit stores up to it and reports the first
+    // index refused, as the stores one by one do.
+    ErrList errors;
+    rul.ClearRulDataEvntArray();
+    const std::vector<CArticWrkEvnt*> three = {a, b, c};
+    for (ULONG i = 0; i < 3; ++i) ref.SetRulDataEvnt(kMaxRulIndex - 1 + i, three[i]);
+    const int oneByOne = CArticErr::GetMsgCount();
+    ASSERT_GT(oneByOne, 0);
+    EXPECT_EQ(rul.SetRulDataEvntRun(kMaxRulIndex - 1, three.data(), 3), 2);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 2 * oneByOne);
+    EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), int(kMaxRulIndex));
+}
+
+TEST_F(EvntArrayTest, ASortOfAnArrayInOrderLeavesWhatARebuildLeaves) {
+    CArticWrkEvnt* a = Note(0, 60);
+    CArticWrkEvnt* b = Note(100, 62);
+    CArticWrkEvnt* c = Note(200, 64);
+    CArticWrkEvnt* d = Note(300, 65);
+    CArticWrkEvnt* e = Note(400, 67);
+    CArticWrkEvnt* f = Note(500, 69);
+    CArticWrkEvnt* cc = wrktest::AddCc(blk, 9, 300, 7, 100);
+    CArticRulSet owner(&rul, &wrk);
+    CArticRulDataEvnt base(nullptr, 0, a);
+    CArticRulDataEvnt rel(nullptr, 0, &base, kElmAllNext);  // finds b
+    const std::vector<CArticWrkEvnt*> six = {a, b, c, d, e, f};
+    // Each array holds notes in time order; all but the first differ from
+    // what a rebuild makes of them, in one way each.
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<CArticWrkEvnt*> sorted;
+    };
+    const std::vector<Case> cases = {
+        {"rebuilt", [&] { rul.SetRulDataEvntRun(0, six.data(), 6); }, six},
+        {"empty slots past the notes", [&] {
+             rul.SetRulDataEvntRun(0, six.data(), 6);
+             rul.SetRulDataEvnt(11u, a);
+             rul.SetRulDataEvnt(11u, static_cast<CArticWrkEvnt*>(nullptr));
+         }, six},
+        {"a gap", [&] {
+             rul.SetRulDataEvnt(0u, a);
+             rul.SetRulDataEvnt(2u, b);
+         }, {a, b}},
+        {"a controller", [&] {
+             rul.SetRulDataEvnt(0u, a);
+             rul.SetRulDataEvnt(1u, cc);
+             rul.SetRulDataEvnt(2u, c);
+         }, {a, c}},
+        {"a derived element", [&] {
+             rul.SetRulDataEvnt(0u, a);
+             rul.SetRulDataEvnt(1u, &rel);
+             rul.SetRulDataEvnt(2u, c);
+         }, {a, b, c}},
+        {"an element tied to a set", [&] {
+             rul.SetRulDataEvntRun(0, six.data(), 3);
+             rul.GetRulDataEvnt(1)->SetRulSet(&owner);
+         }, {a, b, c}},
+        {"an element numbered apart", [&] {
+             rul.SetRulDataEvntRun(0, six.data(), 3);
+             rul.GetRulDataEvnt(2)->SetDataNo(7);
+         }, {a, b, c}},
+    };
+    for (const Case& t : cases) {
+        rul.ClearRulDataEvntArray();
+        t.make();
+        EXPECT_EQ(rul.SortFwdTimeRulDataEvntArray(), int(t.sorted.size())) << t.what;
+        // What a rebuild leaves: the notes stored one by one into an emptied array.
+        CArticRul ref{&wrk};
+        for (size_t i = 0; i < t.sorted.size(); ++i) ref.SetRulDataEvnt(ULONG(i), t.sorted[i]);
+        ASSERT_EQ(rul.GetRulDataEvntArray()->GetSize(), ref.GetRulDataEvntArray()->GetSize()) << t.what;
+        for (int i = 0; i < ref.GetRulDataEvntArray()->GetSize(); ++i) {
+            CArticRulDataEvnt* got = rul.GetRulDataEvnt(ULONG(i));
+            CArticRulDataEvnt* want = ref.GetRulDataEvnt(ULONG(i));
+            ASSERT_EQ(got == nullptr, want == nullptr) << t.what << " " << i;
+            if (!want) continue;
+            EXPECT_EQ(got->GetEvnt(0), want->GetEvnt(0)) << t.what << " " << i;
+            EXPECT_EQ(got->GetDataEvnt(), nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetRulSet(), nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetDataNo(), ULONG(i)) << t.what << " " << i;
+        }
+    }
+    // Out of order by the sort's key, an array in time order is sorted.
+    rul.ClearRulDataEvntArray();
+    rul.SetRulDataEvntRun(0, six.data(), 6);
+    EXPECT_EQ(rul.SortRvsTimeRulDataEvntArray(), 6);
+    EXPECT_EQ(Held(), (std::vector<CArticWrkEvnt*>{f, e, d, c, b, a}));
+}
+
+TEST_F(EvntArrayTest, FilteringInPlaceLeavesWhatFillingWithTheKeptNotesLeaves) {
+    for (int i = 0; i < 8; ++i) Note(INT64(i) * 10, BYTE(60 + (i * 5) % 8));
+    CArticWrkEvnt* cc = wrktest::AddCc(blk, 99, 5, 7, 100);
+    CArticRulSet owner(&rul, &wrk);
+    CArticRulDataEvnt base(nullptr, 0, n[2]);
+    CArticRulDataEvnt rel(nullptr, 0, &base, kElmAllNext);  // finds n[3]
+    CArticRul ref{&wrk};
+    // Notes, gaps, a controller, a derived element and elements tied to a
+    // set and numbered apart, in both programs alike.
+    const auto before = [&](CArticRul& r) {
+        r.ClearRulDataEvntArray();
+        for (int i = 0; i < 14; ++i) {
+            if (i % 5 == 4) continue;  // a gap
+            if (i == 6) {
+                r.SetRulDataEvnt(ULONG(i), cc);
+            } else if (i == 8) {
+                r.SetRulDataEvnt(ULONG(i), &rel);
+            } else {
+                r.SetRulDataEvnt(ULONG(i), n[size_t(i) % n.size()]);
+                r.GetRulDataEvnt(ULONG(i))->SetRulSet(&owner);
+                r.GetRulDataEvnt(ULONG(i))->SetDataNo(50 + ULONG(i));
+            }
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const CArticWrkEvnt*)> keep;
+    };
+    const Case cases[] = {
+        {"all", [](const CArticWrkEvnt*) { return true; }},
+        {"none", [](const CArticWrkEvnt*) { return false; }},
+        {"keys up to 63", [](const CArticWrkEvnt* e) { return e->GetPost1() <= 63; }},
+        {"times from 30", [](const CArticWrkEvnt* e) { return e->GetTime() >= 30; }},
+    };
+    for (const Case& t : cases) {
+        before(rul);
+        before(ref);
+        const int kept = rul.FilterRulDataEvnt(t.keep);
+        std::vector<CArticWrkEvnt*> want;
+        for (int i = 0; i < ref.GetRulDataEvntArray()->GetSize(); ++i) {
+            CArticRulDataEvnt* elm = ref.GetRulDataEvnt(ULONG(i));
+            CArticWrkEvnt* note = elm ? elm->GetEvnt(0) : nullptr;
+            if (note && note != cc && t.keep(note)) want.push_back(note);
+        }
+        ASSERT_EQ(ref.FillRulDataEvnt(want), int(want.size())) << t.what;
+        EXPECT_EQ(kept, int(want.size())) << t.what;
+        ASSERT_EQ(rul.GetRulDataEvntArray()->GetSize(), ref.GetRulDataEvntArray()->GetSize()) << t.what;
+        base.SetEvnt(n[5], 1);  // an element still derived would now move
+        for (int i = 0; i < ref.GetRulDataEvntArray()->GetSize(); ++i) {
+            CArticRulDataEvnt* got = rul.GetRulDataEvnt(ULONG(i));
+            ASSERT_NE(got, nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetEvnt(0), want[size_t(i)]) << t.what << " " << i;
+            EXPECT_EQ(got->GetDataEvnt(), nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetRulSet(), nullptr) << t.what << " " << i;
+            EXPECT_EQ(got->GetDataNo(), ULONG(i)) << t.what << " " << i;
+        }
+        base.SetEvnt(n[2], 1);
     }
 }
