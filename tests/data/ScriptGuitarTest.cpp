@@ -1099,3 +1099,44 @@ TEST(ScriptGuitar, AShortLowNoteOfAFingerstyleGuitarIsPalmMuted) {
     });
     EXPECT_GT(rows, 0);
 }
+
+// ---- What a converted part must keep: the engine stays quiet, every note is
+// heard, no key is struck over itself, a played strum stays spread.
+
+namespace {
+
+const char* const kCorpusSongs[] = {"TheEntertainer.mid",     "bach_846.mid",       "bach_format0.mid", "beat.mid",
+                                    "childrens_corner_1.mid", "claire_de_lune.mid", "pitchBendTest.mid"};
+
+::testing::AssertionResult NoEngineError(const scriptharness::Run& run) {
+    if (run.errors.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
+                                         << Cp932ToUtf8(CString(run.errors.front().c_str()));
+}
+
+}  // namespace
+
+// A block chord's third string carries the stroke order 2 in the slot a slide
+// run counts its steps in; the slide tie took it for a run's third note and
+// asked for the notes from tick -1.
+TEST(ScriptGuitar, NoScriptFillsTheEnginesErrorList) {
+    const Bytes built = NoteSong(MainNotes());
+    for (const GuitarRow& row : GuitarRows()) {
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : kDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = Convert(built, row.name, draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_TRUE(NoEngineError(run));
+        }
+        for (const char* name : kCorpusSongs) {
+            const Bytes song = phrasorcoretest::Song(name);
+            for (int ch : phrasorcoretest::ChannelsWithNotes(phrasorcoretest::ReadSmf(song))) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
+                const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(NoEngineError(run));
+            }
+        }
+    }
+}

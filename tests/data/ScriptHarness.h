@@ -41,6 +41,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "platform/Random.h"
+#include "services/ArticErr.h"
 #include "platform/Text.h"
 #include "tests/driver/PhrasorCoreFixture.h"
 
@@ -148,6 +149,9 @@ struct Run {
     // The channels besides the part's own that hold output notes and held no
     // note in the input: those the split per string gave the part's strings.
     std::vector<int> stringChannels;
+    // The engine's error list after the conversion, its phase headers left out:
+    // each message's class, method, content and detail (CP932).
+    std::vector<std::string> errors;
 };
 
 namespace detail {
@@ -357,6 +361,9 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
         DWORD size = DWORD(run.output.size());
         run.result = core->Convert(&bytes, &size);
         if (run.result == 1) run.output.assign(bytes, bytes + size);
+        for (const ArticErrRecord& e : CArticErr::GetMsgsFrom(0))
+            if (e.kind != kArticErrKindHeader)
+                run.errors.push_back((e.className + " " + e.method + ": " + e.content + " " + e.detail).str());
     } else {
         run.message = "no conversion parameters";
     }
