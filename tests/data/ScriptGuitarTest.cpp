@@ -125,8 +125,8 @@ const DWORD kLegatoStart = 6720, kThreeRun = 9600, kFourRun = 11040, kAccentChor
 
 std::vector<InNote> MainNotes() {
     std::vector<InNote> n = {
-        // a loud block chord on the beat, a softer one off the beat
-        {kOnBeatChord, 52, 110, 200}, {kOnBeatChord, 55, 110, 200}, {kOnBeatChord, 60, 110, 200}, {kOnBeatChord, 64, 110, 200},
+        // a loud block chord on the beat (among the part's accents), a softer one off the beat
+        {kOnBeatChord, 52, 120, 200}, {kOnBeatChord, 55, 120, 200}, {kOnBeatChord, 60, 120, 200}, {kOnBeatChord, 64, 120, 200},
         {kOffBeatChord, 52, 80, 100}, {kOffBeatChord, 55, 80, 100}, {kOffBeatChord, 59, 80, 100},
         // an arpeggio
         {1440, 48, 80, 900}, {1560, 55, 80, 780}, {1680, 60, 80, 660}, {1800, 64, 80, 540},
@@ -139,8 +139,8 @@ std::vector<InNote> MainNotes() {
         {kChordAfterRest, 45, 90, 400}, {kChordAfterRest, 52, 90, 400}, {kChordAfterRest, 57, 90, 400},
         // overlapping notes of one key, and one key twice at one start
         {14400, 62, 90, 480}, {14640, 62, 90, 240}, {15360, 65, 90, 200}, {15360, 65, 70, 200},
-        // a loud low note on the beat
-        {16320, 45, 110, 200},
+        // the part's loudest note: low, on the beat
+        {16320, 45, 127, 200},
         // after a rest, an accented chord on the first beat of a bar, held past the second beat
         {kAccentChord, 52, 110, 1000}, {kAccentChord, 57, 110, 1000}, {kAccentChord, 62, 110, 1000},
     };
@@ -1067,11 +1067,13 @@ TEST(ScriptGuitar, AHighLongChordLeftToRingIsChimedAsHarmonics) {
 TEST(ScriptGuitar, TheOctaveAboveASlappedNoteIsSlappedToo) {
     // A slapped low note, then: its octave a beat later (slapped), a note a
     // fourth above (not), its octave after a rest of more than a beat (not).
-    const std::vector<InNote> n = {
+    // The slapped notes are the part's accents: a melody at velocity 90 follows.
+    std::vector<InNote> n = {
         {960, 40, 110, 300},  {1440, 52, 90, 300},  // octave pop
         {2400, 40, 110, 300}, {2880, 45, 90, 300},  // not an octave
         {3840, 40, 110, 300}, {4800, 52, 90, 300},  // too late
     };
+    for (DWORD i = 0; i < 30; ++i) n.push_back({7680 + 480 * i, 64 + int(i % 5), 90, 300});
     const Bytes song = NoteSong(n);
     EveryRowAndDraw(song, {"slap"}, nullptr, [&](const GuitarRow& row, const scriptharness::Run& run) {
         const int slap = row.Code("slap");
@@ -1139,4 +1141,74 @@ TEST(ScriptGuitar, NoScriptFillsTheEnginesErrorList) {
             }
         }
     }
+}
+
+// Slap and flamenco are the part's own accents: a part played at one velocity
+// (110, 100) is not slapped throughout, only on a bar's first beat where a note
+// is struck alone; a part with accents has exactly those slapped; a let-ring
+// arpeggio at velocity 100 is never slapped.
+TEST(ScriptGuitar, SlapAndFlamencoFollowThePartsOwnAccents) {
+    struct Part {
+        const char* name;
+        std::vector<InNote> notes;
+        std::set<DWORD> accents;  // starts whose notes must be slapped (every other start must not)
+        bool flatPart;            // the starts of bar first beats may be slapped too
+    };
+    std::vector<Part> lines(3), strokes(2);
+    lines[0].name = "flat 110";
+    lines[1].name = "90 with accents";
+    lines[2].name = "arpeggio 100";
+    lines[0].flatPart = lines[2].flatPart = true;
+    for (DWORD i = 0; i < 32; ++i) {
+        const DWORD at = 1920 + 480 * i;
+        const int key = 40 + int(i % 3) * 2;
+        lines[0].notes.push_back({at, key, 110, 300});
+        const bool accent = i == 5 || i == 14 || i == 27;
+        lines[1].notes.push_back({at, key, accent ? 120 : 90, 300});
+        if (accent) lines[1].accents.insert(at);
+    }
+    for (DWORD bar = 0; bar < 8; ++bar)
+        for (DWORD i = 0; i < 4; ++i) {
+            const DWORD at = 1920 + 1920 * bar + 240 * i;
+            lines[2].notes.push_back({at, 40 + 7 * int(i), 100, 1920 - 240 * i - 30});
+        }
+    strokes[0].name = "flat strums";
+    strokes[1].name = "strums with accents";
+    strokes[0].flatPart = true;
+    for (DWORD i = 0; i < 24; ++i) {
+        const DWORD at = 1920 + 480 * i;
+        const bool accent = i == 6 || i == 17;
+        for (int k : {40, 47, 52, 56}) {
+            strokes[0].notes.push_back({at, k, 110, 200});
+            strokes[1].notes.push_back({at, k, accent ? 124 : 96, 200});
+        }
+        if (accent) strokes[1].accents.insert(at);
+    }
+    const auto check = [](const Part& part, const char* role) {
+        SCOPED_TRACE(part.name);
+        const Bytes song = NoteSong(part.notes);
+        const int rows = EveryRowAndDraw(song, {role}, nullptr, [&](const GuitarRow& row, const scriptharness::Run& run) {
+            const int code = row.Code(role);
+            size_t picked = 0, heard = 0;
+            for (const HarnessNote& n : run.notes) {
+                if (!n.fromInput) continue;
+                ++heard;
+                const DWORD at = SongTime(run, n.in.start);
+                const bool accent = part.accents.count(at) != 0;
+                const bool firstBeat = part.flatPart && at % 1920 == 0;
+                if (n.code == code) {
+                    ++picked;
+                    EXPECT_TRUE(accent || firstBeat) << n.in;
+                } else {
+                    EXPECT_FALSE(accent) << n.in;
+                }
+            }
+            ASSERT_GT(heard, 0u);
+            EXPECT_LE(picked * 4, heard) << picked << " of " << heard;
+            if (std::string(part.name) == "arpeggio 100") EXPECT_EQ(picked, 0u);
+        });
+        EXPECT_GT(rows, 0);
+    };
+    for (const Part& p : lines) check(p, "slap");
+    for (const Part& p : strokes) check(p, "flamenco");
 }
