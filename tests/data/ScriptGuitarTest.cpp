@@ -1212,3 +1212,73 @@ TEST(ScriptGuitar, SlapAndFlamencoFollowThePartsOwnAccents) {
     for (const Part& p : lines) check(p, "slap");
     for (const Part& p : strokes) check(p, "flamenco");
 }
+
+// A chord the player spread (onsets 10-15 ticks apart) keeps a spread, on the
+// beat and off it; a 2-note chord a few ticks apart is still put on one tick.
+TEST(ScriptGuitar, APlayedStrumStaysSpread) {
+    struct Spread {
+        DWORD start;
+        DWORD step;
+        std::vector<int> keys;
+    };
+    const Spread spreads[] = {{960, 12, {40, 47, 52, 56, 59, 64}}, {1680, 10, {64, 59, 56, 52}},
+                              {2400, 15, {45, 52, 57, 61}},        {3360, 11, {48, 55, 60}}};
+    std::vector<InNote> notes;
+    for (const Spread& s : spreads)
+        for (size_t i = 0; i < s.keys.size(); ++i)
+            notes.push_back({s.start + s.step * DWORD(i), s.keys[i], 90, 400 - s.step * DWORD(i)});
+    notes.push_back({4320, 50, 90, 300});
+    notes.push_back({4326, 57, 90, 294});
+    const Bytes song = NoteSong(notes);
+    const int rows = EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
+        EXPECT_TRUE(NoSameKeyOverlap(run));
+        for (const Spread& s : spreads) {
+            std::set<DWORD> onsets;
+            for (size_t i = 0; i < s.keys.size(); ++i) {
+                const HarnessNote* n = OutputOf(run, s.start + s.step * DWORD(i), s.keys[i]);
+                ASSERT_TRUE(n) << s.start << " " << s.keys[i];
+                onsets.insert(n->out.start);
+            }
+            EXPECT_EQ(onsets.size(), s.keys.size()) << s.start;
+            EXPECT_GE(*onsets.rbegin() - *onsets.begin(), OutTicks(run, s.step * DWORD(s.keys.size() - 1) / 2)) << s.start;
+        }
+        const HarnessNote* low = OutputOf(run, 4320, 50);
+        const HarnessNote* high = OutputOf(run, 4326, 57);
+        ASSERT_TRUE(low && high);
+        EXPECT_EQ(low->out.start, high->out.start);
+    });
+    EXPECT_EQ(rows, 29);
+}
+
+// No two notes of one key overlap after the stages that move or create notes:
+// a note pulled onto a chord's start ends the note of its key before it there;
+// a strum rest and the strum before the next chord, or a ghost pick and a fret
+// noise in one rest, never fall on one key together.
+TEST(ScriptGuitar, NoKeyIsStruckOverItself) {
+    const struct {
+        const char* name;
+        std::vector<InNote> notes;
+        DWORD earlier, later;  // the starts of a note pair of one key that must abut (0: none)
+        int key;
+    } songs[] = {
+        {"a 2-note chord pulled onto the end of its key", {{480, 57, 90, 484}, {960, 52, 90, 400}, {968, 57, 90, 400}}, 480, 968, 57},
+        {"a played strum after its top key",
+         {{480, 57, 90, 505}, {960, 48, 90, 400}, {970, 52, 90, 390}, {980, 55, 90, 380}, {990, 57, 90, 370}}, 0, 0, 0},
+        {"a strum rest before a down stroke",
+         {{480, 45, 90, 470}, {480, 52, 90, 470}, {480, 57, 90, 470}, {1200, 45, 90, 240}, {1200, 52, 90, 240}, {1200, 57, 90, 240}},
+         0, 0, 0},
+        {"a ghost pick and a fret noise", {{1920, 60, 90, 200}, {2260, 72, 90, 300}, {2880, 64, 90, 300}}, 0, 0, 0},
+    };
+    for (const auto& s : songs) {
+        SCOPED_TRACE(s.name);
+        const Bytes song = NoteSong(s.notes);
+        EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
+            EXPECT_TRUE(NoSameKeyOverlap(run));
+            if (!s.earlier) return;
+            const HarnessNote* a = OutputOf(run, s.earlier, s.key);
+            const HarnessNote* b = OutputOf(run, s.later, s.key);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->out.start + a->out.length, b->out.start);
+        });
+    }
+}
