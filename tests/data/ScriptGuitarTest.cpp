@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -898,7 +899,9 @@ TEST(ScriptGuitar, JoinedArticulationsInARowLoseTheirPick) {
 TEST(ScriptGuitar, TheAmpGuitarsGesturesByTheirRules) {
     // Each gesture alone: the notes, the note the gesture joins into the first
     // (none for a single-note gesture), its class, where its movement ends (song
-    // ticks) and the level there, in semitones at the script's range of 12.
+    // ticks) and the level there, in semitones at the script's range of 12. A
+    // pair's bend or slide arrives at the joined note's start, after the first
+    // note's middle; three notes are slurred by bend steps at their starts.
     struct Gesture {
         const char* set;
         std::vector<InNote> notes;
@@ -908,23 +911,23 @@ TEST(ScriptGuitar, TheAmpGuitarsGesturesByTheirRules) {
         int level;
     };
     const Gesture gestures[] = {
-        // up a tone and back in 60 ticks each
-        {"choUpUpDn", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 1020, 0},
+        // up a tone and back
+        {"choUpUpDn", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 960, 0},
         // a bent note let down in two steps
-        {"choDnDn", {{480, 64, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 1020, -4},
+        {"choDnDn", {{480, 64, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 960, -4},
         // two short notes: a quick bend of 30 ticks
-        {"choSameSame", {{480, 60, 90, 100}, {580, 61, 90, 100}, {1920, 50, 90, 240}}, 580, "CArticExpPitchGtrBend", 610, 1},
+        {"choSameSame", {{480, 60, 90, 100}, {580, 61, 90, 100}, {1920, 50, 90, 240}}, 580, "CArticExpPitchGtrBend", 580, 1},
         // a bend before a rest: slow, 120 ticks
-        {"choSameRest", {{480, 60, 90, 240}, {720, 62, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 840, 2},
+        {"choSameRest", {{480, 60, 90, 480}, {960, 62, 90, 240}, {1920, 50, 90, 240}}, 960, "CArticExpPitchGtrBend", 960, 2},
         // the same bend going on: 60 ticks
-        {"choSameUp", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 780, 2},
+        {"choSameUp", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 720, 2},
         // a long note let down: 120 ticks
-        {"choDown", {{480, 64, 90, 480}, {960, 62, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrBend", 1080, -2},
+        {"choDown", {{480, 64, 90, 480}, {960, 62, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrBend", 960, -2},
         // a slide out of a long note: 120 ticks
-        {"choLong", {{480, 60, 90, 480}, {960, 64, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrSlide", 1080, 4},
+        {"choLong", {{480, 60, 90, 480}, {960, 64, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrSlide", 960, 4},
         // a fourth: 100 ticks
-        {"cho4Up", {{480, 60, 90, 240}, {720, 65, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 820, 5},
-        {"choSameLong", {{480, 60, 90, 240}, {720, 64, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 780, 4},
+        {"cho4Up", {{480, 60, 90, 240}, {720, 65, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 720, 5},
+        {"choSameLong", {{480, 60, 90, 240}, {720, 64, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 720, 4},
         // after two beats of rest a long note slides in over 80 ticks, after one beat over 40
         {"StartSlide", {{0, 50, 90, 240}, {1440, 64, 90, 960}}, 0, "CArticExpPitchSlide2", 1520, 0},
         {"choStart", {{0, 50, 90, 240}, {960, 64, 90, 480}}, 0, "CArticExpPitchSlide2", 1000, 0},
@@ -1118,31 +1121,6 @@ const char* const kCorpusSongs[] = {"TheEntertainer.mid",     "bach_846.mid",   
 
 }  // namespace
 
-// A block chord's third string carries the stroke order 2 in the slot a slide
-// run counts its steps in; the slide tie took it for a run's third note and
-// asked for the notes from tick -1.
-TEST(ScriptGuitar, NoScriptFillsTheEnginesErrorList) {
-    const Bytes built = NoteSong(MainNotes());
-    for (const GuitarRow& row : GuitarRows()) {
-        SCOPED_TRACE(row.name);
-        for (const Draw& draw : kDraws) {
-            SCOPED_TRACE(draw.name);
-            const scriptharness::Run run = Convert(built, row.name, draw);
-            ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_TRUE(NoEngineError(run));
-        }
-        for (const char* name : kCorpusSongs) {
-            const Bytes song = phrasorcoretest::Song(name);
-            for (int ch : phrasorcoretest::ChannelsWithNotes(phrasorcoretest::ReadSmf(song))) {
-                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
-                const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_TRUE(NoEngineError(run));
-            }
-        }
-    }
-}
-
 // Slap and flamenco are the part's own accents: a part played at one velocity
 // (110, 100) is not slapped throughout, only on a bar's first beat where a note
 // is struck alone; a part with accents has exactly those slapped; a let-ring
@@ -1280,5 +1258,210 @@ TEST(ScriptGuitar, NoKeyIsStruckOverItself) {
             ASSERT_TRUE(a && b);
             EXPECT_EQ(a->out.start + a->out.length, b->out.start);
         });
+    }
+}
+
+namespace {
+
+// The pitch a synthesizer plays on a channel of a song: the bend in force (the
+// events at a time included) at the range that RPN 0 set (2 semitones until then).
+class ChannelPitch {
+public:
+    ChannelPitch(const phrasorcoretest::Smf& smf, int channel) {
+        int rpnMsb = 127, rpnLsb = 127;
+        double range = 2.0;
+        int bend = 8192;
+        for (const phrasorcoretest::SmfEvent& e : smf.events) {
+            if (e.Channel() != channel) continue;
+            if (e.Kind() == 0xB0) {
+                if (e.data1 == 101) rpnMsb = e.data2;
+                if (e.data1 == 100) rpnLsb = e.data2;
+                if (rpnMsb == 0 && rpnLsb == 0 && e.data1 == 6) range = e.data2 + std::fmod(range, 1.0);
+                if (rpnMsb == 0 && rpnLsb == 0 && e.data1 == 38) range = std::floor(range) + e.data2 / 100.0;
+            } else if (e.Kind() == 0xE0) {
+                bend = e.Bend();
+            } else {
+                continue;
+            }
+            steps_.push_back({e.time, (bend - 8192) * range / 8192.0});
+        }
+    }
+    // The offset from the key in semitones at `time`.
+    double At(DWORD time) const {
+        double offset = 0.0;
+        for (const auto& s : steps_) {
+            if (s.first > time) break;
+            offset = s.second;
+        }
+        return offset;
+    }
+
+private:
+    std::vector<std::pair<DWORD, double>> steps_;
+};
+
+// Every note heard at its pitch, within half a semitone, from its start to its
+// middle (at the start, a quarter and the middle): the output notes of the
+// input at their own keys, and the notes a bend gesture merged into the note
+// before at the kept note's key plus the bend.
+::testing::AssertionResult HeardAtTheirPitch(const scriptharness::Run& run, int channel) {
+    std::map<int, ChannelPitch> pitch;
+    const auto offset = [&](int ch, DWORD t) {
+        auto p = pitch.find(ch);
+        if (p == pitch.end()) p = pitch.emplace(ch, ChannelPitch(run.out, ch)).first;
+        return p->second.At(t);
+    };
+    // The song's own bends: the pitch the input note is heard at.
+    const ChannelPitch song(run.in, channel);
+    const auto songTime = [&](DWORD t) { return DWORD((long(t) - run.shift) * run.in.division / run.out.division); };
+    int wrong = 0, heard = 0;
+    std::string first;
+    const auto judge = [&](const Note& in, const std::function<const HarnessNote*(DWORD)>& sounding, bool slidIn) {
+        for (DWORD t : {in.start, in.start + in.length / 4, in.start + in.length / 2}) {
+            if (slidIn && t == in.start) continue;
+            const HarnessNote* n = sounding(t);
+            const double played = n ? n->out.key + offset(n->channel, t) : -100.0;
+            if (std::fabs(played - in.key - song.At(songTime(t))) > 0.5) {
+                if (!wrong++) {
+                    std::ostringstream o;
+                    o << in << " sounds " << played << " at " << t;
+                    first = o.str();
+                }
+                return;
+            }
+        }
+        ++heard;
+    };
+    std::vector<const HarnessNote*> kept;
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput) {
+            kept.push_back(&n);
+            Note own = n.out;
+            own.key = n.in.key;
+            own.length = std::min(n.out.length, n.in.length);
+            // A slide into a note after a rest starts below it.
+            judge(own, [&](DWORD) { return &n; }, n.Has("CArticExpPitchSlide2"));
+        }
+    // The merged notes: input notes at output ticks without an output note, heard
+    // through a gesture's kept note sounding then.
+    std::set<std::pair<DWORD, int>> paired;
+    for (const HarnessNote* n : kept) paired.insert({n->in.start, n->in.key});
+    for (const Note& in : phrasorcoretest::NotesOf(run.in, channel)) {
+        Note at = in;
+        at.start = in.start * run.out.division / run.in.division + DWORD(run.shift);
+        at.length = in.length * run.out.division / run.in.division;
+        if (paired.count({at.start, at.key}) || at.key >= 96) continue;
+        const HarnessNote* gesture = nullptr;
+        for (const HarnessNote* n : kept)
+            if (n->out.start <= at.start && n->out.start + n->out.length > at.start &&
+                (n->Has("CArticExpPitchGtrBend") || n->Has("CArticExpPitchGtrSlide") || n->Has("CArticExpArraySlurPb")))
+                gesture = n;
+        if (!gesture) continue;
+        judge(at, [&](DWORD) { return gesture; }, false);
+    }
+    if (!wrong) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " notes of " << (wrong + heard) << " off pitch, the first " << first;
+}
+
+
+::testing::AssertionResult NoSameKeyOverlapTheInputLacked(const scriptharness::Run& run, int channel) {
+    std::set<std::pair<DWORD, int>> overlapping;  // input starts (output ticks) and keys of notes overlapping a note of their key
+    std::map<int, std::vector<Note>> inByKey;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) inByKey[n.key].push_back(n);
+    for (auto& [key, notes] : inByKey) {
+        std::sort(notes.begin(), notes.end());
+        for (size_t i = 1; i < notes.size(); ++i)
+            if (notes[i - 1].start + notes[i - 1].length > notes[i].start)
+                for (const Note* n : {&notes[i - 1], &notes[i]})
+                    overlapping.insert({DWORD(n->start * run.out.division / run.in.division + run.shift), key});
+    }
+    std::map<std::pair<int, int>, std::vector<const HarnessNote*>> byKey;
+    for (const HarnessNote& n : run.notes) byKey[{n.channel, n.out.key}].push_back(&n);
+    for (auto& [key, notes] : byKey)
+        for (size_t i = 1; i < notes.size(); ++i) {
+            const HarnessNote* a = notes[i - 1];
+            const HarnessNote* b = notes[i];
+            if (a->out.start + a->out.length <= b->out.start) continue;
+            if (a->fromInput && b->fromInput && overlapping.count({a->in.start, a->in.key}) &&
+                overlapping.count({b->in.start, b->in.key}))
+                continue;
+            return ::testing::AssertionFailure() << a->out << " overlaps " << b->out << " on channel " << key.first;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Every guitar script over every channel of the corpus songs: the engine's
+// error list stays empty (a block chord's third string carries the stroke
+// order 2 in the slot a slide run counts its steps in, and the slide tie took
+// it for a run's third note and asked for the notes from tick -1), every note
+// is heard at its pitch, and no key is struck over itself where the song did not.
+TEST(ScriptGuitar, EveryScriptOverTheCorpusSongs) {
+    for (const GuitarRow& row : GuitarRows()) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : kCorpusSongs) {
+            const Bytes song = phrasorcoretest::Song(name);
+            for (int ch : phrasorcoretest::ChannelsWithNotes(phrasorcoretest::ReadSmf(song))) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
+                const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(NoEngineError(run));
+                EXPECT_TRUE(HeardAtTheirPitch(run, ch));
+                EXPECT_TRUE(NoSameKeyOverlapTheInputLacked(run, ch));
+            }
+        }
+    }
+}
+
+// The built song under every row and draw: quiet and every note heard.
+TEST(ScriptGuitar, TheBuiltSongIsHeardWithoutEngineErrors) {
+    const Bytes built = NoteSong(MainNotes());
+    for (const GuitarRow& row : GuitarRows()) {
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : kDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = Convert(built, row.name, draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_TRUE(NoEngineError(run));
+            EXPECT_TRUE(HeardAtTheirPitch(run, 0));
+        }
+    }
+}
+
+// The amp guitar's bends move every note of the channel: a held note before a
+// played chord is not bent into the chord's first string (the chord would
+// sound a fourth low), a gesture's bend is back at centre when the next note
+// of a legato line starts, a melody over a held chord is not bent; a clean
+// single-note line still bends.
+TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
+    const struct {
+        const char* name;
+        std::vector<InNote> notes;
+        bool bends;
+    } songs[] = {
+        {"a held note and a played chord", {{0, 45, 90, 960}, {960, 40, 90, 480}, {963, 52, 90, 477}, {966, 59, 90, 474}}, false},
+        {"a legato line, each note into the next",
+         {{0, 60, 90, 255}, {240, 62, 90, 255}, {480, 64, 90, 255}, {720, 65, 90, 255}, {960, 67, 90, 255},
+          {1200, 65, 90, 255}, {1440, 64, 90, 255}, {1680, 62, 90, 255}, {1920, 60, 90, 255}, {2160, 55, 90, 480},
+          {2400, 48, 90, 480}, {2400, 52, 90, 480}},
+         false},
+        {"a melody over a held chord",
+         {{0, 48, 70, 1920}, {0, 55, 70, 1920}, {480, 67, 90, 480}, {960, 69, 90, 480}, {1440, 67, 90, 480}}, false},
+        {"a single-note line", {{0, 60, 90, 480}, {480, 62, 90, 480}, {1920, 55, 90, 480}}, true},
+    };
+    for (const auto& s : songs) {
+        SCOPED_TRACE(s.name);
+        for (const Draw& draw : kDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = Convert(NoteSong(s.notes), "05", draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_TRUE(HeardAtTheirPitch(run, 0));
+            EXPECT_TRUE(NoSameKeyOverlapTheInputLacked(run, 0));
+            const bool bent = std::any_of(run.notes.begin(), run.notes.end(), [](const HarnessNote& n) {
+                return n.Has("CArticExpPitchGtrBend") || n.Has("CArticExpPitchGtrSlide") || n.Has("CArticExpArraySlurPb");
+            });
+            EXPECT_EQ(bent, s.bends);
+        }
     }
 }
