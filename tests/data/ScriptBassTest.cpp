@@ -3,7 +3,9 @@
 // below the lowest, legato semitone and whole-tone steps, a five-semitone
 // slide, staccato notes, a note before a rest, a swung groove with gaps, an
 // octave groove, keys from 96, long notes; the legato line under a bend),
-// under three seeds and both forced draws, and over the corpus songs' basses.
+// under three seeds and both forced draws, and over the corpus songs' basses;
+// each output judged by ear (ScriptJudge.h: every note heard at its pitch, no
+// new same-key overlap, spread chords kept spread).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 #include "data/AlgorithmScript.h"
 #include "platform/Random.h"
 #include "tests/CorpusFiles.h"
@@ -142,8 +145,8 @@ std::vector<BassNote> MainLine() {
         n.push_back({kSwing + DWORD(b) * 480 + (b == 2 ? 5 : 0), 28, 100, 200});
         n.push_back({kSwing + DWORD(b) * 480 + 320, 43, 80, 100});
     }
-    // an octave groove of loud eighths, and a loud long note on the beat
-    for (int i = 0; i < 8; ++i) n.push_back({kOctave + DWORD(i) * 240, i % 2 ? 45 : 33, 110, 100});
+    // an octave groove of loud eighths, the first accented, and a loud long note on the beat
+    for (int i = 0; i < 8; ++i) n.push_back({kOctave + DWORD(i) * 240, i % 2 ? 45 : 33, i ? 110 : 124, 100});
     n.push_back({kOctave + 1920, 28, 115, 400});
     // quick notes a hammer-on follows
     for (int i = 0; i < 3; ++i) {
@@ -188,6 +191,13 @@ scriptharness::Run ConvertBass(const Bytes& song, const std::string& script, con
     target.bendOption = bendOption;
     const BassForcedDraw forced(draw.forced);
     return scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
+}
+
+// The judge of a bass run: keys from 96 are erased by rule.
+scriptjudge::Options BassJudge() {
+    scriptjudge::Options o;
+    o.deletedByRule = [](const Note& n) { return n.key >= 96; };
+    return o;
 }
 
 DWORD Out(const scriptharness::Run& run, DWORD songTicks) { return songTicks * run.out.division / 480 + DWORD(run.shift); }
@@ -347,6 +357,21 @@ const HarnessNote* PlayedAt(const scriptharness::Run& run, DWORD songTicks, int 
     return nullptr;
 }
 
+// ---- Joined runs heard as played
+
+// A row's longest joined step: hammer-ons and pull-offs 5 semitones, slides
+// and merges 7.
+int LongestJoin(const BassRow& row) { return row.Merges() || row.Code("slides") > 0 ? 7 : 5; }
+
+// Whether the note at `start` (song ticks) of `key` was joined to the one
+// before: merged into it (no note of its own, the run's head slurred) or given
+// the joined code.
+bool JoinedAt(const BassRow& row, const scriptharness::Run& run, DWORD start, int key) {
+    const HarnessNote* n = PlayedAt(run, start, key);
+    if (row.Merges()) return n == nullptr;
+    return n && row.JoinedCodes().count(int(n->code)) > 0;
+}
+
 }  // namespace basstest
 
 namespace {
@@ -384,6 +409,7 @@ TEST(ScriptBass, EveryScriptKeepsItsInvariantsOverTheBuiltSong) {
             EXPECT_TRUE(OneStopAfterEachUnjoinedNote(row, run));
             EXPECT_TRUE(NoHighKeys(run));
             EXPECT_TRUE(GrooveKeepsOrder(run));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
             for (const HarnessNote& n : run.notes) {
                 const int code = n.fromInput ? int(n.code) : row.DeadCode(n.out.key);
                 if (const BassZone* z = row.Zone(code, n.out.key)) reached.insert({z->code, z->low});
@@ -491,7 +517,9 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
                 for (const HarnessNote& n : run.notes) strings.insert(n.channel);
                 EXPECT_EQ(bends, 2 * int(strings.size()));
                 for (int ch : strings) {
-                    if (bendAt < 480) EXPECT_EQ(BendAt(run, ch, Out(run, 480)), 0x48 << 7) << ch;
+                    if (bendAt < 480) {
+                        EXPECT_EQ(BendAt(run, ch, Out(run, 480)), 0x48 << 7) << ch;
+                    }
                     EXPECT_EQ(BendAt(run, ch, Out(run, 700)), 0x48 << 7) << ch;
                     EXPECT_EQ(BendAt(run, ch, Out(run, 1700)), 8192) << ch;
                 }
@@ -691,6 +719,218 @@ TEST(ScriptBass, CorpusSongs) {
                 }
         }
     }
+}
+
+// Chains of joined notes as a keyboard plays them: a three-note run whose
+// second step is a quick semitone (a trill step), a run whose notes start
+// inside the one before, and a run starting just after the one before; and a
+// quick melody over a held note (as a keyboard's left hand holds a bass note),
+// which must not be bent with it. In a merging script every merged note is
+// heard at its pitch from its start to its end: the head lasts to the run's
+// last end and bends to each key; the other scripts play each note.
+TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
+    const Bytes song = BassSong({{960, 55, 90, 60}, {1020, 53, 90, 60}, {1080, 52, 90, 220},
+                                 {2880, 26, 90, 300}, {3120, 29, 90, 300}, {3360, 31, 90, 480},
+                                 {4800, 40, 90, 200}, {5030, 41, 90, 200}, {5260, 43, 90, 400},
+                                 // a held note under a quick melody: no bend may move it
+                                 {7680, 48, 90, 1800}, {7800, 53, 90, 120}, {7920, 57, 90, 120}, {8040, 60, 90, 120}});
+    const struct {
+        DWORD head, end;
+        int key;
+    } runs[] = {{960, 1300, 55}, {2880, 3840, 26}, {4800, 5660, 40}};
+    for (const BassRow& row : BassRows()) {
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : kBassDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, draw);
+            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
+            EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
+            if (!row.Merges()) continue;
+            for (const auto& r : runs) {
+                const HarnessNote* head = PlayedAt(run, r.head, r.key);
+                ASSERT_NE(head, nullptr) << r.head;
+                EXPECT_TRUE(head->Has("CArticExpArraySlurPb")) << head->out;
+                EXPECT_NEAR(double(head->out.start + head->out.length), double(Out(run, r.end)), 2.0 * run.out.division / 480)
+                    << head->out;
+            }
+        }
+    }
+}
+
+// Which steps join (one pair a bar, the second note right after the first):
+// 1-5 semitones in every row, 6-7 only where the row slides or merges, never
+// 8 or an octave (35 -> 47), never a new root struck on the bar's downbeat and
+// held a beat; a short note on the downbeat joins.
+TEST(ScriptBass, OnlyCloseStepsJoinAndNeverIntoANewRootOnTheDownbeat) {
+    const struct {
+        int from, to;
+        bool downbeat;
+        DWORD length;
+    } pairs[] = {{40, 41, false, 240}, {33, 38, false, 240}, {33, 39, false, 240}, {33, 40, false, 240},
+                 {33, 41, false, 240}, {35, 47, false, 240}, {33, 38, true, 480}, {33, 38, true, 120}};
+    std::vector<BassNote> notes;
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        const DWORD second = DWORD(i + 1) * 1920 + (pairs[i].downbeat ? 0 : 720);
+        notes.push_back({second - 240, pairs[i].from, 90, 240});
+        notes.push_back({second, pairs[i].to, 90, pairs[i].length});
+    }
+    const Bytes song = BassSong(notes);
+    for (const BassRow& row : BassRows()) {
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : {kBassDraws[0], kBassDraws[4]}) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, draw);
+            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
+            for (size_t i = 0; i < std::size(pairs); ++i) {
+                const auto& p = pairs[i];
+                const int step = std::abs(p.to - p.from);
+                const bool expected = step <= LongestJoin(row) && !(p.downbeat && p.length >= 480);
+                const DWORD second = DWORD(i + 1) * 1920 + (p.downbeat ? 0 : 720);
+                EXPECT_EQ(JoinedAt(row, run, second, p.to), expected) << p.from << " -> " << p.to << " at " << second;
+            }
+        }
+    }
+}
+
+// A merged run stays within the bend range the script sets (12 semitones from
+// its head): 34 -> 41 -> 48 (steps of 7) merges 34 and 41 and strikes 48 anew,
+// so every note sounds at its own pitch; 34 -> 35 -> 47 merges only 34 and 35.
+TEST(ScriptBass, AMergedRunStaysWithinTheBendRange) {
+    const Bytes song = BassSong({{480, 34, 90, 240}, {720, 41, 90, 240}, {960, 48, 90, 480},
+                                 {2400, 34, 90, 240}, {2640, 35, 90, 240}, {2880, 47, 90, 480}});
+    for (const BassRow& row : BassRows()) {
+        if (!row.Merges()) continue;
+        SCOPED_TRACE(row.name);
+        for (const Draw& draw : kBassDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, draw);
+            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::NotesHeard(run, 0, BassJudge()));
+            EXPECT_TRUE(JoinedAt(row, run, 720, 41));
+            EXPECT_FALSE(JoinedAt(row, run, 960, 48));
+            EXPECT_TRUE(JoinedAt(row, run, 2640, 35));
+            EXPECT_FALSE(JoinedAt(row, run, 2880, 47));
+            // The range the runs bend by: RPN 0 set to 12 semitones.
+            const HarnessNote* head = PlayedAt(run, 480, 34);
+            ASSERT_NE(head, nullptr);
+            bool range = false;
+            for (const auto& e : run.out.events)
+                range = range || (e.Channel() == head->channel && e.Kind() == 0xB0 && e.data1 == 6 && e.data2 == 12 &&
+                                  e.time <= head->out.start);
+            EXPECT_TRUE(range);
+        }
+    }
+}
+
+// The corpus songs' low parts through every bass script: the engine's error
+// list stays empty (no note deleted twice, no time out of range); in the parts
+// a bass can play (the fugue's lowest voice, the prelude's held bass under its
+// figures, the rag's left hand with its melody) every note is heard at its pitch and no new same-key overlap appears.
+// (A keyboard part, held chords under a melody, is judged for errors only.)
+TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
+    const struct {
+        const char* song;
+        int channel;  // -1: the channel of the lowest mean key
+        bool judged;
+    } parts[] = {{"bach_846.mid", 5, true},
+                 {"bach_846.mid", 0, true},
+                 {"TheEntertainer.mid", 0, true},
+                 {"childrens_corner_1.mid", -1, false}};
+    for (const auto& p : parts) {
+        const Bytes song = phrasorcoretest::Song(p.song);
+        int channel = p.channel;
+        if (channel < 0) {
+            // The channel of the lowest mean key.
+            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(song);
+            double lowest = 128;
+            for (int ch : phrasorcoretest::ChannelsWithNotes(smf)) {
+                const std::vector<Note> notes = phrasorcoretest::NotesOf(smf, ch);
+                double sum = 0;
+                for (const Note& n : notes) sum += n.key;
+                if (ch != 9 && sum / double(notes.size()) < lowest) {
+                    lowest = sum / double(notes.size());
+                    channel = ch;
+                }
+            }
+        }
+        ASSERT_GE(channel, 0) << p.song;
+        for (const BassRow& row : BassRows()) {
+            SCOPED_TRACE(std::string(p.song) + " channel " + std::to_string(channel) + " " + row.name);
+            const scriptharness::Run run = ConvertBass(song, row.name, kBassDraws[1], channel);
+            ASSERT_EQ(run.result, 1) << run.message;
+            if (p.judged) {
+                EXPECT_TRUE(scriptjudge::Judge(run, channel, BassJudge()));
+            }
+            EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
+        }
+    }
+}
+
+// Slap by the part's own accents, per row kind: an octave groove of eighths
+// (keys 33 and 45, two bars a round) played flat at 110, and the same with an
+// accent of 124 on the second eighth of each beat over 100 elsewhere. A
+// "(Normal)" row (code 0 outside the slap zone) slaps at most the bar's
+// downbeats of the flat part and exactly the accents of the accented one; a
+// "(Slap)" row (code 0 in the slap zone) sounds slapped throughout.
+TEST(ScriptBass, SlapFollowsThePartsAccentsPerRowKind) {
+    auto groove = [](bool accented) {
+        std::vector<BassNote> notes;
+        for (DWORD i = 0; i < 32; ++i) {
+            const bool accent = accented && i % 8 == 1;
+            notes.push_back({480 + i * 240, i % 2 ? 45 : 33, accented ? (accent ? 124 : 100) : 110, 150});
+        }
+        return notes;
+    };
+    int normalRows = 0, slapRows = 0;
+    for (const BassRow& row : BassRows()) {
+        if (row.Code("slap") < 0) continue;
+        SCOPED_TRACE(row.name);
+        std::vector<const BassZone*> slapZones;
+        for (const char* role : {"slap", "slapMute"})
+            if (row.Code(role) >= 0) slapZones.push_back(row.Zone(row.Code(role), 33));
+        const BassZone* normal = row.Zone(0, 33);
+        ASSERT_TRUE(normal && slapZones.front());
+        auto inSlap = [&](int velocity) {
+            return std::any_of(slapZones.begin(), slapZones.end(),
+                               [&](const BassZone* z) { return velocity >= z->low && velocity <= z->high; });
+        };
+        const bool slapRow = inSlap(normal->low);
+        (slapRow ? slapRows : normalRows) += 1;
+        for (bool accented : {false, true}) {
+            SCOPED_TRACE(accented ? "accented" : "flat");
+            const std::vector<BassNote> notes = groove(accented);
+            for (const Draw& draw : kBassDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = ConvertBass(BassSong(notes), row.name, draw);
+                ASSERT_TRUE(EveryNoteAccountedFor(run));
+                int slapped = 0, played = 0;
+                for (const BassNote& n : notes) {
+                    const HarnessNote* h = PlayedAt(run, n.start, n.key);
+                    if (!h) continue;
+                    ++played;
+                    const bool slap = inSlap(h->out.velocity);
+                    slapped += slap ? 1 : 0;
+                    if (slapRow) continue;
+                    const bool downbeat = n.start % 1920 == 0;
+                    if (accented) {
+                        EXPECT_EQ(slap, n.velo == 124) << h->out;
+                    } else if (slap) {
+                        EXPECT_TRUE(downbeat) << h->out;
+                    }
+                }
+                EXPECT_GE(played, 28);
+                if (slapRow) {
+                    EXPECT_GE(slapped, played * 9 / 10);
+                } else {
+                    EXPECT_LE(slapped, played / 8);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(normalRows, 4);
+    EXPECT_EQ(slapRows, 2);
 }
 
 }  // namespace

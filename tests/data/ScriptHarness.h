@@ -149,8 +149,9 @@ struct Run {
     // The channels besides the part's own that hold output notes and held no
     // note in the input: those the split per string gave the part's strings.
     std::vector<int> stringChannels;
-    // The engine's error list after the conversion, its phase headers left out:
-    // each message's class, method, content and detail (CP932).
+    // The error reports (kind 3) of the engine's error list after the
+    // conversion, each "class method: content" (CP932); the phase headers are
+    // left out.
     std::vector<std::string> errors;
 };
 
@@ -361,9 +362,6 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
         DWORD size = DWORD(run.output.size());
         run.result = core->Convert(&bytes, &size);
         if (run.result == 1) run.output.assign(bytes, bytes + size);
-        for (const ArticErrRecord& e : CArticErr::GetMsgsFrom(0))
-            if (e.kind != kArticErrKindHeader)
-                run.errors.push_back((e.className + " " + e.method + ": " + e.content + " " + e.detail).str());
     } else {
         run.message = "no conversion parameters";
     }
@@ -372,6 +370,9 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
 
     run.out = phrasorcoretest::ReadSmf(run.output);
     if (run.result == 1 && impl && impl->GetProc()) detail::PairNotes(run, channel, impl->GetProc()->GetArticProc());
+    for (const ArticErrRecord& m : CArticErr::GetMsgsFrom(0))
+        if (m.kind == kArticErrKindError)
+            run.errors.push_back(std::string(m.className.str()) + " " + m.method.str() + ": " + m.content.str());
     // The string channels' notes among the part's own, in (start, key) order.
     std::stable_sort(run.notes.begin(), run.notes.end(), [](const HarnessNote& a, const HarnessNote& b) {
         return std::tie(a.out.start, a.out.key) < std::tie(b.out.start, b.out.key);

@@ -1,0 +1,316 @@
+#pragma once
+// The script judge: does a converted part sound at least as good as its input?
+// It listens to the output the way a synthesizer plays it and compares with the
+// input part, whatever the script did on the way (merges, bends, strings on
+// channels of their own, created notes). Three checks:
+//
+//   NotesHeard     every input note of the part (but those the caller names as
+//                  deleted by rule) is heard at its pitch, within half a
+//                  semitone, from its start (plus `lateTicks`) to its middle (or
+//                  to `lateTicks` before the input strikes its key again) on
+//                  one of the target channels: the part's own and the channels
+//                  its strings took (`Run::stringChannels`).
+//   NoNewOverlaps  no two notes of one key overlap on a target channel unless
+//                  the input has an overlap of that key within a beat of it.
+//   SpreadsKept    a chord the input spreads (onsets at most `spreadTicks` apart,
+//                  not all on one tick, each note still sounding when the next
+//                  starts) does not come out with all its notes on one tick.
+//
+// `Judge` runs all three. Use:
+//
+//   const scriptharness::Run run = scriptharness::ConvertChannel(song, ch, script, target, seed);
+//   EXPECT_TRUE(scriptjudge::Judge(run, ch));                        // nothing deleted by rule
+//   scriptjudge::Options o;
+//   o.deletedByRule = [](const phrasorcoretest::Note& n) { return n.key >= 96; };
+//   EXPECT_TRUE(scriptjudge::Judge(run, ch, o));
+//
+// The synthesizer: per channel, note-on and note-off per key in file order (a
+// note-off silences every sounding note of its key, as most synthesizers do, so
+// an overlap that cuts a note is heard as silence), pitch bend 0..16383 around
+// 8192, the bend range by RPN 0 (controllers 101/100 = 0/0, then data entry 6 in
+// semitones and 38 in cents; 2 semitones until set; a data entry after an NRPN
+// or another RPN is not the range), controller 121 recentres the bend and
+// deselects the parameter, 120 and 123 silence the channel. The input part is
+// decoded the same way, so a song's own bends are part of the pitch to hear.
+// Ticks: input ticks * output division / input division + `Run::shift`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptHarness.h"
+
+namespace scriptjudge {
+
+using phrasorcoretest::Note;
+using phrasorcoretest::Smf;
+
+struct Options {
+    // Input notes (input ticks) the script deletes by rule; they need not be heard.
+    std::function<bool(const Note&)> deletedByRule;
+    // How late (input ticks at 480 a quarter, scaled to the song) an output may
+    // start a note: a groove or strum moves onsets. The check begins there (or at
+    // the middle, for a note shorter than twice that).
+    long lateTicks = 30;
+    // The widest onset step (input ticks at 480 a quarter) of a spread chord.
+    long spreadTicks = 40;
+    // How many failures a result lists.
+    int listed = 5;
+};
+
+// The state of one channel from a tick on.
+struct ChannelState {
+    DWORD time = 0;
+    std::bitset<128> sounding;
+    int bend = 8192;
+    double range = 2.0;  // semitones for a full bend
+    double Offset() const { return double(bend - 8192) / 8192.0 * range; }
+};
+
+// A channel's states in time order: one after the last event of each tick
+// where something changed (the first state at tick 0 is the initial one).
+inline std::vector<ChannelState> DecodeChannel(const Smf& smf, int channel) {
+    std::vector<ChannelState> states(1);
+    ChannelState s;
+    int rpnMsb = 127, rpnLsb = 127;
+    bool nrpn = false;
+    double semis = 2.0, cents = 0.0;
+    for (const auto& e : smf.events) {
+        if (e.Channel() != channel) continue;
+        const BYTE kind = e.Kind();
+        if (kind == 0x90 && e.data2 != 0) {
+            s.sounding.set(e.data1);
+        } else if (e.IsNoteOff()) {
+            s.sounding.reset(e.data1);
+        } else if (kind == 0xE0) {
+            s.bend = e.Bend();
+        } else if (kind == 0xB0) {
+            switch (e.data1) {
+                case 101: rpnMsb = e.data2; nrpn = false; break;
+                case 100: rpnLsb = e.data2; nrpn = false; break;
+                case 99: case 98: nrpn = true; break;
+                case 6:
+                    if (!nrpn && rpnMsb == 0 && rpnLsb == 0) semis = e.data2, cents = 0;
+                    break;
+                case 38:
+                    if (!nrpn && rpnMsb == 0 && rpnLsb == 0) cents = e.data2;
+                    break;
+                case 121: s.bend = 8192; rpnMsb = rpnLsb = 127; nrpn = false; break;
+                case 120: case 123: s.sounding.reset(); break;
+                default: break;
+            }
+            s.range = semis + cents / 100.0;
+        } else {
+            continue;
+        }
+        s.time = e.time;
+        if (states.back().time == e.time) states.back() = s;
+        else states.push_back(s);
+    }
+    return states;
+}
+
+// The state in force at `tick`.
+inline const ChannelState& StateAt(const std::vector<ChannelState>& states, DWORD tick) {
+    auto it = std::upper_bound(states.begin(), states.end(), tick,
+                               [](DWORD t, const ChannelState& s) { return t < s.time; });
+    return it == states.begin() ? states.front() : *(it - 1);
+}
+
+// The pitches heard on a channel at a tick.
+inline bool Hears(const ChannelState& s, double pitch) {
+    if (s.sounding.none()) return false;
+    for (int k = 0; k < 128; ++k)
+        if (s.sounding.test(size_t(k)) && std::fabs(k + s.Offset() - pitch) <= 0.5 + 1e-9) return true;
+    return false;
+}
+
+// What a run is judged on: the part's notes and both sides decoded.
+struct Listening {
+    const scriptharness::Run& run;
+    int channel;
+    std::vector<int> targets;
+    std::vector<Note> input;  // the part's input notes (input ticks)
+    std::vector<ChannelState> inputStates;
+    std::map<int, std::vector<ChannelState>> outputStates;
+    Listening(const scriptharness::Run& r, int ch) : run(r), channel(ch) {
+        targets.push_back(ch);
+        targets.insert(targets.end(), r.stringChannels.begin(), r.stringChannels.end());
+        input = phrasorcoretest::NotesOf(r.in, ch);
+        inputStates = DecodeChannel(r.in, ch);
+        for (int t : targets) outputStates[t] = DecodeChannel(r.out, t);
+    }
+    DWORD Out(DWORD inTicks) const {
+        const WORD inDiv = run.in.division ? run.in.division : 480;
+        return DWORD(uint64_t(inTicks) * run.out.division / inDiv + uint64_t(run.shift));
+    }
+    long InTicks(long at480) const { return at480 * (run.in.division ? run.in.division : 480) / 480; }
+};
+
+class Failures {
+public:
+    explicit Failures(int listed) : listed_(listed) {}
+    void Add(const std::string& what) {
+        if (count_++ < listed_) text_ << "\n  " << what;
+    }
+    ::testing::AssertionResult Result(const char* check, size_t of) const {
+        if (count_ == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << check << ": " << count_ << " of " << of << text_.str();
+    }
+
+private:
+    int listed_;
+    int count_ = 0;
+    std::ostringstream text_;
+};
+
+inline std::string Describe(const Note& n) {
+    std::ostringstream s;
+    s << n;
+    return s.str();
+}
+
+// Every input note not deleted by rule is heard at its pitch from its start
+// (plus the allowed lateness) to its middle.
+inline ::testing::AssertionResult NotesHeard(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const Listening l(run, channel);
+    Failures failures(o.listed);
+    size_t judged = 0;
+    for (const Note& n : l.input) {
+        if (o.deletedByRule && o.deletedByRule(n)) continue;
+        ++judged;
+        // A later strike of the key inside the note takes over its sound: the
+        // note must be heard until shortly (the lateness) before it.
+        DWORD until = n.start + n.length / 2;
+        for (const Note& m : l.input)
+            if (m.key == n.key && m.start > n.start && m.start <= until)
+                until = std::max(n.start, m.start - std::min(m.start, DWORD(l.InTicks(o.lateTicks))));
+        const DWORD start = l.Out(n.start), middle = l.Out(until);
+        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(o.lateTicks))), middle);
+        // The ticks where anything heard may change, on either side.
+        std::set<DWORD> ticks = {from};
+        for (const auto& cs : l.outputStates)
+            for (const ChannelState& s : cs.second)
+                if (s.time > from && s.time <= middle) ticks.insert(s.time);
+        for (const ChannelState& s : l.inputStates) {
+            const DWORD t = l.Out(s.time);
+            if (t > from && t <= middle) ticks.insert(t);
+        }
+        for (DWORD t : ticks) {
+            // The input's own pitch of the note then (its key and the song's bend).
+            const WORD inDiv = run.in.division ? run.in.division : 480;
+            const DWORD inTick = DWORD((uint64_t(t) - uint64_t(run.shift)) * inDiv / run.out.division);
+            const double pitch = n.key + StateAt(l.inputStates, std::max(inTick, n.start)).Offset();
+            bool heard = false;
+            for (const auto& cs : l.outputStates) heard = heard || Hears(StateAt(cs.second, t), pitch);
+            if (!heard) {
+                std::ostringstream what;
+                what << "input " << Describe(n) << " (out from " << start << ") not heard at pitch " << pitch << " at "
+                     << t;
+                for (const auto& cs : l.outputStates) {
+                    const ChannelState& s = StateAt(cs.second, t);
+                    what << "; ch " << cs.first << ":";
+                    for (int k = 0; k < 128; ++k)
+                        if (s.sounding.test(size_t(k))) what << " " << k + s.Offset();
+                }
+                failures.Add(what.str());
+                break;
+            }
+        }
+    }
+    return failures.Result("notes not heard", judged);
+}
+
+// The same-key overlaps of a channel: (start of the later note, key) for each
+// note that starts while an earlier note of its key still sounds.
+inline std::vector<std::pair<DWORD, int>> SameKeyOverlaps(const Smf& smf, int channel) {
+    std::vector<std::pair<DWORD, int>> overlaps;
+    std::map<int, DWORD> lastEnd;
+    for (const Note& n : phrasorcoretest::NotesOf(smf, channel)) {
+        const auto last = lastEnd.find(n.key);
+        if (last != lastEnd.end() && last->second > n.start) overlaps.push_back({n.start, n.key});
+        DWORD& end = lastEnd[n.key];
+        end = std::max(end, n.start + n.length);
+    }
+    return overlaps;
+}
+
+// No same-key overlap on a target channel that the input lacks (an input
+// overlap of the key within a beat excuses one).
+inline ::testing::AssertionResult NoNewOverlaps(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const Listening l(run, channel);
+    std::vector<std::pair<DWORD, int>> excused;
+    for (const auto& ov : SameKeyOverlaps(run.in, channel)) excused.push_back({l.Out(ov.first), ov.second});
+    const DWORD beat = run.out.division;
+    Failures failures(o.listed);
+    size_t notes = 0;
+    for (int ch : l.targets) {
+        notes += phrasorcoretest::NotesOf(run.out, ch).size();
+        for (const auto& ov : SameKeyOverlaps(run.out, ch)) {
+            const bool old = std::any_of(excused.begin(), excused.end(), [&](const std::pair<DWORD, int>& e) {
+                return e.second == ov.second && e.first + beat >= ov.first && ov.first + beat >= e.first;
+            });
+            if (!old) failures.Add("key " + std::to_string(ov.second) + " struck again at " + std::to_string(ov.first) +
+                                   " on channel " + std::to_string(ch) + " while sounding");
+        }
+    }
+    return failures.Result("new same-key overlaps", notes);
+}
+
+// A chord the input spreads keeps a spread: the output notes paired with its
+// notes do not all start on one tick.
+inline ::testing::AssertionResult SpreadsKept(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const Listening l(run, channel);
+    const DWORD step = DWORD(l.InTicks(o.spreadTicks));
+    // The output notes by the input note (output ticks) they come from.
+    std::multimap<std::pair<DWORD, int>, DWORD> startOf;
+    for (const scriptharness::HarnessNote& h : run.notes)
+        if (h.fromInput) startOf.insert({{h.in.start, h.in.key}, h.out.start});
+    Failures failures(o.listed);
+    size_t spreads = 0;
+    const std::vector<Note>& in = l.input;
+    for (size_t i = 0; i < in.size();) {
+        // A chord: onsets at most `step` apart, each note sounding when the next
+        // starts; spread when its onsets differ.
+        size_t j = i + 1;
+        while (j < in.size() && in[j].start - in[j - 1].start <= step && in[j - 1].start + in[j - 1].length > in[j].start)
+            ++j;
+        if (in[j - 1].start != in[i].start) {
+            ++spreads;
+            std::set<DWORD> starts;
+            for (size_t k = i; k < j; ++k) {
+                const auto found = startOf.find({l.Out(in[k].start), in[k].key});
+                if (found != startOf.end()) starts.insert(found->second);
+            }
+            size_t paired = 0;
+            for (size_t k = i; k < j; ++k) paired += startOf.count({l.Out(in[k].start), in[k].key}) ? 1 : 0;
+            if (paired >= 2 && starts.size() == 1)
+                failures.Add("the chord spread from " + Describe(in[i]) + " over " + std::to_string(j - i) +
+                             " notes comes out on tick " + std::to_string(*starts.begin()));
+        }
+        i = j;
+    }
+    return failures.Result("spread chords flattened", spreads);
+}
+
+// All three checks.
+inline ::testing::AssertionResult Judge(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    for (auto check : {NotesHeard, NoNewOverlaps, SpreadsKept}) {
+        const ::testing::AssertionResult r = check(run, channel, o);
+        if (!r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace scriptjudge

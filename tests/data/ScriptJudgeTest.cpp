@@ -1,0 +1,205 @@
+// The script judge on outputs written by hand: what a synthesizer makes of
+// bends, the RPN 0 range, note-offs and strings moved to other channels, and
+// the cases each check must pass and must fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptJudge.h"
+#include "tests/SmfBuild.h"
+
+namespace {
+
+using phrasorcoretest::Bytes;
+using phrasorcoretest::Note;
+
+struct JudgeNote {
+    int channel;
+    DWORD start;
+    int key;
+    DWORD len;
+};
+
+// A format-0 song at 480 a quarter: the notes (offs first at a tick) and the
+// channel events given as (tick, bytes).
+Bytes JudgeSong(const std::vector<JudgeNote>& notes, const std::vector<smfbuild::TimedEvent>& extra = {}) {
+    std::vector<smfbuild::TimedEvent> events = extra;
+    for (const JudgeNote& n : notes) {
+        events.push_back({n.start, 2, {BYTE(0x90 | n.channel), BYTE(n.key), 90}});
+        events.push_back({n.start + n.len, 1, {BYTE(0x80 | n.channel), BYTE(n.key), 64}});
+    }
+    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+}
+
+// The range of 12 semitones on a channel at a tick, by RPN 0.
+std::vector<smfbuild::TimedEvent> Range12(int channel, DWORD at = 0) {
+    const BYTE cc = BYTE(0xB0 | channel);
+    return {{at, 0, {cc, 101, 0}}, {at, 0, {cc, 100, 0}}, {at, 0, {cc, 6, 12}}};
+}
+
+smfbuild::TimedEvent Bend(int channel, DWORD at, int value) {
+    return {at, 0, {BYTE(0xE0 | channel), BYTE(value & 0x7F), BYTE(value >> 7)}};
+}
+
+// A run as the harness gives it: converted, no shift, the output's notes
+// paired with the input notes of the same start and key on `channel` (or, by
+// `moved`, the input note that many ticks earlier).
+scriptharness::Run JudgedRun(const Bytes& in, const Bytes& out, std::vector<int> stringChannels = {}, long moved = 0) {
+    scriptharness::Run run;
+    run.result = 1;
+    run.in = phrasorcoretest::ReadSmf(in);
+    run.out = phrasorcoretest::ReadSmf(out);
+    run.stringChannels = std::move(stringChannels);
+    const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, 0);
+    for (int ch = 0; ch < 16; ++ch)
+        for (const Note& n : phrasorcoretest::NotesOf(run.out, ch)) {
+            scriptharness::HarnessNote h;
+            h.out = n;
+            h.channel = ch;
+            for (const Note& i : input)
+                if (i.key == n.key && long(i.start) == long(n.start) - moved) {
+                    h.fromInput = true;
+                    h.in = i;
+                }
+            run.notes.push_back(h);
+        }
+    return run;
+}
+
+struct HeardCase {
+    const char* what;
+    std::vector<JudgeNote> out;
+    std::vector<smfbuild::TimedEvent> events;
+    std::vector<int> stringChannels;
+    bool heard;
+};
+
+// A legato step 40 -> 42 (0..240, 240..480) as output variants.
+TEST(ScriptJudge, NotesHeardDecodesBendsRangesAndNoteOffs) {
+    const Bytes in = JudgeSong({{0, 0, 40, 240}, {0, 240, 42, 240}});
+    auto with = [](std::vector<smfbuild::TimedEvent> a, std::vector<smfbuild::TimedEvent> b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const HeardCase cases[] = {
+        {"as the input", {{0, 0, 40, 240}, {0, 240, 42, 240}}, {}, {}, true},
+        {"merged, range 12, a step of 1366", {{0, 0, 40, 480}}, with(Range12(0), {Bend(0, 240, 8192 + 1366)}), {}, true},
+        {"merged, the head not lengthened", {{0, 0, 40, 240}}, with(Range12(0), {Bend(0, 240, 8192 + 1366)}), {}, false},
+        {"merged at the default range of 2", {{0, 0, 40, 480}}, {Bend(0, 240, 8192 + 1366)}, {}, false},
+        {"merged at range 2, a full step", {{0, 0, 40, 480}}, {Bend(0, 240, 16383)}, {}, true},
+        {"the range set by an NRPN, not RPN 0",
+         {{0, 0, 40, 480}},
+         {{0, 0, {0xB0, 99, 0}}, {0, 0, {0xB0, 98, 0}}, {0, 0, {0xB0, 6, 12}}, Bend(0, 240, 8192 + 1366)},
+         {},
+         false},
+        {"a bend a quarter tone off", {{0, 0, 40, 240}, {0, 240, 42, 240}}, with(Range12(0), {Bend(0, 0, 8192 + 171)}), {}, true},
+        {"a bend two thirds of a semitone off",
+         {{0, 0, 40, 240}, {0, 240, 42, 240}},
+         with(Range12(0), {Bend(0, 0, 8192 + 460)}),
+         {},
+         false},
+        {"a step on a string's channel", {{0, 0, 40, 240}, {1, 240, 42, 240}}, {}, {1}, true},
+        {"a step on a channel that is not a target", {{0, 0, 40, 240}, {1, 240, 42, 240}}, {}, {}, false},
+        {"the second note late by 20 ticks", {{0, 0, 40, 260}, {0, 260, 42, 220}}, {}, {}, true},
+        {"the second note late by half its length", {{0, 0, 40, 240}, {0, 360, 42, 120}}, {}, {}, false},
+        {"the second note cut before its middle", {{0, 0, 40, 240}, {0, 240, 42, 100}}, {}, {}, false},
+        {"a reset of all controllers recentres the bend",
+         {{0, 0, 40, 480}},
+         with(Range12(0), {Bend(0, 240, 8192 + 1366), {240, 1, {0xB0, 121, 0}}}),
+         {},
+         false},
+    };
+    for (const HeardCase& c : cases) {
+        const scriptharness::Run run = JudgedRun(in, JudgeSong(c.out, c.events), c.stringChannels);
+        EXPECT_EQ(bool(scriptjudge::NotesHeard(run, 0)), c.heard) << c.what;
+    }
+}
+
+// A later note-on of a key cut by an earlier note's off is silent; a note the
+// caller names as deleted by rule need not be heard.
+TEST(ScriptJudge, NotesHeardHearsAnOverlapCutAndSkipsRuleDeletions) {
+    const Bytes in = JudgeSong({{0, 0, 40, 240}, {0, 240, 40, 240}, {0, 480, 100, 240}});
+    // The first 40 ends at 300, after the second struck at 240: its off at 300
+    // silences the second.
+    const scriptharness::Run cut = JudgedRun(in, JudgeSong({{0, 0, 40, 300}, {0, 240, 40, 240}}));
+    scriptjudge::Options rule;
+    rule.deletedByRule = [](const Note& n) { return n.key >= 96; };
+    EXPECT_FALSE(scriptjudge::NotesHeard(cut, 0, rule));
+    const scriptharness::Run kept = JudgedRun(in, JudgeSong({{0, 0, 40, 240}, {0, 240, 40, 240}}));
+    EXPECT_TRUE(scriptjudge::NotesHeard(kept, 0, rule));
+    EXPECT_FALSE(scriptjudge::NotesHeard(kept, 0));
+    // The input strikes 40 again inside a held 40: the held one, ended two
+    // ticks before the new strike (as a gate repair ends it), was heard.
+    const Bytes restruck = JudgeSong({{0, 0, 40, 720}, {0, 240, 40, 480}});
+    EXPECT_TRUE(scriptjudge::NotesHeard(JudgedRun(restruck, JudgeSong({{0, 0, 40, 238}, {0, 240, 40, 480}})), 0));
+    EXPECT_FALSE(scriptjudge::NotesHeard(JudgedRun(restruck, JudgeSong({{0, 0, 40, 120}, {0, 240, 40, 480}})), 0));
+}
+
+// The input's own bend is part of the pitch the output must keep.
+TEST(ScriptJudge, NotesHeardFollowsTheSongsOwnBend) {
+    const std::vector<smfbuild::TimedEvent> bend = {Bend(0, 120, 16383)};  // +2 semitones at the default range
+    const Bytes in = JudgeSong({{0, 0, 40, 480}}, bend);
+    EXPECT_TRUE(scriptjudge::NotesHeard(JudgedRun(in, JudgeSong({{0, 0, 40, 480}}, bend)), 0));
+    EXPECT_FALSE(scriptjudge::NotesHeard(JudgedRun(in, JudgeSong({{0, 0, 40, 480}})), 0));
+    EXPECT_TRUE(scriptjudge::NotesHeard(JudgedRun(in, JudgeSong({{0, 0, 40, 120}, {0, 120, 42, 360}})), 0));
+}
+
+// Overlaps of one key: new ones fail, those of the input (within a beat) do not,
+// and notes that only touch do not overlap.
+TEST(ScriptJudge, NoNewOverlapsTable) {
+    const struct {
+        const char* what;
+        std::vector<JudgeNote> in, out;
+        bool ok;
+    } cases[] = {
+        {"touching", {{0, 0, 40, 240}, {0, 240, 40, 240}}, {{0, 0, 40, 240}, {0, 240, 40, 240}}, true},
+        {"a new overlap", {{0, 0, 40, 240}, {0, 240, 40, 240}}, {{0, 0, 40, 250}, {0, 240, 40, 240}}, false},
+        {"a created note inside a sounding one", {{0, 0, 40, 480}}, {{0, 0, 40, 480}, {0, 200, 40, 30}}, false},
+        {"the input's own overlap", {{0, 0, 40, 300}, {0, 240, 40, 240}}, {{0, 0, 40, 300}, {0, 245, 40, 240}}, true},
+        {"another key of the input overlaps", {{0, 0, 41, 300}, {0, 240, 41, 240}}, {{0, 0, 40, 300}, {0, 240, 40, 240}}, false},
+        {"on a string's channel", {{0, 0, 40, 240}, {0, 240, 40, 240}}, {{0, 0, 40, 240}, {1, 100, 45, 300}, {1, 300, 45, 100}}, false},
+    };
+    for (const auto& c : cases) {
+        const scriptharness::Run run = JudgedRun(JudgeSong(c.in), JudgeSong(c.out), {1});
+        EXPECT_EQ(bool(scriptjudge::NoNewOverlaps(run, 0)), c.ok) << c.what;
+    }
+}
+
+// The output notes paired with the input notes in order (as the harness pairs
+// notes a script moved).
+scriptharness::Run PairedInOrder(const std::vector<JudgeNote>& in, const std::vector<JudgeNote>& out) {
+    scriptharness::Run run = JudgedRun(JudgeSong(in), JudgeSong(out));
+    const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, 0);
+    for (size_t k = 0; k < run.notes.size() && k < input.size(); ++k) {
+        run.notes[k].fromInput = true;
+        run.notes[k].in = input[k];
+    }
+    return run;
+}
+
+// A strum of three notes 15 ticks apart must not come out as a block chord
+// (spread again by the script's own strum it may); a block chord may, and a
+// melody of notes a beat apart is no chord.
+TEST(ScriptJudge, SpreadsKeptTable) {
+    const std::vector<JudgeNote> strum = {{0, 0, 40, 480}, {0, 15, 44, 465}, {0, 30, 47, 450}};
+    const std::vector<JudgeNote> block = {{0, 0, 40, 480}, {0, 0, 44, 480}, {0, 0, 47, 480}};
+    const std::vector<JudgeNote> respread = {{0, 0, 40, 480}, {0, 20, 44, 460}, {0, 40, 47, 440}};
+    const std::vector<JudgeNote> line = {{0, 0, 40, 480}, {0, 480, 44, 480}, {0, 960, 47, 480}};
+    const struct {
+        const char* what;
+        const std::vector<JudgeNote>& in;
+        const std::vector<JudgeNote>& out;
+        bool ok;
+    } cases[] = {
+        {"a strum flattened", strum, block, false},
+        {"a strum kept", strum, strum, true},
+        {"a strum spread again", strum, respread, true},
+        {"a block chord", block, block, true},
+        {"a line put on one tick", line, block, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bool(scriptjudge::SpreadsKept(PairedInOrder(c.in, c.out), 0)), c.ok) << c.what;
+    EXPECT_TRUE(scriptjudge::Judge(PairedInOrder(strum, respread), 0));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The guitars' three-note slide tie ("ChangeVexaSlide"): only a run that moves
+// in one direction is tied into one slid note; a turn (F-E-F) is a melody and
+// every note of it is heard.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "platform/Random.h"
+#include "tests/SmfBuild.h"
+
+namespace slidetietest {
+
+using phrasorcoretest::Bytes;
+using phrasorcoretest::Note;
+
+// The guitar scripts that tie slide runs.
+std::vector<std::string> TyingScripts() {
+    std::vector<std::string> names;
+    for (const std::vector<std::string>& f : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"})) {
+        for (const std::string& line : scriptharness::LibraryScript(f[0].c_str()))
+            if (line == "#name:ChangeVexaSlide") names.push_back(f[0]);
+    }
+    return names;
+}
+
+// Legato notes (480 a quarter) on channel 0, each starting where the one before ends.
+Bytes LegatoSong(const std::vector<std::pair<DWORD, int>>& startsAndKeys, DWORD last) {
+    std::vector<smfbuild::TimedEvent> events;
+    for (size_t i = 0; i < startsAndKeys.size(); ++i) {
+        const DWORD start = startsAndKeys[i].first;
+        const bool runEnds = i + 1 == startsAndKeys.size() || startsAndKeys[i + 1].first != start + 240;
+        const DWORD end = runEnds ? start + last : startsAndKeys[i + 1].first;
+        events.push_back({start, 2, {0x90, BYTE(startsAndKeys[i].second), 90}});
+        events.push_back({end, 1, {0x80, BYTE(startsAndKeys[i].second), 64}});
+    }
+    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+}
+
+struct TieDraw {
+    const char* name;
+    uint32_t seed;
+    int forced;  // -1: seeded draws
+};
+const TieDraw kTieDraws[] = {{"seed 1", 1, -1}, {"seed 2", 2, -1}, {"seed 3", 3, -1}, {"draw 0", 1, 0}, {"draw 32767", 1, 32767}};
+
+struct TieForcedDraw {
+    explicit TieForcedDraw(int value) {
+        if (value >= 0) SetRandomHook([value] { return value; });
+    }
+    ~TieForcedDraw() { SetRandomHook(nullptr); }
+};
+
+scriptharness::Run ConvertTie(const Bytes& song, const std::string& script, const TieDraw& draw) {
+    scriptharness::Target target;
+    target.ticks = 240;
+    const TieForcedDraw forced(draw.forced);
+    return scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
+}
+
+bool TiedAt(const scriptharness::Run& run, DWORD songTicks) {
+    const DWORD at = songTicks * run.out.division / 480 + DWORD(run.shift);
+    for (const scriptharness::HarnessNote& n : run.notes)
+        if (n.fromInput && n.in.start == at && n.Has("CArticExpArrayTie")) return true;
+    return false;
+}
+
+}  // namespace slidetietest
+
+namespace {
+
+using namespace slidetietest;
+
+// F-E-F and F-F#-F (turns) then E-F-F# (one direction), each three legato
+// eighths a bar apart: the turns are never tied and each of their notes is
+// heard at its pitch; the run in one direction is still tied into its first note.
+TEST(ScriptSlideTie, OnlyARunInOneDirectionIsTiedIntoOneSlidNote) {
+    const Bytes song = LegatoSong({{1920, 65}, {2160, 64}, {2400, 65},
+                                   {3840, 65}, {4080, 66}, {4320, 65},
+                                   {5760, 64}, {6000, 65}, {6240, 66}},
+                                  480);
+    const std::vector<std::string> scripts = TyingScripts();
+    ASSERT_GE(scripts.size(), 20u);
+    scriptjudge::Options turnsOnly;
+    turnsOnly.deletedByRule = [](const Note& n) { return n.start >= 5760; };
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        bool runTied = false;
+        for (const TieDraw& draw : kTieDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = ConvertTie(song, script, draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_FALSE(TiedAt(run, 1920));
+            EXPECT_FALSE(TiedAt(run, 3840));
+            EXPECT_TRUE(scriptjudge::NotesHeard(run, 0, turnsOnly));
+            runTied = runTied || TiedAt(run, 5760);
+        }
+        EXPECT_TRUE(runTied);
+    }
+}
+
+}  // namespace
