@@ -22,6 +22,7 @@
 
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 #include "ScriptLoading.h"
 #include "data/AlgorithmScript.h"
 #include "engine/rules/ArticCreExpMgr.h"
@@ -1192,7 +1193,7 @@ TEST(ScriptGuitar, SlapAndFlamencoFollowThePartsOwnAccents) {
 }
 
 // A chord the player spread (onsets 10-15 ticks apart) keeps a spread, on the
-// beat and off it; a 2-note chord a few ticks apart is still put on one tick.
+// beat and off it, and so does a 2-note chord a few ticks apart.
 TEST(ScriptGuitar, APlayedStrumStaysSpread) {
     struct Spread {
         DWORD start;
@@ -1223,13 +1224,13 @@ TEST(ScriptGuitar, APlayedStrumStaysSpread) {
         const HarnessNote* low = OutputOf(run, 4320, 50);
         const HarnessNote* high = OutputOf(run, 4326, 57);
         ASSERT_TRUE(low && high);
-        EXPECT_EQ(low->out.start, high->out.start);
+        EXPECT_LT(low->out.start, high->out.start);
     });
     EXPECT_EQ(rows, 29);
 }
 
 // No two notes of one key overlap after the stages that move or create notes:
-// a note pulled onto a chord's start ends the note of its key before it there;
+// a note struck inside a held note of its key ends the held note there;
 // a strum rest and the strum before the next chord, or a ghost pick and a fret
 // noise in one rest, never fall on one key together.
 TEST(ScriptGuitar, NoKeyIsStruckOverItself) {
@@ -1239,7 +1240,7 @@ TEST(ScriptGuitar, NoKeyIsStruckOverItself) {
         DWORD earlier, later;  // the starts of a note pair of one key that must abut (0: none)
         int key;
     } songs[] = {
-        {"a 2-note chord pulled onto the end of its key", {{480, 57, 90, 484}, {960, 52, 90, 400}, {968, 57, 90, 400}}, 480, 968, 57},
+        {"a key struck inside a held note of its key", {{480, 57, 90, 520}, {960, 52, 90, 400}, {968, 57, 90, 400}}, 480, 968, 57},
         {"a played strum after its top key",
          {{480, 57, 90, 505}, {960, 48, 90, 400}, {970, 52, 90, 390}, {980, 55, 90, 380}, {990, 57, 90, 370}}, 0, 0, 0},
         {"a strum rest before a down stroke",
@@ -1462,6 +1463,70 @@ TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
                 return n.Has("CArticExpPitchGtrBend") || n.Has("CArticExpPitchGtrSlide") || n.Has("CArticExpArraySlurPb");
             });
             EXPECT_EQ(bent, s.bends);
+        }
+    }
+}
+
+namespace {
+
+// The judge of a guitar run: the notes the run deleted (keys from 96 off a
+// high run, a seventh string, a second note of one key on one tick) or tied
+// into a slide note by rule need not be heard.
+scriptjudge::Options GuitarJudge(const scriptharness::Run& run) {
+    std::set<std::pair<DWORD, int>> byRule;
+    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+        const auto& marks = run.droppedExpressions[i];
+        if (std::any_of(marks.begin(), marks.end(),
+                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
+            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    }
+    scriptjudge::Options o;
+    // A stroke strikes its last string less than 80 ticks late.
+    o.lateTicks = 80;
+    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
+    const long shift = run.shift;
+    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
+        return byRule.count({DWORD(n.start * out / in + shift), n.key}) != 0;
+    };
+    return o;
+}
+
+}  // namespace
+
+// Every guitar script under three seeds and both forced draws, over the songs
+// built here: the judge hears every note, no new same-key overlap, every played
+// spread kept.
+TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheBuiltSongs) {
+    const std::vector<std::pair<const char*, std::vector<InNote>>> songs = {
+        {"main", MainNotes()},
+        {"spread chords",
+         {{960, 40, 90, 400}, {972, 47, 90, 388}, {984, 52, 90, 376}, {996, 56, 90, 364}, {1680, 64, 90, 400},
+          {1690, 59, 90, 390}, {1700, 56, 90, 380}, {1710, 52, 90, 370}}},
+        {"a held note and a played chord", {{0, 45, 90, 960}, {960, 40, 90, 480}, {963, 52, 90, 477}, {966, 59, 90, 474}}},
+        {"a strum after its top key",
+         {{480, 57, 90, 505}, {960, 48, 90, 400}, {970, 52, 90, 390}, {980, 55, 90, 380}, {990, 57, 90, 370}}},
+        {"a legato line", Legato(0, {60, 62, 64, 65, 67, 65, 64, 62, 60, 59, 60})},
+    };
+    for (const auto& [name, notes] : songs) {
+        SCOPED_TRACE(name);
+        const Bytes song = NoteSong(notes);
+        EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
+        });
+    }
+}
+
+TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheCorpusSongs) {
+    for (const GuitarRow& row : GuitarRows()) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : kCorpusSongs) {
+            const Bytes song = phrasorcoretest::Song(name);
+            for (int ch : phrasorcoretest::ChannelsWithNotes(phrasorcoretest::ReadSmf(song))) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
+                const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(scriptjudge::Judge(run, ch, GuitarJudge(run)));
+            }
         }
     }
 }
