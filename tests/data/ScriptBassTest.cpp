@@ -725,7 +725,7 @@ TEST(ScriptBass, CorpusSongs) {
 // second step is a quick semitone (a trill step), a run whose notes start
 // inside the one before, and a run starting just after the one before; and a
 // quick melody over a held note (as a keyboard's left hand holds a bass note),
-// which must not be bent with it. In a merging script every merged note is
+// which must not be bent with it, before and after a step into the held note. In a merging script every merged note is
 // heard at its pitch from its start to its end: the head lasts to the run's
 // last end and bends to each key; the other scripts play each note.
 TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
@@ -733,7 +733,10 @@ TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
                                  {2880, 26, 90, 300}, {3120, 29, 90, 300}, {3360, 31, 90, 480},
                                  {4800, 40, 90, 200}, {5030, 41, 90, 200}, {5260, 43, 90, 400},
                                  // a held note under a quick melody: no bend may move it
-                                 {7680, 48, 90, 1800}, {7800, 53, 90, 120}, {7920, 57, 90, 120}, {8040, 60, 90, 120}});
+                                 {7680, 48, 90, 1800}, {7800, 53, 90, 120}, {7920, 57, 90, 120}, {8040, 60, 90, 120},
+                                 // a step into a held note that a melody then plays over
+                                 {9600, 52, 90, 120}, {9720, 47, 90, 960}, {9840, 52, 90, 120}, {9960, 55, 90, 120},
+                                 {10080, 59, 90, 120}});
     const struct {
         DWORD head, end;
         int key;
@@ -824,20 +827,16 @@ TEST(ScriptBass, AMergedRunStaysWithinTheBendRange) {
     }
 }
 
-// The corpus songs' low parts through every bass script: the engine's error
-// list stays empty (no note deleted twice, no time out of range); in the parts
-// a bass can play (the fugue's lowest voice, the prelude's held bass under its
-// figures, the rag's left hand with its melody) every note is heard at its pitch and no new same-key overlap appears.
-// (A keyboard part, held chords under a melody, is judged for errors only.)
+// The corpus songs' low parts through every bass script (the fugue's lowest
+// voice, the prelude's held bass under its figures, the rag's left hand with
+// its melody, a keyboard part of held chords under a melody): every note is
+// heard at its pitch, no new same-key overlap appears, and the engine's error
+// list stays empty (no note deleted twice, no time out of range).
 TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
     const struct {
         const char* song;
         int channel;  // -1: the channel of the lowest mean key
-        bool judged;
-    } parts[] = {{"bach_846.mid", 5, true},
-                 {"bach_846.mid", 0, true},
-                 {"TheEntertainer.mid", 0, true},
-                 {"childrens_corner_1.mid", -1, false}};
+    } parts[] = {{"bach_846.mid", 5}, {"bach_846.mid", 0}, {"TheEntertainer.mid", 0}, {"childrens_corner_1.mid", -1}};
     for (const auto& p : parts) {
         const Bytes song = phrasorcoretest::Song(p.song);
         int channel = p.channel;
@@ -860,9 +859,7 @@ TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
             SCOPED_TRACE(std::string(p.song) + " channel " + std::to_string(channel) + " " + row.name);
             const scriptharness::Run run = ConvertBass(song, row.name, kBassDraws[1], channel);
             ASSERT_EQ(run.result, 1) << run.message;
-            if (p.judged) {
-                EXPECT_TRUE(scriptjudge::Judge(run, channel, BassJudge()));
-            }
+            EXPECT_TRUE(scriptjudge::Judge(run, channel, BassJudge()));
             EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
         }
     }

@@ -9,7 +9,9 @@
 //                  semitone, from its start (plus `lateTicks`) to its middle (or
 //                  to `lateTicks` before the input strikes its key again) on
 //                  one of the target channels: the part's own and the channels
-//                  its strings took (`Run::stringChannels`).
+//                  its strings took (`Run::stringChannels`). Only where the
+//                  input itself sounds the note: what the input silences (a
+//                  doubled key cut by the shorter note's off) may stay silent.
 //   NoNewOverlaps  no two notes of one key overlap on a target channel unless
 //                  the input has an overlap of that key within a beat of it.
 //   SpreadsKept    a chord the input spreads (onsets at most `spreadTicks` apart,
@@ -55,6 +57,8 @@ using phrasorcoretest::Smf;
 
 struct Options {
     // Input notes (input ticks) the script deletes by rule; they need not be heard.
+    // A rule that depends on a note's neighbours (a chord voiced down to six
+    // strings) can capture the input part: phrasorcoretest::NotesOf(run.in, ch).
     std::function<bool(const Note&)> deletedByRule;
     // How late (input ticks at 480 a quarter, scaled to the song) an output may
     // start a note: a groove or strum moves onsets. The check begins there (or at
@@ -209,7 +213,11 @@ inline ::testing::AssertionResult NotesHeard(const scriptharness::Run& run, int 
             // The input's own pitch of the note then (its key and the song's bend).
             const WORD inDiv = run.in.division ? run.in.division : 480;
             const DWORD inTick = DWORD((uint64_t(t) - uint64_t(run.shift)) * inDiv / run.out.division);
-            const double pitch = n.key + StateAt(l.inputStates, std::max(inTick, n.start)).Offset();
+            const ChannelState& inState = StateAt(l.inputStates, std::max(inTick, n.start));
+            const double pitch = n.key + inState.Offset();
+            // Where the input itself silences the note (a doubled key cut by
+            // the shorter one's note-off), the output need not do better.
+            if (!Hears(inState, pitch)) continue;
             bool heard = false;
             for (const auto& cs : l.outputStates) heard = heard || Hears(StateAt(cs.second, t), pitch);
             if (!heard) {

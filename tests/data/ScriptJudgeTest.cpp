@@ -134,6 +134,11 @@ TEST(ScriptJudge, NotesHeardHearsAnOverlapCutAndSkipsRuleDeletions) {
     const Bytes restruck = JudgeSong({{0, 0, 40, 720}, {0, 240, 40, 480}});
     EXPECT_TRUE(scriptjudge::NotesHeard(JudgedRun(restruck, JudgeSong({{0, 0, 40, 238}, {0, 240, 40, 480}})), 0));
     EXPECT_FALSE(scriptjudge::NotesHeard(JudgedRun(restruck, JudgeSong({{0, 0, 40, 120}, {0, 240, 40, 480}})), 0));
+    // A key doubled in the input, the shorter note's off cutting the longer:
+    // the output as the input is fine; losing the doubled key's start is not.
+    const Bytes doubled = JudgeSong({{0, 0, 40, 480}, {0, 0, 40, 120}});
+    EXPECT_TRUE(scriptjudge::NotesHeard(JudgedRun(doubled, JudgeSong({{0, 0, 40, 480}, {0, 0, 40, 120}})), 0));
+    EXPECT_FALSE(scriptjudge::NotesHeard(JudgedRun(doubled, JudgeSong({{0, 120, 40, 360}})), 0));
 }
 
 // The input's own bend is part of the pitch the output must keep.
