@@ -3,11 +3,12 @@
 // resolution over small songs built in code (block chords on and off the
 // beat, an arpeggio, short and long notes, legato steps, slide runs, a rest
 // before a chord, overlapping notes of one key, keys from 96 in a chord run at
-// tick 0), under three seeds and both forced draws, and over corpus songs.
+// tick 0), under three seeds and both forced draws, and over corpus songs;
+// the shared script judge (ScriptJudge.h) listens to every run of the built
+// songs and of every corpus channel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -1261,174 +1262,31 @@ TEST(ScriptGuitar, NoKeyIsStruckOverItself) {
         });
     }
 }
-
 namespace {
 
-// The pitch a synthesizer plays on a channel of a song: the bend in force (the
-// events at a time included) at the range that RPN 0 set (2 semitones until then).
-class ChannelPitch {
-public:
-    ChannelPitch(const phrasorcoretest::Smf& smf, int channel) {
-        int rpnMsb = 127, rpnLsb = 127;
-        double range = 2.0;
-        int bend = 8192;
-        for (const phrasorcoretest::SmfEvent& e : smf.events) {
-            if (e.Channel() != channel) continue;
-            if (e.Kind() == 0xB0) {
-                if (e.data1 == 101) rpnMsb = e.data2;
-                if (e.data1 == 100) rpnLsb = e.data2;
-                if (rpnMsb == 0 && rpnLsb == 0 && e.data1 == 6) range = e.data2 + std::fmod(range, 1.0);
-                if (rpnMsb == 0 && rpnLsb == 0 && e.data1 == 38) range = std::floor(range) + e.data2 / 100.0;
-            } else if (e.Kind() == 0xE0) {
-                bend = e.Bend();
-            } else {
-                continue;
-            }
-            steps_.push_back({e.time, (bend - 8192) * range / 8192.0});
-        }
+// The judge of a guitar run: the notes the run deleted (keys from 96 off a
+// high run, a seventh string, a second note of one key on one tick) or tied
+// into a slide note by rule need not be heard.
+scriptjudge::Options GuitarJudge(const scriptharness::Run& run) {
+    std::set<std::pair<DWORD, int>> byRule;
+    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+        const auto& marks = run.droppedExpressions[i];
+        if (std::any_of(marks.begin(), marks.end(),
+                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
+            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
     }
-    // The offset from the key in semitones at `time`.
-    double At(DWORD time) const {
-        double offset = 0.0;
-        for (const auto& s : steps_) {
-            if (s.first > time) break;
-            offset = s.second;
-        }
-        return offset;
-    }
-
-private:
-    std::vector<std::pair<DWORD, double>> steps_;
-};
-
-// Every note heard at its pitch, within half a semitone, from its start to its
-// middle (at the start, a quarter and the middle): the output notes of the
-// input at their own keys, and the notes a bend gesture merged into the note
-// before at the kept note's key plus the bend.
-::testing::AssertionResult HeardAtTheirPitch(const scriptharness::Run& run, int channel) {
-    std::map<int, ChannelPitch> pitch;
-    const auto offset = [&](int ch, DWORD t) {
-        auto p = pitch.find(ch);
-        if (p == pitch.end()) p = pitch.emplace(ch, ChannelPitch(run.out, ch)).first;
-        return p->second.At(t);
+    scriptjudge::Options o;
+    // A stroke strikes its last string less than 80 ticks late.
+    o.lateTicks = 80;
+    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
+    const long shift = run.shift;
+    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
+        return byRule.count({DWORD(n.start * out / in + shift), n.key}) != 0;
     };
-    // The song's own bends: the pitch the input note is heard at.
-    const ChannelPitch song(run.in, channel);
-    const auto songTime = [&](DWORD t) { return DWORD((long(t) - run.shift) * run.in.division / run.out.division); };
-    int wrong = 0, heard = 0;
-    std::string first;
-    const auto judge = [&](const Note& in, const std::function<const HarnessNote*(DWORD)>& sounding, bool slidIn) {
-        for (DWORD t : {in.start, in.start + in.length / 4, in.start + in.length / 2}) {
-            if (slidIn && t == in.start) continue;
-            const HarnessNote* n = sounding(t);
-            const double played = n ? n->out.key + offset(n->channel, t) : -100.0;
-            if (std::fabs(played - in.key - song.At(songTime(t))) > 0.5) {
-                if (!wrong++) {
-                    std::ostringstream o;
-                    o << in << " sounds " << played << " at " << t;
-                    first = o.str();
-                }
-                return;
-            }
-        }
-        ++heard;
-    };
-    std::vector<const HarnessNote*> kept;
-    for (const HarnessNote& n : run.notes)
-        if (n.fromInput) {
-            kept.push_back(&n);
-            Note own = n.out;
-            own.key = n.in.key;
-            own.length = std::min(n.out.length, n.in.length);
-            // A slide into a note after a rest starts below it.
-            judge(own, [&](DWORD) { return &n; }, n.Has("CArticExpPitchSlide2"));
-        }
-    // The merged notes: input notes at output ticks without an output note, heard
-    // through a gesture's kept note sounding then.
-    std::set<std::pair<DWORD, int>> paired;
-    for (const HarnessNote* n : kept) paired.insert({n->in.start, n->in.key});
-    for (const Note& in : phrasorcoretest::NotesOf(run.in, channel)) {
-        Note at = in;
-        at.start = in.start * run.out.division / run.in.division + DWORD(run.shift);
-        at.length = in.length * run.out.division / run.in.division;
-        if (paired.count({at.start, at.key}) || at.key >= 96) continue;
-        const HarnessNote* gesture = nullptr;
-        for (const HarnessNote* n : kept)
-            if (n->out.start <= at.start && n->out.start + n->out.length > at.start &&
-                (n->Has("CArticExpPitchGtrBend") || n->Has("CArticExpPitchGtrSlide") || n->Has("CArticExpArraySlurPb")))
-                gesture = n;
-        if (!gesture) continue;
-        judge(at, [&](DWORD) { return gesture; }, false);
-    }
-    if (!wrong) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << " notes of " << (wrong + heard) << " off pitch, the first " << first;
-}
-
-
-::testing::AssertionResult NoSameKeyOverlapTheInputLacked(const scriptharness::Run& run, int channel) {
-    std::set<std::pair<DWORD, int>> overlapping;  // input starts (output ticks) and keys of notes overlapping a note of their key
-    std::map<int, std::vector<Note>> inByKey;
-    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) inByKey[n.key].push_back(n);
-    for (auto& [key, notes] : inByKey) {
-        std::sort(notes.begin(), notes.end());
-        for (size_t i = 1; i < notes.size(); ++i)
-            if (notes[i - 1].start + notes[i - 1].length > notes[i].start)
-                for (const Note* n : {&notes[i - 1], &notes[i]})
-                    overlapping.insert({DWORD(n->start * run.out.division / run.in.division + run.shift), key});
-    }
-    std::map<std::pair<int, int>, std::vector<const HarnessNote*>> byKey;
-    for (const HarnessNote& n : run.notes) byKey[{n.channel, n.out.key}].push_back(&n);
-    for (auto& [key, notes] : byKey)
-        for (size_t i = 1; i < notes.size(); ++i) {
-            const HarnessNote* a = notes[i - 1];
-            const HarnessNote* b = notes[i];
-            if (a->out.start + a->out.length <= b->out.start) continue;
-            if (a->fromInput && b->fromInput && overlapping.count({a->in.start, a->in.key}) &&
-                overlapping.count({b->in.start, b->in.key}))
-                continue;
-            return ::testing::AssertionFailure() << a->out << " overlaps " << b->out << " on channel " << key.first;
-        }
-    return ::testing::AssertionSuccess();
+    return o;
 }
 
 }  // namespace
-
-// Every guitar script over every channel of the corpus songs: the engine's
-// error list stays empty (a block chord's third string carries the stroke
-// order 2 in the slot a slide run counts its steps in, and the slide tie took
-// it for a run's third note and asked for the notes from tick -1), every note
-// is heard at its pitch, and no key is struck over itself where the song did not.
-TEST(ScriptGuitar, EveryScriptOverTheCorpusSongs) {
-    for (const GuitarRow& row : GuitarRows()) {
-        SCOPED_TRACE(row.name);
-        for (const char* name : kCorpusSongs) {
-            const Bytes song = phrasorcoretest::Song(name);
-            for (int ch : phrasorcoretest::ChannelsWithNotes(phrasorcoretest::ReadSmf(song))) {
-                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
-                const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_TRUE(NoEngineError(run));
-                EXPECT_TRUE(HeardAtTheirPitch(run, ch));
-                EXPECT_TRUE(NoSameKeyOverlapTheInputLacked(run, ch));
-            }
-        }
-    }
-}
-
-// The built song under every row and draw: quiet and every note heard.
-TEST(ScriptGuitar, TheBuiltSongIsHeardWithoutEngineErrors) {
-    const Bytes built = NoteSong(MainNotes());
-    for (const GuitarRow& row : GuitarRows()) {
-        SCOPED_TRACE(row.name);
-        for (const Draw& draw : kDraws) {
-            SCOPED_TRACE(draw.name);
-            const scriptharness::Run run = Convert(built, row.name, draw);
-            ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_TRUE(NoEngineError(run));
-            EXPECT_TRUE(HeardAtTheirPitch(run, 0));
-        }
-    }
-}
 
 // The amp guitar's bends move every note of the channel: a held note before a
 // played chord is not bent into the chord's first string (the chord would
@@ -1457,8 +1315,7 @@ TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = Convert(NoteSong(s.notes), "05", draw);
             ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_TRUE(HeardAtTheirPitch(run, 0));
-            EXPECT_TRUE(NoSameKeyOverlapTheInputLacked(run, 0));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
             const bool bent = std::any_of(run.notes.begin(), run.notes.end(), [](const HarnessNote& n) {
                 return n.Has("CArticExpPitchGtrBend") || n.Has("CArticExpPitchGtrSlide") || n.Has("CArticExpArraySlurPb");
             });
@@ -1467,35 +1324,9 @@ TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
     }
 }
 
-namespace {
-
-// The judge of a guitar run: the notes the run deleted (keys from 96 off a
-// high run, a seventh string, a second note of one key on one tick) or tied
-// into a slide note by rule need not be heard.
-scriptjudge::Options GuitarJudge(const scriptharness::Run& run) {
-    std::set<std::pair<DWORD, int>> byRule;
-    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
-        const auto& marks = run.droppedExpressions[i];
-        if (std::any_of(marks.begin(), marks.end(),
-                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
-            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
-    }
-    scriptjudge::Options o;
-    // A stroke strikes its last string less than 80 ticks late.
-    o.lateTicks = 80;
-    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
-    const long shift = run.shift;
-    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
-        return byRule.count({DWORD(n.start * out / in + shift), n.key}) != 0;
-    };
-    return o;
-}
-
-}  // namespace
-
 // Every guitar script under three seeds and both forced draws, over the songs
-// built here: the judge hears every note, no new same-key overlap, every played
-// spread kept.
+// built here: the engine's error list stays empty, and the judge hears every
+// note, no new same-key overlap, every played spread kept.
 TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheBuiltSongs) {
     const std::vector<std::pair<const char*, std::vector<InNote>>> songs = {
         {"main", MainNotes()},
@@ -1511,11 +1342,16 @@ TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheBuiltSongs) {
         SCOPED_TRACE(name);
         const Bytes song = NoteSong(notes);
         EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
+            EXPECT_TRUE(NoEngineError(run));
             EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
         });
     }
 }
 
+// The same over every channel of the corpus songs. (A block chord's third
+// string carries the stroke order 2 in the slot a slide run counts its steps
+// in; the slide tie took it for a run's third note and asked for the notes from
+// tick -1: 166 errors for "01" on TheEntertainer.mid.)
 TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheCorpusSongs) {
     for (const GuitarRow& row : GuitarRows()) {
         SCOPED_TRACE(row.name);
@@ -1525,6 +1361,7 @@ TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheCorpusSongs) {
                 SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
                 const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
                 ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(NoEngineError(run));
                 EXPECT_TRUE(scriptjudge::Judge(run, ch, GuitarJudge(run)));
             }
         }
