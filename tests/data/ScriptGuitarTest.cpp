@@ -1185,7 +1185,9 @@ TEST(ScriptGuitar, SlapAndFlamencoFollowThePartsOwnAccents) {
             }
             ASSERT_GT(heard, 0u);
             EXPECT_LE(picked * 4, heard) << picked << " of " << heard;
-            if (std::string(part.name) == "arpeggio 100") EXPECT_EQ(picked, 0u);
+            if (std::string(part.name) == "arpeggio 100") {
+                EXPECT_EQ(picked, 0u);
+            }
         });
         EXPECT_GT(rows, 0);
     };
