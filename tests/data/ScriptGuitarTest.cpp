@@ -3,7 +3,9 @@
 // resolution over small songs built in code (block chords on and off the
 // beat, an arpeggio, short and long notes, legato steps, slide runs, a rest
 // before a chord, overlapping notes of one key, keys from 96 in a chord run at
-// tick 0), under three seeds and both forced draws, and over corpus songs.
+// tick 0), under three seeds and both forced draws, and over corpus songs;
+// the shared script judge (ScriptJudge.h) listens to every run of the built
+// songs and of every corpus channel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 #include "ScriptLoading.h"
 #include "data/AlgorithmScript.h"
 #include "engine/rules/ArticCreExpMgr.h"
@@ -125,8 +128,8 @@ const DWORD kLegatoStart = 6720, kThreeRun = 9600, kFourRun = 11040, kAccentChor
 
 std::vector<InNote> MainNotes() {
     std::vector<InNote> n = {
-        // a loud block chord on the beat, a softer one off the beat
-        {kOnBeatChord, 52, 110, 200}, {kOnBeatChord, 55, 110, 200}, {kOnBeatChord, 60, 110, 200}, {kOnBeatChord, 64, 110, 200},
+        // a loud block chord on the beat (among the part's accents), a softer one off the beat
+        {kOnBeatChord, 52, 120, 200}, {kOnBeatChord, 55, 120, 200}, {kOnBeatChord, 60, 120, 200}, {kOnBeatChord, 64, 120, 200},
         {kOffBeatChord, 52, 80, 100}, {kOffBeatChord, 55, 80, 100}, {kOffBeatChord, 59, 80, 100},
         // an arpeggio
         {1440, 48, 80, 900}, {1560, 55, 80, 780}, {1680, 60, 80, 660}, {1800, 64, 80, 540},
@@ -139,8 +142,8 @@ std::vector<InNote> MainNotes() {
         {kChordAfterRest, 45, 90, 400}, {kChordAfterRest, 52, 90, 400}, {kChordAfterRest, 57, 90, 400},
         // overlapping notes of one key, and one key twice at one start
         {14400, 62, 90, 480}, {14640, 62, 90, 240}, {15360, 65, 90, 200}, {15360, 65, 70, 200},
-        // a loud low note on the beat
-        {16320, 45, 110, 200},
+        // the part's loudest note: low, on the beat
+        {16320, 45, 127, 200},
         // after a rest, an accented chord on the first beat of a bar, held past the second beat
         {kAccentChord, 52, 110, 1000}, {kAccentChord, 57, 110, 1000}, {kAccentChord, 62, 110, 1000},
     };
@@ -941,7 +944,9 @@ TEST(ScriptGuitar, JoinedArticulationsInARowLoseTheirPick) {
 TEST(ScriptGuitar, TheAmpGuitarsGesturesByTheirRules) {
     // Each gesture alone: the notes, the note the gesture joins into the first
     // (none for a single-note gesture), its class, where its movement ends (song
-    // ticks) and the level there, in semitones at the script's range of 12.
+    // ticks) and the level there, in semitones at the script's range of 12. A
+    // pair's bend or slide arrives at the joined note's start, after the first
+    // note's middle; three notes are slurred by bend steps at their starts.
     struct Gesture {
         const char* set;
         std::vector<InNote> notes;
@@ -951,23 +956,23 @@ TEST(ScriptGuitar, TheAmpGuitarsGesturesByTheirRules) {
         int level;
     };
     const Gesture gestures[] = {
-        // up a tone and back in 60 ticks each
-        {"choUpUpDn", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 1020, 0},
+        // up a tone and back
+        {"choUpUpDn", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 960, 0},
         // a bent note let down in two steps
-        {"choDnDn", {{480, 64, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 1020, -4},
+        {"choDnDn", {{480, 64, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 960, -4},
         // two short notes: a quick bend of 30 ticks
-        {"choSameSame", {{480, 60, 90, 100}, {580, 61, 90, 100}, {1920, 50, 90, 240}}, 580, "CArticExpPitchGtrBend", 610, 1},
+        {"choSameSame", {{480, 60, 90, 100}, {580, 61, 90, 100}, {1920, 50, 90, 240}}, 580, "CArticExpPitchGtrBend", 580, 1},
         // a bend before a rest: slow, 120 ticks
-        {"choSameRest", {{480, 60, 90, 240}, {720, 62, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 840, 2},
+        {"choSameRest", {{480, 60, 90, 480}, {960, 62, 90, 240}, {1920, 50, 90, 240}}, 960, "CArticExpPitchGtrBend", 960, 2},
         // the same bend going on: 60 ticks
-        {"choSameUp", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 780, 2},
+        {"choSameUp", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrBend", 720, 2},
         // a long note let down: 120 ticks
-        {"choDown", {{480, 64, 90, 480}, {960, 62, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrBend", 1080, -2},
+        {"choDown", {{480, 64, 90, 480}, {960, 62, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrBend", 960, -2},
         // a slide out of a long note: 120 ticks
-        {"choLong", {{480, 60, 90, 480}, {960, 64, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrSlide", 1080, 4},
+        {"choLong", {{480, 60, 90, 480}, {960, 64, 90, 240}, {1200, 50, 90, 240}}, 960, "CArticExpPitchGtrSlide", 960, 4},
         // a fourth: 100 ticks
-        {"cho4Up", {{480, 60, 90, 240}, {720, 65, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 820, 5},
-        {"choSameLong", {{480, 60, 90, 240}, {720, 64, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 780, 4},
+        {"cho4Up", {{480, 60, 90, 240}, {720, 65, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 720, 5},
+        {"choSameLong", {{480, 60, 90, 240}, {720, 64, 90, 240}, {960, 50, 90, 240}}, 720, "CArticExpPitchGtrSlide", 720, 4},
         // after two beats of rest a long note slides in over 80 ticks, after one beat over 40
         {"StartSlide", {{0, 50, 90, 240}, {1440, 64, 90, 960}}, 0, "CArticExpPitchSlide2", 1520, 0},
         {"choStart", {{0, 50, 90, 240}, {960, 64, 90, 480}}, 0, "CArticExpPitchSlide2", 1000, 0},
@@ -1110,11 +1115,13 @@ TEST(ScriptGuitar, AHighLongChordLeftToRingIsChimedAsHarmonics) {
 TEST(ScriptGuitar, TheOctaveAboveASlappedNoteIsSlappedToo) {
     // A slapped low note, then: its octave a beat later (slapped), a note a
     // fourth above (not), its octave after a rest of more than a beat (not).
-    const std::vector<InNote> n = {
+    // The slapped notes are the part's accents: a melody at velocity 90 follows.
+    std::vector<InNote> n = {
         {960, 40, 110, 300},  {1440, 52, 90, 300},  // octave pop
         {2400, 40, 110, 300}, {2880, 45, 90, 300},  // not an octave
         {3840, 40, 110, 300}, {4800, 52, 90, 300},  // too late
     };
+    for (DWORD i = 0; i < 30; ++i) n.push_back({7680 + 480 * i, 64 + int(i % 5), 90, 300});
     const Bytes song = NoteSong(n);
     EveryRowAndDraw(song, {"slap"}, nullptr, [&](const GuitarRow& row, const scriptharness::Run& run) {
         const int slap = row.Code("slap");
@@ -1141,4 +1148,267 @@ TEST(ScriptGuitar, AShortLowNoteOfAFingerstyleGuitarIsPalmMuted) {
         for (int k : {40, 47, 52}) EXPECT_NE(Out(run, 1920, k).code, mute) << k;
     });
     EXPECT_GT(rows, 0);
+}
+
+// ---- What a converted part must keep: the engine stays quiet, every note is
+// heard, no key is struck over itself, a played strum stays spread.
+
+namespace {
+
+const char* const kCorpusSongs[] = {"TheEntertainer.mid",     "bach_846.mid",       "bach_format0.mid", "beat.mid",
+                                    "childrens_corner_1.mid", "claire_de_lune.mid", "pitchBendTest.mid"};
+
+::testing::AssertionResult NoEngineError(const scriptharness::Run& run) {
+    if (run.errors.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
+                                         << Cp932ToUtf8(CString(run.errors.front().c_str()));
+}
+
+}  // namespace
+
+// Slap and flamenco are the part's own accents: a part played at one velocity
+// (110, 100) is not slapped throughout, only on a bar's first beat where a note
+// is struck alone; a part with accents has exactly those slapped; a let-ring
+// arpeggio at velocity 100 is never slapped.
+TEST(ScriptGuitar, SlapAndFlamencoFollowThePartsOwnAccents) {
+    struct Part {
+        const char* name;
+        std::vector<InNote> notes;
+        std::set<DWORD> accents;  // starts whose notes must be slapped (every other start must not)
+        bool flatPart;            // the starts of bar first beats may be slapped too
+    };
+    std::vector<Part> lines(3), strokes(2);
+    lines[0].name = "flat 110";
+    lines[1].name = "90 with accents";
+    lines[2].name = "arpeggio 100";
+    lines[0].flatPart = lines[2].flatPart = true;
+    for (DWORD i = 0; i < 32; ++i) {
+        const DWORD at = 1920 + 480 * i;
+        const int key = 40 + int(i % 3) * 2;
+        lines[0].notes.push_back({at, key, 110, 300});
+        const bool accent = i == 5 || i == 14 || i == 27;
+        lines[1].notes.push_back({at, key, accent ? 120 : 90, 300});
+        if (accent) lines[1].accents.insert(at);
+    }
+    for (DWORD bar = 0; bar < 8; ++bar)
+        for (DWORD i = 0; i < 4; ++i) {
+            const DWORD at = 1920 + 1920 * bar + 240 * i;
+            lines[2].notes.push_back({at, 40 + 7 * int(i), 100, 1920 - 240 * i - 30});
+        }
+    strokes[0].name = "flat strums";
+    strokes[1].name = "strums with accents";
+    strokes[0].flatPart = true;
+    for (DWORD i = 0; i < 24; ++i) {
+        const DWORD at = 1920 + 480 * i;
+        const bool accent = i == 6 || i == 17;
+        for (int k : {40, 47, 52, 56}) {
+            strokes[0].notes.push_back({at, k, 110, 200});
+            strokes[1].notes.push_back({at, k, accent ? 124 : 96, 200});
+        }
+        if (accent) strokes[1].accents.insert(at);
+    }
+    const auto check = [](const Part& part, const char* role) {
+        SCOPED_TRACE(part.name);
+        const Bytes song = NoteSong(part.notes);
+        const int rows = EveryRowAndDraw(song, {role}, nullptr, [&](const GuitarRow& row, const scriptharness::Run& run) {
+            const int code = row.Code(role);
+            size_t picked = 0, heard = 0;
+            for (const HarnessNote& n : run.notes) {
+                if (!n.fromInput) continue;
+                ++heard;
+                const DWORD at = SongTime(run, n.in.start);
+                const bool accent = part.accents.count(at) != 0;
+                const bool firstBeat = part.flatPart && at % 1920 == 0;
+                if (n.code == code) {
+                    ++picked;
+                    EXPECT_TRUE(accent || firstBeat) << n.in;
+                } else {
+                    EXPECT_FALSE(accent) << n.in;
+                }
+            }
+            ASSERT_GT(heard, 0u);
+            EXPECT_LE(picked * 4, heard) << picked << " of " << heard;
+            if (std::string(part.name) == "arpeggio 100") {
+                EXPECT_EQ(picked, 0u);
+            }
+        });
+        EXPECT_GT(rows, 0);
+    };
+    for (const Part& p : lines) check(p, "slap");
+    for (const Part& p : strokes) check(p, "flamenco");
+}
+
+// A chord the player spread (onsets 10-15 ticks apart) keeps a spread, on the
+// beat and off it, and so does a 2-note chord a few ticks apart.
+TEST(ScriptGuitar, APlayedStrumStaysSpread) {
+    struct Spread {
+        DWORD start;
+        DWORD step;
+        std::vector<int> keys;
+    };
+    const Spread spreads[] = {{960, 12, {40, 47, 52, 56, 59, 64}}, {1680, 10, {64, 59, 56, 52}},
+                              {2400, 15, {45, 52, 57, 61}},        {3360, 11, {48, 55, 60}}};
+    std::vector<InNote> notes;
+    for (const Spread& s : spreads)
+        for (size_t i = 0; i < s.keys.size(); ++i)
+            notes.push_back({s.start + s.step * DWORD(i), s.keys[i], 90, 400 - s.step * DWORD(i)});
+    notes.push_back({4320, 50, 90, 300});
+    notes.push_back({4326, 57, 90, 294});
+    const Bytes song = NoteSong(notes);
+    const int rows = EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
+        EXPECT_TRUE(NoSameKeyOverlap(run));
+        for (const Spread& s : spreads) {
+            std::set<DWORD> onsets;
+            for (size_t i = 0; i < s.keys.size(); ++i) {
+                const HarnessNote* n = OutputOf(run, s.start + s.step * DWORD(i), s.keys[i]);
+                ASSERT_TRUE(n) << s.start << " " << s.keys[i];
+                onsets.insert(n->out.start);
+            }
+            EXPECT_EQ(onsets.size(), s.keys.size()) << s.start;
+            EXPECT_GE(*onsets.rbegin() - *onsets.begin(), OutTicks(run, s.step * DWORD(s.keys.size() - 1) / 2)) << s.start;
+        }
+        const HarnessNote* low = OutputOf(run, 4320, 50);
+        const HarnessNote* high = OutputOf(run, 4326, 57);
+        ASSERT_TRUE(low && high);
+        EXPECT_LT(low->out.start, high->out.start);
+    });
+    EXPECT_EQ(rows, 29);
+}
+
+// No two notes of one key overlap after the stages that move or create notes:
+// a note struck inside a held note of its key ends the held note there;
+// a strum rest and the strum before the next chord, or a ghost pick and a fret
+// noise in one rest, never fall on one key together.
+TEST(ScriptGuitar, NoKeyIsStruckOverItself) {
+    const struct {
+        const char* name;
+        std::vector<InNote> notes;
+        DWORD earlier, later;  // the starts of a note pair of one key that must abut (0: none)
+        int key;
+    } songs[] = {
+        {"a key struck inside a held note of its key", {{480, 57, 90, 520}, {960, 52, 90, 400}, {968, 57, 90, 400}}, 480, 968, 57},
+        {"a played strum after its top key",
+         {{480, 57, 90, 505}, {960, 48, 90, 400}, {970, 52, 90, 390}, {980, 55, 90, 380}, {990, 57, 90, 370}}, 0, 0, 0},
+        {"a strum rest before a down stroke",
+         {{480, 45, 90, 470}, {480, 52, 90, 470}, {480, 57, 90, 470}, {1200, 45, 90, 240}, {1200, 52, 90, 240}, {1200, 57, 90, 240}},
+         0, 0, 0},
+        {"a ghost pick and a fret noise", {{1920, 60, 90, 200}, {2260, 72, 90, 300}, {2880, 64, 90, 300}}, 0, 0, 0},
+    };
+    for (const auto& s : songs) {
+        SCOPED_TRACE(s.name);
+        const Bytes song = NoteSong(s.notes);
+        EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
+            EXPECT_TRUE(NoSameKeyOverlap(run));
+            if (!s.earlier) return;
+            const HarnessNote* a = OutputOf(run, s.earlier, s.key);
+            const HarnessNote* b = OutputOf(run, s.later, s.key);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->out.start + a->out.length, b->out.start);
+        });
+    }
+}
+namespace {
+
+// The judge of a guitar run: the notes the run deleted (keys from 96 off a
+// high run, a seventh string, a second note of one key on one tick) or tied
+// into a slide note by rule need not be heard.
+scriptjudge::Options GuitarJudge(const scriptharness::Run& run) {
+    std::set<std::pair<DWORD, int>> byRule;
+    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+        const auto& marks = run.droppedExpressions[i];
+        if (std::any_of(marks.begin(), marks.end(),
+                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
+            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    }
+    scriptjudge::Options o;
+    // A stroke strikes its last string less than 80 ticks late.
+    o.lateTicks = 80;
+    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
+    const long shift = run.shift;
+    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
+        return byRule.count({DWORD(n.start * out / in + shift), n.key}) != 0;
+    };
+    return o;
+}
+
+}  // namespace
+
+// The amp guitar's bends move every note of the channel: a held note before a
+// played chord is not bent into the chord's first string (the chord would
+// sound a fourth low), a gesture's bend is back at centre when the next note
+// of a legato line starts, a melody over a held chord is not bent; a clean
+// single-note line still bends.
+TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
+    const struct {
+        const char* name;
+        std::vector<InNote> notes;
+        bool bends;
+    } songs[] = {
+        {"a held note and a played chord", {{0, 45, 90, 960}, {960, 40, 90, 480}, {963, 52, 90, 477}, {966, 59, 90, 474}}, false},
+        {"a legato line, each note into the next",
+         {{0, 60, 90, 255}, {240, 62, 90, 255}, {480, 64, 90, 255}, {720, 65, 90, 255}, {960, 67, 90, 255},
+          {1200, 65, 90, 255}, {1440, 64, 90, 255}, {1680, 62, 90, 255}, {1920, 60, 90, 255}, {2160, 55, 90, 480},
+          {2400, 48, 90, 480}, {2400, 52, 90, 480}},
+         false},
+        {"a melody over a held chord",
+         {{0, 48, 70, 1920}, {0, 55, 70, 1920}, {480, 67, 90, 480}, {960, 69, 90, 480}, {1440, 67, 90, 480}}, false},
+        {"a single-note line", {{0, 60, 90, 480}, {480, 62, 90, 480}, {1920, 55, 90, 480}}, true},
+    };
+    for (const auto& s : songs) {
+        SCOPED_TRACE(s.name);
+        for (const Draw& draw : kDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = Convert(NoteSong(s.notes), "05", draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
+            const bool bent = std::any_of(run.notes.begin(), run.notes.end(), [](const HarnessNote& n) {
+                return n.Has("CArticExpPitchGtrBend") || n.Has("CArticExpPitchGtrSlide") || n.Has("CArticExpArraySlurPb");
+            });
+            EXPECT_EQ(bent, s.bends);
+        }
+    }
+}
+
+// Every guitar script under three seeds and both forced draws, over the songs
+// built here: the engine's error list stays empty, and the judge hears every
+// note, no new same-key overlap, every played spread kept.
+TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheBuiltSongs) {
+    const std::vector<std::pair<const char*, std::vector<InNote>>> songs = {
+        {"main", MainNotes()},
+        {"spread chords",
+         {{960, 40, 90, 400}, {972, 47, 90, 388}, {984, 52, 90, 376}, {996, 56, 90, 364}, {1680, 64, 90, 400},
+          {1690, 59, 90, 390}, {1700, 56, 90, 380}, {1710, 52, 90, 370}}},
+        {"a held note and a played chord", {{0, 45, 90, 960}, {960, 40, 90, 480}, {963, 52, 90, 477}, {966, 59, 90, 474}}},
+        {"a strum after its top key",
+         {{480, 57, 90, 505}, {960, 48, 90, 400}, {970, 52, 90, 390}, {980, 55, 90, 380}, {990, 57, 90, 370}}},
+        {"a legato line", Legato(0, {60, 62, 64, 65, 67, 65, 64, 62, 60, 59, 60})},
+    };
+    for (const auto& [name, notes] : songs) {
+        SCOPED_TRACE(name);
+        const Bytes song = NoteSong(notes);
+        EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
+            EXPECT_TRUE(NoEngineError(run));
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
+        });
+    }
+}
+
+// The same over every channel of the corpus songs. (A block chord's third
+// string carries the stroke order 2 in the slot a slide run counts its steps
+// in; the slide tie took it for a run's third note and asked for the notes from
+// tick -1: 166 errors for "01" on TheEntertainer.mid.)
+TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheCorpusSongs) {
+    for (const GuitarRow& row : GuitarRows()) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : kCorpusSongs) {
+            const Bytes song = phrasorcoretest::Song(name);
+            for (int ch : phrasorcoretest::ChannelsWithNotes(phrasorcoretest::ReadSmf(song))) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
+                const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(NoEngineError(run));
+                EXPECT_TRUE(scriptjudge::Judge(run, ch, GuitarJudge(run)));
+            }
+        }
+    }
 }

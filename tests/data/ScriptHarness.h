@@ -146,6 +146,7 @@ struct Run {
     // output note (a tie or a deletion accounts for it), and the notes the run's
     // creation expressions add.
     std::vector<std::vector<std::string>> droppedExpressions;
+    std::vector<Note> droppedInput;  // those input notes (output ticks), in the same order
     int createdNotes = 0;
     // The channels besides the part's own that hold output notes and held no
     // note in the input: those the split per string gave the part's strings.
@@ -292,6 +293,7 @@ inline void PairNotes(Run& run, int channel, CArticProc* proc) {
         if (std::find(mark.expressions.begin(), mark.expressions.end(), "CArticExpDel") != mark.expressions.end()) {
             ++run.droppedNotes;
             run.droppedExpressions.push_back(mark.expressions);
+            run.droppedInput.push_back(InOutputTicks(e, division, run.shift));
             continue;
         }
         const Note in = InOutputTicks(e, division, run.shift);
@@ -313,6 +315,7 @@ inline void PairNotes(Run& run, int channel, CArticProc* proc) {
         if (found == out.size()) {
             ++run.droppedNotes;
             run.droppedExpressions.push_back(mark.expressions);
+            run.droppedInput.push_back(in);
             continue;
         }
         taken[found] = true;

@@ -1,0 +1,90 @@
+// No same-key overlap in a converted bass part: a re-struck note that a stage
+// moves onto the end of the note of its key before it (the groove pulls an
+// onset a few ticks early) ends the earlier note where the later starts, under
+// every bass script, three seeds and both forced draws.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "platform/Random.h"
+#include "tests/SmfBuild.h"
+
+namespace samekeytest {
+
+using phrasorcoretest::Bytes;
+
+struct KeyNote {
+    DWORD start;
+    int key;
+    DWORD length;
+};
+
+// The notes (480 a quarter) on channel 0, velocity 90; a note-off before a note-on of one tick.
+Bytes KeySong(const std::vector<KeyNote>& notes) {
+    std::vector<smfbuild::TimedEvent> events;
+    for (const KeyNote& n : notes) {
+        events.push_back({n.start, 2, {0x90, BYTE(n.key), 90}});
+        events.push_back({n.start + n.length, 1, {0x80, BYTE(n.key), 64}});
+    }
+    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+}
+
+struct KeyDraw {
+    const char* name;
+    uint32_t seed;
+    int forced;  // -1: seeded draws
+};
+const KeyDraw kKeyDraws[] = {{"seed 1", 1, -1}, {"seed 2", 2, -1}, {"seed 3", 3, -1}, {"draw 0", 1, 0}, {"draw 32767", 1, 32767}};
+
+struct KeyForcedDraw {
+    explicit KeyForcedDraw(int value) {
+        if (value >= 0) SetRandomHook([value] { return value; });
+    }
+    ~KeyForcedDraw() { SetRandomHook(nullptr); }
+};
+
+}  // namespace samekeytest
+
+namespace {
+
+using namespace samekeytest;
+
+TEST(ScriptSameKey, NoBassScriptStrikesAKeyOverItself) {
+    const struct {
+        const char* name;
+        std::vector<KeyNote> notes;
+    } songs[] = {
+        // 33 re-struck 8 ticks after the beat: the groove pulls it onto the beat,
+        // inside the 33 before it (which ends 5 ticks after the beat).
+        {"a re-strike pulled onto the beat", {{0, 33, 485}, {488, 33, 230}, {960, 36, 240}, {1200, 38, 240}, {1448, 38, 200}}},
+        // a long note and a re-strike of its key that the groove pulls 8 ticks into it
+        {"a re-strike pulled into a long note", {{1920, 40, 1205}, {3128, 40, 400}, {3840, 43, 240}}},
+    };
+    const std::vector<std::vector<std::string>> rows = ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"});
+    ASSERT_EQ(rows.size(), 46u);
+    for (const auto& s : songs) {
+        SCOPED_TRACE(s.name);
+        const Bytes song = KeySong(s.notes);
+        for (const std::vector<std::string>& row : rows) {
+            SCOPED_TRACE(row[0]);
+            for (const KeyDraw& draw : kKeyDraws) {
+                SCOPED_TRACE(draw.name);
+                scriptharness::Target target;
+                target.ticks = 240;
+                const KeyForcedDraw forced(draw.forced);
+                const scriptharness::Run run =
+                    scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(row[0].c_str()), target, draw.seed);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(scriptjudge::NoNewOverlaps(run, 0));
+                EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+            }
+        }
+    }
+}
+
+}  // namespace
