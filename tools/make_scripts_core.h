@@ -272,6 +272,71 @@ private:
         return true;
     }
 
+    // The directives: the words that open a {{...}} and whether a text
+    // follows them ("IF cond", "ELSE"). Alone on its line, a directive takes
+    // the line with it.
+    enum class Directive { None, If, Else, End, Set, Include };
+    static Directive DirectiveOf(const std::string& inner, std::string& argument) {
+        static const struct {
+            Directive directive;
+            const char* word;
+            bool takesText;
+        } kDirectives[] = {{Directive::If, "IF", true},
+                           {Directive::Else, "ELSE", false},
+                           {Directive::End, "END", false},
+                           {Directive::Set, "SET", true},
+                           {Directive::Include, "INCLUDE", true}};
+        for (const auto& d : kDirectives) {
+            const std::string word = d.word;
+            if (!d.takesText && inner == word) return d.directive;
+            if (d.takesText && inner.rfind(word + " ", 0) == 0) {
+                argument = Trim(inner.substr(word.size() + 1));
+                return d.directive;
+            }
+        }
+        return Directive::None;
+    }
+
+    // "name k=v ...": the fragment and the values it is given.
+    bool IncludeArguments(const std::string& where, const std::string& inner, const std::string& text,
+                          std::string& name, std::map<std::string, std::string>& arguments) {
+        std::istringstream items(text);
+        items >> name;
+        if (!IsKey(name)) return Fail(where, "bad INCLUDE \"" + inner + "\"");
+        for (std::string item; items >> item;) {
+            const size_t eq = item.find('=');
+            const std::string key = item.substr(0, eq);
+            if (eq == std::string::npos || !IsKey(key) || IsBuiltin(key) || eq + 1 == item.size())
+                return Fail(where, "bad INCLUDE argument \"" + item + "\"");
+            if (!arguments.emplace(key, item.substr(eq + 1)).second)
+                return Fail(where, "INCLUDE argument " + key + " given twice");
+        }
+        return true;
+    }
+
+    // The fragment expanded with its arguments in force; afterwards each
+    // argument's key takes back the value it had before (or none).
+    bool ExpandInclude(const std::string& name, const std::map<std::string, std::string>& arguments, bool emit,
+                       int depth, std::string& out) {
+        std::map<std::string, std::string> before;
+        std::set<std::string> unset;
+        for (const auto& a : arguments) {
+            defined_.insert(a.first);
+            if (!emit) continue;
+            const auto found = context_->values.find(a.first);
+            if (found == context_->values.end()) {
+                unset.insert(a.first);
+            } else {
+                before.insert(*found);
+            }
+            context_->values[a.first] = a.second;
+        }
+        const bool done = ExpandFile("fragments/" + name + ".rul", emit, depth + 1, out);
+        for (const auto& b : before) context_->values[b.first] = b.second;
+        for (const std::string& key : unset) context_->values.erase(key);
+        return done;
+    }
+
     // Expands one file into out (only while emit is true: the branches not
     // taken are still read through for their balance and their switches).
     bool ExpandFile(const std::string& file, bool emit, int depth, std::string& out) {
@@ -279,7 +344,8 @@ private:
         std::string text;
         if (!read_(file, text)) return Fail(file, "cannot read the template");
         struct Branch {
-            bool outer, taken, sawElse;
+            bool outer, taken;
+            size_t ifLine, elseLine;  // elseLine 0: no ELSE yet
         };
         std::vector<Branch> branches;
         bool active = emit;
@@ -291,16 +357,17 @@ private:
                 break;
             }
             const size_t close = text.find("}}", open + 2);
-            const std::string where = file + " line " + std::to_string(1 + std::count(text.begin(), text.begin() + open, '\n'));
+            const size_t line = 1 + std::count(text.begin(), text.begin() + open, '\n');
+            const std::string where = file + " line " + std::to_string(line);
             if (close == std::string::npos) return Fail(where, "\"{{\" without \"}}\"");
             const std::string inner = Trim(text.substr(open + 2, close - open - 2));
             size_t next = close + 2;
+            std::string argument;
+            const Directive directive = DirectiveOf(inner, argument);
             // A directive alone on its line takes the line with it.
             const size_t lineStart = text.rfind('\n', open) == std::string::npos ? 0 : text.rfind('\n', open) + 1;
-            const bool directive = inner.rfind("IF ", 0) == 0 || inner == "ELSE" || inner == "END" ||
-                                   inner.rfind("SET ", 0) == 0 || inner.rfind("INCLUDE ", 0) == 0;
             size_t textEnd = open;
-            if (directive && Trim(text.substr(lineStart, open - lineStart)).empty()) {
+            if (directive != Directive::None && Trim(text.substr(lineStart, open - lineStart)).empty()) {
                 const size_t lineEnd = text.find('\n', next);
                 const std::string tail = text.substr(next, lineEnd == std::string::npos ? std::string::npos : lineEnd - next);
                 if (tail.find_first_not_of(" \t\r") == std::string::npos) {
@@ -310,36 +377,51 @@ private:
             }
             if (active) out.append(text, p, textEnd - p);
             p = next;
-            if (inner.rfind("IF ", 0) == 0) {
+            switch (directive) {
+            case Directive::If: {
                 bool holds = false;
-                if (!Condition(where, inner.substr(3), holds)) return false;
-                branches.push_back({active, holds, false});
+                if (!Condition(where, argument, holds)) return false;
+                branches.push_back({active, holds, line, 0});
                 active = active && holds;
-            } else if (inner == "ELSE") {
-                if (branches.empty() || branches.back().sawElse) return Fail(where, "ELSE without IF");
-                branches.back().sawElse = true;
+                break;
+            }
+            case Directive::Else:
+                if (branches.empty()) return Fail(where, "ELSE without IF");
+                if (branches.back().elseLine)
+                    return Fail(where, "a second ELSE (the IF of line " + std::to_string(branches.back().ifLine) +
+                                           " has its ELSE on line " + std::to_string(branches.back().elseLine) + ")");
+                branches.back().elseLine = line;
                 active = branches.back().outer && !branches.back().taken;
-            } else if (inner == "END") {
+                break;
+            case Directive::End:
                 if (branches.empty()) return Fail(where, "END without IF");
                 active = branches.back().outer;
                 branches.pop_back();
-            } else if (inner.rfind("SET ", 0) == 0) {
-                const std::string def = Trim(inner.substr(4));
-                const size_t eq = def.find('=');
-                const std::string key = eq == std::string::npos ? std::string() : Trim(def.substr(0, eq));
+                break;
+            case Directive::Set: {
+                const size_t eq = argument.find('=');
+                const std::string key = eq == std::string::npos ? std::string() : Trim(argument.substr(0, eq));
                 if (!IsKey(key) || IsBuiltin(key)) return Fail(where, "bad SET \"" + inner + "\"");
                 defined_.insert(key);
-                if (active) context_->values[key] = Trim(def.substr(eq + 1));
-            } else if (inner.rfind("INCLUDE ", 0) == 0) {
-                const std::string name = Trim(inner.substr(8));
-                if (!IsKey(name)) return Fail(where, "bad INCLUDE \"" + inner + "\"");
-                if (!ExpandFile("fragments/" + name + ".rul", active, depth + 1, out)) return false;
-            } else if (inner.rfind("NUM ", 0) == 0) {
-                const std::string name = Trim(inner.substr(4));
-                const auto n = numbers_.find(name);
-                if (n == numbers_.end()) return Fail(where, "set " + name + " has no number");
-                if (active) out += std::to_string(n->second);
-            } else {
+                if (active) context_->values[key] = Trim(argument.substr(eq + 1));
+                break;
+            }
+            case Directive::Include: {
+                std::string name;
+                std::map<std::string, std::string> arguments;
+                if (!IncludeArguments(where, inner, argument, name, arguments) ||
+                    !ExpandInclude(name, arguments, active, depth, out))
+                    return false;
+                break;
+            }
+            case Directive::None:
+                if (inner.rfind("NUM ", 0) == 0) {
+                    const std::string name = Trim(inner.substr(4));
+                    const auto n = numbers_.find(name);
+                    if (n == numbers_.end()) return Fail(where, "set " + name + " has no number");
+                    if (active) out += std::to_string(n->second);
+                    break;
+                }
                 if (!IsKey(inner)) return Fail(where, "bad placeholder \"{{" + inner + "}}\"");
                 if (!IsBuiltin(inner)) mentioned_.insert(inner);
                 const auto found = context_->values.find(inner);
@@ -347,9 +429,11 @@ private:
                     if (found == context_->values.end()) return Fail(where, "no value for {{" + inner + "}}");
                     out += found->second;
                 }
+                break;
             }
         }
-        if (!branches.empty()) return Fail(file, "IF without END");
+        if (!branches.empty())
+            return Fail(file + " line " + std::to_string(branches.back().ifLine), "IF without END");
         return true;
     }
 

@@ -144,4 +144,55 @@ TEST(MakeScriptsTest, SwitchesInBranchesNotTakenCount) {
     EXPECT_EQ(out["D"], "x\n");
 }
 
+// The new forms of the template language and the faults of its directives,
+// each with the line it names.
+TEST(MakeScriptsTest, IncludeArgumentsAndDirectiveFaults) {
+    struct Case {
+        const char* what;
+        std::string plain;                         // plain.rul
+        std::map<std::string, std::string> more;  // further files
+        const char* expected;                      // the script, or a part of the message
+    };
+    const Case cases[] = {
+        {"arguments end with the include",
+         "{{SET g=0}}{{INCLUDE grid g=1 mid=15}}{{INCLUDE grid g=2 mid=95}}{{g}}{{IF mid}}left{{END}}\n",
+         {{"fragments/grid.rul", "line {{g}} at {{mid}}\n"}},
+         "line 1 at 15\nline 2 at 95\n0\n"},
+        {"an argument wins over a switch, which holds again after", "{{INCLUDE grid g=7 mid=1}}{{g}}\n",
+         {{"fragments/grid.rul", "{{g}}/{{mid}} "}},
+         "7/1 5\n"},
+        {"a SET of an argument's key inside ends with it too", "{{INCLUDE setter g=3}}{{g}} {{other}}\n",
+         {{"fragments/setter.rul", "{{SET g=4}}{{SET other=6}}{{g}} "}},
+         "4 5 6\n"},
+        {"arguments reach nested includes", "{{INCLUDE outer g=2}}\n",
+         {{"fragments/outer.rul", "{{INCLUDE grid mid=3}}"}, {"fragments/grid.rul", "{{g}}{{mid}}"}},
+         "23"},
+        {"an include alone on its line takes the line", "a\n  {{INCLUDE grid g=1 mid=2}}  \nb\n",
+         {{"fragments/grid.rul", "{{g}}{{mid}}\n"}},
+         "a\n12\nb\n"},
+        {"an argument without a value", "\n{{INCLUDE grid g=}}\n", {}, "plain.rul line 2: bad INCLUDE argument \"g=\""},
+        {"an argument without \"=\"", "{{INCLUDE grid g}}\n", {}, "bad INCLUDE argument \"g\""},
+        {"a built-in as argument", "{{INCLUDE grid NAME=x}}\n", {}, "bad INCLUDE argument \"NAME=x\""},
+        {"an argument given twice", "{{INCLUDE grid mid=1 mid=2}}\n", {}, "INCLUDE argument mid given twice"},
+        {"an unclosed IF names its line", "a\n{{IF g}}\n{{IF mid}}x{{END}}\nb\n", {}, "plain.rul line 2: IF without END"},
+        {"an unclosed IF in a fragment", "{{INCLUDE open}}\n", {{"fragments/open.rul", "\n\n{{IF g}}x\n"}},
+         "fragments/open.rul line 3: IF without END"},
+        {"a second ELSE", "{{IF g}}\na\n{{ELSE}}\nb\n{{ELSE}}\nc\n{{END}}\n", {},
+         "plain.rul line 5: a second ELSE (the IF of line 1 has its ELSE on line 3)"},
+        {"an ELSE without IF", "x\n{{ELSE}}\n", {}, "plain.rul line 2: ELSE without IF"},
+    };
+    for (const Case& c : cases) {
+        MsFiles files = MsGeneratorFiles();
+        files["plain.rul"] = c.plain;
+        for (const auto& f : c.more) files[f.first] = f.second;
+        std::map<std::string, std::string> out;
+        const std::string error = MsGenerate(files, "C|plain|0|2|0|240|-|g=5\n", out);
+        if (error.empty()) {
+            EXPECT_EQ(out["C"], c.expected) << c.what;
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": \"" << error << "\"";
+        }
+    }
+}
+
 }  // namespace
