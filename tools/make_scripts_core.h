@@ -24,6 +24,19 @@ struct Script {
     std::string name, text;
 };
 
+// One velocity zone of an articulation set: the notes of `code` (at keys
+// keyLow..keyHigh) take velocities low..high.
+struct Zone {
+    int code = 0, low = 0, high = 0;
+    int keyLow = -1, keyHigh = -1;  // -1: every key
+};
+
+// An articulation set of a manifest row: "name=code:low-high[@keyLow-keyHigh],...".
+struct TuneSet {
+    std::string name;
+    std::vector<Zone> zones;
+};
+
 namespace detail {
 
 inline std::vector<std::string> Split(const std::string& text, char at) {
@@ -60,16 +73,6 @@ inline bool IsKey(const std::string& s) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
-
-struct Zone {
-    int code = 0, low = 0, high = 0;
-    int keyLow = -1, keyHigh = -1;  // -1: every key
-};
-
-struct TuneSet {
-    std::string name;
-    std::vector<Zone> zones;
-};
 
 inline bool ParseInt(const std::string& text, int& value) {
     const std::string t = Trim(text);
@@ -482,6 +485,55 @@ inline bool NumberSets(std::string& text, const std::map<std::string, int>& numb
 
 }  // namespace detail
 
+// One manifest row: "name|family|PbProc|TgMode|InstNum|grouping time|zones[|switches]"
+// (data/scripts/templates/README.md).
+struct ManifestRow {
+    std::string name, family, pbProc, tgMode, instNum, grouping;
+    std::vector<TuneSet> tunes;
+    std::map<std::string, std::string> switches;
+
+    // The articulation codes of the row's zones.
+    std::set<int> Codes() const {
+        std::set<int> codes;
+        for (const TuneSet& tune : tunes)
+            for (const Zone& z : tune.zones) codes.insert(z.code);
+        return codes;
+    }
+};
+
+// Parses one manifest row; false with error set when it is malformed.
+inline bool ParseManifestRow(const std::string& line, ManifestRow& row, std::string& error) {
+    using namespace detail;
+    const std::vector<std::string> f = Split(line, '|');
+    row = ManifestRow();
+    if ((f.size() != 7 && f.size() != 8) || !ParseZones(f[6], row.tunes)) {
+        error = "bad manifest row: " + line;
+        return false;
+    }
+    row.name = f[0];
+    row.family = f[1];
+    row.pbProc = f[2];
+    row.tgMode = f[3];
+    row.instNum = f[4];
+    row.grouping = f[5];
+    if (f.size() == 8 && !ParseSwitches(f[7], row.switches, error)) {
+        error = row.name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// The rows of a manifest text (empty lines and "#" comments skipped); false
+// with error set at the first malformed row.
+inline bool ParseManifest(const std::string& text, std::vector<ManifestRow>& rows, std::string& error) {
+    for (const std::string& line : detail::Rows(text)) {
+        ManifestRow row;
+        if (!ParseManifestRow(line, row, error)) return false;
+        rows.push_back(row);
+    }
+    return true;
+}
+
 // Tune sets (VEXA_tune_) are numbered from this range only; no other set takes
 // a number in it.
 constexpr int kFirstTuneNumber = 283, kLastTuneNumber = 376;
@@ -495,12 +547,28 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
     if (!read("families.txt", familiesText)) return "cannot read templates/families.txt";
     if (!read("tune_sets.txt", tuneText)) return "cannot read templates/tune_sets.txt";
     if (!read("set_numbers.txt", setText)) return "cannot read templates/set_numbers.txt";
+    std::string codeText;
+    if (!read("code_switches.txt", codeText)) return "cannot read templates/code_switches.txt";
     std::map<std::string, std::string> families;
     for (const std::string& row : Rows(familiesText)) {
         std::istringstream f(row);
         std::string family, file, rest;
         if (!(f >> family >> file) || (f >> rest) || !families.emplace(family, file).second)
             return "families.txt: bad row \"" + row + "\"";
+    }
+    // The switches of a template whose values are articulation codes.
+    std::map<std::string, std::set<std::string>> codeSwitches;
+    for (const std::string& row : Rows(codeText)) {
+        std::istringstream f(row);
+        std::string file;
+        f >> file;
+        std::set<std::string>& keys = codeSwitches[file];
+        bool known = false;
+        for (const auto& family : families) known = known || family.second == file;
+        if (!known || !keys.empty()) return "code_switches.txt: bad row \"" + row + "\"";
+        for (std::string key; f >> key;)
+            if (!IsKey(key) || !keys.insert(key).second) return "code_switches.txt: bad row \"" + row + "\"";
+        if (keys.empty()) return "code_switches.txt: bad row \"" + row + "\"";
     }
     std::map<std::string, int> tuneNumbers, numbers;
     if (!ReadNumbers(tuneText, "tune_sets.txt", "VEXA_tune_", tuneNumbers, error) ||
@@ -519,40 +587,46 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
         std::set<std::string> given, mentioned, defined;
     };
     std::map<std::string, Use> uses;  // by template file
-    for (const std::string& line : Rows(manifest)) {
-        const std::vector<std::string> f = Split(line, '|');
-        std::vector<TuneSet> tunes;
+    std::vector<ManifestRow> rows;
+    if (!ParseManifest(manifest, rows, error)) return error;
+    for (const ManifestRow& row : rows) {
+        const std::string& name = row.name;
         Context context;
-        if ((f.size() != 7 && f.size() != 8) || !ParseZones(f[6], tunes)) return "bad manifest row: " + line;
-        const std::string name = f[0];
-        if (f.size() == 8 && !ParseSwitches(f[7], context.values, error)) return name + ": " + error;
-        const auto family = families.find(f[1]);
-        if (family == families.end()) return name + ": family " + f[1] + " has no template in families.txt";
+        context.values = row.switches;
+        const auto family = families.find(row.family);
+        if (family == families.end()) return name + ": family " + row.family + " has no template in families.txt";
+        const auto codeKeys = codeSwitches.find(family->second);
+        if (codeKeys != codeSwitches.end()) {
+            const std::set<int> codes = row.Codes();
+            for (const std::string& key : codeKeys->second) {
+                const auto s = row.switches.find(key);
+                int code = 0;
+                if (s != row.switches.end() && !(ParseInt(s->second, code) && codes.count(code)))
+                    return name + ": code switch " + key + "=" + s->second + " names no code of the row's zones";
+            }
+        }
         Use& use = uses[family->second];
         for (const auto& s : context.values) use.given.insert(s.first);
-        const std::set<std::string> given = [&] {
-            std::set<std::string> keys;
-            for (const auto& s : context.values) keys.insert(s.first);
-            return keys;
-        }();
         std::string displayName;
         if (!display(name, displayName)) return "no target row runs " + name;
         std::string tuneSets;
-        for (const TuneSet& tune : tunes) {
+        for (const TuneSet& tune : row.tunes) {
             if (!tuneNumbers.count("VEXA_tune_" + tune.name))
                 return name + ": VEXA_tune_" + tune.name + " has no number in tune_sets.txt";
             tuneSets += TuneSetText(tune);
         }
-        const std::string builtins[][2] = {{"NAME", name},    {"DISPLAY", displayName}, {"PBPROC", f[2]},
-                                           {"TGMODE", f[3]},  {"INSTNUM", f[4]},        {"GRPTIME", f[5]},
+        const std::string builtins[][2] = {{"NAME", name},          {"DISPLAY", displayName}, {"PBPROC", row.pbProc},
+                                           {"TGMODE", row.tgMode},  {"INSTNUM", row.instNum}, {"GRPTIME", row.grouping},
                                            {"TUNE_SETS", tuneSets}};
         for (const auto& b : builtins) context.values[b[0]] = b[1];
         Expander expander(read, numbers);
         std::string text;
         if (!expander.Expand(family->second, context, text, error)) return name + ": " + error;
         if (!NumberSets(text, numbers, error)) return name + ": " + error;
-        for (const std::string& key : given)
+        for (const auto& given : row.switches) {
+            const std::string& key = given.first;
             if (!expander.Mentioned().count(key)) return name + ": unknown switch " + key + " (" + family->second + " never reads it)";
+        }
         use.mentioned.insert(expander.Mentioned().begin(), expander.Mentioned().end());
         use.defined.insert(expander.Defined().begin(), expander.Defined().end());
         scripts.push_back({name, text});

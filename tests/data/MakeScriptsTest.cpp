@@ -19,6 +19,7 @@ MsFiles MsGeneratorFiles() {
         {"families.txt", "# family template\nfam fam.rul\nplain plain.rul\n"},
         {"tune_sets.txt", "N 283\n"},
         {"set_numbers.txt", "Head 114\nStage 20\nLoud 21\nLast 126\n"},
+        {"code_switches.txt", "# template code switches\nplain.rul hit\n"},
         {"plain.rul", "; {{DISPLAY}}\n"},
         {"fragments/head.rul", "; {{NAME}} {{PBPROC}}/{{TGMODE}}/{{INSTNUM}}\n#set:\n#name:Head\n#prob:{{GRPTIME}}\n"},
         {"fam.rul",
@@ -121,6 +122,12 @@ TEST(MakeScriptsTest, FaultsInTheInputsStopIt) {
         {"a missing fragment", good, {{"plain.rul", "{{INCLUDE gone}}\n"}}, "cannot read"},
         {"a switch given twice", "A|fam|1|2|3|240|-|loud=1 loud=2 codes=a\n", {}, "given twice"},
         {"a row of six columns", "A|fam|1|2|3|240\n", {}, "bad manifest row"},
+        {"a code switch naming no code of the row's zones", "D|plain|0|2|3|240|N=0:1-60,4:61-127|hit=5\n",
+         {{"plain.rul", "{{hit}}\n"}}, "D: code switch hit=5 names no code of the row's zones"},
+        {"a code switch that is no number", "D|plain|0|2|3|240|N=0:1-127|hit\n", {{"plain.rul", "{{hit}}\n"}},
+         "code switch hit=1 names no code"},
+        {"a code switch file naming no template", good, {{"code_switches.txt", "other.rul hit\n"}},
+         "code_switches.txt: bad row"},
     };
     for (const Case& c : cases) {
         MsFiles files = MsGeneratorFiles();
@@ -142,6 +149,16 @@ TEST(MakeScriptsTest, SwitchesInBranchesNotTakenCount) {
     EXPECT_EQ(MsGenerate(files, "C|plain|0|2|0|240|-|never=0\nD|plain|0|2|0|240|-|inner=5\n", out), "");
     EXPECT_EQ(out["C"], "x\n");
     EXPECT_EQ(out["D"], "x\n");
+}
+
+// A code switch naming one of the row's codes, in any of its sets, passes.
+TEST(MakeScriptsTest, CodeSwitchesNameCodesOfTheirRow) {
+    MsFiles files = MsGeneratorFiles();
+    files["plain.rul"] = "{{hit}}\n";
+    files["tune_sets.txt"] = "N 283\nM 284\n";
+    std::map<std::string, std::string> out;
+    EXPECT_EQ(MsGenerate(files, "C|plain|0|2|0|240|N=0:1-60 M=2:61-90,4:91-127|hit=4\n", out), "");
+    EXPECT_EQ(out["C"], "4\n");
 }
 
 // The new forms of the template language and the faults of its directives,
