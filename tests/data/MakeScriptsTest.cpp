@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,41 @@ TEST(MakeScriptsTest, SwitchesInBranchesNotTakenCount) {
     EXPECT_EQ(MsGenerate(files, "C|plain|0|2|0|240|-|never=0\nD|plain|0|2|0|240|-|inner=5\n", out), "");
     EXPECT_EQ(out["C"], "x\n");
     EXPECT_EQ(out["D"], "x\n");
+}
+
+// The row parser the tests share with the generator: every zone of a set
+// entry, key ranges, switches with their values, and the faults it names.
+TEST(MakeScriptsTest, ManifestRowsParseWhole) {
+    makescripts::ManifestRow row;
+    std::string error;
+    ASSERT_TRUE(makescripts::ParseManifestRow(
+        "8_0_21|elBass|0|2|3|120|Fall=5:111-120,6:101-110 Low=2:1-60@28-47|joined=6 slides", row, error))
+        << error;
+    EXPECT_EQ(row.name, "8_0_21");
+    EXPECT_EQ(row.family, "elBass");
+    EXPECT_EQ(row.grouping, "120");
+    ASSERT_EQ(row.tunes.size(), 2u);
+    ASSERT_EQ(row.tunes[0].zones.size(), 2u);
+    EXPECT_EQ(row.tunes[0].zones[1].code, 6);
+    EXPECT_EQ(row.tunes[0].zones[1].low, 101);
+    EXPECT_EQ(row.tunes[0].zones[1].keyLow, -1);
+    EXPECT_EQ(row.tunes[1].zones[0].keyLow, 28);
+    EXPECT_EQ(row.tunes[1].zones[0].keyHigh, 47);
+    EXPECT_EQ(row.Codes(), (std::set<int>{2, 5, 6}));
+    EXPECT_EQ(row.switches, (std::map<std::string, std::string>{{"joined", "6"}, {"slides", "1"}}));
+
+    struct Bad {
+        const char* line;
+        const char* message;
+    };
+    const Bad bad[] = {{"A|fam|0|2|3|120|Fall=5:111-120,6", "bad manifest row"},
+                       {"A|fam|0|2|3|120|Fall=5:120-111", "bad manifest row"},
+                       {"A|fam|0|2|3|120|-|a=1 a=2", "A: switch a given twice"},
+                       {"A|fam|0|2|3|120|-|a= b", "A: bad switch \"a=\""}};
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(makescripts::ParseManifestRow(b.line, row, error)) << b.line;
+        EXPECT_NE(error.find(b.message), std::string::npos) << b.line << ": \"" << error << "\"";
+    }
 }
 
 // A code switch naming one of the row's codes, in any of its sets, passes.
