@@ -24,6 +24,19 @@ struct Script {
     std::string name, text;
 };
 
+// One velocity zone of an articulation set: the notes of `code` (at keys
+// keyLow..keyHigh) take velocities low..high.
+struct Zone {
+    int code = 0, low = 0, high = 0;
+    int keyLow = -1, keyHigh = -1;  // -1: every key
+};
+
+// An articulation set of a manifest row: "name=code:low-high[@keyLow-keyHigh],...".
+struct TuneSet {
+    std::string name;
+    std::vector<Zone> zones;
+};
+
 namespace detail {
 
 inline std::vector<std::string> Split(const std::string& text, char at) {
@@ -60,16 +73,6 @@ inline bool IsKey(const std::string& s) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
-
-struct Zone {
-    int code = 0, low = 0, high = 0;
-    int keyLow = -1, keyHigh = -1;  // -1: every key
-};
-
-struct TuneSet {
-    std::string name;
-    std::vector<Zone> zones;
-};
 
 inline bool ParseInt(const std::string& text, int& value) {
     const std::string t = Trim(text);
@@ -272,6 +275,71 @@ private:
         return true;
     }
 
+    // The directives: the words that open a {{...}} and whether a text
+    // follows them ("IF cond", "ELSE"). Alone on its line, a directive takes
+    // the line with it.
+    enum class Directive { None, If, Else, End, Set, Include };
+    static Directive DirectiveOf(const std::string& inner, std::string& argument) {
+        static const struct {
+            Directive directive;
+            const char* word;
+            bool takesText;
+        } kDirectives[] = {{Directive::If, "IF", true},
+                           {Directive::Else, "ELSE", false},
+                           {Directive::End, "END", false},
+                           {Directive::Set, "SET", true},
+                           {Directive::Include, "INCLUDE", true}};
+        for (const auto& d : kDirectives) {
+            const std::string word = d.word;
+            if (!d.takesText && inner == word) return d.directive;
+            if (d.takesText && inner.rfind(word + " ", 0) == 0) {
+                argument = Trim(inner.substr(word.size() + 1));
+                return d.directive;
+            }
+        }
+        return Directive::None;
+    }
+
+    // "name k=v ...": the fragment and the values it is given.
+    bool IncludeArguments(const std::string& where, const std::string& inner, const std::string& text,
+                          std::string& name, std::map<std::string, std::string>& arguments) {
+        std::istringstream items(text);
+        items >> name;
+        if (!IsKey(name)) return Fail(where, "bad INCLUDE \"" + inner + "\"");
+        for (std::string item; items >> item;) {
+            const size_t eq = item.find('=');
+            const std::string key = item.substr(0, eq);
+            if (eq == std::string::npos || !IsKey(key) || IsBuiltin(key) || eq + 1 == item.size())
+                return Fail(where, "bad INCLUDE argument \"" + item + "\"");
+            if (!arguments.emplace(key, item.substr(eq + 1)).second)
+                return Fail(where, "INCLUDE argument " + key + " given twice");
+        }
+        return true;
+    }
+
+    // The fragment expanded with its arguments in force; afterwards each
+    // argument's key takes back the value it had before (or none).
+    bool ExpandInclude(const std::string& name, const std::map<std::string, std::string>& arguments, bool emit,
+                       int depth, std::string& out) {
+        std::map<std::string, std::string> before;
+        std::set<std::string> unset;
+        for (const auto& a : arguments) {
+            defined_.insert(a.first);
+            if (!emit) continue;
+            const auto found = context_->values.find(a.first);
+            if (found == context_->values.end()) {
+                unset.insert(a.first);
+            } else {
+                before.insert(*found);
+            }
+            context_->values[a.first] = a.second;
+        }
+        const bool done = ExpandFile("fragments/" + name + ".rul", emit, depth + 1, out);
+        for (const auto& b : before) context_->values[b.first] = b.second;
+        for (const std::string& key : unset) context_->values.erase(key);
+        return done;
+    }
+
     // Expands one file into out (only while emit is true: the branches not
     // taken are still read through for their balance and their switches).
     bool ExpandFile(const std::string& file, bool emit, int depth, std::string& out) {
@@ -279,7 +347,8 @@ private:
         std::string text;
         if (!read_(file, text)) return Fail(file, "cannot read the template");
         struct Branch {
-            bool outer, taken, sawElse;
+            bool outer, taken;
+            size_t ifLine, elseLine;  // elseLine 0: no ELSE yet
         };
         std::vector<Branch> branches;
         bool active = emit;
@@ -291,16 +360,17 @@ private:
                 break;
             }
             const size_t close = text.find("}}", open + 2);
-            const std::string where = file + " line " + std::to_string(1 + std::count(text.begin(), text.begin() + open, '\n'));
+            const size_t line = 1 + std::count(text.begin(), text.begin() + open, '\n');
+            const std::string where = file + " line " + std::to_string(line);
             if (close == std::string::npos) return Fail(where, "\"{{\" without \"}}\"");
             const std::string inner = Trim(text.substr(open + 2, close - open - 2));
             size_t next = close + 2;
+            std::string argument;
+            const Directive directive = DirectiveOf(inner, argument);
             // A directive alone on its line takes the line with it.
             const size_t lineStart = text.rfind('\n', open) == std::string::npos ? 0 : text.rfind('\n', open) + 1;
-            const bool directive = inner.rfind("IF ", 0) == 0 || inner == "ELSE" || inner == "END" ||
-                                   inner.rfind("SET ", 0) == 0 || inner.rfind("INCLUDE ", 0) == 0;
             size_t textEnd = open;
-            if (directive && Trim(text.substr(lineStart, open - lineStart)).empty()) {
+            if (directive != Directive::None && Trim(text.substr(lineStart, open - lineStart)).empty()) {
                 const size_t lineEnd = text.find('\n', next);
                 const std::string tail = text.substr(next, lineEnd == std::string::npos ? std::string::npos : lineEnd - next);
                 if (tail.find_first_not_of(" \t\r") == std::string::npos) {
@@ -310,36 +380,51 @@ private:
             }
             if (active) out.append(text, p, textEnd - p);
             p = next;
-            if (inner.rfind("IF ", 0) == 0) {
+            switch (directive) {
+            case Directive::If: {
                 bool holds = false;
-                if (!Condition(where, inner.substr(3), holds)) return false;
-                branches.push_back({active, holds, false});
+                if (!Condition(where, argument, holds)) return false;
+                branches.push_back({active, holds, line, 0});
                 active = active && holds;
-            } else if (inner == "ELSE") {
-                if (branches.empty() || branches.back().sawElse) return Fail(where, "ELSE without IF");
-                branches.back().sawElse = true;
+                break;
+            }
+            case Directive::Else:
+                if (branches.empty()) return Fail(where, "ELSE without IF");
+                if (branches.back().elseLine)
+                    return Fail(where, "a second ELSE (the IF of line " + std::to_string(branches.back().ifLine) +
+                                           " has its ELSE on line " + std::to_string(branches.back().elseLine) + ")");
+                branches.back().elseLine = line;
                 active = branches.back().outer && !branches.back().taken;
-            } else if (inner == "END") {
+                break;
+            case Directive::End:
                 if (branches.empty()) return Fail(where, "END without IF");
                 active = branches.back().outer;
                 branches.pop_back();
-            } else if (inner.rfind("SET ", 0) == 0) {
-                const std::string def = Trim(inner.substr(4));
-                const size_t eq = def.find('=');
-                const std::string key = eq == std::string::npos ? std::string() : Trim(def.substr(0, eq));
+                break;
+            case Directive::Set: {
+                const size_t eq = argument.find('=');
+                const std::string key = eq == std::string::npos ? std::string() : Trim(argument.substr(0, eq));
                 if (!IsKey(key) || IsBuiltin(key)) return Fail(where, "bad SET \"" + inner + "\"");
                 defined_.insert(key);
-                if (active) context_->values[key] = Trim(def.substr(eq + 1));
-            } else if (inner.rfind("INCLUDE ", 0) == 0) {
-                const std::string name = Trim(inner.substr(8));
-                if (!IsKey(name)) return Fail(where, "bad INCLUDE \"" + inner + "\"");
-                if (!ExpandFile("fragments/" + name + ".rul", active, depth + 1, out)) return false;
-            } else if (inner.rfind("NUM ", 0) == 0) {
-                const std::string name = Trim(inner.substr(4));
-                const auto n = numbers_.find(name);
-                if (n == numbers_.end()) return Fail(where, "set " + name + " has no number");
-                if (active) out += std::to_string(n->second);
-            } else {
+                if (active) context_->values[key] = Trim(argument.substr(eq + 1));
+                break;
+            }
+            case Directive::Include: {
+                std::string name;
+                std::map<std::string, std::string> arguments;
+                if (!IncludeArguments(where, inner, argument, name, arguments) ||
+                    !ExpandInclude(name, arguments, active, depth, out))
+                    return false;
+                break;
+            }
+            case Directive::None:
+                if (inner.rfind("NUM ", 0) == 0) {
+                    const std::string name = Trim(inner.substr(4));
+                    const auto n = numbers_.find(name);
+                    if (n == numbers_.end()) return Fail(where, "set " + name + " has no number");
+                    if (active) out += std::to_string(n->second);
+                    break;
+                }
                 if (!IsKey(inner)) return Fail(where, "bad placeholder \"{{" + inner + "}}\"");
                 if (!IsBuiltin(inner)) mentioned_.insert(inner);
                 const auto found = context_->values.find(inner);
@@ -347,9 +432,11 @@ private:
                     if (found == context_->values.end()) return Fail(where, "no value for {{" + inner + "}}");
                     out += found->second;
                 }
+                break;
             }
         }
-        if (!branches.empty()) return Fail(file, "IF without END");
+        if (!branches.empty())
+            return Fail(file + " line " + std::to_string(branches.back().ifLine), "IF without END");
         return true;
     }
 
@@ -398,6 +485,55 @@ inline bool NumberSets(std::string& text, const std::map<std::string, int>& numb
 
 }  // namespace detail
 
+// One manifest row: "name|family|PbProc|TgMode|InstNum|grouping time|zones[|switches]"
+// (data/scripts/templates/README.md).
+struct ManifestRow {
+    std::string name, family, pbProc, tgMode, instNum, grouping;
+    std::vector<TuneSet> tunes;
+    std::map<std::string, std::string> switches;
+
+    // The articulation codes of the row's zones.
+    std::set<int> Codes() const {
+        std::set<int> codes;
+        for (const TuneSet& tune : tunes)
+            for (const Zone& z : tune.zones) codes.insert(z.code);
+        return codes;
+    }
+};
+
+// Parses one manifest row; false with error set when it is malformed.
+inline bool ParseManifestRow(const std::string& line, ManifestRow& row, std::string& error) {
+    using namespace detail;
+    const std::vector<std::string> f = Split(line, '|');
+    row = ManifestRow();
+    if ((f.size() != 7 && f.size() != 8) || !ParseZones(f[6], row.tunes)) {
+        error = "bad manifest row: " + line;
+        return false;
+    }
+    row.name = f[0];
+    row.family = f[1];
+    row.pbProc = f[2];
+    row.tgMode = f[3];
+    row.instNum = f[4];
+    row.grouping = f[5];
+    if (f.size() == 8 && !ParseSwitches(f[7], row.switches, error)) {
+        error = row.name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// The rows of a manifest text (empty lines and "#" comments skipped); false
+// with error set at the first malformed row.
+inline bool ParseManifest(const std::string& text, std::vector<ManifestRow>& rows, std::string& error) {
+    for (const std::string& line : detail::Rows(text)) {
+        ManifestRow row;
+        if (!ParseManifestRow(line, row, error)) return false;
+        rows.push_back(row);
+    }
+    return true;
+}
+
 // Tune sets (VEXA_tune_) are numbered from this range only; no other set takes
 // a number in it.
 constexpr int kFirstTuneNumber = 283, kLastTuneNumber = 376;
@@ -411,12 +547,28 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
     if (!read("families.txt", familiesText)) return "cannot read templates/families.txt";
     if (!read("tune_sets.txt", tuneText)) return "cannot read templates/tune_sets.txt";
     if (!read("set_numbers.txt", setText)) return "cannot read templates/set_numbers.txt";
+    std::string codeText;
+    if (!read("code_switches.txt", codeText)) return "cannot read templates/code_switches.txt";
     std::map<std::string, std::string> families;
     for (const std::string& row : Rows(familiesText)) {
         std::istringstream f(row);
         std::string family, file, rest;
         if (!(f >> family >> file) || (f >> rest) || !families.emplace(family, file).second)
             return "families.txt: bad row \"" + row + "\"";
+    }
+    // The switches of a template whose values are articulation codes.
+    std::map<std::string, std::set<std::string>> codeSwitches;
+    for (const std::string& row : Rows(codeText)) {
+        std::istringstream f(row);
+        std::string file;
+        f >> file;
+        std::set<std::string>& keys = codeSwitches[file];
+        bool known = false;
+        for (const auto& family : families) known = known || family.second == file;
+        if (!known || !keys.empty()) return "code_switches.txt: bad row \"" + row + "\"";
+        for (std::string key; f >> key;)
+            if (!IsKey(key) || !keys.insert(key).second) return "code_switches.txt: bad row \"" + row + "\"";
+        if (keys.empty()) return "code_switches.txt: bad row \"" + row + "\"";
     }
     std::map<std::string, int> tuneNumbers, numbers;
     if (!ReadNumbers(tuneText, "tune_sets.txt", "VEXA_tune_", tuneNumbers, error) ||
@@ -435,40 +587,46 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
         std::set<std::string> given, mentioned, defined;
     };
     std::map<std::string, Use> uses;  // by template file
-    for (const std::string& line : Rows(manifest)) {
-        const std::vector<std::string> f = Split(line, '|');
-        std::vector<TuneSet> tunes;
+    std::vector<ManifestRow> rows;
+    if (!ParseManifest(manifest, rows, error)) return error;
+    for (const ManifestRow& row : rows) {
+        const std::string& name = row.name;
         Context context;
-        if ((f.size() != 7 && f.size() != 8) || !ParseZones(f[6], tunes)) return "bad manifest row: " + line;
-        const std::string name = f[0];
-        if (f.size() == 8 && !ParseSwitches(f[7], context.values, error)) return name + ": " + error;
-        const auto family = families.find(f[1]);
-        if (family == families.end()) return name + ": family " + f[1] + " has no template in families.txt";
+        context.values = row.switches;
+        const auto family = families.find(row.family);
+        if (family == families.end()) return name + ": family " + row.family + " has no template in families.txt";
+        const auto codeKeys = codeSwitches.find(family->second);
+        if (codeKeys != codeSwitches.end()) {
+            const std::set<int> codes = row.Codes();
+            for (const std::string& key : codeKeys->second) {
+                const auto s = row.switches.find(key);
+                int code = 0;
+                if (s != row.switches.end() && !(ParseInt(s->second, code) && codes.count(code)))
+                    return name + ": code switch " + key + "=" + s->second + " names no code of the row's zones";
+            }
+        }
         Use& use = uses[family->second];
         for (const auto& s : context.values) use.given.insert(s.first);
-        const std::set<std::string> given = [&] {
-            std::set<std::string> keys;
-            for (const auto& s : context.values) keys.insert(s.first);
-            return keys;
-        }();
         std::string displayName;
         if (!display(name, displayName)) return "no target row runs " + name;
         std::string tuneSets;
-        for (const TuneSet& tune : tunes) {
+        for (const TuneSet& tune : row.tunes) {
             if (!tuneNumbers.count("VEXA_tune_" + tune.name))
                 return name + ": VEXA_tune_" + tune.name + " has no number in tune_sets.txt";
             tuneSets += TuneSetText(tune);
         }
-        const std::string builtins[][2] = {{"NAME", name},    {"DISPLAY", displayName}, {"PBPROC", f[2]},
-                                           {"TGMODE", f[3]},  {"INSTNUM", f[4]},        {"GRPTIME", f[5]},
+        const std::string builtins[][2] = {{"NAME", name},          {"DISPLAY", displayName}, {"PBPROC", row.pbProc},
+                                           {"TGMODE", row.tgMode},  {"INSTNUM", row.instNum}, {"GRPTIME", row.grouping},
                                            {"TUNE_SETS", tuneSets}};
         for (const auto& b : builtins) context.values[b[0]] = b[1];
         Expander expander(read, numbers);
         std::string text;
         if (!expander.Expand(family->second, context, text, error)) return name + ": " + error;
         if (!NumberSets(text, numbers, error)) return name + ": " + error;
-        for (const std::string& key : given)
+        for (const auto& given : row.switches) {
+            const std::string& key = given.first;
             if (!expander.Mentioned().count(key)) return name + ": unknown switch " + key + " (" + family->second + " never reads it)";
+        }
         use.mentioned.insert(expander.Mentioned().begin(), expander.Mentioned().end());
         use.defined.insert(expander.Defined().begin(), expander.Defined().end());
         scripts.push_back({name, text});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ MsFiles MsGeneratorFiles() {
         {"families.txt", "# family template\nfam fam.rul\nplain plain.rul\n"},
         {"tune_sets.txt", "N 283\n"},
         {"set_numbers.txt", "Head 114\nStage 20\nLoud 21\nLast 126\n"},
+        {"code_switches.txt", "# template code switches\nplain.rul hit\n"},
         {"plain.rul", "; {{DISPLAY}}\n"},
         {"fragments/head.rul", "; {{NAME}} {{PBPROC}}/{{TGMODE}}/{{INSTNUM}}\n#set:\n#name:Head\n#prob:{{GRPTIME}}\n"},
         {"fam.rul",
@@ -121,6 +123,12 @@ TEST(MakeScriptsTest, FaultsInTheInputsStopIt) {
         {"a missing fragment", good, {{"plain.rul", "{{INCLUDE gone}}\n"}}, "cannot read"},
         {"a switch given twice", "A|fam|1|2|3|240|-|loud=1 loud=2 codes=a\n", {}, "given twice"},
         {"a row of six columns", "A|fam|1|2|3|240\n", {}, "bad manifest row"},
+        {"a code switch naming no code of the row's zones", "D|plain|0|2|3|240|N=0:1-60,4:61-127|hit=5\n",
+         {{"plain.rul", "{{hit}}\n"}}, "D: code switch hit=5 names no code of the row's zones"},
+        {"a code switch that is no number", "D|plain|0|2|3|240|N=0:1-127|hit\n", {{"plain.rul", "{{hit}}\n"}},
+         "code switch hit=1 names no code"},
+        {"a code switch file naming no template", good, {{"code_switches.txt", "other.rul hit\n"}},
+         "code_switches.txt: bad row"},
     };
     for (const Case& c : cases) {
         MsFiles files = MsGeneratorFiles();
@@ -142,6 +150,102 @@ TEST(MakeScriptsTest, SwitchesInBranchesNotTakenCount) {
     EXPECT_EQ(MsGenerate(files, "C|plain|0|2|0|240|-|never=0\nD|plain|0|2|0|240|-|inner=5\n", out), "");
     EXPECT_EQ(out["C"], "x\n");
     EXPECT_EQ(out["D"], "x\n");
+}
+
+// The row parser the tests share with the generator: every zone of a set
+// entry, key ranges, switches with their values, and the faults it names.
+TEST(MakeScriptsTest, ManifestRowsParseWhole) {
+    makescripts::ManifestRow row;
+    std::string error;
+    ASSERT_TRUE(makescripts::ParseManifestRow(
+        "8_0_21|elBass|0|2|3|120|Fall=5:111-120,6:101-110 Low=2:1-60@28-47|joined=6 slides", row, error))
+        << error;
+    EXPECT_EQ(row.name, "8_0_21");
+    EXPECT_EQ(row.family, "elBass");
+    EXPECT_EQ(row.grouping, "120");
+    ASSERT_EQ(row.tunes.size(), 2u);
+    ASSERT_EQ(row.tunes[0].zones.size(), 2u);
+    EXPECT_EQ(row.tunes[0].zones[1].code, 6);
+    EXPECT_EQ(row.tunes[0].zones[1].low, 101);
+    EXPECT_EQ(row.tunes[0].zones[1].keyLow, -1);
+    EXPECT_EQ(row.tunes[1].zones[0].keyLow, 28);
+    EXPECT_EQ(row.tunes[1].zones[0].keyHigh, 47);
+    EXPECT_EQ(row.Codes(), (std::set<int>{2, 5, 6}));
+    EXPECT_EQ(row.switches, (std::map<std::string, std::string>{{"joined", "6"}, {"slides", "1"}}));
+
+    struct Bad {
+        const char* line;
+        const char* message;
+    };
+    const Bad bad[] = {{"A|fam|0|2|3|120|Fall=5:111-120,6", "bad manifest row"},
+                       {"A|fam|0|2|3|120|Fall=5:120-111", "bad manifest row"},
+                       {"A|fam|0|2|3|120|-|a=1 a=2", "A: switch a given twice"},
+                       {"A|fam|0|2|3|120|-|a= b", "A: bad switch \"a=\""}};
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(makescripts::ParseManifestRow(b.line, row, error)) << b.line;
+        EXPECT_NE(error.find(b.message), std::string::npos) << b.line << ": \"" << error << "\"";
+    }
+}
+
+// A code switch naming one of the row's codes, in any of its sets, passes.
+TEST(MakeScriptsTest, CodeSwitchesNameCodesOfTheirRow) {
+    MsFiles files = MsGeneratorFiles();
+    files["plain.rul"] = "{{hit}}\n";
+    files["tune_sets.txt"] = "N 283\nM 284\n";
+    std::map<std::string, std::string> out;
+    EXPECT_EQ(MsGenerate(files, "C|plain|0|2|0|240|N=0:1-60 M=2:61-90,4:91-127|hit=4\n", out), "");
+    EXPECT_EQ(out["C"], "4\n");
+}
+
+// The new forms of the template language and the faults of its directives,
+// each with the line it names.
+TEST(MakeScriptsTest, IncludeArgumentsAndDirectiveFaults) {
+    struct Case {
+        const char* what;
+        std::string plain;                         // plain.rul
+        std::map<std::string, std::string> more;  // further files
+        const char* expected;                      // the script, or a part of the message
+    };
+    const Case cases[] = {
+        {"arguments end with the include",
+         "{{SET g=0}}{{INCLUDE grid g=1 mid=15}}{{INCLUDE grid g=2 mid=95}}{{g}}{{IF mid}}left{{END}}\n",
+         {{"fragments/grid.rul", "line {{g}} at {{mid}}\n"}},
+         "line 1 at 15\nline 2 at 95\n0\n"},
+        {"an argument wins over a switch, which holds again after", "{{INCLUDE grid g=7 mid=1}}{{g}}\n",
+         {{"fragments/grid.rul", "{{g}}/{{mid}} "}},
+         "7/1 5\n"},
+        {"a SET of an argument's key inside ends with it too", "{{INCLUDE setter g=3}}{{g}} {{other}}\n",
+         {{"fragments/setter.rul", "{{SET g=4}}{{SET other=6}}{{g}} "}},
+         "4 5 6\n"},
+        {"arguments reach nested includes", "{{INCLUDE outer g=2}}\n",
+         {{"fragments/outer.rul", "{{INCLUDE grid mid=3}}"}, {"fragments/grid.rul", "{{g}}{{mid}}"}},
+         "23"},
+        {"an include alone on its line takes the line", "a\n  {{INCLUDE grid g=1 mid=2}}  \nb\n",
+         {{"fragments/grid.rul", "{{g}}{{mid}}\n"}},
+         "a\n12\nb\n"},
+        {"an argument without a value", "\n{{INCLUDE grid g=}}\n", {}, "plain.rul line 2: bad INCLUDE argument \"g=\""},
+        {"an argument without \"=\"", "{{INCLUDE grid g}}\n", {}, "bad INCLUDE argument \"g\""},
+        {"a built-in as argument", "{{INCLUDE grid NAME=x}}\n", {}, "bad INCLUDE argument \"NAME=x\""},
+        {"an argument given twice", "{{INCLUDE grid mid=1 mid=2}}\n", {}, "INCLUDE argument mid given twice"},
+        {"an unclosed IF names its line", "a\n{{IF g}}\n{{IF mid}}x{{END}}\nb\n", {}, "plain.rul line 2: IF without END"},
+        {"an unclosed IF in a fragment", "{{INCLUDE open}}\n", {{"fragments/open.rul", "\n\n{{IF g}}x\n"}},
+         "fragments/open.rul line 3: IF without END"},
+        {"a second ELSE", "{{IF g}}\na\n{{ELSE}}\nb\n{{ELSE}}\nc\n{{END}}\n", {},
+         "plain.rul line 5: a second ELSE (the IF of line 1 has its ELSE on line 3)"},
+        {"an ELSE without IF", "x\n{{ELSE}}\n", {}, "plain.rul line 2: ELSE without IF"},
+    };
+    for (const Case& c : cases) {
+        MsFiles files = MsGeneratorFiles();
+        files["plain.rul"] = c.plain;
+        for (const auto& f : c.more) files[f.first] = f.second;
+        std::map<std::string, std::string> out;
+        const std::string error = MsGenerate(files, "C|plain|0|2|0|240|-|g=5\n", out);
+        if (error.empty()) {
+            EXPECT_EQ(out["C"], c.expected) << c.what;
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": \"" << error << "\"";
+        }
+    }
 }
 
 }  // namespace

@@ -66,24 +66,14 @@ struct BassRow {
 
 std::vector<BassRow> BassRows() {
     std::vector<BassRow> rows;
-    for (const std::vector<std::string>& f : ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"})) {
+    for (const makescripts::ManifestRow& m : ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"})) {
         BassRow row;
-        row.name = f[0];
-        row.grouping = std::atoi(f[5].c_str());
-        std::stringstream zones(f[6]);
-        for (std::string z; zones >> z;) {
-            std::stringstream items(z.substr(z.find('=') + 1));
-            for (std::string item; std::getline(items, item, ',');) {
-                BassZone zone{0, 0, 0, 0, 127};
-                std::sscanf(item.c_str(), "%d:%d-%d@%d-%d", &zone.code, &zone.low, &zone.high, &zone.keyLow, &zone.keyHigh);
-                row.zones.push_back(zone);
-            }
-        }
-        std::stringstream switches(f.size() > 7 ? f[7] : std::string());
-        for (std::string s; switches >> s;) {
-            const size_t eq = s.find('=');
-            row.switches[s.substr(0, eq)] = eq == std::string::npos ? 1 : std::atoi(s.c_str() + eq + 1);
-        }
+        row.name = m.name;
+        row.grouping = std::atoi(m.grouping.c_str());
+        for (const makescripts::TuneSet& tune : m.tunes)
+            for (const makescripts::Zone& z : tune.zones)
+                row.zones.push_back({z.code, z.low, z.high, z.keyLow < 0 ? 0 : z.keyLow, z.keyLow < 0 ? 127 : z.keyHigh});
+        for (const auto& s : m.switches) row.switches[s.first] = std::atoi(s.second.c_str());
         rows.push_back(row);
     }
     return rows;

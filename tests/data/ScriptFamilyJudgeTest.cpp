@@ -94,13 +94,13 @@ TEST(ScriptFamilyJudge, TheAttackStepKeepsTheSongsExpression) {
     std::set<std::string> families;
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal", "nylon",
                                            "steel", "twelve", "clean", "amp", "otherGtr"})) {
-        const scriptharness::Script script = scriptharness::LibraryScript(row[0].c_str());
+        const scriptharness::Script script = scriptharness::LibraryScript(row.name.c_str());
         const int amount = ExpressionStepAmount(script);
         if (amount < 0) continue;
-        families.insert(row[1]);
+        families.insert(row.family);
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
-            const scriptharness::Run run = scriptharness::ConvertChannel(song, 0, script, JudgeTarget(row[1]), seed);
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(song, 0, script, JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::ExpressionFaults(run, 0, amount), "");
         }
@@ -149,15 +149,15 @@ TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
         scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"));
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal"})) {
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-            EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(row[1]),
-                                               [&](LONG code) { return ArticulationClass(row[1], code); }),
+            EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(row.family),
+                                               [&](LONG code) { return ArticulationClass(row.family, code); }),
                       "");
-            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, FoldsOctaves(row[1])), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, FoldsOctaves(row.family)), "");
         }
     }
 }
@@ -181,9 +181,9 @@ TEST(ScriptFamilyJudge, StringsChordTakesItsHeadsDecisions) {
     const auto song = familysongs::Song(p);
     for (const auto& row : ManifestRowsOf({"strings"})) {
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             const auto at = ByInputStart(run);
             ASSERT_TRUE(at.count({1440, 62}) && at.count({1440, 67}));
@@ -206,14 +206,14 @@ TEST(ScriptFamilyJudge, BrassAndTrumpetPlayASpreadChordAsOneChord) {
     const auto song = familysongs::Song(p);
     for (const auto& row : ManifestRowsOf({"brass", "trumpet"})) {
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             const auto at = ByInputStart(run);
             ASSERT_TRUE(at.count({960, 60}) && at.count({966, 67}));
             EXPECT_EQ(at.at({966, 67})->code, at.at({960, 60})->code) << "the spread dyad";
-            if (row[1] == "trumpet") {
+            if (row.family == "trumpet") {
                 EXPECT_NE(at.at({966, 67})->code, 0) << "legato from its own chord";
             }
             ASSERT_TRUE(at.count({2400, 55}) && at.count({2400, 59}) && at.count({2400, 74}));
@@ -360,9 +360,9 @@ TEST(ScriptFamilyJudge, StringsMoveNoNoteOverAVeryShortOneOfItsKey) {
     const auto song = familysongs::Song(p);
     for (const auto& row : ManifestRowsOf({"strings"})) {
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             const auto at = ByInputStart(run);
@@ -400,9 +400,9 @@ TEST(ScriptFamilyJudge, BentNotesHeardAtTheSongsPitch) {
     ASSERT_EQ(familyjudge::NotesNotHeard(plain, 0, false).size(), 0u) << "the song itself";
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug"})) {
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, false), "");
         }
@@ -497,9 +497,9 @@ TEST(ScriptFamilyJudge, ChoirEarlyStartsStrikeNoKeyTwice) {
         scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"));
     for (const auto& row : ManifestRowsOf({"choir"})) {
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
@@ -525,11 +525,11 @@ TEST(ScriptFamilyJudge, VoicesFoldNoNoteOntoAKeyItsChordHolds) {
     const auto song = familysongs::Song(p);
     for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
         const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
@@ -548,16 +548,16 @@ namespace {
 // key is free: no same-key overlap, every note heard (octaves folded).
 TEST(ScriptFamilyJudge, VoicesFoldNoNoteWhereItWouldBeCut) {
     for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
-        const int folded = row[1] == "choir" ? 38 : std::stoi(row[0].substr(4)) <= 6 ? 62 : 50;
+        const int folded = row.family == "choir" ? 38 : std::stoi(row.name.substr(4)) <= 6 ? 62 : 50;
         Phrase p;
         p.notes = {{0, 1920, 26, 80}, {0, 480, folded + 7, 80}, {480, 240, folded, 80}, {720, 240, folded + 5, 80}};
         const auto song = familysongs::Song(p);
         const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");

@@ -52,20 +52,11 @@ struct GuitarRow {
 
 std::vector<GuitarRow> GuitarRows() {
     std::vector<GuitarRow> rows;
-    for (const std::vector<std::string>& f : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"})) {
-        if (f.size() < 8) continue;
-        GuitarRow row;
-        row.name = f[0];
-        std::stringstream zones(f[6]);
-        for (std::string z; zones >> z;) {
-            int code = 0, low = 0, high = 0;
-            if (std::sscanf(z.c_str() + z.find('=') + 1, "%d:%d-%d", &code, &low, &high) == 3) row.zones[code] = {low, high};
-        }
-        std::stringstream switches(f[7]);
-        for (std::string s; switches >> s;) {
-            const size_t eq = s.find('=');
-            row.switches[s.substr(0, eq)] = eq == std::string::npos ? "1" : s.substr(eq + 1);
-        }
+    for (const makescripts::ManifestRow& m : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"})) {
+        if (m.switches.empty()) continue;
+        GuitarRow row{m.name, {}, m.switches};
+        for (const makescripts::TuneSet& tune : m.tunes)
+            for (const makescripts::Zone& z : tune.zones) row.zones[z.code] = {z.low, z.high};
         rows.push_back(row);
     }
     return rows;

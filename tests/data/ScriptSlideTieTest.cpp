@@ -21,9 +21,9 @@ using phrasorcoretest::Note;
 // The guitar scripts that tie slide runs.
 std::vector<std::string> TyingScripts() {
     std::vector<std::string> names;
-    for (const std::vector<std::string>& f : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"})) {
-        for (const std::string& line : scriptharness::LibraryScript(f[0].c_str()))
-            if (line == "#name:ChangeVexaSlide") names.push_back(f[0]);
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"})) {
+        for (const std::string& line : scriptharness::LibraryScript(row.name.c_str()))
+            if (line == "#name:ChangeVexaSlide") names.push_back(row.name);
     }
     return names;
 }
