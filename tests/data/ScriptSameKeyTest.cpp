@@ -65,20 +65,20 @@ TEST(ScriptSameKey, NoBassScriptStrikesAKeyOverItself) {
         // a long note and a re-strike of its key that the groove pulls 8 ticks into it
         {"a re-strike pulled into a long note", {{1920, 40, 1205}, {3128, 40, 400}, {3840, 43, 240}}},
     };
-    const std::vector<std::vector<std::string>> rows = ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"});
+    const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"});
     ASSERT_EQ(rows.size(), 46u);
     for (const auto& s : songs) {
         SCOPED_TRACE(s.name);
         const Bytes song = KeySong(s.notes);
-        for (const std::vector<std::string>& row : rows) {
-            SCOPED_TRACE(row[0]);
+        for (const makescripts::ManifestRow& row : rows) {
+            SCOPED_TRACE(row.name);
             for (const KeyDraw& draw : kKeyDraws) {
                 SCOPED_TRACE(draw.name);
                 scriptharness::Target target;
                 target.ticks = 240;
                 const KeyForcedDraw forced(draw.forced);
                 const scriptharness::Run run =
-                    scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(row[0].c_str()), target, draw.seed);
+                    scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(row.name.c_str()), target, draw.seed);
                 ASSERT_EQ(run.result, 1) << run.message;
                 EXPECT_TRUE(scriptjudge::NoNewOverlaps(run, 0));
                 EXPECT_TRUE(run.errors.empty()) << run.errors.front();
