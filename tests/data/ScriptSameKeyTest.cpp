@@ -67,6 +67,9 @@ TEST(ScriptSameKey, NoBassScriptStrikesAKeyOverItself) {
         {"a re-strike pulled into a long note", {{1920, 40, 1205}, {3128, 40, 400}, {3840, 43, 240}}},
         // a legato run 33-35-36 that the merging scripts join into one 33 bent up, and
         // 33 struck again while the 36 still sounds: the merged 33 must not sound over it
+        // a 2-tick note struck again 3 ticks after its start, off the groove's grid:
+        // the shortest length (10 ticks) must not carry it over the re-strike
+        {"a very short note struck again at once", {{465, 33, 2}, {468, 33, 200}, {960, 38, 3}, {966, 38, 200}, {1440, 36, 240}}},
         {"the head's key struck again inside a merged run", {{1920, 33, 240}, {2160, 35, 240}, {2400, 36, 240}, {2520, 33, 240}, {2880, 36, 240}}},
     };
     const std::vector<std::vector<std::string>> rows = ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"});
