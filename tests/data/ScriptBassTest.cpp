@@ -546,6 +546,26 @@ TEST(ScriptBass, AForcedDrawMovesThePicksNotTheirNumber) {
     }
 }
 
+// The chance phase is drawn once per channel: the seeds the tests use (1, 2
+// and 3) must draw different phases, so that three seeds try three picks.
+TEST(ScriptBass, NearbySeedsPickDifferentNotes) {
+    const Bytes song = BassSong(MainLine());
+    const std::vector<BassRow> rows = BassRows();
+    for (const char* name : {"18", "08_00_22", "19"}) {
+        SCOPED_TRACE(name);
+        const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
+        std::set<std::pair<DWORD, int>> picks[3];
+        for (int k = 0; k < 3; ++k) {
+            const scriptharness::Run run = ConvertBass(song, name, kBassDraws[k]);
+            for (const HarnessNote& n : run.notes)
+                if (n.fromInput && n.code == row.Code("dead")) picks[k].insert({n.in.start, n.in.key});
+        }
+        EXPECT_NE(picks[0], picks[1]);
+        EXPECT_NE(picks[0], picks[2]);
+        EXPECT_NE(picks[1], picks[2]);
+    }
+}
+
 // Short repeated notes of one key: each one after the first, struck within a
 // grouping time of a short note of that key, is muted in every script with a
 // mute zone and under every draw; a repeat held a full grouping time is never

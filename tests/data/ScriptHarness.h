@@ -332,7 +332,8 @@ inline void PairNotes(Run& run, int channel, CArticProc* proc) {
 }  // namespace detail
 
 // Converts `channel` of `song` with `script` for `target`, the random
-// generator seeded with `seed` just before the conversion.
+// generator seeded with `seed` just before the conversion (its bits mixed, so
+// that nearby seeds such as 1, 2 and 3 draw apart).
 inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, const Target& target = {},
                           uint32_t seed = 1) {
     Run run;
@@ -361,7 +362,7 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
         core->ClearScriptLines();
         for (const std::string& line : script) core->AddScriptLine(line.c_str(), LONG(line.size() + 1));
         // The processing object and the pipeline seed from the clock when made.
-        SeedRandom(seed);
+        SeedRandomMixed(seed);
         BYTE* bytes = run.output.data();
         DWORD size = DWORD(run.output.size());
         run.result = core->Convert(&bytes, &size);

@@ -1,7 +1,8 @@
 // No same-key overlap in a converted bass part: a re-struck note that a stage
 // moves onto the end of the note of its key before it (the groove pulls an
 // onset a few ticks early) ends the earlier note where the later starts, under
-// every bass script, three seeds and both forced draws.
+// every bass script, three seeds and both forced draws; and a run merged into
+// one bent note ends before a re-strike of its head's key, every note heard.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -64,6 +65,12 @@ TEST(ScriptSameKey, NoBassScriptStrikesAKeyOverItself) {
         {"a re-strike pulled onto the beat", {{0, 33, 485}, {488, 33, 230}, {960, 36, 240}, {1200, 38, 240}, {1448, 38, 200}}},
         // a long note and a re-strike of its key that the groove pulls 8 ticks into it
         {"a re-strike pulled into a long note", {{1920, 40, 1205}, {3128, 40, 400}, {3840, 43, 240}}},
+        // a legato run 33-35-36 that the merging scripts join into one 33 bent up, and
+        // 33 struck again while the 36 still sounds: the merged 33 must not sound over it
+        // a 2-tick note struck again 3 ticks after its start, off the groove's grid:
+        // the shortest length (10 ticks) must not carry it over the re-strike
+        {"a very short note struck again at once", {{465, 33, 2}, {468, 33, 200}, {960, 38, 3}, {966, 38, 200}, {1440, 36, 240}}},
+        {"the head's key struck again inside a merged run", {{1920, 33, 240}, {2160, 35, 240}, {2400, 36, 240}, {2520, 33, 240}, {2880, 36, 240}}},
     };
     const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"});
     ASSERT_EQ(rows.size(), 46u);
@@ -81,6 +88,7 @@ TEST(ScriptSameKey, NoBassScriptStrikesAKeyOverItself) {
                     scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(row.name.c_str()), target, draw.seed);
                 ASSERT_EQ(run.result, 1) << run.message;
                 EXPECT_TRUE(scriptjudge::NoNewOverlaps(run, 0));
+                EXPECT_TRUE(scriptjudge::NotesHeard(run, 0));
                 EXPECT_TRUE(run.errors.empty()) << run.errors.front();
             }
         }
