@@ -257,6 +257,35 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
     }
 }
 
+// The same corpus parts through every choir and pop-vocal row (the families
+// that fold a part into a voice's range by octaves): no same-key overlap the
+// input lacked, and every note that the conversion without a script keeps is
+// heard at its pitch in some octave. A long low note folded up onto the key of
+// shorter melody notes that start while it sounds, where no octave of the range
+// is free (bach_846, claire_de_lune, childrens_corner_1 channel 0), was cut at
+// the first of them and its pitch stopped before its middle.
+TEST(ScriptFamilyJudge, CorpusPartsThroughTheVoices) {
+    const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
+    const auto rows = ManifestRowsOf({"choir", "popVocal"});
+    for (const char* name : songs) {
+        const auto song = phrasorcoretest::Song(name);
+        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
+        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
+            if (channel == 9) continue;
+            const scriptharness::Run plain = scriptharness::ConvertChannel(
+                song, channel, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"), 1);
+            for (const auto& row : rows) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + row[0]);
+                const scriptharness::Run run = scriptharness::ConvertChannel(
+                    song, channel, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), 1);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+                EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, true), "");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
