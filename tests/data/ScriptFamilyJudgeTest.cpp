@@ -5,6 +5,7 @@
 // articulation. Small songs built in code, three seeds each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -590,6 +591,44 @@ TEST(ScriptFamilyJudge, VoicesFoldNoNoteWhereItWouldBeCut) {
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The same long low note folded onto a melody note's key, where neither
+// octave is free: one octave further up a short note of that key starts inside
+// it, one octave further down is below the range. It stays, so
+// the melody's shorter notes of its key (the second after a rest across the
+// low note's middle) cut it; the pitch must sound on through them to its end:
+// no same-key overlap, every note heard (octaves folded), and the last note of
+// the key lasts until the held note's end.
+TEST(ScriptFamilyJudge, VoicesHoldAFoldedNoteThroughTheMelodyOfItsKey) {
+    for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
+        const int folded = row[1] == "choir" ? 38 : std::stoi(row[0].substr(4)) <= 6 ? 62 : 50;
+        Phrase p;
+        p.notes = {{0, 1920, 26, 80}, {240, 120, folded + 12, 80}, {480, 240, folded, 80}, {1200, 240, folded, 80}};
+        const auto song = familysongs::Song(p);
+        const scriptharness::Run plain =
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+            const DWORD k = run.out.division / familysongs::kBeat;
+            DWORD heldEnd = 0, lastEnd = 0;
+            for (const HarnessNote& n : run.notes) {
+                if (n.fromInput && n.in.key == 26) heldEnd = n.in.start + n.in.length;
+                if (n.out.key == folded) lastEnd = std::max(lastEnd, n.out.start + n.out.length);
+            }
+            ASSERT_GT(heldEnd, 0u) << "the low note";
+            EXPECT_GE(lastEnd + 30 * k, heldEnd) << "the key sounds to the held note's end";
         }
     }
 }
