@@ -5,6 +5,7 @@
 // articulation. Small songs built in code, three seeds each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -252,6 +253,35 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
                 EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
                 EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
                 EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, false), "");
+            }
+        }
+    }
+}
+
+// The same corpus parts through every choir and pop-vocal row (the families
+// that fold a part into a voice's range by octaves): no same-key overlap the
+// input lacked, and every note that the conversion without a script keeps is
+// heard at its pitch in some octave. A long low note folded up onto the key of
+// shorter melody notes that start while it sounds, where no octave of the range
+// is free (bach_846, claire_de_lune, childrens_corner_1 channel 0), was cut at
+// the first of them and its pitch stopped before its middle.
+TEST(ScriptFamilyJudge, CorpusPartsThroughTheVoices) {
+    const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
+    const auto rows = ManifestRowsOf({"choir", "popVocal"});
+    for (const char* name : songs) {
+        const auto song = phrasorcoretest::Song(name);
+        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
+        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
+            if (channel == 9) continue;
+            const scriptharness::Run plain = scriptharness::ConvertChannel(
+                song, channel, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"), 1);
+            for (const auto& row : rows) {
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + row[0]);
+                const scriptharness::Run run = scriptharness::ConvertChannel(
+                    song, channel, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), 1);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+                EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, true), "");
             }
         }
     }
@@ -561,6 +591,44 @@ TEST(ScriptFamilyJudge, VoicesFoldNoNoteWhereItWouldBeCut) {
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The same long low note folded onto a melody note's key, where neither
+// octave is free: one octave further up a short note of that key starts inside
+// it, one octave further down is below the range. It stays, so
+// the melody's shorter notes of its key (the second after a rest across the
+// low note's middle) cut it; the pitch must sound on through them to its end:
+// no same-key overlap, every note heard (octaves folded), and the last note of
+// the key lasts until the held note's end.
+TEST(ScriptFamilyJudge, VoicesHoldAFoldedNoteThroughTheMelodyOfItsKey) {
+    for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
+        const int folded = row[1] == "choir" ? 38 : std::stoi(row[0].substr(4)) <= 6 ? 62 : 50;
+        Phrase p;
+        p.notes = {{0, 1920, 26, 80}, {240, 120, folded + 12, 80}, {480, 240, folded, 80}, {1200, 240, folded, 80}};
+        const auto song = familysongs::Song(p);
+        const scriptharness::Run plain =
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+        for (uint32_t seed : kJudgeSeeds) {
+            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+            const DWORD k = run.out.division / familysongs::kBeat;
+            DWORD heldEnd = 0, lastEnd = 0;
+            for (const HarnessNote& n : run.notes) {
+                if (n.fromInput && n.in.key == 26) heldEnd = n.in.start + n.in.length;
+                if (n.out.key == folded) lastEnd = std::max(lastEnd, n.out.start + n.out.length);
+            }
+            ASSERT_GT(heldEnd, 0u) << "the low note";
+            EXPECT_GE(lastEnd + 30 * k, heldEnd) << "the key sounds to the held note's end";
         }
     }
 }

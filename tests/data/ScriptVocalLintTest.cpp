@@ -68,7 +68,8 @@ const std::set<std::string> kVlWriteBack = {"CArticExpTimeSft", "CArticExpDurAbs
 
 // Both families also move a folded note off a key where a note of that key
 // would cut it or be cut by it ("NoteWrapClear") and merge a note folded onto a
-// key its chord already holds ("NoteWrapDouble", deleting the other note).
+// key its chord already holds ("NoteWrapDouble", deleting the other note); a
+// note of the key of a folded note still sounding lasts to its end ("NoteWrapHold").
 std::vector<VlFamily> VlFamilies() {
     std::set<std::string> vocal = kVlWriteBack;
     vocal.insert("CArticExpDel");
@@ -77,12 +78,12 @@ std::vector<VlFamily> VlFamilies() {
     return {
         {"choir",
          {"55_1", "55_2", "55_3", "55_4", "55_5", "55_6"},
-         {"ChangeWow", "ChangeHee", "ChangeVowelFollow", "NoteWrapClear", "NoteWrapDouble"},
+         {"ChangeWow", "ChangeHee", "ChangeVowelFollow", "NoteWrapClear", "NoteWrapDouble", "NoteWrapHold"},
          choir},
         {"popVocal",
          {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06", "L96_07", "L96_08", "L96_09", "L96_10",
           "L96_11", "L96_12"},
-         {"NoteWrapClear", "NoteWrapDouble"},
+         {"NoteWrapClear", "NoteWrapDouble", "NoteWrapHold"},
          vocal},
     };
 }
