@@ -192,6 +192,7 @@ inline std::string TuneSetText(const TuneSet& tune) {
 // The numbers of the set names: "name number" rows of a number file.
 inline bool ReadNumbers(const std::string& text, const std::string& file, const std::string& prefix,
                         std::map<std::string, int>& numbers, std::string& error) {
+    std::map<int, std::string> names;  // a number is never reused: one name each
     for (const std::string& row : Rows(text)) {
         std::istringstream f(row);
         std::string name, number, rest;
@@ -201,6 +202,11 @@ inline bool ReadNumbers(const std::string& text, const std::string& file, const 
         }
         if (!numbers.emplace(prefix + name, std::stoi(number)).second) {
             error = file + ": " + prefix + name + " numbered twice";
+            return false;
+        }
+        const auto taken = names.emplace(std::stoi(number), prefix + name);
+        if (!taken.second) {
+            error = file + ": " + number + " given to " + taken.first->second + " and " + prefix + name;
             return false;
         }
     }

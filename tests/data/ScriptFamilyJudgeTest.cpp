@@ -276,9 +276,9 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheVoices) {
             const scriptharness::Run plain = scriptharness::ConvertChannel(
                 song, channel, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"), 1);
             for (const auto& row : rows) {
-                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + row[0]);
+                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + row.name);
                 const scriptharness::Run run = scriptharness::ConvertChannel(
-                    song, channel, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), 1);
+                    song, channel, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), 1);
                 ASSERT_EQ(run.result, 1) << run.message;
                 EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
                 EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, true), "");
@@ -608,16 +608,16 @@ namespace {
 // the key lasts until the held note's end.
 TEST(ScriptFamilyJudge, VoicesHoldAFoldedNoteThroughTheMelodyOfItsKey) {
     for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
-        const int folded = row[1] == "choir" ? 38 : std::stoi(row[0].substr(4)) <= 6 ? 62 : 50;
+        const int folded = row.family == "choir" ? 38 : std::stoi(row.name.substr(4)) <= 6 ? 62 : 50;
         Phrase p;
         p.notes = {{0, 1920, 26, 80}, {240, 120, folded + 12, 80}, {480, 240, folded, 80}, {1200, 240, folded, 80}};
         const auto song = familysongs::Song(p);
         const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row[1]));
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
         for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row[0] + " seed " + std::to_string(seed));
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row[0].c_str()), JudgeTarget(row[1]), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
