@@ -157,9 +157,6 @@ public:
 
 private:
     WalkNotes m_WalkNotes;
-    // The events of the block a probability walk is on (room kept between the
-    // walks of one run).
-    std::vector<CArticWrkEvnt*> m_BlockEvnts;
 
     CArticWrk* m_pWrk;                      // not owned
     CArticExp* m_pExp;                      // not owned
