@@ -21,7 +21,7 @@ public:
 
     // A number input: true and the value; false with the operand recorded,
     // the result 1 and *value 0.0.
-    __attribute__((always_inline)) bool Num(CArticRulElm* elm, double* value) {
+    bool Num(CArticRulElm* elm, double* value) {
         // A constant (no variable, list or text, as the element's worked-out
         // form tells): read in place; most operands are.
         if (elm) {

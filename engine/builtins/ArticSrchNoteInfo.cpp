@@ -38,8 +38,7 @@ struct SlotInputs {
 };
 
 template <bool kSw, bool kBit>
-__attribute__((always_inline)) inline CArticWrkEvnt* ReadSlotInputs(ArticSrchCall& call, const SlotOperands& ops,
-                                                                   SlotInputs* in) {
+inline CArticWrkEvnt* ReadSlotInputs(ArticSrchCall& call, const SlotOperands& ops, SlotInputs* in) {
     if (kSw && ops.sw) call.Num(ops.sw, &in->sw);
     in->note = call.Evnt(ops.ev);
     call.Num(ops.idx, &in->idx);
@@ -49,8 +48,7 @@ __attribute__((always_inline)) inline CArticWrkEvnt* ReadSlotInputs(ArticSrchCal
 
 // The slot and bit numbers of the inputs: true when both are in range.
 template <bool kBit>
-__attribute__((always_inline)) inline bool SlotPlace(const SlotOperands& ops, const SlotInputs& in, int* slot,
-                                                     int* bit) {
+inline bool SlotPlace(const SlotOperands& ops, const SlotInputs& in, int* slot, int* bit) {
     return srchnum::SlotIndex(in.idx, slot) && (!(kBit && ops.bit) || srchnum::BitIndex(in.bit, bit));
 }
 

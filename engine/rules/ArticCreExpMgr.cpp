@@ -357,37 +357,6 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     return 0;
 }
 
-// Visits the events of a block from head to tail while f gives true, for
-// walks that only read and mark the notes (nothing they do changes the
-// block's list). The events are scattered objects, each note with its
-// probabilities in a block of its own: they are listed first, and each one
-// is asked for some steps before it is read, the header of its
-// probabilities a few steps later (the event by then at hand), and the
-// lines holding the value of setNo later still.
-template <class F>
-void ForEachEvntAhead(CArticWrkBlk* blk, std::vector<CArticWrkEvnt*>& evnts, ULONG setNo, F f) {
-    evnts.clear();
-    for (POSITION p = blk->GetHeadPos(); p;) evnts.push_back(blk->GetNext(p));
-    constexpr size_t kObject = 16, kSlots = 8, kProb = 3;
-    const size_t count = evnts.size();
-    CArticWrkEvnt* const* at = evnts.data();
-    for (size_t i = 0; i < count && i < kObject; ++i)
-        if (CArticWrkEvnt* e = at[i]) e->PrefetchObject();
-    for (size_t i = 0; i < count && i < kSlots; ++i)
-        if (CArticWrkEvnt* e = at[i]) e->PrefetchSlots();
-    for (size_t i = 0; i < count && i < kProb; ++i)
-        if (CArticWrkEvnt* e = at[i]) e->PrefetchProb(setNo);
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kObject < count)
-            if (CArticWrkEvnt* e = at[i + kObject]) e->PrefetchObject();
-        if (i + kSlots < count)
-            if (CArticWrkEvnt* e = at[i + kSlots]) e->PrefetchSlots();
-        if (i + kProb < count)
-            if (CArticWrkEvnt* e = at[i + kProb]) e->PrefetchProb(setNo);
-        if (!f(at[i])) return;
-    }
-}
-
 // Visits the notes of a block from head to tail or tail to head.
 template <class Step>
 int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
@@ -633,8 +602,6 @@ int CArticCreExpMgr::CreExpByProb() {
         if (result == 0) result = OutExp(set);
         failed = result != 0;
     }
-    // The room of the probability walks serves this run only.
-    std::vector<CArticWrkEvnt*>().swap(m_BlockEvnts);
     if (failed) return result;
     // Without a set that has texts the result stays 1, the texts cleared all the same.
     m_pWrk->ClearExpStr();
@@ -672,9 +639,9 @@ int CArticCreExpMgr::CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& 
 int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& sum) {
     if (!blk || !set || set->GetSetNo() < 0) return 1;
     const ULONG setNo = ULONG(set->GetSetNo());
-    if (!(sum > 0.0)) return 0;
-    ForEachEvntAhead(blk, m_BlockEvnts, setNo, [&](CArticWrkEvnt* e) {
-        if (!wrkutil::IsNoteNibble(e)) return true;
+    for (POSITION p = blk->GetHeadPos(); p && sum > 0.0;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!wrkutil::IsNoteNibble(e)) continue;
         const double prob = e->GetProb(setNo);
         const double r = CArticUtil::Rand2();
         if ((prob / sum) * count > r) {
@@ -682,8 +649,7 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
             e->SetOut(setNo, 1);
         }
         sum -= prob;
-        return sum > 0.0;
-    });
+    }
     return 0;
 }
 
@@ -704,10 +670,10 @@ double CArticCreExpMgr::GetProbAllTrk(CArticWrkTrk* trk, ULONG setNo) {
 double CArticCreExpMgr::GetProbAllBlk(CArticWrkBlk* blk, ULONG setNo) {
     double sum = 0.0;
     if (!blk) return sum;
-    ForEachEvntAhead(blk, m_BlockEvnts, setNo, [&](CArticWrkEvnt* e) {
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
         if (wrkutil::IsNoteNibble(e)) sum += e->GetProb(setNo);
-        return true;
-    });
+    }
     return sum;
 }
 

@@ -135,7 +135,7 @@ private:
     // 0 handed on, 1 failed, -1 skipped (no such expression track).
     int HandOnText(const CString& text, int master);
     // The rest of the per-note step for a note whose probability came out above 0.
-    __attribute__((noinline)) int FireSetOnNote(CArticWrkEvnt* note, CArticRulSet* set, ULONG setNo);
+    int FireSetOnNote(CArticWrkEvnt* note, CArticRulSet* set, ULONG setNo);
 
 public:
     // The notes a walk by event number visits (those the number table
@@ -157,9 +157,6 @@ public:
 
 private:
     WalkNotes m_WalkNotes;
-    // The events of the block a probability walk is on (room kept between the
-    // walks of one run).
-    std::vector<CArticWrkEvnt*> m_BlockEvnts;
 
     CArticWrk* m_pWrk;                      // not owned
     CArticExp* m_pExp;                      // not owned

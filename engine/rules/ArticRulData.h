@@ -200,11 +200,12 @@ private:
         m_Evaluating = false;
         return r;
     }
-    __attribute__((noinline)) void Resolve();
-    __attribute__((noinline, cold)) void ReportSelfReference() const;
-    __attribute__((noinline, cold)) void ReportDivByZero() const;
+    void Resolve();
+    // The run-error reports: cold, placed away from the hot reads.
+    __attribute__((cold)) void ReportSelfReference() const;
+    __attribute__((cold)) void ReportDivByZero() const;
     // SetData for a list that is not one element yet.
-    __attribute__((noinline)) void SetDataInList(double value);
+    void SetDataInList(double value);
     void ResolveList(const CArticRulElmList* list);
     Eval EvalTerms(const Term* t, const Term* end, double* result);
 

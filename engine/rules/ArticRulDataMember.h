@@ -25,8 +25,7 @@ inline ULONG SetNoOf(const CArticRulElm* elm) { return ULONG(elm->GetData()); }
 // as NoteOf gives it: 0.0 without a note; a fingering member of a note
 // without fingering reports the variable and reads 0.0. elm is the element
 // naming the member (its Data is the set number of Prob and Cre).
-__attribute__((always_inline)) inline double Read(CArticRulDataEvnt* evnt, const CArticWrkEvnt* note, BYTE code,
-                                                  const CArticRulElm* elm) {
+inline double Read(CArticRulDataEvnt* evnt, const CArticWrkEvnt* note, BYTE code, const CArticRulElm* elm) {
     if (!note) return 0.0;
     // The members most read first.
     if (code == kElmProb) return note->GetProb(SetNoOf(elm));

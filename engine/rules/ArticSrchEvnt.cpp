@@ -59,7 +59,7 @@ void CArticSrchEvnt::BindRulElm(CArticRulElm** slot, const CArticRulElm* given) 
 
 namespace {
 // Every numeric form but the plain constant.
-__attribute__((noinline)) int ReadNumber(CArticRulElm* elm, CArticRulElm::NumForm form, double* value) {
+int ReadNumber(CArticRulElm* elm, CArticRulElm::NumForm form, double* value) {
     switch (form) {
         case CArticRulElm::NumForm::Value:
             // The class is exactly the value variable's: its own reader, called directly.

@@ -133,8 +133,8 @@ struct KeptStep {
 thread_local KeptStep t_KeptStep;
 
 // StepNumbers by the walk, keeping its answer.
-__attribute__((noinline)) CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArticWrkEvnt* evnt, int dir,
-                                                            bool selectedOnly, int count, int probIdx) {
+CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArticWrkEvnt* evnt, int dir, bool selectedOnly, int count,
+                                 int probIdx) {
     KeptStep& kept = t_KeptStep;
     const uint64_t now = CArticWrkEdits::Now();
     if (probIdx < 0 && kept.at == now && kept.wrk == wrk && kept.from == evnt && kept.dir == dir &&
