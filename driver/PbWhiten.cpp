@@ -11,6 +11,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CTimeVal, CObject);
 VX_IMPLEMENT_CLASS(CPbWhiten, CObject);
@@ -22,9 +23,6 @@ constexpr BYTE kWhStCc = 0xB0;
 constexpr BYTE kWhStBend = 0xE0;
 constexpr BYTE kWhStRpn = 0x20;
 constexpr BYTE kWhStSysex = 0xF0;
-constexpr BYTE kWhCcDataEntry = 6;
-constexpr BYTE kWhCcRpnLsb = 100;
-constexpr BYTE kWhCcRpnMsb = 101;
 
 LONG BendOf(const CArticWrkEvnt* e) { return LONG(e->GetPost2()) * 128 + e->GetPost1() - 8192; }
 
@@ -49,9 +47,9 @@ struct RangeState {
     bool Update(const CArticWrkEvnt* e) {
         switch (e->GetStatus()) {
             case kWhStCc:
-                if (e->GetPost1() == kWhCcRpnMsb) msb = e->GetPost2();
-                else if (e->GetPost1() == kWhCcRpnLsb) lsb = e->GetPost2();
-                else if (e->GetPost1() == kWhCcDataEntry && msb == 0 && lsb == 0) range = e->GetPost2();
+                if (e->GetPost1() == midi::kCcRpnMsb) msb = e->GetPost2();
+                else if (e->GetPost1() == midi::kCcRpnLsb) lsb = e->GetPost2();
+                else if (e->GetPost1() == midi::kCcDataEntryMsb && msb == 0 && lsb == 0) range = e->GetPost2();
                 else return false;
                 return true;
             case kWhStRpn:
