@@ -18,11 +18,7 @@ VX_IMPLEMENT_CLASS(CPbWhiten, CObject);
 
 namespace {
 
-constexpr BYTE kWhStNote = 0x90;
-constexpr BYTE kWhStCc = 0xB0;
-constexpr BYTE kWhStBend = 0xE0;
 constexpr BYTE kWhStRpn = 0x20;
-constexpr BYTE kWhStSysex = 0xF0;
 
 LONG BendOf(const CArticWrkEvnt* e) { return LONG(e->GetPost2()) * 128 + e->GetPost1() - 8192; }
 
@@ -46,7 +42,7 @@ struct RangeState {
     // Follows the event; true when it was one of the range events.
     bool Update(const CArticWrkEvnt* e) {
         switch (e->GetStatus()) {
-            case kWhStCc:
+            case midi::kControlChange:
                 if (e->GetPost1() == midi::kCcRpnMsb) msb = e->GetPost2();
                 else if (e->GetPost1() == midi::kCcRpnLsb) lsb = e->GetPost2();
                 else if (e->GetPost1() == midi::kCcDataEntryMsb && msb == 0 && lsb == 0) range = e->GetPost2();
@@ -56,7 +52,7 @@ struct RangeState {
                 if (e->GetPost1() != 0 || e->GetPost2() != 0) return false;
                 range = e->GetPost3();
                 return true;
-            case kWhStSysex: return KvRangeOf(e, &range);
+            case midi::kSysEx: return KvRangeOf(e, &range);
             default: return false;
         }
     }
@@ -142,9 +138,9 @@ int CPbWhiten::WhitenPBtoKey() {
                     const POSITION at = p;
                     CArticWrkEvnt* evnt = lists[part].GetNext(p)->GetWrkEvnt();
                     if (!evnt || !evnt->GetFngrInfo()) continue;
-                    if (evnt->GetStatus() == kWhStBend) {
+                    if (evnt->GetStatus() == midi::kPitchBend) {
                         bend[part] = BendOf(evnt);
-                    } else if (evnt->GetStatus() == kWhStNote) {
+                    } else if (evnt->GetStatus() == midi::kNoteOn) {
                         if (int rc = WhitenPBtoKeyEachNote(&lists[part], at, bend[part], state[part].range)) {
                             clearAll();
                             return rc;
@@ -182,9 +178,9 @@ int CPbWhiten::WhitenPBtoKeyEachNote(CArticPosList* list, POSITION entry, LONG b
             continue;
         }
         if (e->GetTime() > end - m_MinSpritTime) break;
-        if (after && e->GetStatus() == kWhStNote) break;
+        if (after && e->GetStatus() == midi::kNoteOn) break;
         if (PartOf(e) != part) continue;
-        if (e->GetStatus() == kWhStBend) {
+        if (e->GetStatus() == midi::kPitchBend) {
             if (!after) continue;
             auto* point = new (std::nothrow) CTimeVal(e->GetTime(), BendOf(e), state.range);
             if (!point) {

@@ -8,8 +8,8 @@ namespace midi {
 
 // Channels of one port; channel 10 (9 here) is the drum channel, never handed
 // out to a part's strings or layers.
-constexpr DWORD kChannels = 16;
-constexpr DWORD kDrumChannel = 9;
+constexpr int kChannels = 16;
+constexpr int kDrumChannel = 9;
 
 // Status bytes of channel messages, channel 0.
 constexpr BYTE kNoteOff = 0x80;
@@ -17,6 +17,8 @@ constexpr BYTE kNoteOn = 0x90;
 constexpr BYTE kControlChange = 0xB0;
 constexpr BYTE kProgramChange = 0xC0;
 constexpr BYTE kPitchBend = 0xE0;
+// The status byte of a system exclusive message.
+constexpr BYTE kSysEx = 0xF0;
 
 // Controller numbers.
 constexpr BYTE kCcBankMsb = 0;
