@@ -14,8 +14,10 @@ constexpr int kDrumChannel = 9;
 // Status bytes of channel messages, channel 0.
 constexpr BYTE kNoteOff = 0x80;
 constexpr BYTE kNoteOn = 0x90;
+constexpr BYTE kKeyPressure = 0xA0;
 constexpr BYTE kControlChange = 0xB0;
 constexpr BYTE kProgramChange = 0xC0;
+constexpr BYTE kChannelPressure = 0xD0;
 constexpr BYTE kPitchBend = 0xE0;
 // The status byte of a system exclusive message.
 constexpr BYTE kSysEx = 0xF0;
