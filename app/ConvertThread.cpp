@@ -8,11 +8,11 @@
 #include "app/VexaChSelector.h"
 #include "data/AlgorithmScript.h"
 #include "data/AlgorithmTable.h"
+#include "platform/MidiNumbers.h"
 #include "services/PHConvPrm.h"
 
 namespace {
 
-constexpr int kChannelCount = 16;
 
 // Kind and kind flag of the target groups, by 20-category.
 struct RecordType {
@@ -88,7 +88,7 @@ void ConvertThread::run() {
     core.Begin();
     const RunEnd runEnd(core);
     core.SetResolution(m_Ticks);
-    for (int channel = 0; channel < kChannelCount; ++channel) {
+    for (int channel = 0; channel < midi::kChannels; ++channel) {
         if (!ConvertChannel(core, BYTE(channel))) {
             // What converted so far stays; the run says it stopped.
             m_Messages << QString::fromLatin1(kConversionError);

@@ -8,6 +8,7 @@
 #include "app/SmfCodes.h"
 #include "data/ChannelFacts.h"
 #include "data/VoiceAddressTable.h"
+#include "platform/MidiNumbers.h"
 
 const BYTE kKvSystemOnData[8] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
 
@@ -43,13 +44,6 @@ constexpr BYTE kKvParamProgram = 0x03;
 constexpr BYTE kKvParamRcvChannel = 0x04;
 constexpr BYTE kKvParamPartMode = 0x07;
 
-constexpr BYTE kCtrlBankMsb = 0;
-constexpr BYTE kCtrlDataEntry = 6;
-constexpr BYTE kCtrlBankLsb = 32;
-constexpr BYTE kCtrlNrpnLsb = 98;
-constexpr BYTE kCtrlNrpnMsb = 99;
-constexpr BYTE kCtrlRpnLsb = 100;
-constexpr BYTE kCtrlRpnMsb = 101;
 constexpr BYTE kNoParam = 127;
 
 bool IsExclusiveWithData(const CEvnt& e) { return e.GetStatus() == SMF_SYSEX && e.GetDataLength() > 0; }
@@ -200,7 +194,7 @@ int CSmf::RemoveResets(int flags) {
                 drop = (flags & 2) != 0;
             else if (IsGmSystemMessage(d))
                 drop = (flags & 1) != 0;
-        } else if (e->GetStatus() == SMF_CONTROL && (e->GetData1() == kCtrlBankMsb || e->GetData1() == kCtrlBankLsb)) {
+        } else if (e->GetStatus() == SMF_CONTROL && (e->GetData1() == midi::kCcBankMsb || e->GetData1() == midi::kCcBankLsb)) {
             drop = (flags & 4) != 0;
         }
         if (drop && SmfFailed(rc = DeleteFromTrack(*track, e, 2))) return SmfWrap(rc, 1);
@@ -269,8 +263,8 @@ int CSmf::AnalyseChannel(int channel, ChannelFacts& facts) {
                 if (e->GetData1() < 24) facts[F::kBelow24] = 1;
                 break;
             case SMF_CONTROL:
-                if (e->GetData1() == kCtrlBankMsb) ctrlMsb = e->GetData2();
-                if (e->GetData1() == kCtrlBankLsb) ctrlLsb = e->GetData2();
+                if (e->GetData1() == midi::kCcBankMsb) ctrlMsb = e->GetData2();
+                if (e->GetData1() == midi::kCcBankLsb) ctrlLsb = e->GetData2();
                 break;
             case SMF_PROGRAM:
                 voiceChange(ctrlMsb, ctrlLsb, e->GetData1());
@@ -354,25 +348,25 @@ int CSmf::RemoveDrumSetupEdits(int channel, int partMode) {
         if (e->GetStatus() != SMF_CONTROL || e->GetChannel() != channel) continue;
         const BYTE value = e->GetData2();
         switch (e->GetData1()) {
-            case kCtrlDataEntry:
+            case midi::kCcDataEntryMsb:
                 if (IsDrumNoteNrpn(nrpnMsb, nrpnLsb)) {
                     if (SmfFailed(rc = DeleteFromTrack(*track, e, 3))) return rc;
                 } else {
                     pendingMsb = pendingLsb = {nullptr, nullptr};
                 }
                 break;
-            case kCtrlNrpnLsb:
+            case midi::kCcNrpnLsb:
                 nrpnLsb = value;
                 if (SmfFailed(rc = dropPending(pendingLsb))) return rc;
                 if (value != kNoParam) pendingLsb = {track, e};
                 break;
-            case kCtrlNrpnMsb:
+            case midi::kCcNrpnMsb:
                 nrpnMsb = value;
                 if (SmfFailed(rc = dropPending(pendingMsb))) return rc;
                 if (IsDrumNoteNrpn(value, 0)) pendingMsb = {track, e};
                 break;
-            case kCtrlRpnLsb:
-            case kCtrlRpnMsb:
+            case midi::kCcRpnLsb:
+            case midi::kCcRpnMsb:
                 nrpnMsb = nrpnLsb = kNoParam;
                 if (SmfFailed(rc = dropPending(pendingMsb)) || SmfFailed(rc = dropPending(pendingLsb))) return rc;
                 break;

@@ -2,18 +2,20 @@
 // One event of the song model, at an absolute time in the song's ticks.
 #include <vector>
 
+#include "platform/MidiNumbers.h"
 #include "platform/Types.h"
 
 // Status values of the model's events: channel messages keep the status with
-// the channel bits cleared, the channel apart.
-constexpr BYTE SMF_NOTE_OFF = 0x80;
-constexpr BYTE SMF_NOTE_ON = 0x90;
-constexpr BYTE SMF_KEY_PRESSURE = 0xA0;
-constexpr BYTE SMF_CONTROL = 0xB0;
-constexpr BYTE SMF_PROGRAM = 0xC0;
-constexpr BYTE SMF_CHANNEL_PRESSURE = 0xD0;
-constexpr BYTE SMF_PITCH_BEND = 0xE0;
-constexpr BYTE SMF_SYSEX = 0xF0;
+// the channel bits cleared, the channel apart (the MIDI values from
+// platform/MidiNumbers.h).
+constexpr BYTE SMF_NOTE_OFF = midi::kNoteOff;
+constexpr BYTE SMF_NOTE_ON = midi::kNoteOn;
+constexpr BYTE SMF_KEY_PRESSURE = midi::kKeyPressure;
+constexpr BYTE SMF_CONTROL = midi::kControlChange;
+constexpr BYTE SMF_PROGRAM = midi::kProgramChange;
+constexpr BYTE SMF_CHANNEL_PRESSURE = midi::kChannelPressure;
+constexpr BYTE SMF_PITCH_BEND = midi::kPitchBend;
+constexpr BYTE SMF_SYSEX = midi::kSysEx;
 constexpr BYTE SMF_SYSEX_ESCAPE = 0xF7;
 constexpr BYTE SMF_META = 0xFF;
 constexpr BYTE SMF_META_END_OF_TRACK = 0x2F;

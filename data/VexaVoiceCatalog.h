@@ -8,6 +8,7 @@
 
 #include "data/ArticModel.h"
 #include "data/VexaChInfo.h"
+#include "platform/MidiNumbers.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 
@@ -16,7 +17,7 @@ public:
     using ModelList = std::vector<std::unique_ptr<CArticModel>>;
     using ChannelList = std::vector<std::unique_ptr<CVexaChInfo>>;
 
-    static constexpr int kChannelCount = 16;
+    static constexpr int kChannelCount = midi::kChannels;
 
     // The table's display names and sixteen channels; no models yet.
     CVexaVoiceCatalog();

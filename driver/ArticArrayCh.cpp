@@ -6,11 +6,10 @@
 #include "driver/ArticHostWalk.h"
 #include "engine/work/ArticPos.h"
 #include "host/KPSManager.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
-constexpr BYTE kCcBankMsb = 0;
-constexpr BYTE kCcBankLsb = 32;
 constexpr BYTE kKvBankMsb = 0x01;
 constexpr BYTE kKvBankLsb = 0x02;
 constexpr BYTE kKvProgram = 0x03;
@@ -172,9 +171,9 @@ int CArticArrayCh::ScanClientMulti(CKPSManager* host, POSITION trkPos, const _MP
             KvPartVoice kv;
             if (e.Kind == MPEVENT_KIND_PROGRAM) {
                 UpdateProNo(key, e.Data1);
-            } else if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == kCcBankMsb) {
+            } else if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcBankMsb) {
                 UpdateBSelMsb(key, e.Data2);
-            } else if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == kCcBankLsb) {
+            } else if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcBankLsb) {
                 UpdateBSelLsb(key, e.Data2);
             } else if (e.Kind == MPEVENT_KIND_VOICE) {
                 UpdateBSelMsb(key, e.Data1);
@@ -226,9 +225,9 @@ int CArticArrayCh::ScanClientSingle(CKPSManager* host, POSITION trkPos, const _M
             const VoiceEvnt& e = *it;
             if (e.kind == MPEVENT_KIND_PROGRAM) {
                 if (!hasPro) setPro(e.data1);
-            } else if (IsCc(e, kCcBankMsb)) {
+            } else if (IsCc(e, midi::kCcBankMsb)) {
                 if (hasPro && !hasMsb) setMsb(e.data2);
-            } else if (IsCc(e, kCcBankLsb)) {
+            } else if (IsCc(e, midi::kCcBankLsb)) {
                 if (hasPro && !hasLsb) setLsb(e.data2);
             } else if (e.kind == MPEVENT_KIND_VOICE) {
                 if (!hasMsb) setMsb(e.data1);

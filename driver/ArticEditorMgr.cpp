@@ -12,18 +12,11 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "platform/Messages.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticEvntID, CObject);
 VX_IMPLEMENT_CLASS(CArticMpLock, CObject);
 VX_IMPLEMENT_CLASS(CArticEditorMgr, CObject);
-
-namespace {
-
-constexpr DWORD kDrumCh = 9;  // MIDI channel 10 is never handed out
-constexpr DWORD kChCount = 16;
-constexpr BYTE kWrkNoteOn = 0x90;
-
-}  // namespace
 
 // ---------------------------------------------------------------- CArticMpLock
 
@@ -360,32 +353,10 @@ int CArticEditorMgr::GetEmptyPortCh2(const CArticPrefSep* sep, DWORD portCount, 
 
 int CArticEditorMgr::GetEmptyPortChBy(const CArticPrefSep* sep, DWORD portCount, DWORD* port, DWORD* ch,
                                       bool written) const {
-    if (!m_pHost || !port || !ch) return 0;
     // Free: no string has it and the song holds no channel message on it
     // (every channel of a loaded song has its track and block, used or not).
-    auto freeCh = [&](DWORD p, DWORD* out) {
-        for (DWORD c = 0; c < kChCount; ++c) {
-            if (c == kDrumCh || (sep && sep->UsedPortCh1(p, c))) continue;
-            const int used = written ? CArticEditorUtil::EvntsOnPortCh2(m_pHost, p, c)
-                                     : CArticEditorUtil::EvntsOnPortCh(m_pHost, p, c);
-            if (used) continue;
-            *out = c;
-            return true;
-        }
-        return false;
-    };
-    DWORD found = 0;
-    if (freeCh(*port, &found)) {
-        *ch = found;
-        return 1;
-    }
-    for (DWORD p = 0; p < portCount; ++p) {
-        if (p == *port || !freeCh(p, &found)) continue;
-        *port = p;
-        *ch = found;
-        return 1;
-    }
-    return 0;
+    return CArticEditorUtil::FindFreePortCh(m_pHost, portCount, port, ch, written,
+                                            [sep](DWORD p, DWORD c) { return sep && sep->UsedPortCh1(p, c); });
 }
 
 // ---------------------------------------------------------------- song edits
@@ -530,7 +501,7 @@ int CArticEditorMgr::SearchVceSet(CArticWrk* wrk) const {
             CArticWrkEvntList* evnts = blks->GetNext(b)->GetEvntList();
             for (POSITION e = evnts ? evnts->GetHeadPosition() : nullptr; e;) {
                 CArticWrkEvnt* evnt = evnts->GetNext(e);
-                if (evnt->GetStatus() == kWrkNoteOn || evnt->GetTime() > m_FirstNoteOnTime) break;
+                if (evnt->GetStatus() == midi::kNoteOn || evnt->GetTime() > m_FirstNoteOnTime) break;
                 evnt->SetVceSet(1);
             }
         }

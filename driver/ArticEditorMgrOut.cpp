@@ -17,22 +17,12 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "platform/Memory.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
 constexpr DWORD kOutChannelKinds = MPEVENT_KIND_NRPN | MPEVENT_KIND_RPN | MPEVENT_KIND_VOICE | MPEVENT_KIND_CONTROL |
                                 MPEVENT_KIND_PROGRAM | MPEVENT_KIND_CHANAFT | MPEVENT_KIND_PITCHBEND;
-constexpr BYTE kOutCcBankMsb = 0;
-constexpr BYTE kOutCcModulation = 1;
-constexpr BYTE kOutCcDataMsb = 6;
-constexpr BYTE kOutCcBankLsb = 32;
-constexpr BYTE kOutCcDataLsb = 38;
-constexpr BYTE kOutCcPortamento = 65;
-constexpr BYTE kOutCcNrpnLsb = 98;
-constexpr BYTE kOutCcNrpnMsb = 99;
-constexpr BYTE kOutCcRpnLsb = 100;
-constexpr BYTE kOutCcRpnMsb = 101;
-constexpr BYTE kOutCcMonoOn = 126;
 constexpr BYTE kOutKvVoice = 0x08;
 constexpr BYTE kOutKvBendRange = 0x23;
 constexpr int kDefaultBendRange = 2;
@@ -75,10 +65,10 @@ struct RpnState {
     // Control changes 98 to 101: true when the event was one of them.
     bool Update(const tagMPEVENT& e) {
         switch (e.Data1) {
-            case kOutCcNrpnLsb:
-            case kOutCcNrpnMsb: nrpn = true; return true;
-            case kOutCcRpnLsb: lsb = e.Data2; nrpn = false; return true;
-            case kOutCcRpnMsb: msb = e.Data2; nrpn = false; return true;
+            case midi::kCcNrpnLsb:
+            case midi::kCcNrpnMsb: nrpn = true; return true;
+            case midi::kCcRpnLsb: lsb = e.Data2; nrpn = false; return true;
+            case midi::kCcRpnMsb: msb = e.Data2; nrpn = false; return true;
             default: return false;
         }
     }
@@ -199,12 +189,12 @@ OutEvntFlags FlagsOf(const CArticEditorMgr& mgr, const CArticSelSet& sel, const 
 // the controller is copied (a bank select then with the target's value).
 bool KeepLaterCc(tagMPEVENT& e, const Target& target, const RpnState& rpn, int voiceOut) {
     const BYTE cc = e.Data1;
-    if (cc == kOutCcBankMsb || cc == kOutCcBankLsb) {
-        if (voiceOut) e.Data2 = cc == kOutCcBankMsb ? target.msb : target.lsb;
+    if (cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) {
+        if (voiceOut) e.Data2 = cc == midi::kCcBankMsb ? target.msb : target.lsb;
         return true;
     }
-    if (cc == kOutCcModulation) return false;
-    if (cc == kOutCcDataMsb || cc == kOutCcDataLsb) return !rpn.IsBendRange();
+    if (cc == midi::kCcModulation) return false;
+    if (cc == midi::kCcDataEntryMsb || cc == midi::kCcDataEntryLsb) return !rpn.IsBendRange();
     return !target.Drops(cc);
 }
 
@@ -340,10 +330,10 @@ int CArticEditorMgr::SetPBRangeList(CArticPosList* list, DWORD ch, DWORD port) c
                 };
                 const bool ofCh = onPort && e.Channel == LONG(ch);
                 if (ofCh && e.Kind == MPEVENT_KIND_CONTROL) {
-                    if (e.Data1 == kOutCcNrpnLsb || e.Data1 == kOutCcNrpnMsb) nrpn = true;
-                    if (e.Data1 == kOutCcRpnLsb) lsb = e.Data2, nrpn = false;
-                    if (e.Data1 == kOutCcRpnMsb) msb = e.Data2, nrpn = false;
-                    if (e.Data1 == kOutCcDataMsb && msb == 0 && lsb == 0 && !nrpn) add(e.Data2);
+                    if (e.Data1 == midi::kCcNrpnLsb || e.Data1 == midi::kCcNrpnMsb) nrpn = true;
+                    if (e.Data1 == midi::kCcRpnLsb) lsb = e.Data2, nrpn = false;
+                    if (e.Data1 == midi::kCcRpnMsb) msb = e.Data2, nrpn = false;
+                    if (e.Data1 == midi::kCcDataEntryMsb && msb == 0 && lsb == 0 && !nrpn) add(e.Data2);
                 } else if (ofCh && e.Kind == MPEVENT_KIND_RPN && e.Data1 == 0 && e.Data2 == 0) {
                     msb = lsb = 0;
                     add(e.Data3);
@@ -453,15 +443,15 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
                 if (!b.portFlag) return 0;
                 if (!belongs) return 0;
                 const BYTE cc = e.Data1;
-                if (cc == kOutCcBankMsb || cc == kOutCcBankLsb) {
+                if (cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) {
                     if (!CheckPg(b.trk, b.blk, at, 1, LONG(ch))) return 0;
                     if (voiceOut) {
-                        e.Data2 = cc == kOutCcBankMsb ? target.msb : target.lsb;
-                        (cc == kOutCcBankMsb ? m_OutMsb : m_OutLsb) = true;
+                        e.Data2 = cc == midi::kCcBankMsb ? target.msb : target.lsb;
+                        (cc == midi::kCcBankMsb ? m_OutMsb : m_OutLsb) = true;
                     }
-                } else if (cc == kOutCcModulation) {
+                } else if (cc == midi::kCcModulation) {
                     if (!m_PbExist) return 0;
-                } else if (cc == kOutCcPortamento || cc == kOutCcMonoOn || target.Drops(cc)) {
+                } else if (cc == midi::kCcPortamento || cc == midi::kCcMonoOn || target.Drops(cc)) {
                     return 0;
                 }
                 break;
@@ -504,8 +494,8 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
             INT64 time;
         };
         const Gen gens[] = {
-            {m_OutMsb, MPEVENT_KIND_CONTROL, kOutCcBankMsb, target.msb, t - step},
-            {m_OutLsb, MPEVENT_KIND_CONTROL, kOutCcBankLsb, target.lsb, t - 2 * (step / 3)},
+            {m_OutMsb, MPEVENT_KIND_CONTROL, midi::kCcBankMsb, target.msb, t - step},
+            {m_OutLsb, MPEVENT_KIND_CONTROL, midi::kCcBankLsb, target.lsb, t - 2 * (step / 3)},
             {m_OutPro, MPEVENT_KIND_PROGRAM, target.pro, 0, t - step / 3},
         };
         // Those before the block's start go to its start, ahead of the events
@@ -630,7 +620,7 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
             case MPEVENT_KIND_CONTROL: {
                 const BYTE cc = e.Data1;
                 if (rpn.Update(e)) break;
-                if ((cc == kOutCcBankMsb || cc == kOutCcBankLsb) && !CheckPg(b.trk, b.blk, at, 1, e.Channel)) return 0;
+                if ((cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) && !CheckPg(b.trk, b.blk, at, 1, e.Channel)) return 0;
                 if (!KeepLaterCc(e, target, rpn, voiceOut)) return 0;
                 break;
             }

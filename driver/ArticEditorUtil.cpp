@@ -9,6 +9,7 @@
 #include "driver/ArticSrchSongBridge.h"
 #include "platform/Memory.h"
 #include "platform/Text.h"
+#include "platform/MidiNumbers.h"
 
 CArticView* CArticEditorUtil::s_pView = nullptr;
 CArticEditorMgr* CArticEditorUtil::s_pEditorMgr = nullptr;
@@ -188,6 +189,26 @@ int CArticEditorUtil::EvntsOnPortCh(CKPSManager* host, DWORD portNo, DWORD ch) {
 
 int CArticEditorUtil::EvntsOnPortCh2(CKPSManager* host, DWORD portNo, DWORD ch) {
     return ChMsgOnPortChBy(host, portNo, ch, false, true, false);
+}
+
+int CArticEditorUtil::FindFreePortCh(CKPSManager* host, DWORD portCount, DWORD* port, DWORD* ch, bool written,
+                                     const std::function<bool(DWORD, DWORD)>& taken) {
+    if (!host || !port || !ch) return 0;
+    auto freeOn = [&](DWORD p) {
+        for (DWORD c = 0; c < midi::kChannels; ++c) {
+            if (c == midi::kDrumChannel || taken(p, c)) continue;
+            if (written ? EvntsOnPortCh2(host, p, c) : EvntsOnPortCh(host, p, c)) continue;
+            *port = p;
+            *ch = c;
+            return true;
+        }
+        return false;
+    };
+    const DWORD first = *port;
+    if (freeOn(first)) return 1;
+    for (DWORD p = 0; p < portCount; ++p)
+        if (p != first && freeOn(p)) return 1;
+    return 0;
 }
 
 int CArticEditorUtil::ChMsgOnPortChBy(CKPSManager* host, DWORD portNo, DWORD ch, bool skipConductor,

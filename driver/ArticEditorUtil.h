@@ -10,6 +10,7 @@
 // is the place of a port among the ports of its device (the preferences'
 // port information).
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -205,6 +206,14 @@ public:
     static int EvntsOnPortCh(CKPSManager* host, DWORD portNo, DWORD ch);
     // The same over the tracks that are written out (flags without 2).
     static int EvntsOnPortCh2(CKPSManager* host, DWORD portNo, DWORD ch);
+    // The first free channel for a string or a layer: on port *port first,
+    // then on the other ports below portCount in turn, channels in order. A
+    // channel is free when it is not the drum channel, taken(port, ch) is
+    // false and the song holds no channel message there (EvntsOnPortCh, or
+    // EvntsOnPortCh2 when written). 1 with *port and *ch set; 0, both
+    // untouched, when none is free or without a host.
+    static int FindFreePortCh(CKPSManager* host, DWORD portCount, DWORD* port, DWORD* ch, bool written,
+                              const std::function<bool(DWORD port, DWORD ch)>& taken);
     // Hands the song's port names and ids to the registered preferences'
     // separation and rebuilds its port information. 0; 1 without names, ids,
     // preferences or separation.

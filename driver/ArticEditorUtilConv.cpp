@@ -14,6 +14,7 @@
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -43,9 +44,6 @@ const TrkAttrWord kTrkAttrWords[] = {
 constexpr BYTE kMetaText = 0x01;
 constexpr BYTE kMetaMeter = 0x58;
 constexpr BYTE kMetaKey = 0x59;
-constexpr BYTE kCcRpnLsb = 100;
-constexpr BYTE kCcRpnMsb = 101;
-constexpr BYTE kCcDataEntry = 6;
 constexpr INT64 kHostTicks = MPTIME_FORMAT_TICKS;
 
 LONG TrkAttrOfText(const BYTE* text, DWORD length) {
@@ -66,7 +64,7 @@ bool IsKvBendRange(const tagMPEVENT& e) {
 bool PassesAlways(const tagMPEVENT& e) {
     switch (e.Kind) {
         case MPEVENT_KIND_RPN: return e.Data1 == 0 && e.Data2 == 0;
-        case MPEVENT_KIND_CONTROL: return e.Data1 == kCcRpnLsb || e.Data1 == kCcRpnMsb || e.Data1 == kCcDataEntry;
+        case MPEVENT_KIND_CONTROL: return e.Data1 == midi::kCcRpnLsb || e.Data1 == midi::kCcRpnMsb || e.Data1 == midi::kCcDataEntryMsb;
         case MPEVENT_KIND_PITCHBEND: return true;
         case MPEVENT_KIND_SYSEX: return IsKvBendRange(e);
         case MPEVENT_KIND_META:
@@ -220,9 +218,9 @@ int CArticEditorUtil::ConvWrkEvntAt(const tagMPEVENT* e, CArticWrkEvnt* w, INT64
 }
 
 void CArticEditorUtil::CheckLastMultiStatusEvnt(const CArticWrkEvnt* w) {
-    if (!w || w->GetStatus() != 0xB0) return;
-    if (w->GetPost1() == kCcRpnMsb) s_LastRpnMsb = w->GetPost2();
-    else if (w->GetPost1() == kCcRpnLsb) s_LastRpnLsb = w->GetPost2();
+    if (!w || w->GetStatus() != midi::kControlChange) return;
+    if (w->GetPost1() == midi::kCcRpnMsb) s_LastRpnMsb = w->GetPost2();
+    else if (w->GetPost1() == midi::kCcRpnLsb) s_LastRpnLsb = w->GetPost2();
 }
 
 // ---------------------------------------------------------------- selections and host memory

@@ -17,6 +17,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 int CArticEditorUtil::DelGrace(CArticWrk* wrk) {
     if (!s_pView) return 0;
@@ -44,12 +45,8 @@ int CArticEditorUtil::ProcWhiten(CArticWrk* wrk) {
 
 namespace {
 
-constexpr BYTE kPassNote = 0x90;
-constexpr BYTE kPassCc = 0xB0;
-constexpr BYTE kPassBend = 0xE0;
 constexpr BYTE kPassRpn = 0x20;
 constexpr BYTE kPassNrpn = 0x10;
-constexpr BYTE kPassSysex = 0xF0;
 // A rebuilt expression track before the kept track's values are assigned.
 constexpr ULONG kNoChannelOfExp = 0xFFFFFFFE;
 constexpr ULONG kNoPortOfExp = 0xFFFFFFFF;
@@ -57,7 +54,7 @@ constexpr ULONG kNoPortOfExp = 0xFFFFFFFF;
 // The KV part parameter of a work exclusive 43 1n 4C 08 part parameter ...
 // of more than minLen bytes; -1 for anything else.
 int KvParamOf(const CArticWrkEvnt* e, ULONG minLen) {
-    if (e->GetStatus() != kPassSysex) return -1;
+    if (e->GetStatus() != midi::kSysEx) return -1;
     const BYTE* data = nullptr;
     const ULONG len = e->GetSys(&data);
     if (!data || len <= minLen || data[0] != 0x43 || (data[1] & 0xF0) != 0x10 || data[2] != 0x4C || data[3] != 0x08)
@@ -71,7 +68,7 @@ bool IsParamData(const CArticWrkEvnt* e) {
     switch (e->GetStatus()) {
         case kPassNrpn:
         case kPassRpn: return true;
-        case kPassCc: return cc == 6 || cc == 38 || (cc >= 98 && cc <= 101);
+        case midi::kControlChange: return cc == 6 || cc == 38 || (cc >= 98 && cc <= 101);
         default: return false;
     }
 }
@@ -82,8 +79,8 @@ bool IsParamData(const CArticWrkEvnt* e) {
 bool IsBendData(const CArticWrkEvnt* e) {
     if (IsParamData(e)) return true;
     switch (e->GetStatus()) {
-        case kPassBend: return true;
-        case kPassSysex: {
+        case midi::kPitchBend: return true;
+        case midi::kSysEx: {
             const BYTE* data = nullptr;
             return KvParamOf(e, 6) == 0x23 && e->GetSys(&data) && data[1] == 0x10;
         }
@@ -103,7 +100,7 @@ void AheadOfNotesOfItsTime(CArticWrkBlk* blk, POSITION at, CArticWrkEvnt* e) {
     while (p) {
         CArticWrkEvnt* prev = list->GetPrev(p);
         if (!prev || prev->GetTime() != e->GetTime()) break;
-        if (prev->GetStatus() == kPassNote) firstNote = prev;
+        if (prev->GetStatus() == midi::kNoteOn) firstNote = prev;
     }
     if (const POSITION note = firstNote ? blk->LinkedPos(firstNote) : nullptr) blk->MoveBefore(note, e, 1);
 }
@@ -197,9 +194,9 @@ int CArticEditorUtil::DelWrkMod(CArticWrk* wrk) {
     auto begin = [](CArticWrkTrk*) {};
     auto drop = [&](CArticWrkTrk* trk, CArticWrkEvnt* e) {
         const BYTE status = e->GetStatus();
-        if (!trk->GetSelTrk()) return status != kPassNote && !e->GetVceSet();
-        if (status != kPassNote && e->GetTime() <= firstNoteOn) return true;
-        const BYTE cc = status == kPassCc ? e->GetPost1() : 0xFF;
+        if (!trk->GetSelTrk()) return status != midi::kNoteOn && !e->GetVceSet();
+        if (status != midi::kNoteOn && e->GetTime() <= firstNoteOn) return true;
+        const BYTE cc = status == midi::kControlChange ? e->GetPost1() : 0xFF;
         const int kv = KvParamOf(e, 5);
         // The channel's parameter runs stay whole: a data entry of the bend
         // range is kept, without bends in the song too, since a script's
@@ -220,7 +217,7 @@ int CArticEditorUtil::DelWrkPB(CArticWrk* wrk) {
     if (!wrk || !s_pEditorMgr) return 1;
     return SweepParts(
         wrk, [](CArticWrkTrk*) {},
-        [](CArticWrkTrk*, CArticWrkEvnt* e) { return e->GetStatus() != kPassNote && !e->GetVceSet(); });
+        [](CArticWrkTrk*, CArticWrkEvnt* e) { return e->GetStatus() != midi::kNoteOn && !e->GetVceSet(); });
 }
 
 int CArticEditorUtil::ProcVceSet(CArticWrk* wrk, const CPHConvPrm& prm, int outMode) {

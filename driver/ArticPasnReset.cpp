@@ -8,11 +8,10 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkTrk.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
-constexpr DWORD kPasnChannels = 16;
-constexpr DWORD kPasnDrumCh = 9;  // MIDI channel 10 is never handed out
 
 CArticWrkTrk* PasnTrkOf(const CArticWrkBlk* blk) { return blk ? blk->GetOwner() : nullptr; }
 
@@ -56,23 +55,8 @@ int CArticPasnData::GetEmptyPortChBy(CArticWrkTrk* trk, DWORD portCount, DWORD* 
     CArticWrk* wrk = trk ? trk->GetOwner() : nullptr;
     if (!host || !wrk || !port || !ch) return 0;
     // Free: no track of the work data has it and the song holds nothing on it.
-    auto freeOn = [&](DWORD p) {
-        for (DWORD c = 0; c < kPasnChannels; ++c) {
-            if (c == kPasnDrumCh || wrk->UsedPortCh(p, c)) continue;
-            const int inSong = written ? CArticEditorUtil::EvntsOnPortCh2(host, p, c)
-                                       : CArticEditorUtil::EvntsOnPortCh(host, p, c);
-            if (inSong) continue;
-            *port = p;
-            *ch = c;
-            return true;
-        }
-        return false;
-    };
-    const DWORD first = *port;
-    if (freeOn(first)) return 1;
-    for (DWORD p = 0; p < portCount; ++p)
-        if (p != first && freeOn(p)) return 1;
-    return 0;
+    return CArticEditorUtil::FindFreePortCh(host, portCount, port, ch, written,
+                                            [wrk](DWORD p, DWORD c) { return wrk->UsedPortCh(p, c) != 0; });
 }
 
 int CArticPasnData::GetEmptyPortCh(CArticWrkTrk* trk, DWORD portCount, DWORD* port, DWORD* ch) const {
@@ -101,7 +85,7 @@ int CArticPasnData::GetEmptyPortChLayer(CArticWrkTrk* trk, CArticWrkBlk* blk, DW
         if (!info || info->GetBSelMsb() != msb || info->GetBSelLsb() != lsb || info->GetProNo() != pro) continue;
         const DWORD key = info->GetKey();
         *port = key >> 8;
-        if ((key & 0xFF) == kPasnDrumCh || PasnHas(assigned, key) || holdsNotes(key >> 8, key & 0xFF)) continue;
+        if ((key & 0xFF) == midi::kDrumChannel || PasnHas(assigned, key) || holdsNotes(key >> 8, key & 0xFF)) continue;
         assigned->UpdateOrigiCh(key);
         *ch = key & 0xFF;
         blk->SetOutVceSet(0);
@@ -109,9 +93,9 @@ int CArticPasnData::GetEmptyPortChLayer(CArticWrkTrk* trk, CArticWrkBlk* blk, DW
     }
     // Else a channel of the port nobody uses; it needs its voice set.
     blk->SetOutVceSet(1);
-    for (DWORD c = 0; c < kPasnChannels; ++c) {
+    for (DWORD c = 0; c < midi::kChannels; ++c) {
         const DWORD key = CArticArrayCh::MakeKey(*port, c);
-        if (c == kPasnDrumCh || PasnHas(used, key) || PasnHas(assigned, key) || holdsEvnts(*port, c)) continue;
+        if (c == midi::kDrumChannel || PasnHas(used, key) || PasnHas(assigned, key) || holdsEvnts(*port, c)) continue;
         assigned->UpdateOrigiCh(key);
         *ch = c;
         return 1;

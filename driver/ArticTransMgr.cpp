@@ -10,6 +10,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticTransMgr, CObject);
 
@@ -22,7 +23,7 @@ constexpr INT64 kStepSpan = 5;
 
 BYTE KindOf(const CArticWrkEvnt* e) { return BYTE(e->GetStatus() & 0xF0); }
 bool IsCcOf(const CArticWrkEvnt* e, std::initializer_list<BYTE> numbers) {
-    if (KindOf(e) != 0xB0) return false;
+    if (KindOf(e) != midi::kControlChange) return false;
     for (BYTE n : numbers)
         if (e->GetPost1() == n) return true;
     return false;
@@ -31,14 +32,18 @@ bool IsCcOf(const CArticWrkEvnt* e, std::initializer_list<BYTE> numbers) {
 // Bank selects belong to the note set too: the bank select and program change
 // of a voice change that lands behind a note of its tick must not be left
 // there because the bank select cut the run.
-bool InNoteSet(const CArticWrkEvnt* e) { return KindOf(e) == 0x90 || KindOf(e) == 0xC0 || IsCcOf(e, {0, 32}); }
-bool IsProgram(const CArticWrkEvnt* e) { return KindOf(e) == 0xC0; }
-bool IsNote(const CArticWrkEvnt* e) { return KindOf(e) == 0x90; }
-bool InBankSet(const CArticWrkEvnt* e) { return IsCcOf(e, {0, 32}) || IsProgram(e); }
-bool IsBankSel(const CArticWrkEvnt* e) { return IsCcOf(e, {0, 32}); }
-bool InParamSet(const CArticWrkEvnt* e) { return IsCcOf(e, {6, 38, 98, 99, 100, 101}); }
-bool IsParamNumber(const CArticWrkEvnt* e) { return IsCcOf(e, {98, 99, 100, 101}); }
-bool IsDataEntry(const CArticWrkEvnt* e) { return IsCcOf(e, {6, 38}); }
+bool InNoteSet(const CArticWrkEvnt* e) {
+    return KindOf(e) == midi::kNoteOn || KindOf(e) == midi::kProgramChange || IsCcOf(e, {midi::kCcBankMsb, midi::kCcBankLsb});
+}
+bool IsProgram(const CArticWrkEvnt* e) { return KindOf(e) == midi::kProgramChange; }
+bool IsNote(const CArticWrkEvnt* e) { return KindOf(e) == midi::kNoteOn; }
+bool IsBankSel(const CArticWrkEvnt* e) { return IsCcOf(e, {midi::kCcBankMsb, midi::kCcBankLsb}); }
+bool InBankSet(const CArticWrkEvnt* e) { return IsBankSel(e) || IsProgram(e); }
+bool IsParamNumber(const CArticWrkEvnt* e) {
+    return IsCcOf(e, {midi::kCcNrpnLsb, midi::kCcNrpnMsb, midi::kCcRpnLsb, midi::kCcRpnMsb});
+}
+bool IsDataEntry(const CArticWrkEvnt* e) { return IsCcOf(e, {midi::kCcDataEntryMsb, midi::kCcDataEntryLsb}); }
+bool InParamSet(const CArticWrkEvnt* e) { return IsParamNumber(e) || IsDataEntry(e); }
 
 // A run of parameter controllers that the conversion wrote itself (no event
 // of the song among them) whose data entries all come ahead of its parameter
@@ -119,8 +124,8 @@ int SortRuns(CArticWrkBlk* blk, InSet inSet, Moved moved, Before before) {
 // included), program changes, packed NRPN, RPN and voice events, exclusives.
 bool IsSetUp(const CArticWrkEvnt* e) {
     const BYTE status = e->GetStatus();
-    return status == 0x10 || status == 0x20 || status == 0x30 || status == 0xF0 || KindOf(e) == 0xB0 ||
-           KindOf(e) == 0xC0;
+    return status == 0x10 || status == 0x20 || status == 0x30 || status == 0xF0 || KindOf(e) == midi::kControlChange ||
+           KindOf(e) == midi::kProgramChange;
 }
 
 // The set-up at the block's first note: every set-up event at that note's
@@ -265,11 +270,11 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
             const CArticWrkEvnt* e = list->GetNext(p);
             if (!e) continue;
             const BYTE kind = KindOf(e);
-            if (kind != 0xE0 && kind != 0xB0) continue;
+            if (kind != midi::kPitchBend && kind != midi::kControlChange) continue;
             const auto found = std::lower_bound(times.begin(), times.end(), e->GetTime());
             if (found == times.end() || *found != e->GetTime()) continue;
             AtTime& at = into[size_t(found - times.begin())];
-            if (kind == 0xE0) at.bend = true;
+            if (kind == midi::kPitchBend) at.bend = true;
             else if (!InParamSet(e)) at.controllers.push_back(e->GetPost1());
         }
     };

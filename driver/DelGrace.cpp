@@ -7,14 +7,9 @@
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CDelGrace, CObject);
-
-namespace {
-
-constexpr BYTE kGraceNote = 0x90;
-
-}  // namespace
 
 CDelGrace::CDelGrace() {
     m_LongestGrace = 0;
@@ -67,7 +62,7 @@ int CDelGrace::DelGrace() {
                     result = 1;
                     continue;
                 }
-                if (evnt->GetStatus() != kGraceNote) continue;
+                if (evnt->GetStatus() != midi::kNoteOn) continue;
                 if (!cluster.empty() && evnt->GetTime() - cluster.front()->GetTime() > m_Mergine) close();
                 cluster.push_back(evnt);
             }

@@ -11,20 +11,14 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CTimeVal, CObject);
 VX_IMPLEMENT_CLASS(CPbWhiten, CObject);
 
 namespace {
 
-constexpr BYTE kWhStNote = 0x90;
-constexpr BYTE kWhStCc = 0xB0;
-constexpr BYTE kWhStBend = 0xE0;
 constexpr BYTE kWhStRpn = 0x20;
-constexpr BYTE kWhStSysex = 0xF0;
-constexpr BYTE kWhCcDataEntry = 6;
-constexpr BYTE kWhCcRpnLsb = 100;
-constexpr BYTE kWhCcRpnMsb = 101;
 
 LONG BendOf(const CArticWrkEvnt* e) { return LONG(e->GetPost2()) * 128 + e->GetPost1() - 8192; }
 
@@ -48,17 +42,17 @@ struct RangeState {
     // Follows the event; true when it was one of the range events.
     bool Update(const CArticWrkEvnt* e) {
         switch (e->GetStatus()) {
-            case kWhStCc:
-                if (e->GetPost1() == kWhCcRpnMsb) msb = e->GetPost2();
-                else if (e->GetPost1() == kWhCcRpnLsb) lsb = e->GetPost2();
-                else if (e->GetPost1() == kWhCcDataEntry && msb == 0 && lsb == 0) range = e->GetPost2();
+            case midi::kControlChange:
+                if (e->GetPost1() == midi::kCcRpnMsb) msb = e->GetPost2();
+                else if (e->GetPost1() == midi::kCcRpnLsb) lsb = e->GetPost2();
+                else if (e->GetPost1() == midi::kCcDataEntryMsb && msb == 0 && lsb == 0) range = e->GetPost2();
                 else return false;
                 return true;
             case kWhStRpn:
                 if (e->GetPost1() != 0 || e->GetPost2() != 0) return false;
                 range = e->GetPost3();
                 return true;
-            case kWhStSysex: return KvRangeOf(e, &range);
+            case midi::kSysEx: return KvRangeOf(e, &range);
             default: return false;
         }
     }
@@ -144,9 +138,9 @@ int CPbWhiten::WhitenPBtoKey() {
                     const POSITION at = p;
                     CArticWrkEvnt* evnt = lists[part].GetNext(p)->GetWrkEvnt();
                     if (!evnt || !evnt->GetFngrInfo()) continue;
-                    if (evnt->GetStatus() == kWhStBend) {
+                    if (evnt->GetStatus() == midi::kPitchBend) {
                         bend[part] = BendOf(evnt);
-                    } else if (evnt->GetStatus() == kWhStNote) {
+                    } else if (evnt->GetStatus() == midi::kNoteOn) {
                         if (int rc = WhitenPBtoKeyEachNote(&lists[part], at, bend[part], state[part].range)) {
                             clearAll();
                             return rc;
@@ -184,9 +178,9 @@ int CPbWhiten::WhitenPBtoKeyEachNote(CArticPosList* list, POSITION entry, LONG b
             continue;
         }
         if (e->GetTime() > end - m_MinSpritTime) break;
-        if (after && e->GetStatus() == kWhStNote) break;
+        if (after && e->GetStatus() == midi::kNoteOn) break;
         if (PartOf(e) != part) continue;
-        if (e->GetStatus() == kWhStBend) {
+        if (e->GetStatus() == midi::kPitchBend) {
             if (!after) continue;
             auto* point = new (std::nothrow) CTimeVal(e->GetTime(), BendOf(e), state.range);
             if (!point) {

@@ -22,6 +22,7 @@
 #include "engine/work/ArticPos.h"
 #include "host/KPSManager.h"
 #include "platform/Collections.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -68,7 +69,7 @@ public:
         kFailRuleRun = 3,   // the rule run failed
         kFailPipeline = 4,  // the channel pipeline or its write-back failed
     };
-    static constexpr int kChannelCount = 16;
+    static constexpr int kChannelCount = midi::kChannels;
 
     CPhrasorProc();
     ~CPhrasorProc() override;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/DataManager.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CDataManager, CObject);
 
@@ -21,7 +22,6 @@ constexpr DWORD SMF_HEADER_SIZE = 14;  // "MThd", length, format, track count, d
 constexpr DWORD SMF_CHUNK_HEAD_SIZE = 8;
 constexpr int CONDUCTOR_INDEX = 0;
 constexpr int FIRST_CHANNEL_INDEX = 1;  // track of MIDI channel 0; also holds exclusives and lyrics
-constexpr LONG DRUM_CHANNEL = 9;
 constexpr INT64 NEW_BLOCK_END = 960;
 constexpr BYTE STATUS_SYSEX = 0xF0;
 constexpr BYTE STATUS_SYSEX_CONT = 0xF7;
@@ -749,7 +749,7 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             trackInfo.Port = port;
             trackInfo.Channel = i == CONDUCTOR_INDEX ? 0 : (i - FIRST_CHANNEL_INDEX) & 15;
             trackInfo.Number = i;
-            trackInfo.Transposable = i != CONDUCTOR_INDEX && trackInfo.Channel == DRUM_CHANNEL ? 0 : 1;
+            trackInfo.Transposable = i != CONDUCTOR_INDEX && trackInfo.Channel == midi::kDrumChannel ? 0 : 1;
             song.Tracks[i]->SetInfo(trackInfo, 1);
 
             // A new block starts at 0 with its defaults; its name and end are

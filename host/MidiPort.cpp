@@ -9,6 +9,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Com.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CMidiPort, CObject);
 VX_IMPLEMENT_CLASS(CMidiPortMap, CObject);
@@ -69,7 +70,7 @@ bool IdFromText(const CString& text, BYTE (&id)[16]) {
 }  // namespace
 
 bool CMidiPort::GetChannel(int channel, BYTE* out) const {
-    if (channel < 0 || channel >= MIDI_PORT_CHANNELS || !out) return false;
+    if (channel < 0 || channel >= midi::kChannels || !out) return false;
     std::memcpy(out, m_Info.Channels[channel], MIDI_PORT_CHANNEL_SIZE);
     return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // MIDI port descriptions and the maps that hold them by port number.
 #include "platform/Collections.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 
-constexpr int MIDI_PORT_CHANNELS = 16;
 constexpr int MIDI_PORT_CHANNEL_SIZE = 16;  // bytes of one channel record, opaque here
 
 struct MidiPortInfo {
@@ -14,7 +14,7 @@ struct MidiPortInfo {
     LONG Setting2 = 0;
     LONG Enabled1 = 0;  // a port is usable only when both enable words are set
     LONG Enabled2 = 0;
-    BYTE Channels[MIDI_PORT_CHANNELS][MIDI_PORT_CHANNEL_SIZE] = {};
+    BYTE Channels[midi::kChannels][MIDI_PORT_CHANNEL_SIZE] = {};
     BYTE PortId[16] = {};  // the port's identifier (a GUID)
 
     bool IsUsable(DWORD mask) const { return (PortKind & mask) != 0 && Enabled1 != 0 && Enabled2 != 0; }

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "host/PhrasorDoc.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
 constexpr int DEFAULT_CLIP_TRACKS = 8;
-constexpr int MIDI_CHANNELS = 16;
-constexpr LONG DRUM_CHANNEL = 9;
 
 // A conductor event at time 0 with the given meta bytes; throws when memory runs out.
 CSongEvent* NewMetaEvent(std::vector<BYTE> data) {
@@ -111,13 +110,13 @@ int CPhrasorDoc::MakeDefaultSong() {
         }
 
         const LONG port = m_pOutputPortMap ? m_pOutputPortMap->GetPortNumber(0, 1) : 0;
-        for (LONG channel = 0; channel < MIDI_CHANNELS; ++channel) {
+        for (LONG channel = 0; channel < midi::kChannels; ++channel) {
             std::unique_ptr<CTrack> midi(new CTrack(this));
             TrackInfo info;
             info.Kind = TRACK_KIND_MIDI;
             info.Channel = channel;
             info.Port = port;
-            info.Transposable = channel == DRUM_CHANNEL ? 0 : 1;
+            info.Transposable = channel == midi::kDrumChannel ? 0 : 1;
             midi->SetInfo(info, 1);
             m_TrackList.AddTail(midi.get());
             midi.release();

@@ -12,6 +12,7 @@
 #include "host/PhrasorDoc.h"
 #include "platform/Memory.h"
 #include "platform/Text.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CPluginManager, CObject);
 
@@ -271,7 +272,7 @@ HRESULT CPluginManager::PortChannelQuery(MPPORTCHANNELINFO* query) const {
     std::memset(query->Record, 0, sizeof query->Record);
     const CMidiPortMap* map = m_pDoc ? m_pDoc->GetOutputPortMap() : nullptr;
     if (!map) return E_FAIL;
-    if (query->Port < 0 || query->Port > 0xFFFF || query->Channel < 0 || query->Channel >= MIDI_PORT_CHANNELS)
+    if (query->Port < 0 || query->Port > 0xFFFF || query->Channel < 0 || query->Channel >= midi::kChannels)
         return E_FAIL;
     return map->GetChannel(WORD(query->Port), query->Channel, query->Record) ? S_OK : E_FAIL;
 }

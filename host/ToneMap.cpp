@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/Text.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CTGMapData, CObject);
 VX_IMPLEMENT_CLASS(CToneMap, CObject);
@@ -40,11 +41,11 @@ bool CToneMap::Merge(const CMidiPortMap& ports) {
             ports.GetNextAssoc(portPos, number, port);
             if (!SameNameNoCase(entry->m_Name, port->GetInfo().PortName)) continue;
             try {
-                if (entry->m_Channels.size() < size_t(MIDI_PORT_CHANNELS)) entry->m_Channels.resize(MIDI_PORT_CHANNELS);
+                if (entry->m_Channels.size() < size_t(midi::kChannels)) entry->m_Channels.resize(midi::kChannels);
             } catch (const std::bad_alloc&) {
                 return false;
             }
-            for (int ch = 0; ch < MIDI_PORT_CHANNELS; ++ch)
+            for (int ch = 0; ch < midi::kChannels; ++ch)
                 std::memcpy(entry->m_Channels[size_t(ch)].data(), port->GetInfo().Channels[ch], MIDI_PORT_CHANNEL_SIZE);
         }
     }

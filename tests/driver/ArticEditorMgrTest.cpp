@@ -208,14 +208,6 @@ TEST(ArticEditorMgrTables, MoreThanTwelveUsedChannelsFail) {
     EXPECT_EQ(song.mgr.SetSelectBlkPosList(song.Host(), &thirteen.list), 1);
 }
 
-// A note on every MIDI channel but 10 (index 9).
-Bytes MgrFullSong() {
-    Bytes events;
-    for (BYTE ch = 0; ch < 16; ++ch)
-        if (ch != 9) events = Cat({events, At(0, {BYTE(0x90 | ch), 60, 100}), At(10, {BYTE(0x80 | ch), 60, 0})});
-    return smftest::Smf0(events);
-}
-
 // Every channel of a loaded song has its track and block: only what it
 // holds makes a channel taken. Channels 2 and 3 hold notes, channel 4 only a
 // program, channels 0 and 1 are the strings'; channel 5 holds nothing.
@@ -242,7 +234,7 @@ TEST(ArticEditorMgrTables, EmptyPortChannelHoldsNoMessage) {
 
 TEST(ArticEditorMgrTables, EmptyPortChannelSkipsChannelTen) {
     BridgeSong song;
-    ASSERT_EQ(song.Load(MgrFullSong()), 1);
+    ASSERT_EQ(song.Load(bridgetest::NotesOnEveryChannelButTen()), 1);
     CArticPrefSep* sep = song.pref.GetSep();
     DWORD port = 0, ch = 99;
     // Port 0 is full (every channel but 10 holds notes): the next port's channel 0.

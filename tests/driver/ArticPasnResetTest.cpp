@@ -14,14 +14,6 @@ using bridgetest::BridgeSong;
 using smftest::Bytes;
 using smftest::Cat;
 
-// A note on every MIDI channel but 10 (index 9), on the first port.
-Bytes PasnFullSong() {
-    Bytes events;
-    for (BYTE ch = 0; ch < 16; ++ch)
-        if (ch != 9) events = Cat({events, At(0, {BYTE(0x90 | ch), 60, 100}), At(10, {BYTE(0x80 | ch), 60, 0})});
-    return smftest::Smf0(events);
-}
-
 void PasnFillTable(CArticArrayCh& table, const std::vector<DWORD>& keys) {
     for (DWORD key : keys) table.UpdateOrigiCh(key);
 }
@@ -49,7 +41,7 @@ struct PasnParts {
 
 TEST(PasnSearch, WithoutTablesSkipsChannelTenAndMovesToTheNextPort) {
     BridgeSong song;
-    ASSERT_EQ(song.Load(PasnFullSong()), 1);
+    ASSERT_EQ(song.Load(bridgetest::NotesOnEveryChannelButTen()), 1);
     PasnParts parts(song.Host());
     DWORD port = 0, ch = 99;
     ASSERT_EQ(parts.data->GetEmptyPortCh(parts.copy1->GetOwner(), 2, &port, &ch), 1);
@@ -137,7 +129,7 @@ TEST(PasnReset, ResetAllLeavesTheOwnBlockAndTheMasterTrack) {
 
 TEST(PasnReset, OwnBlockTakesItsSongTracksPortAndChannel) {
     BridgeSong song;
-    ASSERT_EQ(song.Load(PasnFullSong()), 1);
+    ASSERT_EQ(song.Load(bridgetest::NotesOnEveryChannelButTen()), 1);
     const POSITION songTrk = song.TrackOfCh(3);
     song.SetTrack(songTrk, 2, 3);  // the second output port
     PasnParts parts(song.Host());
@@ -180,7 +172,7 @@ TEST(PasnReset, SeqResetsWithTablesTurnVoiceOutput) {
 // without the tables.
 TEST(PasnReset, MasterEntryAheadLeavesThePartItsOwnChannel) {
     BridgeSong song;
-    ASSERT_EQ(song.Load(PasnFullSong()), 1);
+    ASSERT_EQ(song.Load(bridgetest::NotesOnEveryChannelButTen()), 1);
     for (const bool tables : {true, false}) {
         PasnParts parts(song.Host());
         CArticPasn pasn(song.Host());
@@ -284,7 +276,7 @@ TEST(PasnSearch, WithTablesPassesOverSongChannelsInUse) {
 // is put on the given port and channel, the part's own.
 TEST(PasnReset, EveryEntryIsResetAfterOneThatFoundNoChannel) {
     BridgeSong song;
-    ASSERT_EQ(song.Load(PasnFullSong()), 1);
+    ASSERT_EQ(song.Load(bridgetest::NotesOnEveryChannelButTen()), 1);
     CArticWrk wrk;
     wrktest::AddBlock(wrktest::AddTrack(wrk, 0, 0));
     CArticPasn pasn(song.Host());

@@ -34,6 +34,15 @@ inline Bytes At(DWORD delta, Bytes message) {
     return out;
 }
 
+// A song with a note on every channel but 10: every channel of its port is
+// taken but the drum channel, which is never handed out.
+inline Bytes NotesOnEveryChannelButTen() {
+    Bytes events;
+    for (BYTE ch = 0; ch < 16; ++ch)
+        if (ch != 9) events = smftest::Cat({events, At(0, {BYTE(0x90 | ch), 60, 100}), At(10, {BYTE(0x80 | ch), 60, 0})});
+    return smftest::Smf0(events);
+}
+
 // The selection list of the editor manager: the holder deletes the entries.
 struct PosList {
     CArticPosList list;
