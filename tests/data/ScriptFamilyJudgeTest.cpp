@@ -53,6 +53,45 @@ scriptharness::Target JudgeTarget(const std::string& family) {
     return t;
 }
 
+// Every channel with notes but the drums of the judged corpus songs: `judge`
+// gets the song's name, the song, the channel and the channel's conversion
+// without a script (to `plainTarget`, seed 1).
+template <typename Judge>
+void ForEachJudgedCorpusPart(const scriptharness::Target& plainTarget, Judge judge) {
+    const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
+    for (const char* name : songs) {
+        const auto song = phrasorcoretest::Song(name);
+        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
+        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
+            if (channel == 9) continue;
+            const scriptharness::Run plain =
+                scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript("Empty"), plainTarget, 1);
+            judge(name, song, channel, plain);
+        }
+    }
+}
+
+// Channel 0 of a voice part through a row under every judge seed: the run
+// succeeds, adds no same-key overlap and keeps every note that `plain` keeps
+// (octaves folded); `more` adds checks of its own on each run.
+template <typename Song, typename Row, typename More>
+void JudgeVoiceRuns(const Song& song, const Row& row, const scriptharness::Run& plain, More more) {
+    for (uint32_t seed : kJudgeSeeds) {
+        SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
+        const scriptharness::Run run = scriptharness::ConvertChannel(
+            song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
+        ASSERT_EQ(run.result, 1) << run.message;
+        EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+        EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        ASSERT_NO_FATAL_FAILURE(more(run));
+    }
+}
+
+template <typename Song, typename Row>
+void JudgeVoiceRuns(const Song& song, const Row& row, const scriptharness::Run& plain) {
+    JudgeVoiceRuns(song, row, plain, [](const scriptharness::Run&) {});
+}
+
 // The amount the script's attack-and-release step shifts the expression by;
 // -1 when the script has no such step.
 int ExpressionStepAmount(const scriptharness::Script& script) {
@@ -234,28 +273,21 @@ namespace {
 // same-key overlap the input lacked, one articulation per chord, every note
 // that the conversion without a script keeps heard at its pitch.
 TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
-    const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
     const std::pair<const char*, const char*> rows[] = {
         {"49_0_2", "strings"}, {"50_1", "strings"}, {"57_3", "brass"}, {"08_03_57", "brass"}, {"65", "trumpet"}, {"83_1", "sax"}};
-    for (const char* name : songs) {
-        const auto song = phrasorcoretest::Song(name);
-        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
-        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
-            if (channel == 9) continue;
-            const scriptharness::Run plain = scriptharness::ConvertChannel(
-                song, channel, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"), 1);
-            for (const auto& [script, family] : rows) {
-                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + script);
-                const scriptharness::Run run = scriptharness::ConvertChannel(
-                    song, channel, scriptharness::LibraryScript(script), JudgeTarget(family), 1);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_EQ(familyjudge::ExpressionFaults(run, channel, 8), "");
-                EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-                EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
-                EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, false), "");
-            }
+    ForEachJudgedCorpusPart(JudgeTarget("strings"), [&](const char* name, const auto& song, int channel,
+                                                        const scriptharness::Run& plain) {
+        for (const auto& [script, family] : rows) {
+            SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + script);
+            const scriptharness::Run run =
+                scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script), JudgeTarget(family), 1);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::ExpressionFaults(run, channel, 8), "");
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, false), "");
         }
-    }
+    });
 }
 
 // The same corpus parts through every choir and pop-vocal row (the families
@@ -266,25 +298,18 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
 // is free (bach_846, claire_de_lune, childrens_corner_1 channel 0), was cut at
 // the first of them and its pitch stopped before its middle.
 TEST(ScriptFamilyJudge, CorpusPartsThroughTheVoices) {
-    const char* const songs[] = {"bach_846.mid", "claire_de_lune.mid", "childrens_corner_1.mid", "TheEntertainer.mid"};
     const auto rows = ManifestRowsOf({"choir", "popVocal"});
-    for (const char* name : songs) {
-        const auto song = phrasorcoretest::Song(name);
-        const phrasorcoretest::Smf in = phrasorcoretest::ReadSmf(song);
-        for (int channel : phrasorcoretest::ChannelsWithNotes(in)) {
-            if (channel == 9) continue;
-            const scriptharness::Run plain = scriptharness::ConvertChannel(
-                song, channel, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"), 1);
-            for (const auto& row : rows) {
-                SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + row.name);
-                const scriptharness::Run run = scriptharness::ConvertChannel(
-                    song, channel, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), 1);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-                EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, true), "");
-            }
+    ForEachJudgedCorpusPart(JudgeTarget("choir"), [&](const char* name, const auto& song, int channel,
+                                                      const scriptharness::Run& plain) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + row.name);
+            const scriptharness::Run run = scriptharness::ConvertChannel(
+                song, channel, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), 1);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
+            EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, true), "");
         }
-    }
+    });
 }
 
 }  // namespace
@@ -526,14 +551,7 @@ TEST(ScriptFamilyJudge, ChoirEarlyStartsStrikeNoKeyTwice) {
     const scriptharness::Run plain =
         scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"));
     for (const auto& row : ManifestRowsOf({"choir"})) {
-        for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
-            const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
-            ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
-        }
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain));
     }
 }
 
@@ -556,14 +574,7 @@ TEST(ScriptFamilyJudge, VoicesFoldNoNoteOntoAKeyItsChordHolds) {
     for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
         const scriptharness::Run plain =
             scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
-        for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
-            const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
-            ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
-        }
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain));
     }
 }
 
@@ -584,14 +595,7 @@ TEST(ScriptFamilyJudge, VoicesFoldNoNoteWhereItWouldBeCut) {
         const auto song = familysongs::Song(p);
         const scriptharness::Run plain =
             scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
-        for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
-            const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
-            ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
-        }
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain));
     }
 }
 
@@ -614,13 +618,7 @@ TEST(ScriptFamilyJudge, VoicesHoldAFoldedNoteThroughTheMelodyOfItsKey) {
         const auto song = familysongs::Song(p);
         const scriptharness::Run plain =
             scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
-        for (uint32_t seed : kJudgeSeeds) {
-            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
-            const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
-            ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-            EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain, [folded](const scriptharness::Run& run) {
             const DWORD k = run.out.division / familysongs::kBeat;
             DWORD heldEnd = 0, lastEnd = 0;
             for (const HarnessNote& n : run.notes) {
@@ -629,7 +627,7 @@ TEST(ScriptFamilyJudge, VoicesHoldAFoldedNoteThroughTheMelodyOfItsKey) {
             }
             ASSERT_GT(heldEnd, 0u) << "the low note";
             EXPECT_GE(lastEnd + 30 * k, heldEnd) << "the key sounds to the held note's end";
-        }
+        }));
     }
 }
 
