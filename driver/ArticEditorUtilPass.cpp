@@ -93,16 +93,7 @@ bool IsBendData(const CArticWrkEvnt* e) {
 // before it): the set-up of a tick is in force when its notes sound, as it
 // was in the song, where it came ahead of them.
 void AheadOfNotesOfItsTime(CArticWrkBlk* blk, POSITION at, CArticWrkEvnt* e) {
-    CArticWrkEvntList* list = blk->GetEvntList();
-    CArticWrkEvnt* firstNote = nullptr;
-    POSITION p = at;
-    list->GetPrev(p);
-    while (p) {
-        CArticWrkEvnt* prev = list->GetPrev(p);
-        if (!prev || prev->GetTime() != e->GetTime()) break;
-        if (prev->GetStatus() == midi::kNoteOn) firstNote = prev;
-    }
-    if (const POSITION note = firstNote ? blk->LinkedPos(firstNote) : nullptr) blk->MoveBefore(note, e, 1);
+    blk->MoveAheadOfNotesOfItsTime(at, e, [](const CArticWrkEvnt* prev) { return prev->GetStatus() == midi::kNoteOn; });
 }
 
 // Calls drop(track, event) for every event of every track but the master

@@ -157,16 +157,7 @@ bool SepPlaceChannelWide(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt*
         return false;
     }
     if (!aheadOfNotes || !IsSepParamEvnt(copy)) return true;
-    CArticWrkEvntList* list = blk->GetEvntList();
-    CArticWrkEvnt* firstNote = nullptr;
-    POSITION p = at;
-    list->GetPrev(p);
-    while (p) {
-        CArticWrkEvnt* prev = list->GetPrev(p);
-        if (!prev || prev->GetTime() != copy->GetTime()) break;
-        if (IsSepNoteOn(prev)) firstNote = prev;
-    }
-    if (const POSITION note = firstNote ? blk->LinkedPos(firstNote) : nullptr) blk->MoveBefore(note, copy, 1);
+    blk->MoveAheadOfNotesOfItsTime(at, copy, IsSepNoteOn);
     return true;
 }
 

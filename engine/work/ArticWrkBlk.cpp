@@ -419,6 +419,20 @@ POSITION CArticWrkBlk::LinkedPos(const CArticWrkEvnt* evnt) const {
     return linked ? pos : nullptr;
 }
 
+void CArticWrkBlk::MoveAheadOfNotesOfItsTime(POSITION at, CArticWrkEvnt* evnt,
+                                             bool (*isNoteOn)(const CArticWrkEvnt*)) {
+    CArticWrkEvntList* list = GetEvntList();
+    CArticWrkEvnt* firstNote = nullptr;
+    POSITION p = at;
+    list->GetPrev(p);
+    while (p) {
+        CArticWrkEvnt* prev = list->GetPrev(p);
+        if (!prev || prev->GetTime() != evnt->GetTime()) break;
+        if (isNoteOn(prev)) firstNote = prev;
+    }
+    if (const POSITION note = firstNote ? LinkedPos(firstNote) : nullptr) MoveBefore(note, evnt, 1);
+}
+
 POSITION CArticWrkBlk::Find(CArticWrkEvnt* evnt) const { return m_pEvntList ? m_pEvntList->Find(evnt) : nullptr; }
 
 void CArticWrkBlk::Remove(CArticWrkEvnt* evnt, POSITION start) {

@@ -90,6 +90,11 @@ public:
     // list holding the event (its neighbours point back at it), else null: a
     // place to start a walk near the event, found without one.
     POSITION LinkedPos(const CArticWrkEvnt* evnt) const;
+    // An event just placed at `at`, after every event of its time, goes ahead
+    // of the notes of that time (the first event of its time before it that
+    // isNoteOn takes for a note-on; after the events moved there before it).
+    // Where its time holds no note it stays.
+    void MoveAheadOfNotesOfItsTime(POSITION at, CArticWrkEvnt* evnt, bool (*isNoteOn)(const CArticWrkEvnt*));
     // Unlinking never deletes an event nor touches the number table.
     virtual void Remove(CArticWrkEvnt* evnt, POSITION start);
     virtual void Remove(POSITION pos);
