@@ -51,13 +51,7 @@ private:
     // Notes the dialog once it is up inside its own loop, then closes it.
     void Watch(const char* kind, const QString& passed) {
         QTimer::singleShot(0, [this, kind, passed] {
-            QFileDialog* dialog = nullptr;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                    return dialog && dialog->isVisible();
-                },
-                10000));
+            QFileDialog* dialog = ShownFileDialog();
             if (!dialog) return;
             DialogStart start;
             start.kind = QString::fromLatin1(kind);

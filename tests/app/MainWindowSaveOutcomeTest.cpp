@@ -141,13 +141,7 @@ TEST(MainWindowSaveOutcome, TheUpperCaseSuffixAcceptedInTheSaveDialogIsWritten) 
         // Answered from inside the dialog's own loop, once it is up.
         prompter.onAsk = [&] {
             QTimer::singleShot(0, [&] {
-                QFileDialog* dialog = nullptr;
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                        return dialog && dialog->isVisible();
-                    },
-                    10000));
+                QFileDialog* dialog = ShownFileDialog();
                 if (!dialog) return;
                 AnswerSaveDialog(dialog, c.chosenFilter, shownAtStart, shownAtAccept);
                 QMetaObject::invokeMethod(dialog, "accept");

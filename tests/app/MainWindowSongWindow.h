@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,19 @@
 #include "app/VexaChSelector.h"
 #include "tests/app/ProgramFolder.h"
 #include "TestPaths.h"
+
+// The program's own file dialog once it is up and visible (called from inside
+// its loop); null, with a failure, when none came up within ten seconds.
+inline QFileDialog* ShownFileDialog() {
+    QFileDialog* dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return dialog && dialog->isVisible();
+        },
+        10000));
+    return dialog;
+}
 
 // Clicks the item of the popup whose text is `text`.
 inline void ClickItem(QListWidget* list, const QString& text) {
