@@ -261,6 +261,18 @@ void RecommendedSong(benchmark::State& state, Bytes song) { RunSong(state, Recom
 
 // --- the generated songs ---
 
+// A track written event by event in time order, each event after the delta
+// time from the one before.
+struct DeltaTrack {
+    SmfByteWriter bytes;
+    DWORD last = 0;
+    void Event(DWORD time, std::initializer_list<BYTE> data) {
+        bytes.PutVarLen(INT64(time - last));
+        for (BYTE b : data) bytes.PutByte(b);
+        last = time;
+    }
+};
+
 constexpr int kGeneratedChannels[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr BYTE kGeneratedPrograms[8] = {25, 33, 48, 56, 65, 0, 26, 27};  // guitars, bass, strings, brass, sax, piano
 constexpr DWORD kNoteStep = 120;  // ticks between the note-ons of one channel (480 per quarter)
@@ -269,17 +281,11 @@ constexpr DWORD kNoteStep = 120;  // ticks between the note-ons of one channel (
 // channels, each a line of short notes with a rest now and then, the channels
 // sounding together; each channel starts with its program change.
 Bytes MakeGeneratedSong(int notes) {
-    SmfByteWriter track;
-    DWORD last = 0;
-    const auto event = [&](DWORD time, std::initializer_list<BYTE> bytes) {
-        track.PutVarLen(INT64(time - last));
-        for (BYTE b : bytes) track.PutByte(b);
-        last = time;
-    };
+    DeltaTrack track;
     const BYTE tempo[] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
-    track.PutVarLen(0);
-    track.PutBytes(tempo, sizeof tempo);
-    for (int c = 0; c < 8; ++c) event(0, {BYTE(0xC0 | kGeneratedChannels[c]), kGeneratedPrograms[c]});
+    track.bytes.PutVarLen(0);
+    track.bytes.PutBytes(tempo, sizeof tempo);
+    for (int c = 0; c < 8; ++c) track.Event(0, {BYTE(0xC0 | kGeneratedChannels[c]), kGeneratedPrograms[c]});
     const int perChannel = (notes + 7) / 8;
     int written = 0;
     for (int step = 0; written < notes; ++step) {
@@ -288,19 +294,19 @@ Bytes MakeGeneratedSong(int notes) {
         for (int c = 0; c < 8; ++c) {
             const int i = step - 1;
             if (i < 0 || i >= perChannel || (i % 7) == 6) continue;
-            event(on - 10, {BYTE(0x80 | kGeneratedChannels[c]), BYTE(40 + (i * 5 + c * 3) % 36), 0x40});
+            track.Event(on - 10, {BYTE(0x80 | kGeneratedChannels[c]), BYTE(40 + (i * 5 + c * 3) % 36), 0x40});
         }
         for (int c = 0; c < 8 && written < notes; ++c) {
             if (step >= perChannel || (step % 7) == 6) continue;  // a rest
-            event(on, {BYTE(0x90 | kGeneratedChannels[c]), BYTE(40 + (step * 5 + c * 3) % 36),
+            track.Event(on, {BYTE(0x90 | kGeneratedChannels[c]), BYTE(40 + (step * 5 + c * 3) % 36),
                        BYTE(60 + (step * 11 + c) % 60)});
             ++written;
         }
         if (step > perChannel * 2) break;
     }
     const DWORD end = kNoteStep * DWORD(perChannel * 2 + 4);
-    for (int c = 0; c < 8; ++c) event(end, {BYTE(0xB0 | kGeneratedChannels[c]), 123, 0});
-    return OneTrackSmf(track);
+    for (int c = 0; c < 8; ++c) track.Event(end, {BYTE(0xB0 | kGeneratedChannels[c]), 123, 0});
+    return OneTrackSmf(track.bytes);
 }
 
 // The voices of the one-tick chord songs: a guitar, a bass and strings.
@@ -313,18 +319,12 @@ constexpr ChordVoice kChordVoices[] = {{"Guitar", 25}, {"Bass", 33}, {"Strings",
 // A song of one channel (channel 1, the voice's program) whose n notes all
 // start at tick 480 and end a beat later, on keys 30, 31, ... 89, 30, ...
 Bytes MakeChordSong(int notes, BYTE program) {
-    SmfByteWriter track;
-    DWORD last = 0;
-    const auto event = [&](DWORD time, std::initializer_list<BYTE> bytes) {
-        track.PutVarLen(INT64(time - last));
-        for (BYTE b : bytes) track.PutByte(b);
-        last = time;
-    };
-    event(0, {0xC0, program});
+    DeltaTrack track;
+    track.Event(0, {0xC0, program});
     constexpr DWORD kOn = 480, kOff = 960;
-    for (int i = 0; i < notes; ++i) event(kOn, {0x90, BYTE(30 + i % 60), 100});
-    for (int i = 0; i < notes; ++i) event(kOff, {0x80, BYTE(30 + i % 60), 0x40});
-    return OneTrackSmf(track);
+    for (int i = 0; i < notes; ++i) track.Event(kOn, {0x90, BYTE(30 + i % 60), 100});
+    for (int i = 0; i < notes; ++i) track.Event(kOff, {0x80, BYTE(30 + i % 60), 0x40});
+    return OneTrackSmf(track.bytes);
 }
 
 long ResidentKb() {
