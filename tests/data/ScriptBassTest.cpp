@@ -159,19 +159,9 @@ Bytes BentLegato(DWORD bendAt = 600) {
     return BassSong(LegatoLine(480), 0, {{bendAt, 0, {0xE0, 0x00, 0x48}}, {1600, 0, {0xE0, 0x00, 0x40}}});
 }
 
-struct Draw {
-    const char* name;
-    uint32_t seed;
-    int forced;  // -1: seeded draws
-};
-const Draw kBassDraws[] = {{"seed 1", 1, -1}, {"seed 2", 2, -1}, {"seed 3", 3, -1}, {"draw 0", 1, 0}, {"draw 32767", 1, 32767}};
-
-struct BassForcedDraw {
-    explicit BassForcedDraw(int value) {
-        if (value >= 0) SetRandomHook([value] { return value; });
-    }
-    ~BassForcedDraw() { SetRandomHook(nullptr); }
-};
+using scriptharness::Draw;
+using scriptharness::ForcedDraw;
+using scriptharness::kDraws;
 
 scriptharness::Run ConvertBass(const Bytes& song, const std::string& script, const Draw& draw, int channel = 0,
                                bool bendOption = false) {
@@ -179,7 +169,7 @@ scriptharness::Run ConvertBass(const Bytes& song, const std::string& script, con
     target.ticks = 240;
     target.program = 26;
     target.bendOption = bendOption;
-    const BassForcedDraw forced(draw.forced);
+    const ForcedDraw forced(draw.forced);
     return scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
 }
 
@@ -390,7 +380,7 @@ TEST(ScriptBass, EveryScriptKeepsItsInvariantsOverTheBuiltSong) {
         SCOPED_TRACE(row.name);
         std::set<std::pair<int, int>> reached;  // zones by code and low velocity
         int deadShort = 0, deadLong = 0;
-        for (const Draw& draw : kBassDraws) {
+        for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
             ASSERT_TRUE(EveryNoteAccountedFor(run));
@@ -423,7 +413,7 @@ TEST(ScriptBass, EachStringChannelHasTheTargetVoiceFirst) {
         const Bytes song = BassSong(line);
         for (const BassRow& row : BassRows()) {
             SCOPED_TRACE(row.name);
-            EXPECT_TRUE(TargetVoiceOnEveryString(ConvertBass(song, row.name, kBassDraws[0])));
+            EXPECT_TRUE(TargetVoiceOnEveryString(ConvertBass(song, row.name, kDraws[0])));
         }
     }
 }
@@ -437,7 +427,7 @@ TEST(ScriptBass, JoinedRunsMergeByBendStepsOrTakeTheJoinedCode) {
     const Bytes song = BassSong(MainLine());
     for (const BassRow& row : BassRows()) {
         SCOPED_TRACE(row.name);
-        const scriptharness::Run run = ConvertBass(song, row.name, kBassDraws[3]);
+        const scriptharness::Run run = ConvertBass(song, row.name, kDraws[3]);
         ASSERT_EQ(run.result, 1) << run.message;
         const HarnessNote* head = PlayedAt(run, kLegato, 40);
         ASSERT_TRUE(head);
@@ -497,7 +487,7 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
             SCOPED_TRACE(row.name);
             for (bool option : {true, false}) {
                 SCOPED_TRACE(option ? "bend option" : "no bend option");
-                const scriptharness::Run run = ConvertBass(song, row.name, kBassDraws[0], 0, option);
+                const scriptharness::Run run = ConvertBass(song, row.name, kDraws[0], 0, option);
                 ASSERT_TRUE(EveryNoteAccountedFor(run));
                 EXPECT_EQ(run.droppedExpressions.size(), 0u);
                 int bends = 0;
@@ -536,7 +526,7 @@ TEST(ScriptBass, AForcedDrawMovesThePicksNotTheirNumber) {
         const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
         std::set<std::pair<DWORD, int>> picks[2];
         for (int k = 0; k < 2; ++k) {
-            const scriptharness::Run run = ConvertBass(song, name, kBassDraws[3 + k]);
+            const scriptharness::Run run = ConvertBass(song, name, kDraws[3 + k]);
             for (const HarnessNote& n : run.notes)
                 if (n.fromInput && n.code == row.Code("dead")) picks[k].insert({n.in.start, n.in.key});
         }
@@ -556,7 +546,7 @@ TEST(ScriptBass, NearbySeedsPickDifferentNotes) {
         const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
         std::set<std::pair<DWORD, int>> picks[3];
         for (int k = 0; k < 3; ++k) {
-            const scriptharness::Run run = ConvertBass(song, name, kBassDraws[k]);
+            const scriptharness::Run run = ConvertBass(song, name, kDraws[k]);
             for (const HarnessNote& n : run.notes)
                 if (n.fromInput && n.code == row.Code("dead")) picks[k].insert({n.in.start, n.in.key});
         }
@@ -583,7 +573,7 @@ TEST(ScriptBass, ShortRepeatedNotesAreMuted) {
         ++rows;
         SCOPED_TRACE(row.name);
         std::map<std::pair<DWORD, int>, int> changingMuted;
-        for (const Draw& draw : kBassDraws) {
+        for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
             ASSERT_EQ(run.result, 1) << run.message;
@@ -606,7 +596,7 @@ TEST(ScriptBass, ShortRepeatedNotesAreMuted) {
         // Left to chance (0.3 a note), the changing line is never muted
         // throughout by every draw.
         int always = 0;
-        for (const auto& m : changingMuted) always += m.second == int(std::size(kBassDraws));
+        for (const auto& m : changingMuted) always += m.second == int(std::size(kDraws));
         EXPECT_LT(always, 4);
     }
     EXPECT_GT(rows, 0);
@@ -628,7 +618,7 @@ TEST(ScriptBass, ALongLastNoteRingsAsAHarmonic) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.key);
             const Bytes song = BassSong({{0, 33, 90, 240}, {480, 38, 90, 240}, {960, 43, 90, 240}, {1920, c.key, 90, 2400}});
-            for (const Draw& draw : kBassDraws) {
+            for (const Draw& draw : kDraws) {
                 SCOPED_TRACE(draw.name);
                 const scriptharness::Run run = ConvertBass(song, row.name, draw);
                 ASSERT_EQ(run.result, 1) << run.message;
@@ -649,7 +639,7 @@ TEST(ScriptBass, ALongLastNoteRingsAsAHarmonic) {
 TEST(ScriptBass, TheCatalogueCases) {
     {
         const Bytes song = BassSong({{0, 60, 1, 480}, {1920, 60, 64, 480}, {3840, 60, 127, 480}});
-        const scriptharness::Run run = ConvertBass(song, "18_1", kBassDraws[0]);
+        const scriptharness::Run run = ConvertBass(song, "18_1", kDraws[0]);
         ASSERT_EQ(run.result, 1);
         int played = 0;
         for (const HarnessNote& n : run.notes) {
@@ -661,7 +651,7 @@ TEST(ScriptBass, TheCatalogueCases) {
         }
         EXPECT_EQ(played, 3);
     }
-    for (const Draw& draw : kBassDraws) {
+    for (const Draw& draw : kDraws) {
         SCOPED_TRACE(draw.name);
         const scriptharness::Run run = ConvertBass(BassSong(MainLine()), "8_0_21", draw);
         ASSERT_EQ(run.result, 1);
@@ -690,7 +680,7 @@ TEST(ScriptBass, AFullSongKeepsEveryOtherPartsNotes) {
     const Bytes song = BassSong(MainLine(), 0, others);
     for (const char* name : {"18", "08_00_22", "17"}) {
         SCOPED_TRACE(name);
-        const scriptharness::Run run = ConvertBass(song, name, kBassDraws[0]);
+        const scriptharness::Run run = ConvertBass(song, name, kDraws[0]);
         ASSERT_EQ(run.result, 1) << run.message;
         EXPECT_TRUE(run.stringChannels.empty());
         for (int ch = 1; ch < 16; ++ch) EXPECT_TRUE(phrasorcoretest::SameNotes(run.in, run.out, ch, run.shift)) << ch;
@@ -713,7 +703,7 @@ TEST(ScriptBass, CorpusSongs) {
         for (const char* script : {"17", "18", "18_1", "19", "20", "8_0_21", "08_00_22", "08_00_23"}) {
             SCOPED_TRACE(std::string(s.song) + " " + script);
             const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == script; });
-            const scriptharness::Run run = ConvertBass(song, script, kBassDraws[0], s.channel);
+            const scriptharness::Run run = ConvertBass(song, script, kDraws[0], s.channel);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_TRUE(EveryNoteAccountedFor(run));
             EXPECT_TRUE(VelocitiesInZones(row, run));
@@ -753,7 +743,7 @@ TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
     } runs[] = {{960, 1300, 55}, {2880, 3840, 26}, {4800, 5660, 40}};
     for (const BassRow& row : BassRows()) {
         SCOPED_TRACE(row.name);
-        for (const Draw& draw : kBassDraws) {
+        for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
             ASSERT_TRUE(EveryNoteAccountedFor(run));
@@ -791,7 +781,7 @@ TEST(ScriptBass, OnlyCloseStepsJoinAndNeverIntoANewRootOnTheDownbeat) {
     const Bytes song = BassSong(notes);
     for (const BassRow& row : BassRows()) {
         SCOPED_TRACE(row.name);
-        for (const Draw& draw : {kBassDraws[0], kBassDraws[4]}) {
+        for (const Draw& draw : {kDraws[0], kDraws[4]}) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
             ASSERT_TRUE(EveryNoteAccountedFor(run));
@@ -816,7 +806,7 @@ TEST(ScriptBass, AMergedRunStaysWithinTheBendRange) {
     for (const BassRow& row : BassRows()) {
         if (!row.Merges()) continue;
         SCOPED_TRACE(row.name);
-        for (const Draw& draw : kBassDraws) {
+        for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
             ASSERT_TRUE(EveryNoteAccountedFor(run));
@@ -867,7 +857,7 @@ TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
         ASSERT_GE(channel, 0) << p.song;
         for (const BassRow& row : BassRows()) {
             SCOPED_TRACE(std::string(p.song) + " channel " + std::to_string(channel) + " " + row.name);
-            const scriptharness::Run run = ConvertBass(song, row.name, kBassDraws[1], channel);
+            const scriptharness::Run run = ConvertBass(song, row.name, kDraws[1], channel);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_TRUE(scriptjudge::Judge(run, channel, BassJudge()));
             EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
@@ -908,7 +898,7 @@ TEST(ScriptBass, SlapFollowsThePartsAccentsPerRowKind) {
         for (bool accented : {false, true}) {
             SCOPED_TRACE(accented ? "accented" : "flat");
             const std::vector<BassNote> notes = groove(accented);
-            for (const Draw& draw : kBassDraws) {
+            for (const Draw& draw : kDraws) {
                 SCOPED_TRACE(draw.name);
                 const scriptharness::Run run = ConvertBass(BassSong(notes), row.name, draw);
                 ASSERT_TRUE(EveryNoteAccountedFor(run));

@@ -153,19 +153,9 @@ std::vector<InNote> HighNotes() {
     return {{0, 95, 80, 240}, {0, 96, 80, 240}, {0, 100, 80, 240}, {240, 60, 80, 240}, {240, 96, 80, 240}, {960, 64, 80, 240}};
 }
 
-struct Draw {
-    const char* name;
-    uint32_t seed;
-    int forced;  // -1: seeded draws
-};
-const Draw kDraws[] = {{"seed 1", 1, -1}, {"seed 2", 2, -1}, {"seed 3", 3, -1}, {"draw 0", 1, 0}, {"draw 32767", 1, 32767}};
-
-struct ForcedDraw {
-    explicit ForcedDraw(int value) {
-        if (value >= 0) SetRandomHook([value] { return value; });
-    }
-    ~ForcedDraw() { SetRandomHook(nullptr); }
-};
+using scriptharness::Draw;
+using scriptharness::ForcedDraw;
+using scriptharness::kDraws;
 
 scriptharness::Run Convert(const Bytes& song, const std::string& script, const Draw& draw, int channel = 0) {
     scriptharness::Target target;

@@ -48,6 +48,23 @@
 
 namespace scriptharness {
 
+// The draws a script with chance is judged under: three seeds, then every
+// draw forced to its lowest and to its highest value.
+struct Draw {
+    const char* name;
+    uint32_t seed;
+    int forced;  // -1: seeded draws
+};
+inline constexpr Draw kDraws[] = {{"seed 1", 1, -1}, {"seed 2", 2, -1}, {"seed 3", 3, -1}, {"draw 0", 1, 0}, {"draw 32767", 1, 32767}};
+
+// Forces every draw to `value` while it lives (a negative value: the seeded draws).
+struct ForcedDraw {
+    explicit ForcedDraw(int value) {
+        if (value >= 0) SetRandomHook([value] { return value; });
+    }
+    ~ForcedDraw() { SetRandomHook(nullptr); }
+};
+
 using phrasorcoretest::Bytes;
 using phrasorcoretest::Note;
 using phrasorcoretest::Smf;

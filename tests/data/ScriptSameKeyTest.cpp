@@ -35,19 +35,9 @@ Bytes KeySong(const std::vector<KeyNote>& notes) {
     return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
 }
 
-struct KeyDraw {
-    const char* name;
-    uint32_t seed;
-    int forced;  // -1: seeded draws
-};
-const KeyDraw kKeyDraws[] = {{"seed 1", 1, -1}, {"seed 2", 2, -1}, {"seed 3", 3, -1}, {"draw 0", 1, 0}, {"draw 32767", 1, 32767}};
-
-struct KeyForcedDraw {
-    explicit KeyForcedDraw(int value) {
-        if (value >= 0) SetRandomHook([value] { return value; });
-    }
-    ~KeyForcedDraw() { SetRandomHook(nullptr); }
-};
+using scriptharness::Draw;
+using scriptharness::ForcedDraw;
+using scriptharness::kDraws;
 
 }  // namespace samekeytest
 
@@ -79,11 +69,11 @@ TEST(ScriptSameKey, NoBassScriptStrikesAKeyOverItself) {
         const Bytes song = KeySong(s.notes);
         for (const makescripts::ManifestRow& row : rows) {
             SCOPED_TRACE(row.name);
-            for (const KeyDraw& draw : kKeyDraws) {
+            for (const Draw& draw : kDraws) {
                 SCOPED_TRACE(draw.name);
                 scriptharness::Target target;
                 target.ticks = 240;
-                const KeyForcedDraw forced(draw.forced);
+                const ForcedDraw forced(draw.forced);
                 const scriptharness::Run run =
                     scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(row.name.c_str()), target, draw.seed);
                 ASSERT_EQ(run.result, 1) << run.message;

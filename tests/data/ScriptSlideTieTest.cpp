@@ -41,24 +41,14 @@ Bytes LegatoSong(const std::vector<std::pair<DWORD, int>>& startsAndKeys, DWORD 
     return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
 }
 
-struct TieDraw {
-    const char* name;
-    uint32_t seed;
-    int forced;  // -1: seeded draws
-};
-const TieDraw kTieDraws[] = {{"seed 1", 1, -1}, {"seed 2", 2, -1}, {"seed 3", 3, -1}, {"draw 0", 1, 0}, {"draw 32767", 1, 32767}};
+using scriptharness::Draw;
+using scriptharness::ForcedDraw;
+using scriptharness::kDraws;
 
-struct TieForcedDraw {
-    explicit TieForcedDraw(int value) {
-        if (value >= 0) SetRandomHook([value] { return value; });
-    }
-    ~TieForcedDraw() { SetRandomHook(nullptr); }
-};
-
-scriptharness::Run ConvertTie(const Bytes& song, const std::string& script, const TieDraw& draw) {
+scriptharness::Run ConvertTie(const Bytes& song, const std::string& script, const Draw& draw) {
     scriptharness::Target target;
     target.ticks = 240;
-    const TieForcedDraw forced(draw.forced);
+    const ForcedDraw forced(draw.forced);
     return scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
 }
 
@@ -90,7 +80,7 @@ TEST(ScriptSlideTie, OnlyARunInOneDirectionIsTiedIntoOneSlidNote) {
     for (const std::string& script : scripts) {
         SCOPED_TRACE(script);
         bool runTied = false;
-        for (const TieDraw& draw : kTieDraws) {
+        for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertTie(song, script, draw);
             ASSERT_EQ(run.result, 1) << run.message;
