@@ -72,10 +72,13 @@ void ForEachJudgedCorpusPart(const scriptharness::Target& plainTarget, Judge jud
 }
 
 // Channel 0 of a voice part through a row under every judge seed: the run
-// succeeds, adds no same-key overlap and keeps every note that `plain` keeps
-// (octaves folded); `more` adds checks of its own on each run.
+// succeeds, adds no same-key overlap and keeps every note that the conversion
+// without a script keeps (octaves folded); `more` adds checks of its own on
+// each run.
 template <typename Song, typename Row, typename More>
-void JudgeVoiceRuns(const Song& song, const Row& row, const scriptharness::Run& plain, More more) {
+void JudgeVoiceRuns(const Song& song, const Row& row, More more) {
+    const scriptharness::Run plain =
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
     for (uint32_t seed : kJudgeSeeds) {
         SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
         const scriptharness::Run run = scriptharness::ConvertChannel(
@@ -88,8 +91,15 @@ void JudgeVoiceRuns(const Song& song, const Row& row, const scriptharness::Run& 
 }
 
 template <typename Song, typename Row>
-void JudgeVoiceRuns(const Song& song, const Row& row, const scriptharness::Run& plain) {
-    JudgeVoiceRuns(song, row, plain, [](const scriptharness::Run&) {});
+void JudgeVoiceRuns(const Song& song, const Row& row) {
+    JudgeVoiceRuns(song, row, [](const scriptharness::Run&) {});
+}
+
+// The key a low note 26 folds to in a choir or pop-vocal row's range (choir:
+// 38; the girls' pop vocal, rows up to 6: 62; the boys': 50).
+template <typename Row>
+int FoldedLowKey(const Row& row) {
+    return row.family == "choir" ? 38 : std::stoi(row.name.substr(4)) <= 6 ? 62 : 50;
 }
 
 // The amount the script's attack-and-release step shifts the expression by;
@@ -548,10 +558,8 @@ TEST(ScriptFamilyJudge, ChoirEarlyStartsStrikeNoKeyTwice) {
     Phrase p;
     p.notes = {{1, 479, 60, 80}, {1, 479, 64, 80}, {480, 480, 60, 80}, {480, 480, 67, 80}, {960, 470, 62, 80}};
     const auto song = familysongs::Song(p);
-    const scriptharness::Run plain =
-        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("choir"));
     for (const auto& row : ManifestRowsOf({"choir"})) {
-        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain));
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row));
     }
 }
 
@@ -572,9 +580,7 @@ TEST(ScriptFamilyJudge, VoicesFoldNoNoteOntoAKeyItsChordHolds) {
                {1920, 480, 84, 80}, {1920, 480, 72, 80}, {3840, 480, 67, 80}};
     const auto song = familysongs::Song(p);
     for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
-        const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
-        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain));
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row));
     }
 }
 
@@ -589,13 +595,11 @@ namespace {
 // key is free: no same-key overlap, every note heard (octaves folded).
 TEST(ScriptFamilyJudge, VoicesFoldNoNoteWhereItWouldBeCut) {
     for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
-        const int folded = row.family == "choir" ? 38 : std::stoi(row.name.substr(4)) <= 6 ? 62 : 50;
+        const int folded = FoldedLowKey(row);
         Phrase p;
         p.notes = {{0, 1920, 26, 80}, {0, 480, folded + 7, 80}, {480, 240, folded, 80}, {720, 240, folded + 5, 80}};
         const auto song = familysongs::Song(p);
-        const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
-        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain));
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row));
     }
 }
 
@@ -612,13 +616,11 @@ namespace {
 // the key lasts until the held note's end.
 TEST(ScriptFamilyJudge, VoicesHoldAFoldedNoteThroughTheMelodyOfItsKey) {
     for (const auto& row : ManifestRowsOf({"choir", "popVocal"})) {
-        const int folded = row.family == "choir" ? 38 : std::stoi(row.name.substr(4)) <= 6 ? 62 : 50;
+        const int folded = FoldedLowKey(row);
         Phrase p;
         p.notes = {{0, 1920, 26, 80}, {240, 120, folded + 12, 80}, {480, 240, folded, 80}, {1200, 240, folded, 80}};
         const auto song = familysongs::Song(p);
-        const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
-        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, plain, [folded](const scriptharness::Run& run) {
+        ASSERT_NO_FATAL_FAILURE(JudgeVoiceRuns(song, row, [folded](const scriptharness::Run& run) {
             const DWORD k = run.out.division / familysongs::kBeat;
             DWORD heldEnd = 0, lastEnd = 0;
             for (const HarnessNote& n : run.notes) {
