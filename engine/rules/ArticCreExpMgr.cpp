@@ -13,6 +13,7 @@
 #include "engine/rules/ArticRulExpEvnt.h"
 #include "engine/rules/ArticRulInit.h"
 #include "engine/rules/ArticRulSet.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
@@ -289,6 +290,20 @@ bool IsWalkNote(const CArticWrkEvnt* e) { return wrkutil::IsNoteNibble(e) && InS
 
 ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(set->GetSetNo()) : kNoRuleSet; }
 
+// The checked-cache mode's test of a kept list: the notes the table alone
+// resolves, in number order, are the listed ones.
+void CheckKeptNotes(const CArticWrk* wrk, const CArticCreExpMgr::WalkNotes& kept) {
+    size_t k = 0;
+    bool same = true;
+    for (int n = 0; n < kept.size && same; ++n) {
+        CArticWrkEvnt* e = wrk->SlotByWalk(ULONG(n));
+        if (!IsWalkNote(e)) continue;
+        same = k < kept.notes.size() && kept.notes[k].no == ULONG(n) && kept.notes[k].evnt == e;
+        ++k;
+    }
+    cachecheck::Expect(same && k == kept.notes.size(), "the rule walk's kept notes (WalkNumbers)");
+}
+
 // Visits the notes of selected tracks by event number, upward or downward,
 // until step gives a non-zero result. probSet is the set whose probability
 // the step reads (kNoRuleSet for none, or for all of them).
@@ -309,6 +324,7 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     int64_t next = forward ? 0 : int64_t(size) - 1;  // the next number to look at
     const bool listed = kept.at == start && kept.wrk == wrk && kept.table == arr && kept.size == size;
     if (listed) {
+        if constexpr (cachecheck::kOn) CheckKeptNotes(wrk, kept);
         const CArticCreExpMgr::WalkNote* notes = kept.notes.data();
         const ptrdiff_t count = ptrdiff_t(kept.notes.size());
         auto at = [&](ptrdiff_t k) -> const CArticCreExpMgr::WalkNote* {

@@ -9,6 +9,7 @@
 
 #include "services/ArticErr.h"
 #include "services/ArticPref.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticPos.h"
 #include "engine/work/ArticWrkUtil.h"
@@ -264,11 +265,15 @@ int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) cons
     at.beat = beat;
     at.tick = tick;
     auto it = std::upper_bound(t->minBarFrom.begin(), t->minBarFrom.end(), at, BarBefore);
-    if (it != t->minBarFrom.begin()) {
-        if (time) *time = TimeOnGrid(t->sigs[size_t(it - t->minBarFrom.begin()) - 1], meas, beat, tick);
-        return 0;
+    const INT64 kept = it != t->minBarFrom.begin()
+                           ? TimeOnGrid(t->sigs[size_t(it - t->minBarFrom.begin()) - 1], meas, beat, tick)
+                           : TimeOnDefaultGrid(meas, beat, tick);
+    if constexpr (cachecheck::kOn) {
+        INT64 walked = 0;
+        cachecheck::Expect(GetEvntTimeByWalk(meas, beat, tick, &walked) == 0 && walked == kept,
+                           "GetEvntTime (time signature table)");
     }
-    if (time) *time = TimeOnDefaultGrid(meas, beat, tick);
+    if (time) *time = kept;
     return 0;
 }
 
@@ -277,11 +282,16 @@ int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) co
     const SignatureTable* t = Signatures();
     if (!t) return GetEvntMeasByWalk(time, meas, beat, tick);
     auto it = std::upper_bound(t->minTimeFrom.begin(), t->minTimeFrom.end(), time);
-    if (it != t->minTimeFrom.begin()) {
+    if (it != t->minTimeFrom.begin())
         MeasOnGrid(t->sigs[size_t(it - t->minTimeFrom.begin()) - 1], time, meas, beat, tick);
-        return 0;
+    else
+        MeasOnDefaultGrid(time, meas, beat, tick);
+    if constexpr (cachecheck::kOn) {
+        ULONG m = 0, b = 0, k = 0;
+        const bool same = GetEvntMeasByWalk(time, &m, &b, &k) == 0 && (!meas || *meas == m) &&
+                          (!beat || *beat == b) && (!tick || *tick == k);
+        cachecheck::Expect(same, "GetEvntMeas (time signature table)");
     }
-    MeasOnDefaultGrid(time, meas, beat, tick);
     return 0;
 }
 
@@ -1145,7 +1155,7 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
     // short walks between edits must not rebuild it for every step.
     if (resolvedOnly) {
         const uint64_t now = CArticWrkEdits::Now();
-        if (m_NoteIndexAt == now) return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+        if (m_NoteIndexAt == now) return Indexed(evntNo);
         if (m_pEvntPosArray) {
             if (m_LookupAt != now) {
                 m_LookupAt = now;
@@ -1161,13 +1171,31 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
 }
 
 CArticWrkEvnt* CArticWrk::Slot(ULONG evntNo, int resolvedOnly) const {
-    if (resolvedOnly && m_NoteIndexAt == CArticWrkEdits::Now())
-        return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+    if (resolvedOnly && m_NoteIndexAt == CArticWrkEdits::Now()) return Indexed(evntNo);
     CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
     if (!rec) return nullptr;
     CArticWrkEvnt* e = Resolve(rec, nullptr);
     if (!e && !resolvedOnly) e = rec->GetWrkEvnt();
     return e;
+}
+
+CArticWrkEvnt* CArticWrk::Indexed(ULONG evntNo, bool* selected) const {
+    CArticWrkEvnt* e = evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+    const bool sel = e && m_ResolvedSel[evntNo];
+    if constexpr (cachecheck::kOn) {
+        CArticWrkTrk* trk = nullptr;
+        CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
+        CArticWrkEvnt* walked = Resolve(rec, &trk);
+        cachecheck::Expect(walked == e && (!e || sel == (trk->GetSelTrk() != 0)),
+                           "GetEvntInEvntPosArray (resolved slots of the note index)");
+    }
+    if (selected) *selected = sel;
+    return e;
+}
+
+CArticWrkEvnt* CArticWrk::SlotByWalk(ULONG evntNo) const {
+    CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
+    return Resolve(rec, nullptr);
 }
 
 CArticWrkEvnt* CArticWrk::GetEvntByNo(ULONG evntNo) const {
@@ -1298,8 +1326,9 @@ CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
     CArticWrkEvnt* e = nullptr;
     if (m_NoteIndexAt == CArticWrkEdits::Now()) {
         // The slot as the index resolved it, with its track's selection.
-        e = size_t(n) < m_Resolved.size() ? m_Resolved[size_t(n)] : nullptr;
-        if (!e || (selectedOnly && !m_ResolvedSel[size_t(n)])) return nullptr;
+        bool sel = false;
+        e = Indexed(ULONG(n), &sel);
+        if (!e || (selectedOnly && !sel)) return nullptr;
     } else {
         CArticWrkTrk* trk = nullptr;
         e = Resolve(m_pEvntPosArray->GetAt(n), &trk);

@@ -49,6 +49,9 @@ public:
     // The same answers by a walk over the block's list (no table).
     int GetEvntTimeByWalk(ULONG meas, ULONG beat, ULONG tick, INT64* time) const;
     int GetEvntMeasByWalk(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const;
+    // What GetEvntInEvntPosArray(evntNo, 1) answers, found in the table
+    // without any index (the walk that kept indexes are checked against).
+    CArticWrkEvnt* SlotByWalk(ULONG evntNo) const;
 
     // A usable time signature of the measure block with its grid.
     struct MeasSignature {
@@ -279,6 +282,9 @@ private:
     // What GetEvntInEvntPosArray answers, without counting toward the index
     // that lookups build (for single passes over the table).
     CArticWrkEvnt* Slot(ULONG evntNo, int resolvedOnly) const;
+    // Slot evntNo as the built note index resolves it, with its track's
+    // selection (checked against the table in the checked-cache mode).
+    CArticWrkEvnt* Indexed(ULONG evntNo, bool* selected = nullptr) const;
     // The event entry n resolves to when it passes the filters; null otherwise.
     CArticWrkEvnt* Visit(LONG n, bool selectedOnly, int notes) const;
     // Walks numbers from `from` in direction dir; stops when f returns true.

@@ -10,7 +10,12 @@
 
 class CArticWrkEdits {
 public:
-    static void Count() { s_Count.fetch_add(1, std::memory_order_relaxed); }
+    static void Count() {
+#ifdef VEXA_CHECK_CACHES
+        if (s_SkipNext.exchange(false, std::memory_order_relaxed)) return;
+#endif
+        s_Count.fetch_add(1, std::memory_order_relaxed);
+    }
     static uint64_t Now() { return s_Count.load(std::memory_order_relaxed); }
 
     // A second count, of the edits that can change what the time conversion
@@ -19,10 +24,25 @@ public:
     // destroyed, an event becoming or ceasing to be one, a block destroyed or
     // a work data cleared. Moves within and between lists are told apart by
     // the lists' own edit counts (see CArticWrk::GetEvntMeas).
-    static void CountSignature() { s_Signatures.fetch_add(1, std::memory_order_relaxed); }
+    static void CountSignature() {
+#ifdef VEXA_CHECK_CACHES
+        if (s_SkipNext.exchange(false, std::memory_order_relaxed)) return;
+#endif
+        s_Signatures.fetch_add(1, std::memory_order_relaxed);
+    }
     static uint64_t SignaturesNow() { return s_Signatures.load(std::memory_order_relaxed); }
 
+#ifdef VEXA_CHECK_CACHES
+    // The checked-cache mode's own tests: the next count of either kind is
+    // lost, as that of an edit that forgot to count itself would be (see
+    // ArticCacheCheck.h).
+    static void SkipNextCount() { s_SkipNext.store(true, std::memory_order_relaxed); }
+#endif
+
 private:
+#ifdef VEXA_CHECK_CACHES
+    static inline std::atomic<bool> s_SkipNext{false};
+#endif
     static inline std::atomic<uint64_t> s_Count{0};
     static inline std::atomic<uint64_t> s_Signatures{0};
 };

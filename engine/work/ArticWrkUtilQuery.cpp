@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/work/ArticFngrInfo.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkEdits.h"
@@ -62,9 +63,38 @@ void WalkNumbers(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly,
     }
 }
 
+// The notes (status 0x90) from number `from` in direction dir (on selected
+// tracks when selectedOnly) as the table alone resolves them, without the
+// work data's indexes: what their answers are checked against in the
+// checked-cache mode. g returns true to stop.
+template <class G>
+void WalkNotesByTable(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, G g) {
+    const CArticPosArray* table = wrk ? wrk->GetEvntPosArray() : nullptr;
+    if (!table) return;
+    if (dir < 0 && from >= table->GetSize()) from = int64_t(table->GetSize()) - 1;
+    for (int64_t i = from; i >= 0 && i < table->GetSize(); i += dir) {
+        CArticWrkEvnt* e = wrk->SlotByWalk(ULONG(i));
+        if (!e || (selectedOnly && !e->GetSelTrk()) || !IsNote(e)) continue;
+        if (g(e)) return;
+    }
+}
+
 // As WalkNumbers, handing f only the notes (status 0x90). On selected tracks
 // it steps through the work data's list of those notes while that holds: the
 // same notes in the same order, without the slots between them.
+template <class F>
+void WalkSelectedNotes(const CArticWrk* wrk, const std::vector<CArticWrk::NumberedNote>& notes, int64_t from, int dir,
+                       F f) {
+    if (dir > 0) {
+        for (size_t at = wrk->SelectedNoteFrom(from); at < notes.size(); ++at)
+            if (f(notes[at].evnt)) return;
+        return;
+    }
+    if (from < 0) return;
+    for (size_t at = wrk->SelectedNoteFrom(from + 1); at-- > 0;)
+        if (f(notes[at].evnt)) return;
+}
+
 template <class F>
 void WalkNotes(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
     const std::vector<CArticWrk::NumberedNote>* notes = selectedOnly && wrk ? wrk->GetSelectedNotes() : nullptr;
@@ -72,14 +102,33 @@ void WalkNotes(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F
         WalkNumbers(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && f(e); });
         return;
     }
-    if (dir > 0) {
-        for (size_t at = wrk->SelectedNoteFrom(from); at < notes->size(); ++at)
-            if (f((*notes)[at].evnt)) return;
+    if constexpr (cachecheck::kOn) {
+        // The notes handed over, against the table's from the same number;
+        // when f edits the work data on the way the walk can no longer be
+        // replayed, and the check is left out.
+        const uint64_t start = CArticWrkEdits::Now();
+        std::vector<CArticWrkEvnt*> handed;
+        bool stopped = false;
+        auto g = [&](CArticWrkEvnt* e) {
+            handed.push_back(e);
+            return stopped = f(e);
+        };
+        WalkSelectedNotes(wrk, *notes, from, dir, g);
+        if (CArticWrkEdits::Now() != start) return;
+        size_t k = 0;
+        bool same = true;
+        WalkNotesByTable(wrk, from, dir, true, [&](CArticWrkEvnt* e) {
+            if (k == handed.size()) {
+                same = stopped;  // a note past the list's last
+                return true;
+            }
+            same = handed[k++] == e;
+            return !same;
+        });
+        cachecheck::Expect(same && k == handed.size(), "WalkNotes (selected notes in number order)");
         return;
     }
-    if (from < 0) return;
-    for (size_t at = wrk->SelectedNoteFrom(from + 1); at-- > 0;)
-        if (f((*notes)[at].evnt)) return;
+    WalkSelectedNotes(wrk, *notes, from, dir, f);
 }
 
 CArticWrkEvnt* StepBlock(CArticWrkEvnt* evnt, int dir, int probIdx) {
@@ -132,14 +181,33 @@ struct KeptStep {
 };
 thread_local KeptStep t_KeptStep;
 
+// The count-th note from the event by the table alone (no index, no kept
+// step): what the kept answers are checked against.
+CArticWrkEvnt* StepNumbersByTable(const CArticWrk* wrk, const CArticWrkEvnt* evnt, int dir, bool selectedOnly,
+                                  int count, int probIdx) {
+    CArticWrkEvnt* hit = nullptr;
+    int seen = 0;
+    WalkNotesByTable(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
+        if (probIdx >= 0 && !(e->GetProb(ULONG(probIdx)) > 0)) return false;
+        if (++seen < count) return false;
+        hit = e;
+        return true;
+    });
+    return hit;
+}
+
 // StepNumbers by the walk, keeping its answer.
 __attribute__((noinline)) CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArticWrkEvnt* evnt, int dir,
                                                             bool selectedOnly, int count, int probIdx) {
     KeptStep& kept = t_KeptStep;
     const uint64_t now = CArticWrkEdits::Now();
     if (probIdx < 0 && kept.at == now && kept.wrk == wrk && kept.from == evnt && kept.dir == dir &&
-        kept.count == count && kept.selectedOnly == selectedOnly)
+        kept.count == count && kept.selectedOnly == selectedOnly) {
+        if constexpr (cachecheck::kOn)
+            cachecheck::Expect(kept.hit == StepNumbersByTable(wrk, evnt, dir, selectedOnly, count, probIdx),
+                               "StepNumbers (the step kept from the last call)");
         return kept.hit;
+    }
     CArticWrkEvnt* hit = nullptr;
     int seen = 0;
     WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
@@ -162,13 +230,18 @@ inline CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnl
     if (selectedOnly && probIdx < 0) {
         if (const std::vector<CArticWrk::NumberedNote>* notes = wrk->GetSelectedNotesBuilt()) {
             const int64_t from = int64_t(evnt->GetEvntNo()) + dir;
+            CArticWrkEvnt* hit = nullptr;
             if (dir > 0) {
                 const size_t at = wrk->SelectedNoteFrom(from) + size_t(count - 1);
-                return at < notes->size() ? (*notes)[at].evnt : nullptr;
+                hit = at < notes->size() ? (*notes)[at].evnt : nullptr;
+            } else if (from >= 0) {
+                const size_t below = wrk->SelectedNoteFrom(from + 1);
+                hit = below >= size_t(count) ? (*notes)[below - size_t(count)].evnt : nullptr;
             }
-            if (from < 0) return nullptr;
-            const size_t below = wrk->SelectedNoteFrom(from + 1);
-            return below >= size_t(count) ? (*notes)[below - size_t(count)].evnt : nullptr;
+            if constexpr (cachecheck::kOn)
+                cachecheck::Expect(hit == StepNumbersByTable(wrk, evnt, dir, selectedOnly, count, probIdx),
+                                   "StepNumbers (selected notes in number order)");
+            return hit;
         }
     }
     return StepNumbersByWalk(wrk, evnt, dir, selectedOnly, count, probIdx);
