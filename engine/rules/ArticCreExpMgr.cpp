@@ -292,10 +292,10 @@ ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(s
 
 // The checked-cache mode's test of a kept list: the notes the table alone
 // resolves, in number order, are the listed ones.
-void CheckKeptNotes(const CArticWrk* wrk, const CArticCreExpMgr::WalkNotes& kept) {
+void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::WalkNotes& kept) {
     size_t k = 0;
     bool same = true;
-    for (int n = 0; n < kept.size && same; ++n) {
+    for (int n = 0; n < size && same; ++n) {
         CArticWrkEvnt* e = wrk->SlotByWalk(ULONG(n));
         if (!IsWalkNote(e)) continue;
         same = k < kept.notes.size() && kept.notes[k].no == ULONG(n) && kept.notes[k].evnt == e;
@@ -322,9 +322,9 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     const int size = arr ? arr->GetSize() : 0;
     const uint64_t start = CArticWrkEdits::Now();
     int64_t next = forward ? 0 : int64_t(size) - 1;  // the next number to look at
-    const bool listed = kept.at == start && kept.wrk == wrk && kept.table == arr && kept.size == size;
+    const bool listed = kept.stamp.Holds(start, wrk, arr, size);
     if (listed) {
-        if constexpr (cachecheck::kOn) CheckKeptNotes(wrk, kept);
+        if constexpr (cachecheck::kOn) CheckKeptNotes(wrk, size, kept);
         const CArticCreExpMgr::WalkNote* notes = kept.notes.data();
         const ptrdiff_t count = ptrdiff_t(kept.notes.size());
         auto at = [&](ptrdiff_t k) -> const CArticCreExpMgr::WalkNote* {
@@ -354,7 +354,7 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     // Through the table; a whole walk from the first number without an edit lists its notes.
     const bool record = !listed;
     if (record) {
-        kept.at = UINT64_MAX;
+        kept.stamp.Drop();
         kept.notes.clear();
     }
     for (int64_t n = next; forward ? n < size : n >= 0; n += forward ? 1 : -1) {
@@ -365,10 +365,7 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     }
     if (record && CArticWrkEdits::Now() == start) {
         if (!forward) std::reverse(kept.notes.begin(), kept.notes.end());
-        kept.wrk = wrk;
-        kept.table = arr;
-        kept.size = size;
-        kept.at = start;
+        kept.stamp.Take(start, wrk, arr, size);
     }
     return 0;
 }

@@ -215,17 +215,15 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
     if (!list) return nullptr;
     SignatureTable& t = m_SigTable;
     const uint64_t now = CArticWrkEdits::SignaturesNow();
-    if (t.signaturesAt == now && t.blk == blk && t.list == list && t.listEdits == list->GetEdits() &&
-        t.listCount == list->GetCount())
-        return &t;
+    const uint32_t edits = list->GetEdits();
+    const int count = list->GetCount();
+    if (t.made.Holds(now, blk, list, edits, count)) return &t;
     // While the block is being filled or edited between calls a table would
     // serve one call only: it is made when nothing changed since the last call
     // (the caller walks until then).
-    SignatureTable::Key& asked = t.asked;
-    if (!(asked.signaturesAt == now && asked.blk == blk && asked.list == list &&
-          asked.listEdits == list->GetEdits() && asked.listCount == list->GetCount())) {
-        asked = {blk, list, list->GetEdits(), list->GetCount(), now};
-        t.signaturesAt = UINT64_MAX;
+    if (!t.asked.Holds(now, blk, list, edits, count)) {
+        t.asked.Take(now, blk, list, edits, count);
+        t.made.Drop();
         return nullptr;
     }
     t.sigs.clear();
@@ -246,11 +244,7 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
             if (BarBefore(t.minBarFrom[i + 1], t.minBarFrom[i])) t.minBarFrom[i] = t.minBarFrom[i + 1];
         }
     }
-    t.blk = blk;
-    t.list = list;
-    t.listEdits = list->GetEdits();
-    t.listCount = list->GetCount();
-    t.signaturesAt = now;
+    t.made.Take(now, blk, list, edits, count);
     return &t;
 }
 
@@ -1155,15 +1149,15 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
     // short walks between edits must not rebuild it for every step.
     if (resolvedOnly) {
         const uint64_t now = CArticWrkEdits::Now();
-        if (m_NoteIndexAt == now) return Indexed(evntNo);
+        if (m_NoteIndexAt.Holds(now)) return Indexed(evntNo);
         if (m_pEvntPosArray) {
-            if (m_LookupAt != now) {
-                m_LookupAt = now;
+            if (!m_LookupAt.Holds(now)) {
+                m_LookupAt.Take(now);
                 m_Lookups = 0;
             }
             if (++m_Lookups > 16 + m_pEvntPosArray->GetSize() / 2) {
                 BuildNoteIndex();
-                m_NoteIndexAt = now;
+                m_NoteIndexAt.Take(now);
             }
         }
     }
@@ -1171,7 +1165,7 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
 }
 
 CArticWrkEvnt* CArticWrk::Slot(ULONG evntNo, int resolvedOnly) const {
-    if (resolvedOnly && m_NoteIndexAt == CArticWrkEdits::Now()) return Indexed(evntNo);
+    if (resolvedOnly && m_NoteIndexAt.Holds(CArticWrkEdits::Now())) return Indexed(evntNo);
     CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
     if (!rec) return nullptr;
     CArticWrkEvnt* e = Resolve(rec, nullptr);
@@ -1324,7 +1318,7 @@ int CArticWrk::Renumber() {
 
 CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
     CArticWrkEvnt* e = nullptr;
-    if (m_NoteIndexAt == CArticWrkEdits::Now()) {
+    if (m_NoteIndexAt.Holds(CArticWrkEdits::Now())) {
         // The slot as the index resolved it, with its track's selection.
         bool sel = false;
         e = Indexed(ULONG(n), &sel);
@@ -1509,15 +1503,15 @@ int CArticWrk::GetSameMeasWrkEvntInEvntPosArray(ULONG meas, int notes, CArticWrk
 
 bool CArticWrk::NoteIndexReady() const {
     const uint64_t now = CArticWrkEdits::Now();
-    if (m_NoteIndexAt == now) return true;
+    if (m_NoteIndexAt.Holds(now)) return true;
     // Edited since the last query: answer this one by walking, and index only
     // when the next query finds the data unchanged (the rule run asks many
     // times over one state; the expression phases edit between their queries).
-    const bool still = m_NoteQueryAt == now;
-    m_NoteQueryAt = now;
+    const bool still = m_NoteQueryAt.Holds(now);
+    m_NoteQueryAt.Take(now);
     if (!still || !m_pEvntPosArray) return false;
     BuildNoteIndex();
-    m_NoteIndexAt = now;
+    m_NoteIndexAt.Take(now);
     return true;
 }
 
@@ -1655,15 +1649,13 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
     // time, and what each slot resolves to.
     // The same area asked again over the same index (the next rule set on the
     // same note) is answered by the finds kept from the last time.
-    if (m_AreaHitsAt != m_NoteIndexAt || m_AreaFrom != from || m_AreaTo != to) {
+    if (!m_AreaHitsAt.Holds(m_NoteIndexAt.At(), from, to)) {
         const auto first = m_NoteTimes.begin() + std::ptrdiff_t(FirstNoteTimeFrom(from));
         m_AreaHits.clear();
         for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
             m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
         std::sort(m_AreaHits.begin(), m_AreaHits.end());
-        m_AreaHitsAt = m_NoteIndexAt;
-        m_AreaFrom = from;
-        m_AreaTo = to;
+        m_AreaHitsAt.Take(m_NoteIndexAt.At(), from, to);
     }
     for (const auto& hit : m_AreaHits) add(hit.second);
 }

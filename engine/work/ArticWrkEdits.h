@@ -7,6 +7,7 @@
 // every work data, so an edit anywhere makes them all rebuild.
 #include <atomic>
 #include <cstdint>
+#include <tuple>
 
 class CArticWrkEdits {
 public:
@@ -45,4 +46,29 @@ private:
 #endif
     static inline std::atomic<uint64_t> s_Count{0};
     static inline std::atomic<uint64_t> s_Signatures{0};
+};
+
+// The stamp of an answer kept between calls: the edit count it was made at
+// (CArticWrkEdits::Now() or SignaturesNow(), as the cache follows) and what
+// else it was asked for or made from (the keys). The answer holds while a
+// call finds the same count and keys again; a stamp never taken, or dropped,
+// holds for none.
+template <class... Keys>
+class CArticWrkStamp {
+public:
+    bool Holds(uint64_t now, const Keys&... keys) const { return m_At == now && m_Keys == std::tie(keys...); }
+    void Take(uint64_t now, const Keys&... keys) {
+        m_At = now;
+        m_Keys = std::tuple<Keys...>(keys...);
+    }
+    void Drop() { m_At = kNone; }
+    // The count it was taken at (for a cache kept over another's build).
+    uint64_t At() const { return m_At; }
+    // The keys it was taken with.
+    const std::tuple<Keys...>& Asked() const { return m_Keys; }
+
+private:
+    static constexpr uint64_t kNone = UINT64_MAX;
+    uint64_t m_At = kNone;
+    std::tuple<Keys...> m_Keys{};
 };

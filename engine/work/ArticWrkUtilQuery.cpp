@@ -172,11 +172,7 @@ int CollectNumberNotes(CArticWrkEvnt* evnt, int n, CArticWrkEvntList* list, int 
 // was counted since (the rule sets ask the same step from the same note one
 // after the other); what a step finds changes only through counted edits.
 struct KeptStep {
-    const CArticWrk* wrk = nullptr;
-    const CArticWrkEvnt* from = nullptr;
-    int dir = 0, count = 0;
-    bool selectedOnly = false;
-    uint64_t at = UINT64_MAX;
+    CArticWrkStamp<const CArticWrk*, const CArticWrkEvnt*, int, int, bool> stamp;  // wrk, from, dir, count, selectedOnly
     CArticWrkEvnt* hit = nullptr;
 };
 thread_local KeptStep t_KeptStep;
@@ -201,8 +197,7 @@ __attribute__((noinline)) CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArti
                                                             bool selectedOnly, int count, int probIdx) {
     KeptStep& kept = t_KeptStep;
     const uint64_t now = CArticWrkEdits::Now();
-    if (probIdx < 0 && kept.at == now && kept.wrk == wrk && kept.from == evnt && kept.dir == dir &&
-        kept.count == count && kept.selectedOnly == selectedOnly) {
+    if (probIdx < 0 && kept.stamp.Holds(now, wrk, evnt, dir, count, selectedOnly)) {
         if constexpr (cachecheck::kOn)
             cachecheck::Expect(kept.hit == StepNumbersByTable(wrk, evnt, dir, selectedOnly, count, probIdx),
                                "StepNumbers (the step kept from the last call)");
@@ -216,7 +211,10 @@ __attribute__((noinline)) CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArti
         hit = e;
         return true;
     });
-    if (probIdx < 0) kept = {wrk, evnt, dir, count, selectedOnly, now, hit};
+    if (probIdx < 0) {
+        kept.stamp.Take(now, wrk, evnt, dir, count, selectedOnly);
+        kept.hit = hit;
+    }
     return hit;
 }
 
