@@ -238,7 +238,7 @@ int CArticCreExpMgr::CalcProb() {
     }
     // The notes listed for the walks serve this run only: their room is not
     // kept past it.
-    m_WalkNotes = WalkNotes();
+    m_KeptNotes = KeptNotes();
     if (result != 0) return result;
     m_pWrk->ClearExv();
     return 0;
@@ -292,7 +292,7 @@ ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(s
 
 // The checked-cache mode's test of a kept list: the notes the table alone
 // resolves, in number order, are the listed ones.
-void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::WalkNotes& kept) {
+void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::KeptNotes& kept) {
     size_t k = 0;
     bool same = true;
     for (int n = 0; n < size && same; ++n) {
@@ -301,7 +301,7 @@ void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::WalkN
         same = k < kept.notes.size() && kept.notes[k].no == ULONG(n) && kept.notes[k].evnt == e;
         ++k;
     }
-    cachecheck::Expect(same && k == kept.notes.size(), "the rule walk's kept notes (WalkNumbers)");
+    cachecheck::Expect(same && k == kept.notes.size(), "the rule walk's kept notes (WalkRuleNotes)");
 }
 
 // Visits the notes of selected tracks by event number, upward or downward,
@@ -316,7 +316,7 @@ void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::WalkN
 // make one) the walk goes on through the table from the number after the
 // last note it visited, as a walk without the list would.
 template <class Step>
-int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, ULONG probSet, Step step) {
+int WalkRuleNotes(CArticWrk* wrk, bool forward, CArticCreExpMgr::KeptNotes& kept, ULONG probSet, Step step) {
     if (!wrk) return 1;
     CArticPosArray* arr = wrk->GetEvntPosArray();
     const int size = arr ? arr->GetSize() : 0;
@@ -416,21 +416,21 @@ int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
 }  // namespace
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, true, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkRuleNotes(wrk, true, m_KeptNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, false, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkRuleNotes(wrk, false, m_KeptNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, true, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkRuleNotes(wrk, true, m_KeptNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, false, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkRuleNotes(wrk, false, m_KeptNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk) {

@@ -148,13 +148,13 @@ public:
         ULONG no;
         CArticWrkEvnt* evnt;
     };
-    struct WalkNotes {
+    struct KeptNotes {
         CArticWrkStamp<const CArticWrk*, const void*, int> stamp;  // the work data, its table and size
         std::vector<WalkNote> notes;
     };
 
 private:
-    WalkNotes m_WalkNotes;
+    KeptNotes m_KeptNotes;
     // The events of the block a probability walk is on (room kept between the
     // walks of one run).
     std::vector<CArticWrkEvnt*> m_BlockEvnts;

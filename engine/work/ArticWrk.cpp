@@ -1334,7 +1334,7 @@ CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
 }
 
 template <class F>
-void CArticWrk::WalkNumbers(int64_t from, int dir, bool selectedOnly, int notes, F f) const {
+void CArticWrk::WalkSlots(int64_t from, int dir, bool selectedOnly, int notes, F f) const {
     if (!m_pEvntPosArray) return;
     for (int64_t i = from; i >= 0 && i < m_pEvntPosArray->GetSize(); i += dir) {
         CArticWrkEvnt* e = Visit(LONG(i), selectedOnly, notes);
@@ -1347,7 +1347,7 @@ int CArticWrk::WalkCount(int64_t from, int dir, bool selectedOnly, int count, in
     if (count <= 0) return 0;
     CArticWrkEvnt* hit = nullptr;
     int seen = 0;
-    WalkNumbers(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
         if (++seen < count) return false;
         hit = e;
         return true;
@@ -1361,7 +1361,7 @@ int CArticWrk::WalkList(int64_t from, int dir, bool selectedOnly, int count, int
                         CArticWrkEvntList* list) const {
     if (count <= 0 || !list) return 1;
     int appended = 0;
-    WalkNumbers(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
         list->AddTail(e);
         return ++appended >= count;
     });
@@ -1397,14 +1397,14 @@ VX_NUMBER_WALK(GetWrkPrevEvntInEvntPosArray, -1, true)
 
 CArticWrkEvnt* CArticWrk::GetFirstEvntInEvntPosArray(int notes) const {
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(0, +1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
+    WalkSlots(0, +1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
     return hit;
 }
 
 CArticWrkEvnt* CArticWrk::GetLastEvntInEvntPosArray(int notes) const {
     if (!m_pEvntPosArray) return nullptr;
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(m_pEvntPosArray->GetSize() - 1, -1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
+    WalkSlots(m_pEvntPosArray->GetSize() - 1, -1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
     return hit;
 }
 
@@ -1421,7 +1421,7 @@ CArticWrkEvnt* CArticWrk::FirstInBar(int dir, ULONG bar, int notes) const {
     if (!m_pEvntPosArray) return nullptr;
     CArticWrkEvnt* hit = nullptr;
     int64_t start = dir > 0 ? 0 : m_pEvntPosArray->GetSize() - 1;
-    WalkNumbers(start, dir, true, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(start, dir, true, notes, [&](CArticWrkEvnt* e) {
         ULONG meas = 0, beat = 0, tick = 0;
         e->GetMeas(&meas, &beat, &tick);
         if (meas == bar) {
@@ -1466,7 +1466,7 @@ CArticWrkEvnt* CArticWrk::FirstInWindow(int dir, INT64 time, INT64 margin, int n
     if (end >= margin) end -= margin;
     CArticWrkEvnt* hit = nullptr;
     int64_t from = dir > 0 ? 0 : m_pEvntPosArray->GetSize() - 1;
-    WalkNumbers(from, dir, true, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(from, dir, true, notes, [&](CArticWrkEvnt* e) {
         const INT64 t = e->GetTime();
         if (t >= start && t <= end) {
             hit = e;
@@ -1488,7 +1488,7 @@ CArticWrkEvnt* CArticWrk::GetLastEvntInEvntPosArray(INT64 time, INT64 margin, in
 int CArticWrk::GetSameMeasWrkEvntInEvntPosArray(ULONG meas, int notes, CArticWrkEvntList* list) const {
     if (!list) return 1;
     int appended = 0;
-    WalkNumbers(0, +1, true, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(0, +1, true, notes, [&](CArticWrkEvnt* e) {
         ULONG m = 0, b = 0, t = 0;
         e->GetMeas(&m, &b, &t);
         if (m > meas) return true;
@@ -1638,7 +1638,7 @@ template <class Add>
 void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
     const auto inArea = [&](const CArticWrkEvnt* e) { return e->GetTime() >= from && e->GetTime() <= to; };
     if (!notes || !NoteIndexReady()) {
-        WalkNumbers(0, +1, true, notes, [&](CArticWrkEvnt* e) {
+        WalkSlots(0, +1, true, notes, [&](CArticWrkEvnt* e) {
             if (inArea(e)) add(e);
             return false;
         });
@@ -1716,7 +1716,7 @@ CArticWrkEvnt* CArticWrk::GetWrkNextChordEvntInEvntPosArray(ULONG n, INT64 windo
     if (window <= 0 || !wrkutil::IsNoteNibble(note)) return nullptr;
     const INT64 start = note->GetTime(), end = start + note->GetGateTime();
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(int64_t(n) + 1, +1, true, 1, [&](CArticWrkEvnt* e) {
+    WalkSlots(int64_t(n) + 1, +1, true, 1, [&](CArticWrkEvnt* e) {
         const INT64 t = e->GetTime();
         if (t < start || t > end) return false;
         INT64 eEnd = t + e->GetGateTime();
@@ -1733,7 +1733,7 @@ CArticWrkEvnt* CArticWrk::GetWrkPrevChordEvntInEvntPosArray(ULONG n, INT64 windo
     if (window <= 0 || !wrkutil::IsNoteNibble(note)) return nullptr;
     const INT64 start = note->GetTime(), end = start + note->GetGateTime();
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
+    WalkSlots(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
         if (e->GetTime() > start) return false;
         INT64 eEnd = e->GetTime() + e->GetGateTime();
         INT64 overlap = eEnd >= start ? (eEnd < end ? eEnd : end) - start : 0;
@@ -1752,7 +1752,7 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(ULONG n, INT64* rest) const {
     const INT64 t = note->GetTime();
     bool found = false, sounding = false;
     INT64 smallest = 0;
-    WalkNumbers(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
+    WalkSlots(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
         if (e->GetTime() >= t) return false;
         INT64 gap = t - (e->GetTime() + e->GetGateTime());
         if (gap < 0) {

@@ -287,9 +287,11 @@ private:
     CArticWrkEvnt* Indexed(ULONG evntNo, bool* selected = nullptr) const;
     // The event entry n resolves to when it passes the filters; null otherwise.
     CArticWrkEvnt* Visit(LONG n, bool selectedOnly, int notes) const;
-    // Walks numbers from `from` in direction dir; stops when f returns true.
+    // Walks the table's slots from `from` in direction dir, handing f what
+    // Visit lets through (its track selected when selectedOnly, notes of any
+    // channel when notes); stops when f returns true.
     template <class F>
-    void WalkNumbers(int64_t from, int dir, bool selectedOnly, int notes, F f) const;
+    void WalkSlots(int64_t from, int dir, bool selectedOnly, int notes, F f) const;
     int WalkCount(int64_t from, int dir, bool selectedOnly, int count, int notes, CArticWrkEvnt** found) const;
     int WalkList(int64_t from, int dir, bool selectedOnly, int count, int notes, CArticWrkEvntList* list) const;
     CArticWrkEvnt* FirstInBar(int dir, ULONG bar, int notes) const;

@@ -48,11 +48,12 @@ void WalkBlock(CArticWrkBlk* blk, F f) {
 }
 
 // Walks the event numbers from `from` in direction dir over the events the
-// table resolves (on selected tracks when selectedOnly); f returns true to stop.
+// table resolves (their own track selected when selectedOnly, every status);
+// f returns true to stop.
 // A walk down from a number past the table (an event not registered) starts
 // at its last slot: every number the table holds is below.
 template <class F>
-void WalkNumbers(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
+void WalkResolved(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
     const CArticPosArray* table = wrk ? wrk->GetEvntPosArray() : nullptr;
     if (!table) return;
     if (dir < 0 && from >= table->GetSize()) from = int64_t(table->GetSize()) - 1;
@@ -79,7 +80,7 @@ void WalkNotesByTable(const CArticWrk* wrk, int64_t from, int dir, bool selected
     }
 }
 
-// As WalkNumbers, handing f only the notes (status 0x90). On selected tracks
+// As WalkResolved, handing f only the notes (status 0x90). On selected tracks
 // it steps through the work data's list of those notes while that holds: the
 // same notes in the same order, without the slots between them.
 template <class F>
@@ -99,7 +100,7 @@ template <class F>
 void WalkNotes(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
     const std::vector<CArticWrk::NumberedNote>* notes = selectedOnly && wrk ? wrk->GetSelectedNotes() : nullptr;
     if (!notes) {
-        WalkNumbers(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && f(e); });
+        WalkResolved(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && f(e); });
         return;
     }
     if constexpr (cachecheck::kOn) {
@@ -467,14 +468,14 @@ CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* evnt, INT64 time
     if (!wrk || !evnt->GetOwner()->GetEvntList()) return nullptr;
     auto isCc = [&](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == number; };
     CArticWrkEvnt* candidate = isCc(evnt) && evnt->GetTime() < time ? evnt : nullptr;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
         if (e->GetTime() >= time) return true;
         if (isCc(e)) candidate = e;
         return false;
     });
     if (candidate) return candidate;
     if (wrk->GetPrevCc(evnt->GetEvntNo(), number, time, &candidate)) return candidate;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* e) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* e) {
         if (!isCc(e) || e->GetTime() >= time) return false;
         candidate = e;
         return true;
@@ -582,7 +583,7 @@ int CArticWrkUtil::GetWrkNonChordWrkEvnt(CArticWrkEvnt* evnt, INT64 margin, int 
     CArticWrk* wrk = WrkOf(evnt);
     if (!IsNote(evnt) || !wrk) return 1;
     const INT64 limit = NonChordLimit(evnt, margin);
-    WalkNumbers(wrk, 0, +1, true, [&](CArticWrkEvnt* e) {
+    WalkResolved(wrk, 0, +1, true, [&](CArticWrkEvnt* e) {
         if (notesOnly && !IsNoteNibble(e)) return false;
         if (e->GetTime() <= limit) return false;
         *out = e;
@@ -796,7 +797,7 @@ INT64 CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* evnt) {
     if (wrk->GetPrevNoteEnd(evnt->GetEvntNo(), start, &found, &lastEnd))
         return found && lastEnd <= start ? start - lastEnd : 0;
     RestFinder rest(start);
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, true, [&](CArticWrkEvnt* q) { return rest.Offer(q); });
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, true, [&](CArticWrkEvnt* q) { return rest.Offer(q); });
     return rest.Result();
 }
 
@@ -835,13 +836,13 @@ int CArticWrkUtil::GetAreaNoteByEvnt(CArticWrkEvnt* evnt, INT64 from, INT64 to, 
     if (!wrk) return 0;
     if (!IsNote(evnt)) return 0;
     if (evnt->GetTime() >= from && evnt->GetTime() <= to) list->AddTail(evnt);
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* q) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* q) {
         if (!IsNote(q)) return false;
         if (q->GetTime() > to) return true;
         if (q->GetTime() >= from) list->AddTail(q);
         return false;
     });
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* q) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* q) {
         if (!IsNote(q)) return false;
         if (q->GetTime() < from) return true;
         if (q->GetTime() <= to) list->AddHead(q);
