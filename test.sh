@@ -41,7 +41,9 @@ run_suite() {
 # -DCMAKE_UNITY_BUILD=OFF builds every file on its own.)
 echo "== plain build"
 run_suite build/test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DCMAKE_UNITY_BUILD=ON
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+# The sanitizer build also checks every kept work-data index against its walk
+# (VEXA_CHECK_CACHES): an edit that forgets to count itself aborts there.
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (checked caches)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" -DVEXA_SANITIZE=ON \
-    -DCMAKE_UNITY_BUILD=ON
+    -DVEXA_CHECK_CACHES=ON -DCMAKE_UNITY_BUILD=ON

@@ -18,8 +18,7 @@ int CArticEditorUtil::s_VeloRest = 0;
 int CArticEditorUtil::s_VeloLimit = 0;
 int CArticEditorUtil::s_VeloThreshold = -1;
 BYTE CArticEditorUtil::s_LastRpnMsb = 127;
-const CArticWrk* CArticEditorUtil::s_pRenumbered = nullptr;
-uint64_t CArticEditorUtil::s_RenumberedAt = 0;
+CArticWrkStamp<const CArticWrk*> CArticEditorUtil::s_Renumbered;
 BYTE CArticEditorUtil::s_LastRpnLsb = 127;
 
 // The rule built-ins reach the bridge through the engine's song interface.
@@ -84,7 +83,7 @@ void CArticEditorUtil::Reset() {
     s_pPref = nullptr;
     ResetVeloSwitches();
     ResetLastMultiStatusEvnt();
-    s_pRenumbered = nullptr;
+    s_Renumbered = {};
 }
 
 // ---------------------------------------------------------------- time

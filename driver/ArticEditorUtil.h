@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "services/ArticArrayCh.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "host/KPSManager.h"
 #include "platform/Collections.h"
 #include "platform/String.h"
@@ -364,8 +365,9 @@ private:
     static int s_VeloThreshold;
     static BYTE s_LastRpnMsb;
     static BYTE s_LastRpnLsb;
-    static const CArticWrk* s_pRenumbered;  // not owned: compared only
-    static uint64_t s_RenumberedAt;         // the edit count it was left at
+    // The work data renumbered last (not owned: compared only), at the edit
+    // count it was left at.
+    static CArticWrkStamp<const CArticWrk*> s_Renumbered;
     // Write-back state.
     static CArticPosList* s_pFirstBlk;  // owned, with its entries
     static int s_ResetEvnt;

@@ -1,6 +1,7 @@
 // The preparatory passes the song walk runs over the work data.
 #include <memory>
 #include <new>
+#include <tuple>
 #include <vector>
 
 #include "driver/ArticEditorMgr.h"
@@ -276,17 +277,16 @@ int CArticEditorUtil::RenumberWrk(CArticWrk* wrk) {
     // Renumbering reads only what the edit count follows (the lists, each
     // event's place, time, status and first byte) and writes the numbers and
     // their table from them alone: with no edit since, it would write the same.
-    s_pRenumbered = rc == 0 ? wrk : nullptr;
-    s_RenumberedAt = CArticWrkEdits::Now();
+    s_Renumbered.Take(CArticWrkEdits::Now(), rc == 0 ? wrk : nullptr);
     return rc;
 }
 
 bool CArticEditorUtil::IsRenumbered(const CArticWrk* wrk) {
-    return wrk && wrk == s_pRenumbered && s_RenumberedAt == CArticWrkEdits::Now();
+    return wrk && s_Renumbered.Holds(CArticWrkEdits::Now(), wrk);
 }
 
 void CArticEditorUtil::KeepRenumbered(const CArticWrk* wrk) {
-    if (wrk && wrk == s_pRenumbered) s_RenumberedAt = CArticWrkEdits::Now();
+    if (wrk && std::get<0>(s_Renumbered.Asked()) == wrk) s_Renumbered.Take(CArticWrkEdits::Now(), wrk);
 }
 
 int CArticEditorUtil::DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp) {

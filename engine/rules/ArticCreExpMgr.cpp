@@ -13,6 +13,7 @@
 #include "engine/rules/ArticRulExpEvnt.h"
 #include "engine/rules/ArticRulInit.h"
 #include "engine/rules/ArticRulSet.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
@@ -237,7 +238,7 @@ int CArticCreExpMgr::CalcProb() {
     }
     // The notes listed for the walks serve this run only: their room is not
     // kept past it.
-    m_WalkNotes = WalkNotes();
+    m_KeptNotes = KeptNotes();
     if (result != 0) return result;
     m_pWrk->ClearExv();
     return 0;
@@ -289,6 +290,20 @@ bool IsWalkNote(const CArticWrkEvnt* e) { return wrkutil::IsNoteNibble(e) && InS
 
 ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(set->GetSetNo()) : kNoRuleSet; }
 
+// The checked-cache mode's test of a kept list: the notes the table alone
+// resolves, in number order, are the listed ones.
+void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::KeptNotes& kept) {
+    size_t k = 0;
+    bool same = true;
+    for (int n = 0; n < size && same; ++n) {
+        CArticWrkEvnt* e = wrk->SlotByWalk(ULONG(n));
+        if (!IsWalkNote(e)) continue;
+        same = k < kept.notes.size() && kept.notes[k].no == ULONG(n) && kept.notes[k].evnt == e;
+        ++k;
+    }
+    cachecheck::Expect(same && k == kept.notes.size(), "the rule walk's kept notes (WalkRuleNotes)");
+}
+
 // Visits the notes of selected tracks by event number, upward or downward,
 // until step gives a non-zero result. probSet is the set whose probability
 // the step reads (kNoRuleSet for none, or for all of them).
@@ -301,14 +316,15 @@ ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(s
 // make one) the walk goes on through the table from the number after the
 // last note it visited, as a walk without the list would.
 template <class Step>
-int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, ULONG probSet, Step step) {
+int WalkRuleNotes(CArticWrk* wrk, bool forward, CArticCreExpMgr::KeptNotes& kept, ULONG probSet, Step step) {
     if (!wrk) return 1;
     CArticPosArray* arr = wrk->GetEvntPosArray();
     const int size = arr ? arr->GetSize() : 0;
     const uint64_t start = CArticWrkEdits::Now();
     int64_t next = forward ? 0 : int64_t(size) - 1;  // the next number to look at
-    const bool listed = kept.at == start && kept.wrk == wrk && kept.table == arr && kept.size == size;
+    const bool listed = kept.stamp.Holds(start, wrk, arr, size);
     if (listed) {
+        if constexpr (cachecheck::kOn) CheckKeptNotes(wrk, size, kept);
         const CArticCreExpMgr::WalkNote* notes = kept.notes.data();
         const ptrdiff_t count = ptrdiff_t(kept.notes.size());
         auto at = [&](ptrdiff_t k) -> const CArticCreExpMgr::WalkNote* {
@@ -338,7 +354,7 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     // Through the table; a whole walk from the first number without an edit lists its notes.
     const bool record = !listed;
     if (record) {
-        kept.at = UINT64_MAX;
+        kept.stamp.Drop();
         kept.notes.clear();
     }
     for (int64_t n = next; forward ? n < size : n >= 0; n += forward ? 1 : -1) {
@@ -349,10 +365,7 @@ int WalkNumbers(CArticWrk* wrk, bool forward, CArticCreExpMgr::WalkNotes& kept, 
     }
     if (record && CArticWrkEdits::Now() == start) {
         if (!forward) std::reverse(kept.notes.begin(), kept.notes.end());
-        kept.wrk = wrk;
-        kept.table = arr;
-        kept.size = size;
-        kept.at = start;
+        kept.stamp.Take(start, wrk, arr, size);
     }
     return 0;
 }
@@ -372,21 +385,21 @@ int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
 }  // namespace
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, true, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkRuleNotes(wrk, true, m_KeptNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk) {
-    return WalkNumbers(wrk, false, m_WalkNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkRuleNotes(wrk, false, m_KeptNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, true, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkRuleNotes(wrk, true, m_KeptNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkNumbers(wrk, false, m_WalkNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkRuleNotes(wrk, false, m_KeptNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk) {

@@ -11,6 +11,7 @@
 #include "platform/Object.h"
 #include "platform/String.h"
 #include "platform/Types.h"
+#include "engine/work/ArticWrkEdits.h"
 
 class CArticExp;
 class CArticExpBlk;
@@ -147,16 +148,13 @@ public:
         ULONG no;
         CArticWrkEvnt* evnt;
     };
-    struct WalkNotes {
-        const CArticWrk* wrk = nullptr;
-        const void* table = nullptr;
-        int size = -1;
-        uint64_t at = UINT64_MAX;  // the edit count they hold for
+    struct KeptNotes {
+        CArticWrkStamp<const CArticWrk*, const void*, int> stamp;  // the work data, its table and size
         std::vector<WalkNote> notes;
     };
 
 private:
-    WalkNotes m_WalkNotes;
+    KeptNotes m_KeptNotes;
 
     CArticWrk* m_pWrk;                      // not owned
     CArticExp* m_pExp;                      // not owned

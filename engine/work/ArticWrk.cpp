@@ -9,6 +9,7 @@
 
 #include "services/ArticErr.h"
 #include "services/ArticPref.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticPos.h"
 #include "engine/work/ArticWrkUtil.h"
@@ -214,17 +215,15 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
     if (!list) return nullptr;
     SignatureTable& t = m_SigTable;
     const uint64_t now = CArticWrkEdits::SignaturesNow();
-    if (t.signaturesAt == now && t.blk == blk && t.list == list && t.listEdits == list->GetEdits() &&
-        t.listCount == list->GetCount())
-        return &t;
+    const uint32_t edits = list->GetEdits();
+    const int count = list->GetCount();
+    if (t.made.Holds(now, blk, list, edits, count)) return &t;
     // While the block is being filled or edited between calls a table would
     // serve one call only: it is made when nothing changed since the last call
     // (the caller walks until then).
-    SignatureTable::Key& asked = t.asked;
-    if (!(asked.signaturesAt == now && asked.blk == blk && asked.list == list &&
-          asked.listEdits == list->GetEdits() && asked.listCount == list->GetCount())) {
-        asked = {blk, list, list->GetEdits(), list->GetCount(), now};
-        t.signaturesAt = UINT64_MAX;
+    if (!t.asked.Holds(now, blk, list, edits, count)) {
+        t.asked.Take(now, blk, list, edits, count);
+        t.made.Drop();
         return nullptr;
     }
     t.sigs.clear();
@@ -245,11 +244,7 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
             if (BarBefore(t.minBarFrom[i + 1], t.minBarFrom[i])) t.minBarFrom[i] = t.minBarFrom[i + 1];
         }
     }
-    t.blk = blk;
-    t.list = list;
-    t.listEdits = list->GetEdits();
-    t.listCount = list->GetCount();
-    t.signaturesAt = now;
+    t.made.Take(now, blk, list, edits, count);
     return &t;
 }
 
@@ -264,11 +259,15 @@ int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) cons
     at.beat = beat;
     at.tick = tick;
     auto it = std::upper_bound(t->minBarFrom.begin(), t->minBarFrom.end(), at, BarBefore);
-    if (it != t->minBarFrom.begin()) {
-        if (time) *time = TimeOnGrid(t->sigs[size_t(it - t->minBarFrom.begin()) - 1], meas, beat, tick);
-        return 0;
+    const INT64 kept = it != t->minBarFrom.begin()
+                           ? TimeOnGrid(t->sigs[size_t(it - t->minBarFrom.begin()) - 1], meas, beat, tick)
+                           : TimeOnDefaultGrid(meas, beat, tick);
+    if constexpr (cachecheck::kOn) {
+        INT64 walked = 0;
+        cachecheck::Expect(GetEvntTimeByWalk(meas, beat, tick, &walked) == 0 && walked == kept,
+                           "GetEvntTime (time signature table)");
     }
-    if (time) *time = TimeOnDefaultGrid(meas, beat, tick);
+    if (time) *time = kept;
     return 0;
 }
 
@@ -277,11 +276,16 @@ int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) co
     const SignatureTable* t = Signatures();
     if (!t) return GetEvntMeasByWalk(time, meas, beat, tick);
     auto it = std::upper_bound(t->minTimeFrom.begin(), t->minTimeFrom.end(), time);
-    if (it != t->minTimeFrom.begin()) {
+    if (it != t->minTimeFrom.begin())
         MeasOnGrid(t->sigs[size_t(it - t->minTimeFrom.begin()) - 1], time, meas, beat, tick);
-        return 0;
+    else
+        MeasOnDefaultGrid(time, meas, beat, tick);
+    if constexpr (cachecheck::kOn) {
+        ULONG m = 0, b = 0, k = 0;
+        const bool same = GetEvntMeasByWalk(time, &m, &b, &k) == 0 && (!meas || *meas == m) &&
+                          (!beat || *beat == b) && (!tick || *tick == k);
+        cachecheck::Expect(same, "GetEvntMeas (time signature table)");
     }
-    MeasOnDefaultGrid(time, meas, beat, tick);
     return 0;
 }
 
@@ -1145,15 +1149,15 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
     // short walks between edits must not rebuild it for every step.
     if (resolvedOnly) {
         const uint64_t now = CArticWrkEdits::Now();
-        if (m_NoteIndexAt == now) return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+        if (m_NoteIndexAt.Holds(now)) return Indexed(evntNo);
         if (m_pEvntPosArray) {
-            if (m_LookupAt != now) {
-                m_LookupAt = now;
+            if (!m_LookupAt.Holds(now)) {
+                m_LookupAt.Take(now);
                 m_Lookups = 0;
             }
             if (++m_Lookups > 16 + m_pEvntPosArray->GetSize() / 2) {
                 BuildNoteIndex();
-                m_NoteIndexAt = now;
+                m_NoteIndexAt.Take(now);
             }
         }
     }
@@ -1161,13 +1165,31 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(ULONG evntNo, int resolvedOnly) 
 }
 
 CArticWrkEvnt* CArticWrk::Slot(ULONG evntNo, int resolvedOnly) const {
-    if (resolvedOnly && m_NoteIndexAt == CArticWrkEdits::Now())
-        return evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+    if (resolvedOnly && m_NoteIndexAt.Holds(CArticWrkEdits::Now())) return Indexed(evntNo);
     CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
     if (!rec) return nullptr;
     CArticWrkEvnt* e = Resolve(rec, nullptr);
     if (!e && !resolvedOnly) e = rec->GetWrkEvnt();
     return e;
+}
+
+CArticWrkEvnt* CArticWrk::Indexed(ULONG evntNo, bool* selected) const {
+    CArticWrkEvnt* e = evntNo < m_Resolved.size() ? m_Resolved[evntNo] : nullptr;
+    const bool sel = e && m_ResolvedSel[evntNo];
+    if constexpr (cachecheck::kOn) {
+        CArticWrkTrk* trk = nullptr;
+        CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
+        CArticWrkEvnt* walked = Resolve(rec, &trk);
+        cachecheck::Expect(walked == e && (!e || sel == (trk->GetSelTrk() != 0)),
+                           "GetEvntInEvntPosArray (resolved slots of the note index)");
+    }
+    if (selected) *selected = sel;
+    return e;
+}
+
+CArticWrkEvnt* CArticWrk::SlotByWalk(ULONG evntNo) const {
+    CArticPos* rec = m_pEvntPosArray && evntNo < 0x80000000u ? m_pEvntPosArray->GetAt(int(evntNo)) : nullptr;
+    return Resolve(rec, nullptr);
 }
 
 CArticWrkEvnt* CArticWrk::GetEvntByNo(ULONG evntNo) const {
@@ -1296,10 +1318,11 @@ int CArticWrk::Renumber() {
 
 CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
     CArticWrkEvnt* e = nullptr;
-    if (m_NoteIndexAt == CArticWrkEdits::Now()) {
+    if (m_NoteIndexAt.Holds(CArticWrkEdits::Now())) {
         // The slot as the index resolved it, with its track's selection.
-        e = size_t(n) < m_Resolved.size() ? m_Resolved[size_t(n)] : nullptr;
-        if (!e || (selectedOnly && !m_ResolvedSel[size_t(n)])) return nullptr;
+        bool sel = false;
+        e = Indexed(ULONG(n), &sel);
+        if (!e || (selectedOnly && !sel)) return nullptr;
     } else {
         CArticWrkTrk* trk = nullptr;
         e = Resolve(m_pEvntPosArray->GetAt(n), &trk);
@@ -1311,7 +1334,7 @@ CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
 }
 
 template <class F>
-void CArticWrk::WalkNumbers(int64_t from, int dir, bool selectedOnly, int notes, F f) const {
+void CArticWrk::WalkSlots(int64_t from, int dir, bool selectedOnly, int notes, F f) const {
     if (!m_pEvntPosArray) return;
     for (int64_t i = from; i >= 0 && i < m_pEvntPosArray->GetSize(); i += dir) {
         CArticWrkEvnt* e = Visit(LONG(i), selectedOnly, notes);
@@ -1324,7 +1347,7 @@ int CArticWrk::WalkCount(int64_t from, int dir, bool selectedOnly, int count, in
     if (count <= 0) return 0;
     CArticWrkEvnt* hit = nullptr;
     int seen = 0;
-    WalkNumbers(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
         if (++seen < count) return false;
         hit = e;
         return true;
@@ -1338,7 +1361,7 @@ int CArticWrk::WalkList(int64_t from, int dir, bool selectedOnly, int count, int
                         CArticWrkEvntList* list) const {
     if (count <= 0 || !list) return 1;
     int appended = 0;
-    WalkNumbers(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(from, dir, selectedOnly, notes, [&](CArticWrkEvnt* e) {
         list->AddTail(e);
         return ++appended >= count;
     });
@@ -1374,14 +1397,14 @@ VX_NUMBER_WALK(GetWrkPrevEvntInEvntPosArray, -1, true)
 
 CArticWrkEvnt* CArticWrk::GetFirstEvntInEvntPosArray(int notes) const {
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(0, +1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
+    WalkSlots(0, +1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
     return hit;
 }
 
 CArticWrkEvnt* CArticWrk::GetLastEvntInEvntPosArray(int notes) const {
     if (!m_pEvntPosArray) return nullptr;
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(m_pEvntPosArray->GetSize() - 1, -1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
+    WalkSlots(m_pEvntPosArray->GetSize() - 1, -1, true, notes, [&](CArticWrkEvnt* e) { return (hit = e) != nullptr; });
     return hit;
 }
 
@@ -1398,7 +1421,7 @@ CArticWrkEvnt* CArticWrk::FirstInBar(int dir, ULONG bar, int notes) const {
     if (!m_pEvntPosArray) return nullptr;
     CArticWrkEvnt* hit = nullptr;
     int64_t start = dir > 0 ? 0 : m_pEvntPosArray->GetSize() - 1;
-    WalkNumbers(start, dir, true, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(start, dir, true, notes, [&](CArticWrkEvnt* e) {
         ULONG meas = 0, beat = 0, tick = 0;
         e->GetMeas(&meas, &beat, &tick);
         if (meas == bar) {
@@ -1443,7 +1466,7 @@ CArticWrkEvnt* CArticWrk::FirstInWindow(int dir, INT64 time, INT64 margin, int n
     if (end >= margin) end -= margin;
     CArticWrkEvnt* hit = nullptr;
     int64_t from = dir > 0 ? 0 : m_pEvntPosArray->GetSize() - 1;
-    WalkNumbers(from, dir, true, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(from, dir, true, notes, [&](CArticWrkEvnt* e) {
         const INT64 t = e->GetTime();
         if (t >= start && t <= end) {
             hit = e;
@@ -1465,7 +1488,7 @@ CArticWrkEvnt* CArticWrk::GetLastEvntInEvntPosArray(INT64 time, INT64 margin, in
 int CArticWrk::GetSameMeasWrkEvntInEvntPosArray(ULONG meas, int notes, CArticWrkEvntList* list) const {
     if (!list) return 1;
     int appended = 0;
-    WalkNumbers(0, +1, true, notes, [&](CArticWrkEvnt* e) {
+    WalkSlots(0, +1, true, notes, [&](CArticWrkEvnt* e) {
         ULONG m = 0, b = 0, t = 0;
         e->GetMeas(&m, &b, &t);
         if (m > meas) return true;
@@ -1480,15 +1503,15 @@ int CArticWrk::GetSameMeasWrkEvntInEvntPosArray(ULONG meas, int notes, CArticWrk
 
 bool CArticWrk::NoteIndexReady() const {
     const uint64_t now = CArticWrkEdits::Now();
-    if (m_NoteIndexAt == now) return true;
+    if (m_NoteIndexAt.Holds(now)) return true;
     // Edited since the last query: answer this one by walking, and index only
     // when the next query finds the data unchanged (the rule run asks many
     // times over one state; the expression phases edit between their queries).
-    const bool still = m_NoteQueryAt == now;
-    m_NoteQueryAt = now;
+    const bool still = m_NoteQueryAt.Holds(now);
+    m_NoteQueryAt.Take(now);
     if (!still || !m_pEvntPosArray) return false;
     BuildNoteIndex();
-    m_NoteIndexAt = now;
+    m_NoteIndexAt.Take(now);
     return true;
 }
 
@@ -1615,7 +1638,7 @@ template <class Add>
 void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
     const auto inArea = [&](const CArticWrkEvnt* e) { return e->GetTime() >= from && e->GetTime() <= to; };
     if (!notes || !NoteIndexReady()) {
-        WalkNumbers(0, +1, true, notes, [&](CArticWrkEvnt* e) {
+        WalkSlots(0, +1, true, notes, [&](CArticWrkEvnt* e) {
             if (inArea(e)) add(e);
             return false;
         });
@@ -1626,15 +1649,13 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
     // time, and what each slot resolves to.
     // The same area asked again over the same index (the next rule set on the
     // same note) is answered by the finds kept from the last time.
-    if (m_AreaHitsAt != m_NoteIndexAt || m_AreaFrom != from || m_AreaTo != to) {
+    if (!m_AreaHitsAt.Holds(m_NoteIndexAt.At(), from, to)) {
         const auto first = m_NoteTimes.begin() + std::ptrdiff_t(FirstNoteTimeFrom(from));
         m_AreaHits.clear();
         for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
             m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
         std::sort(m_AreaHits.begin(), m_AreaHits.end());
-        m_AreaHitsAt = m_NoteIndexAt;
-        m_AreaFrom = from;
-        m_AreaTo = to;
+        m_AreaHitsAt.Take(m_NoteIndexAt.At(), from, to);
     }
     for (const auto& hit : m_AreaHits) add(hit.second);
 }
@@ -1695,7 +1716,7 @@ CArticWrkEvnt* CArticWrk::GetWrkNextChordEvntInEvntPosArray(ULONG n, INT64 windo
     if (window <= 0 || !wrkutil::IsNoteNibble(note)) return nullptr;
     const INT64 start = note->GetTime(), end = start + note->GetGateTime();
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(int64_t(n) + 1, +1, true, 1, [&](CArticWrkEvnt* e) {
+    WalkSlots(int64_t(n) + 1, +1, true, 1, [&](CArticWrkEvnt* e) {
         const INT64 t = e->GetTime();
         if (t < start || t > end) return false;
         INT64 eEnd = t + e->GetGateTime();
@@ -1712,7 +1733,7 @@ CArticWrkEvnt* CArticWrk::GetWrkPrevChordEvntInEvntPosArray(ULONG n, INT64 windo
     if (window <= 0 || !wrkutil::IsNoteNibble(note)) return nullptr;
     const INT64 start = note->GetTime(), end = start + note->GetGateTime();
     CArticWrkEvnt* hit = nullptr;
-    WalkNumbers(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
+    WalkSlots(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
         if (e->GetTime() > start) return false;
         INT64 eEnd = e->GetTime() + e->GetGateTime();
         INT64 overlap = eEnd >= start ? (eEnd < end ? eEnd : end) - start : 0;
@@ -1731,7 +1752,7 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(ULONG n, INT64* rest) const {
     const INT64 t = note->GetTime();
     bool found = false, sounding = false;
     INT64 smallest = 0;
-    WalkNumbers(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
+    WalkSlots(int64_t(n) - 1, -1, true, 1, [&](CArticWrkEvnt* e) {
         if (e->GetTime() >= t) return false;
         INT64 gap = t - (e->GetTime() + e->GetGateTime());
         if (gap < 0) {

@@ -49,6 +49,9 @@ public:
     // The same answers by a walk over the block's list (no table).
     int GetEvntTimeByWalk(ULONG meas, ULONG beat, ULONG tick, INT64* time) const;
     int GetEvntMeasByWalk(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const;
+    // What GetEvntInEvntPosArray(evntNo, 1) answers, found in the table
+    // without any index (the walk that kept indexes are checked against).
+    CArticWrkEvnt* SlotByWalk(ULONG evntNo) const;
 
     // A usable time signature of the measure block with its grid.
     struct MeasSignature {
@@ -207,17 +210,17 @@ public:
     // table resolves with status 0x90 whose own track is selected. Null while
     // the work data is being edited (the caller walks the numbers).
     const std::vector<NumberedNote>* GetSelectedNotes() const {
-        return m_NoteIndexAt == CArticWrkEdits::Now() || NoteIndexReady() ? &m_NumberedNotes : nullptr;
+        return m_NoteIndexAt.Holds(CArticWrkEdits::Now()) || NoteIndexReady() ? &m_NumberedNotes : nullptr;
     }
     // The same list only while it stands built for the present edit count,
     // else null; never starts a build (a step asked between edits walks).
     const std::vector<NumberedNote>* GetSelectedNotesBuilt() const {
-        return m_NoteIndexAt == CArticWrkEdits::Now() ? &m_NumberedNotes : nullptr;
+        return m_NoteIndexAt.Holds(CArticWrkEdits::Now()) ? &m_NumberedNotes : nullptr;
     }
     // True while the indexes stand built for the present edit count and the
     // table resolves no pitch bend (status 0xE0) on any track: a walk over
     // the numbers meets none. Never starts a build.
-    bool ResolvesNoBend() const { return m_NoteIndexAt == CArticWrkEdits::Now() && m_Bends.empty(); }
+    bool ResolvesNoBend() const { return m_NoteIndexAt.Holds(CArticWrkEdits::Now()) && m_Bends.empty(); }
     // The place in GetSelectedNotes() of the first note numbered `from` or
     // above (its size when none), read from a table by number.
     size_t SelectedNoteFrom(int64_t from) const {
@@ -279,11 +282,16 @@ private:
     // What GetEvntInEvntPosArray answers, without counting toward the index
     // that lookups build (for single passes over the table).
     CArticWrkEvnt* Slot(ULONG evntNo, int resolvedOnly) const;
+    // Slot evntNo as the built note index resolves it, with its track's
+    // selection (checked against the table in the checked-cache mode).
+    CArticWrkEvnt* Indexed(ULONG evntNo, bool* selected = nullptr) const;
     // The event entry n resolves to when it passes the filters; null otherwise.
     CArticWrkEvnt* Visit(LONG n, bool selectedOnly, int notes) const;
-    // Walks numbers from `from` in direction dir; stops when f returns true.
+    // Walks the table's slots from `from` in direction dir, handing f what
+    // Visit lets through (its track selected when selectedOnly, notes of any
+    // channel when notes); stops when f returns true.
     template <class F>
-    void WalkNumbers(int64_t from, int dir, bool selectedOnly, int notes, F f) const;
+    void WalkSlots(int64_t from, int dir, bool selectedOnly, int notes, F f) const;
     int WalkCount(int64_t from, int dir, bool selectedOnly, int count, int notes, CArticWrkEvnt** found) const;
     int WalkList(int64_t from, int dir, bool selectedOnly, int count, int notes, CArticWrkEvntList* list) const;
     CArticWrkEvnt* FirstInBar(int dir, ULONG bar, int notes) const;
@@ -313,8 +321,7 @@ private:
     // The area query's finds with their numbers, kept between queries, with
     // the index build and the area they answer.
     mutable std::vector<std::pair<LONG, CArticWrkEvnt*>> m_AreaHits;
-    mutable uint64_t m_AreaHitsAt = UINT64_MAX;
-    mutable INT64 m_AreaFrom = 0, m_AreaTo = -1;
+    mutable CArticWrkStamp<INT64, INT64> m_AreaHitsAt;  // the index build, from, to
     // Where in m_NoteTimes the last area that was worked out began: the rule
     // run asks about one note after the other, so the next one begins near.
     mutable size_t m_AreaFirst = 0;
@@ -339,11 +346,11 @@ private:
     mutable std::vector<bool> m_ResolvedSel;
     mutable std::vector<bool> m_CcsInTimeOrder;
     mutable bool m_NumbersAgree = false;
-    mutable uint64_t m_NoteIndexAt = UINT64_MAX;  // edit count the indexes were built at
-    mutable uint64_t m_NoteQueryAt = UINT64_MAX;  // edit count at the last note query
+    mutable CArticWrkStamp<> m_NoteIndexAt;  // the indexes' build
+    mutable CArticWrkStamp<> m_NoteQueryAt;  // the last note query
     // The slot lookups made at one edit count: once they have cost about as
     // much as a build, the index is built for the lookups that follow.
-    mutable uint64_t m_LookupAt = UINT64_MAX;
+    mutable CArticWrkStamp<> m_LookupAt;
     mutable int64_t m_Lookups = 0;
     void CopyTracks(const CArticWrkTrkList* list, bool forCore);
 
@@ -356,19 +363,10 @@ private:
         std::vector<MeasSignature> sigs;
         std::vector<INT64> minTimeFrom;
         std::vector<MeasSignature> minBarFrom;  // bar, beat, tick only
-        const CArticWrkBlk* blk = nullptr;
-        const CArticWrkEvntList* list = nullptr;
-        uint32_t listEdits = 0;
-        int listCount = 0;
-        uint64_t signaturesAt = UINT64_MAX;
-        // What the last call that found the table stale saw.
-        struct Key {
-            const CArticWrkBlk* blk = nullptr;
-            const CArticWrkEvntList* list = nullptr;
-            uint32_t listEdits = 0;
-            int listCount = 0;
-            uint64_t signaturesAt = UINT64_MAX;
-        } asked;
+        // The signature count, block, list, list's edit count and length the
+        // table was made from, and those the last call that found it stale saw.
+        using Stamp = CArticWrkStamp<const CArticWrkBlk*, const CArticWrkEvntList*, uint32_t, int>;
+        Stamp made, asked;
     };
     mutable SignatureTable m_SigTable;
     // The table for the present measure block (made anew when it is stale

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/work/ArticFngrInfo.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkEdits.h"
@@ -47,11 +48,12 @@ void WalkBlock(CArticWrkBlk* blk, F f) {
 }
 
 // Walks the event numbers from `from` in direction dir over the events the
-// table resolves (on selected tracks when selectedOnly); f returns true to stop.
+// table resolves (their own track selected when selectedOnly, every status);
+// f returns true to stop.
 // A walk down from a number past the table (an event not registered) starts
 // at its last slot: every number the table holds is below.
 template <class F>
-void WalkNumbers(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
+void WalkResolved(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
     const CArticPosArray* table = wrk ? wrk->GetEvntPosArray() : nullptr;
     if (!table) return;
     if (dir < 0 && from >= table->GetSize()) from = int64_t(table->GetSize()) - 1;
@@ -62,24 +64,72 @@ void WalkNumbers(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly,
     }
 }
 
-// As WalkNumbers, handing f only the notes (status 0x90). On selected tracks
+// The notes (status 0x90) from number `from` in direction dir (on selected
+// tracks when selectedOnly) as the table alone resolves them, without the
+// work data's indexes: what their answers are checked against in the
+// checked-cache mode. g returns true to stop.
+template <class G>
+void WalkNotesByTable(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, G g) {
+    const CArticPosArray* table = wrk ? wrk->GetEvntPosArray() : nullptr;
+    if (!table) return;
+    if (dir < 0 && from >= table->GetSize()) from = int64_t(table->GetSize()) - 1;
+    for (int64_t i = from; i >= 0 && i < table->GetSize(); i += dir) {
+        CArticWrkEvnt* e = wrk->SlotByWalk(ULONG(i));
+        if (!e || (selectedOnly && !e->GetSelTrk()) || !IsNote(e)) continue;
+        if (g(e)) return;
+    }
+}
+
+// As WalkResolved, handing f only the notes (status 0x90). On selected tracks
 // it steps through the work data's list of those notes while that holds: the
 // same notes in the same order, without the slots between them.
 template <class F>
-void WalkNotes(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
-    const std::vector<CArticWrk::NumberedNote>* notes = selectedOnly && wrk ? wrk->GetSelectedNotes() : nullptr;
-    if (!notes) {
-        WalkNumbers(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && f(e); });
-        return;
-    }
+void WalkSelectedNotes(const CArticWrk* wrk, const std::vector<CArticWrk::NumberedNote>& notes, int64_t from, int dir,
+                       F f) {
     if (dir > 0) {
-        for (size_t at = wrk->SelectedNoteFrom(from); at < notes->size(); ++at)
-            if (f((*notes)[at].evnt)) return;
+        for (size_t at = wrk->SelectedNoteFrom(from); at < notes.size(); ++at)
+            if (f(notes[at].evnt)) return;
         return;
     }
     if (from < 0) return;
     for (size_t at = wrk->SelectedNoteFrom(from + 1); at-- > 0;)
-        if (f((*notes)[at].evnt)) return;
+        if (f(notes[at].evnt)) return;
+}
+
+template <class F>
+void WalkNotes(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
+    const std::vector<CArticWrk::NumberedNote>* notes = selectedOnly && wrk ? wrk->GetSelectedNotes() : nullptr;
+    if (!notes) {
+        WalkResolved(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && f(e); });
+        return;
+    }
+    if constexpr (cachecheck::kOn) {
+        // The notes handed over, against the table's from the same number;
+        // when f edits the work data on the way the walk can no longer be
+        // replayed, and the check is left out.
+        const uint64_t start = CArticWrkEdits::Now();
+        std::vector<CArticWrkEvnt*> handed;
+        bool stopped = false;
+        auto g = [&](CArticWrkEvnt* e) {
+            handed.push_back(e);
+            return stopped = f(e);
+        };
+        WalkSelectedNotes(wrk, *notes, from, dir, g);
+        if (CArticWrkEdits::Now() != start) return;
+        size_t k = 0;
+        bool same = true;
+        WalkNotesByTable(wrk, from, dir, true, [&](CArticWrkEvnt* e) {
+            if (k == handed.size()) {
+                same = stopped;  // a note past the list's last
+                return true;
+            }
+            same = handed[k++] == e;
+            return !same;
+        });
+        cachecheck::Expect(same && k == handed.size(), "WalkNotes (selected notes in number order)");
+        return;
+    }
+    WalkSelectedNotes(wrk, *notes, from, dir, f);
 }
 
 CArticWrkEvnt* StepBlock(CArticWrkEvnt* evnt, int dir, int probIdx) {
@@ -123,23 +173,37 @@ int CollectNumberNotes(CArticWrkEvnt* evnt, int n, CArticWrkEvntList* list, int 
 // was counted since (the rule sets ask the same step from the same note one
 // after the other); what a step finds changes only through counted edits.
 struct KeptStep {
-    const CArticWrk* wrk = nullptr;
-    const CArticWrkEvnt* from = nullptr;
-    int dir = 0, count = 0;
-    bool selectedOnly = false;
-    uint64_t at = UINT64_MAX;
+    CArticWrkStamp<const CArticWrk*, const CArticWrkEvnt*, int, int, bool> stamp;  // wrk, from, dir, count, selectedOnly
     CArticWrkEvnt* hit = nullptr;
 };
 thread_local KeptStep t_KeptStep;
+
+// The count-th note from the event by the table alone (no index, no kept
+// step): what the kept answers are checked against.
+CArticWrkEvnt* StepNumbersByTable(const CArticWrk* wrk, const CArticWrkEvnt* evnt, int dir, bool selectedOnly,
+                                  int count, int probIdx) {
+    CArticWrkEvnt* hit = nullptr;
+    int seen = 0;
+    WalkNotesByTable(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
+        if (probIdx >= 0 && !(e->GetProb(ULONG(probIdx)) > 0)) return false;
+        if (++seen < count) return false;
+        hit = e;
+        return true;
+    });
+    return hit;
+}
 
 // StepNumbers by the walk, keeping its answer.
 CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArticWrkEvnt* evnt, int dir, bool selectedOnly, int count,
                                  int probIdx) {
     KeptStep& kept = t_KeptStep;
     const uint64_t now = CArticWrkEdits::Now();
-    if (probIdx < 0 && kept.at == now && kept.wrk == wrk && kept.from == evnt && kept.dir == dir &&
-        kept.count == count && kept.selectedOnly == selectedOnly)
+    if (probIdx < 0 && kept.stamp.Holds(now, wrk, evnt, dir, count, selectedOnly)) {
+        if constexpr (cachecheck::kOn)
+            cachecheck::Expect(kept.hit == StepNumbersByTable(wrk, evnt, dir, selectedOnly, count, probIdx),
+                               "StepNumbers (the step kept from the last call)");
         return kept.hit;
+    }
     CArticWrkEvnt* hit = nullptr;
     int seen = 0;
     WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
@@ -148,7 +212,10 @@ CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArticWrkEvnt* evnt, int dir, b
         hit = e;
         return true;
     });
-    if (probIdx < 0) kept = {wrk, evnt, dir, count, selectedOnly, now, hit};
+    if (probIdx < 0) {
+        kept.stamp.Take(now, wrk, evnt, dir, count, selectedOnly);
+        kept.hit = hit;
+    }
     return hit;
 }
 
@@ -162,13 +229,18 @@ inline CArticWrkEvnt* StepNumbers(CArticWrkEvnt* evnt, int dir, bool selectedOnl
     if (selectedOnly && probIdx < 0) {
         if (const std::vector<CArticWrk::NumberedNote>* notes = wrk->GetSelectedNotesBuilt()) {
             const int64_t from = int64_t(evnt->GetEvntNo()) + dir;
+            CArticWrkEvnt* hit = nullptr;
             if (dir > 0) {
                 const size_t at = wrk->SelectedNoteFrom(from) + size_t(count - 1);
-                return at < notes->size() ? (*notes)[at].evnt : nullptr;
+                hit = at < notes->size() ? (*notes)[at].evnt : nullptr;
+            } else if (from >= 0) {
+                const size_t below = wrk->SelectedNoteFrom(from + 1);
+                hit = below >= size_t(count) ? (*notes)[below - size_t(count)].evnt : nullptr;
             }
-            if (from < 0) return nullptr;
-            const size_t below = wrk->SelectedNoteFrom(from + 1);
-            return below >= size_t(count) ? (*notes)[below - size_t(count)].evnt : nullptr;
+            if constexpr (cachecheck::kOn)
+                cachecheck::Expect(hit == StepNumbersByTable(wrk, evnt, dir, selectedOnly, count, probIdx),
+                                   "StepNumbers (selected notes in number order)");
+            return hit;
         }
     }
     return StepNumbersByWalk(wrk, evnt, dir, selectedOnly, count, probIdx);
@@ -396,14 +468,14 @@ CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* evnt, INT64 time
     if (!wrk || !evnt->GetOwner()->GetEvntList()) return nullptr;
     auto isCc = [&](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == number; };
     CArticWrkEvnt* candidate = isCc(evnt) && evnt->GetTime() < time ? evnt : nullptr;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
         if (e->GetTime() >= time) return true;
         if (isCc(e)) candidate = e;
         return false;
     });
     if (candidate) return candidate;
     if (wrk->GetPrevCc(evnt->GetEvntNo(), number, time, &candidate)) return candidate;
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* e) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* e) {
         if (!isCc(e) || e->GetTime() >= time) return false;
         candidate = e;
         return true;
@@ -511,7 +583,7 @@ int CArticWrkUtil::GetWrkNonChordWrkEvnt(CArticWrkEvnt* evnt, INT64 margin, int 
     CArticWrk* wrk = WrkOf(evnt);
     if (!IsNote(evnt) || !wrk) return 1;
     const INT64 limit = NonChordLimit(evnt, margin);
-    WalkNumbers(wrk, 0, +1, true, [&](CArticWrkEvnt* e) {
+    WalkResolved(wrk, 0, +1, true, [&](CArticWrkEvnt* e) {
         if (notesOnly && !IsNoteNibble(e)) return false;
         if (e->GetTime() <= limit) return false;
         *out = e;
@@ -725,7 +797,7 @@ INT64 CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* evnt) {
     if (wrk->GetPrevNoteEnd(evnt->GetEvntNo(), start, &found, &lastEnd))
         return found && lastEnd <= start ? start - lastEnd : 0;
     RestFinder rest(start);
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, true, [&](CArticWrkEvnt* q) { return rest.Offer(q); });
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, true, [&](CArticWrkEvnt* q) { return rest.Offer(q); });
     return rest.Result();
 }
 
@@ -764,13 +836,13 @@ int CArticWrkUtil::GetAreaNoteByEvnt(CArticWrkEvnt* evnt, INT64 from, INT64 to, 
     if (!wrk) return 0;
     if (!IsNote(evnt)) return 0;
     if (evnt->GetTime() >= from && evnt->GetTime() <= to) list->AddTail(evnt);
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* q) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* q) {
         if (!IsNote(q)) return false;
         if (q->GetTime() > to) return true;
         if (q->GetTime() >= from) list->AddTail(q);
         return false;
     });
-    WalkNumbers(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* q) {
+    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* q) {
         if (!IsNote(q)) return false;
         if (q->GetTime() < from) return true;
         if (q->GetTime() <= to) list->AddHead(q);
