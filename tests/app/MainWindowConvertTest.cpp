@@ -170,7 +170,9 @@ TEST(MainWindowConvert, WhileTheWorkerRunsTheWindowIsBusyAndAnimated) {
     ConvertWindow w;
     w.openSong("busy.mid", PianoTune());
     w.switchOn(0);
-    w.core().m_ConvertDelayMs = 1900;
+    // Long enough for the 30 frames to wrap even when a loaded machine (the
+    // sanitizer run beside the other test programs) delays the frame timer.
+    w.core().m_ConvertDelayMs = 3500;
     bool completeAtSave = false;
     w.prompter.onAsk = [&] {
         completeAtSave = w.window.form().lblNowConv->isVisibleTo(&w.window) &&
