@@ -180,16 +180,21 @@ thread_local KeptStep t_KeptStep;
 
 // The count-th note from the event by the table alone (no index, no kept
 // step): what the kept answers are checked against.
+// A walk's visitor that stops at the count-th note it meets (only notes with
+// a probability above 0 in set probIdx when probIdx >= 0), kept in *hit.
+inline auto CountedStep(int count, int probIdx, CArticWrkEvnt** hit) {
+    return [count, probIdx, hit, seen = 0](CArticWrkEvnt* e) mutable {
+        if (probIdx >= 0 && !(e->GetProb(ULONG(probIdx)) > 0)) return false;
+        if (++seen < count) return false;
+        *hit = e;
+        return true;
+    };
+}
+
 CArticWrkEvnt* StepNumbersByTable(const CArticWrk* wrk, const CArticWrkEvnt* evnt, int dir, bool selectedOnly,
                                   int count, int probIdx) {
     CArticWrkEvnt* hit = nullptr;
-    int seen = 0;
-    WalkNotesByTable(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
-        if (probIdx >= 0 && !(e->GetProb(ULONG(probIdx)) > 0)) return false;
-        if (++seen < count) return false;
-        hit = e;
-        return true;
-    });
+    WalkNotesByTable(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, CountedStep(count, probIdx, &hit));
     return hit;
 }
 
@@ -205,13 +210,7 @@ CArticWrkEvnt* StepNumbersByWalk(CArticWrk* wrk, CArticWrkEvnt* evnt, int dir, b
         return kept.hit;
     }
     CArticWrkEvnt* hit = nullptr;
-    int seen = 0;
-    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, [&](CArticWrkEvnt* e) {
-        if (probIdx >= 0 && !(e->GetProb(ULONG(probIdx)) > 0)) return false;
-        if (++seen < count) return false;
-        hit = e;
-        return true;
-    });
+    WalkNotes(wrk, int64_t(evnt->GetEvntNo()) + dir, dir, selectedOnly, CountedStep(count, probIdx, &hit));
     if (probIdx < 0) {
         kept.stamp.Take(now, wrk, evnt, dir, count, selectedOnly);
         kept.hit = hit;
