@@ -281,6 +281,94 @@ private:
         return true;
     }
 
+    // A calculation "{{beat * 2 - 1}}": numbers and keys whose values are
+    // numbers, with + - * / and parentheses, written as a number ("959",
+    // "75.5"). A threshold so derives from the names it is made of. Where
+    // nothing is written (a branch not taken) only its form is checked.
+    bool Calculate(const std::string& where, const std::string& text, bool emit, std::string& out) {
+        size_t at = 0;
+        double value = 0;
+        std::string fault;
+        if (!Sum(text, at, emit, value, fault) || (SkipBlanks(text, at), at != text.size())) {
+            if (fault.empty()) fault = "bad placeholder \"{{" + text + "}}\"";
+            return Fail(where, fault);
+        }
+        std::ostringstream s;
+        s.precision(12);
+        s << (value == 0 ? 0.0 : value);  // never "-0"
+        out = s.str();
+        return true;
+    }
+    static void SkipBlanks(const std::string& text, size_t& at) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    }
+    // sum: product {(+|-) product}; product: factor {(*|/) factor};
+    // factor: number | key | "(" sum ")".
+    bool Sum(const std::string& text, size_t& at, bool emit, double& value, std::string& fault) {
+        if (!Product(text, at, emit, value, fault)) return false;
+        for (SkipBlanks(text, at); at < text.size() && (text[at] == '+' || text[at] == '-'); SkipBlanks(text, at)) {
+            const char op = text[at++];
+            double next = 0;
+            if (!Product(text, at, emit, next, fault)) return false;
+            value = op == '+' ? value + next : value - next;
+        }
+        return true;
+    }
+    bool Product(const std::string& text, size_t& at, bool emit, double& value, std::string& fault) {
+        if (!Factor(text, at, emit, value, fault)) return false;
+        for (SkipBlanks(text, at); at < text.size() && (text[at] == '*' || text[at] == '/'); SkipBlanks(text, at)) {
+            const char op = text[at++];
+            double next = 0;
+            if (!Factor(text, at, emit, next, fault)) return false;
+            if (op == '/' && next == 0 && emit) {
+                fault = "division by 0 in {{" + text + "}}";
+                return false;
+            }
+            value = op == '*' ? value * next : (next == 0 ? 0 : value / next);
+        }
+        return true;
+    }
+    bool Factor(const std::string& text, size_t& at, bool emit, double& value, std::string& fault) {
+        SkipBlanks(text, at);
+        if (at < text.size() && text[at] == '(') {
+            ++at;
+            if (!Sum(text, at, emit, value, fault)) return false;
+            SkipBlanks(text, at);
+            if (at == text.size() || text[at] != ')') return false;
+            ++at;
+            return true;
+        }
+        const size_t start = at;
+        while (at < text.size() && (IsKey(text.substr(at, 1)) || text[at] == '.')) ++at;
+        const std::string word = text.substr(start, at - start);
+        if (word.empty()) return false;
+        if (word.find_first_not_of("0123456789.") == std::string::npos) return Number(word, value);
+        if (!IsKey(word)) return false;
+        if (!IsBuiltin(word)) mentioned_.insert(word);
+        if (!emit) return true;
+        const auto found = context_->values.find(word);
+        if (found == context_->values.end()) {
+            fault = "no value for " + word + " in {{" + text + "}}";
+            return false;
+        }
+        if (!Number(found->second, value)) {
+            fault = word + " is no number (\"" + found->second + "\") in {{" + text + "}}";
+            return false;
+        }
+        return true;
+    }
+    // A decimal number: digits with at most one point, optionally signed.
+    static bool Number(const std::string& text, double& value) {
+        const std::string t = Trim(text);
+        const size_t digits = t.find_first_not_of("+-") == 1 ? 1 : 0;
+        const std::string body = t.substr(std::min(digits, t.size()));
+        if (body.empty() || body.size() > 15 || body.find_first_not_of("0123456789.") != std::string::npos ||
+            std::count(body.begin(), body.end(), '.') > 1 || body == ".")
+            return false;
+        value = std::stod(t);
+        return true;
+    }
+
     // The directives: the words that open a {{...}} and whether a text
     // follows them ("IF cond", "ELSE"). Alone on its line, a directive takes
     // the line with it.
@@ -431,7 +519,12 @@ private:
                     if (active) out += std::to_string(n->second);
                     break;
                 }
-                if (!IsKey(inner)) return Fail(where, "bad placeholder \"{{" + inner + "}}\"");
+                if (!IsKey(inner)) {
+                    std::string value;
+                    if (!Calculate(where, inner, active, value)) return false;
+                    if (active) out += value;
+                    break;
+                }
                 if (!IsBuiltin(inner)) mentioned_.insert(inner);
                 const auto found = context_->values.find(inner);
                 if (active) {
