@@ -394,8 +394,11 @@ private:
         return Directive::None;
     }
 
-    // "name k=v ...": the fragment and the values it is given.
-    bool IncludeArguments(const std::string& where, const std::string& inner, const std::string& text,
+    // "name k=v ...": the fragment and the values it is given. A value in
+    // parentheses is a calculation, worked out where the include stands
+    // ("key=(keyHHOpen)", "mid=(beat/2+15)"), so a fragment is handed a named
+    // threshold's number.
+    bool IncludeArguments(const std::string& where, const std::string& inner, const std::string& text, bool emit,
                           std::string& name, std::map<std::string, std::string>& arguments) {
         std::istringstream items(text);
         items >> name;
@@ -405,8 +408,10 @@ private:
             const std::string key = item.substr(0, eq);
             if (eq == std::string::npos || !IsKey(key) || IsBuiltin(key) || eq + 1 == item.size())
                 return Fail(where, "bad INCLUDE argument \"" + item + "\"");
-            if (!arguments.emplace(key, item.substr(eq + 1)).second)
-                return Fail(where, "INCLUDE argument " + key + " given twice");
+            const std::string written = item.substr(eq + 1);
+            std::string value = written;
+            if (written.front() == '(' && written.back() == ')' && !Calculate(where, written, emit, value)) return false;
+            if (!arguments.emplace(key, value).second) return Fail(where, "INCLUDE argument " + key + " given twice");
         }
         return true;
     }
@@ -506,7 +511,7 @@ private:
             case Directive::Include: {
                 std::string name;
                 std::map<std::string, std::string> arguments;
-                if (!IncludeArguments(where, inner, argument, name, arguments) ||
+                if (!IncludeArguments(where, inner, argument, active, name, arguments) ||
                     !ExpandInclude(name, arguments, active, depth, out))
                     return false;
                 break;

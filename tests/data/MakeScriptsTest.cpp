@@ -273,10 +273,16 @@ TEST(MakeScriptsTest, CalculationsOfNamesAndNumbers) {
         {"a term missing", "g=5", "{{g +}}\n", "bad placeholder \"{{g +}}\""},
         {"an unclosed parenthesis", "g=5", "{{(g + 1}}\n", "bad placeholder"},
         {"two names side by side", "g=5", "{{g g}}\n", "bad placeholder \"{{g g}}\""},
+        {"an include argument in parentheses is worked out where the include stands",
+         "g=5", "{{SET open=46}}{{INCLUDE arg key=(open) mid=(g*2+1) name=(x)y}}{{INCLUDE arg key=open mid=3 name=z}}\n",
+         "46 11 (x)y|open 3 z|\n"},
+        {"a faulty calculation as include argument", "g=5", "\n{{INCLUDE arg key=(g+) mid=1 name=a}}\n",
+         "plain.rul line 2: bad placeholder \"{{(g+)}}\""},
     };
     for (const Case& c : cases) {
         MsFiles files = MsGeneratorFiles();
         files["plain.rul"] = c.plain;
+        files["fragments/arg.rul"] = "{{key}} {{mid}} {{name}}|";
         std::map<std::string, std::string> out;
         const std::string error = MsGenerate(files, std::string("C|plain|0|2|0|240|-|") + c.switches + "\n", out);
         if (error.empty()) {
