@@ -289,7 +289,7 @@ private:
         size_t at = 0;
         double value = 0;
         std::string fault;
-        if (!Sum(text, at, emit, value, fault) || (SkipBlanks(text, at), at != text.size())) {
+        if (!Terms(text, at, 0, emit, value, fault) || (SkipBlanks(text, at), at != text.size())) {
             if (fault.empty()) fault = "bad placeholder \"{{" + text + "}}\"";
             return Fail(where, fault);
         }
@@ -302,29 +302,27 @@ private:
     static void SkipBlanks(const std::string& text, size_t& at) {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     }
+    // A sum of products (level 0) or a product of factors (level 1):
     // sum: product {(+|-) product}; product: factor {(*|/) factor};
     // factor: number | key | "(" sum ")".
-    bool Sum(const std::string& text, size_t& at, bool emit, double& value, std::string& fault) {
-        if (!Product(text, at, emit, value, fault)) return false;
-        for (SkipBlanks(text, at); at < text.size() && (text[at] == '+' || text[at] == '-'); SkipBlanks(text, at)) {
+    bool Terms(const std::string& text, size_t& at, int level, bool emit, double& value, std::string& fault) {
+        const std::string ops = level == 0 ? "+-" : "*/";
+        const auto operand = [&](double& v) {
+            return level == 0 ? Terms(text, at, 1, emit, v, fault) : Factor(text, at, emit, v, fault);
+        };
+        if (!operand(value)) return false;
+        for (SkipBlanks(text, at); at < text.size() && ops.find(text[at]) != std::string::npos; SkipBlanks(text, at)) {
             const char op = text[at++];
             double next = 0;
-            if (!Product(text, at, emit, next, fault)) return false;
-            value = op == '+' ? value + next : value - next;
-        }
-        return true;
-    }
-    bool Product(const std::string& text, size_t& at, bool emit, double& value, std::string& fault) {
-        if (!Factor(text, at, emit, value, fault)) return false;
-        for (SkipBlanks(text, at); at < text.size() && (text[at] == '*' || text[at] == '/'); SkipBlanks(text, at)) {
-            const char op = text[at++];
-            double next = 0;
-            if (!Factor(text, at, emit, next, fault)) return false;
-            if (op == '/' && next == 0 && emit) {
-                fault = "division by 0 in {{" + text + "}}";
-                return false;
+            if (!operand(next)) return false;
+            if (op == '/' && next == 0) {
+                if (emit) {
+                    fault = "division by 0 in {{" + text + "}}";
+                    return false;
+                }
+                next = 1;  // nothing is written: only the form counts
             }
-            value = op == '*' ? value * next : (next == 0 ? 0 : value / next);
+            value = op == '+' ? value + next : op == '-' ? value - next : op == '*' ? value * next : value / next;
         }
         return true;
     }
@@ -332,7 +330,7 @@ private:
         SkipBlanks(text, at);
         if (at < text.size() && text[at] == '(') {
             ++at;
-            if (!Sum(text, at, emit, value, fault)) return false;
+            if (!Terms(text, at, 0, emit, value, fault)) return false;
             SkipBlanks(text, at);
             if (at == text.size() || text[at] != ')') return false;
             ++at;
