@@ -299,9 +299,11 @@ private:
         out = s.str();
         return true;
     }
+
     static void SkipBlanks(const std::string& text, size_t& at) {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     }
+
     // A sum of products (level 0) or a product of factors (level 1):
     // sum: product {(+|-) product}; product: factor {(*|/) factor};
     // factor: number | key | "(" sum ")".
@@ -326,6 +328,7 @@ private:
         }
         return true;
     }
+
     bool Factor(const std::string& text, size_t& at, bool emit, double& value, std::string& fault) {
         SkipBlanks(text, at);
         if (at < text.size() && text[at] == '(') {
@@ -355,11 +358,12 @@ private:
         }
         return true;
     }
-    // A decimal number: digits with at most one point, optionally signed.
+
+    // A decimal number: digits with at most one point, after at most one sign.
     static bool Number(const std::string& text, double& value) {
         const std::string t = Trim(text);
-        const size_t digits = t.find_first_not_of("+-") == 1 ? 1 : 0;
-        const std::string body = t.substr(std::min(digits, t.size()));
+        const size_t sign = t.find_first_not_of("+-") == 1 ? 1 : 0;
+        const std::string body = t.substr(sign);
         if (body.empty() || body.size() > 15 || body.find_first_not_of("0123456789.") != std::string::npos ||
             std::count(body.begin(), body.end(), '.') > 1 || body == ".")
             return false;

@@ -265,6 +265,8 @@ TEST(MakeScriptsTest, CalculationsOfNamesAndNumbers) {
          "75.5 74.5\n"},
         {"decimals and large numbers as written by hand", "-",
          "{{SET f=0.35}}{{f + 0}} {{f * 2}} {{1000 * 1000}} {{f - 0.35}}\n", "0.35 0.7 1000000 0\n"},
+        {"signed values, and never a negative 0", "-", "{{SET back=-240}}{{back * 2}} {{back * 0}} {{0 - back}}\n",
+         "-480 0 240\n"},
         {"a switch read only in a calculation", "g=5", "{{g * 2}}\n", "10\n"},
         {"only its form where nothing is written", "g=5", "{{IF !g}}{{g / (g - 5)}}{{END}}x\n", "x\n"},
         {"a name without a value", "g=5", "\n{{g + depth}}\n", "plain.rul line 2: no value for depth in {{g + depth}}"},
