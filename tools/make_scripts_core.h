@@ -281,6 +281,96 @@ private:
         return true;
     }
 
+    // A calculation "{{beat * 2 - 1}}": numbers and keys whose values are
+    // numbers, with + - * / and parentheses, written as a number ("959",
+    // "75.5"). A threshold so derives from the names it is made of. Where
+    // nothing is written (a branch not taken) only its form is checked.
+    bool Calculate(const std::string& where, const std::string& text, bool emit, std::string& out) {
+        size_t at = 0;
+        double value = 0;
+        std::string fault;
+        if (!Terms(text, at, 0, emit, value, fault) || (SkipBlanks(text, at), at != text.size())) {
+            if (fault.empty()) fault = "bad placeholder \"{{" + text + "}}\"";
+            return Fail(where, fault);
+        }
+        std::ostringstream s;
+        s.precision(12);
+        s << (value == 0 ? 0.0 : value);  // never "-0"
+        out = s.str();
+        return true;
+    }
+
+    static void SkipBlanks(const std::string& text, size_t& at) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    }
+
+    // A sum of products (level 0) or a product of factors (level 1):
+    // sum: product {(+|-) product}; product: factor {(*|/) factor};
+    // factor: number | key | "(" sum ")".
+    bool Terms(const std::string& text, size_t& at, int level, bool emit, double& value, std::string& fault) {
+        const std::string ops = level == 0 ? "+-" : "*/";
+        const auto operand = [&](double& v) {
+            return level == 0 ? Terms(text, at, 1, emit, v, fault) : Factor(text, at, emit, v, fault);
+        };
+        if (!operand(value)) return false;
+        for (SkipBlanks(text, at); at < text.size() && ops.find(text[at]) != std::string::npos; SkipBlanks(text, at)) {
+            const char op = text[at++];
+            double next = 0;
+            if (!operand(next)) return false;
+            if (op == '/' && next == 0) {
+                if (emit) {
+                    fault = "division by 0 in {{" + text + "}}";
+                    return false;
+                }
+                next = 1;  // nothing is written: only the form counts
+            }
+            value = op == '+' ? value + next : op == '-' ? value - next : op == '*' ? value * next : value / next;
+        }
+        return true;
+    }
+
+    bool Factor(const std::string& text, size_t& at, bool emit, double& value, std::string& fault) {
+        SkipBlanks(text, at);
+        if (at < text.size() && text[at] == '(') {
+            ++at;
+            if (!Terms(text, at, 0, emit, value, fault)) return false;
+            SkipBlanks(text, at);
+            if (at == text.size() || text[at] != ')') return false;
+            ++at;
+            return true;
+        }
+        const size_t start = at;
+        while (at < text.size() && (IsKey(text.substr(at, 1)) || text[at] == '.')) ++at;
+        const std::string word = text.substr(start, at - start);
+        if (word.empty()) return false;
+        if (word.find_first_not_of("0123456789.") == std::string::npos) return Number(word, value);
+        if (!IsKey(word)) return false;
+        if (!IsBuiltin(word)) mentioned_.insert(word);
+        if (!emit) return true;
+        const auto found = context_->values.find(word);
+        if (found == context_->values.end()) {
+            fault = "no value for " + word + " in {{" + text + "}}";
+            return false;
+        }
+        if (!Number(found->second, value)) {
+            fault = word + " is no number (\"" + found->second + "\") in {{" + text + "}}";
+            return false;
+        }
+        return true;
+    }
+
+    // A decimal number: digits with at most one point, after at most one sign.
+    static bool Number(const std::string& text, double& value) {
+        const std::string t = Trim(text);
+        const size_t sign = t.find_first_not_of("+-") == 1 ? 1 : 0;
+        const std::string body = t.substr(sign);
+        if (body.empty() || body.size() > 15 || body.find_first_not_of("0123456789.") != std::string::npos ||
+            std::count(body.begin(), body.end(), '.') > 1 || body == ".")
+            return false;
+        value = std::stod(t);
+        return true;
+    }
+
     // The directives: the words that open a {{...}} and whether a text
     // follows them ("IF cond", "ELSE"). Alone on its line, a directive takes
     // the line with it.
@@ -306,8 +396,11 @@ private:
         return Directive::None;
     }
 
-    // "name k=v ...": the fragment and the values it is given.
-    bool IncludeArguments(const std::string& where, const std::string& inner, const std::string& text,
+    // "name k=v ...": the fragment and the values it is given. A value in
+    // parentheses is a calculation, worked out where the include stands
+    // ("key=(keyHHOpen)", "mid=(beat/2+15)"), so a fragment is handed a named
+    // threshold's number.
+    bool IncludeArguments(const std::string& where, const std::string& inner, const std::string& text, bool emit,
                           std::string& name, std::map<std::string, std::string>& arguments) {
         std::istringstream items(text);
         items >> name;
@@ -317,8 +410,10 @@ private:
             const std::string key = item.substr(0, eq);
             if (eq == std::string::npos || !IsKey(key) || IsBuiltin(key) || eq + 1 == item.size())
                 return Fail(where, "bad INCLUDE argument \"" + item + "\"");
-            if (!arguments.emplace(key, item.substr(eq + 1)).second)
-                return Fail(where, "INCLUDE argument " + key + " given twice");
+            const std::string written = item.substr(eq + 1);
+            std::string value = written;
+            if (written.front() == '(' && written.back() == ')' && !Calculate(where, written, emit, value)) return false;
+            if (!arguments.emplace(key, value).second) return Fail(where, "INCLUDE argument " + key + " given twice");
         }
         return true;
     }
@@ -418,7 +513,7 @@ private:
             case Directive::Include: {
                 std::string name;
                 std::map<std::string, std::string> arguments;
-                if (!IncludeArguments(where, inner, argument, name, arguments) ||
+                if (!IncludeArguments(where, inner, argument, active, name, arguments) ||
                     !ExpandInclude(name, arguments, active, depth, out))
                     return false;
                 break;
@@ -431,7 +526,12 @@ private:
                     if (active) out += std::to_string(n->second);
                     break;
                 }
-                if (!IsKey(inner)) return Fail(where, "bad placeholder \"{{" + inner + "}}\"");
+                if (!IsKey(inner)) {
+                    std::string value;
+                    if (!Calculate(where, inner, active, value)) return false;
+                    if (active) out += value;
+                    break;
+                }
                 if (!IsBuiltin(inner)) mentioned_.insert(inner);
                 const auto found = context_->values.find(inner);
                 if (active) {

@@ -248,4 +248,51 @@ TEST(MakeScriptsTest, IncludeArgumentsAndDirectiveFaults) {
     }
 }
 
+
+// A calculation writes a threshold from the names it derives from: its number
+// is what the template wrote by hand before, so outputs keep their bytes.
+TEST(MakeScriptsTest, CalculationsOfNamesAndNumbers) {
+    struct Case {
+        const char* what;
+        const char* switches;  // the row's
+        std::string plain;     // plain.rul
+        const char* expected;  // the script, or a part of the message
+    };
+    const Case cases[] = {
+        {"a bound one below a name", "-", "{{SET beat=480}}{{beat * 2 - 1}} {{beat+1}} {{0 - beat / 2}}\n",
+         "959 481 -240\n"},
+        {"the middle and half width of a window", "-", "{{SET lo=1}}{{SET hi=150}}{{(hi + lo) / 2}} {{(hi - lo) / 2}}\n",
+         "75.5 74.5\n"},
+        {"decimals and large numbers as written by hand", "-",
+         "{{SET f=0.35}}{{f + 0}} {{f * 2}} {{1000 * 1000}} {{f - 0.35}}\n", "0.35 0.7 1000000 0\n"},
+        {"signed values, and never a negative 0", "-", "{{SET back=-240}}{{back * 2}} {{back * 0}} {{0 - back}}\n",
+         "-480 0 240\n"},
+        {"a switch read only in a calculation", "g=5", "{{g * 2}}\n", "10\n"},
+        {"only its form where nothing is written", "g=5", "{{IF !g}}{{g / (g - 5)}}{{END}}x\n", "x\n"},
+        {"a name without a value", "g=5", "\n{{g + depth}}\n", "plain.rul line 2: no value for depth in {{g + depth}}"},
+        {"a name whose value is no number", "-", "{{SET kind=soft}}{{kind + 1}}\n", "kind is no number (\"soft\")"},
+        {"a division by 0", "g=5", "{{g / (g - 5)}}\n", "division by 0 in {{g / (g - 5)}}"},
+        {"a term missing", "g=5", "{{g +}}\n", "bad placeholder \"{{g +}}\""},
+        {"an unclosed parenthesis", "g=5", "{{(g + 1}}\n", "bad placeholder"},
+        {"two names side by side", "g=5", "{{g g}}\n", "bad placeholder \"{{g g}}\""},
+        {"an include argument in parentheses is worked out where the include stands",
+         "g=5", "{{SET open=46}}{{INCLUDE arg key=(open) mid=(g*2+1) name=(x)y}}{{INCLUDE arg key=open mid=3 name=z}}\n",
+         "46 11 (x)y|open 3 z|\n"},
+        {"a faulty calculation as include argument", "g=5", "\n{{INCLUDE arg key=(g+) mid=1 name=a}}\n",
+         "plain.rul line 2: bad placeholder \"{{(g+)}}\""},
+    };
+    for (const Case& c : cases) {
+        MsFiles files = MsGeneratorFiles();
+        files["plain.rul"] = c.plain;
+        files["fragments/arg.rul"] = "{{key}} {{mid}} {{name}}|";
+        std::map<std::string, std::string> out;
+        const std::string error = MsGenerate(files, std::string("C|plain|0|2|0|240|-|") + c.switches + "\n", out);
+        if (error.empty()) {
+            EXPECT_EQ(out["C"], c.expected) << c.what;
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": \"" << error << "\"";
+        }
+    }
+}
+
 }  // namespace
