@@ -18,7 +18,12 @@
 //                  not all on one tick, each note still sounding when the next
 //                  starts) does not come out with all its notes on one tick.
 //
-// `Judge` runs all three. Use:
+// `Judge` runs all three. Beside them, judges of the harness's pairing of each
+// output note with its input note: EveryNoteAccountedFor (no input note lost
+// but by a deletion or join, no output note but those created),
+// NoSameKeyOverlap (no two notes of one key sounding together on a channel),
+// NotesOffPitch (each paired note at its input note's pitch at the note-on)
+// and NoEngineError. Use:
 //
 //   const scriptharness::Run run = scriptharness::ConvertChannel(song, ch, script, target, seed);
 //   EXPECT_TRUE(scriptjudge::Judge(run, ch));                        // nothing deleted by rule
@@ -46,9 +51,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScriptHarness.h"
+#include "platform/Text.h"
 
 namespace scriptjudge {
 
@@ -129,12 +136,22 @@ inline const ChannelState& StateAt(const std::vector<ChannelState>& states, DWOR
     return it == states.begin() ? states.front() : *(it - 1);
 }
 
-// The pitches heard on a channel at a tick.
-inline bool Hears(const ChannelState& s, double pitch) {
+// Whether a channel state sounds `pitch` within half a semitone; with
+// `octaves`, in any octave (a part folded into a voice's range).
+inline bool Hears(const ChannelState& s, double pitch, bool octaves = false) {
     if (s.sounding.none()) return false;
-    for (int k = 0; k < 128; ++k)
-        if (s.sounding.test(size_t(k)) && std::fabs(k + s.Offset() - pitch) <= 0.5 + 1e-9) return true;
+    for (int k = 0; k < 128; ++k) {
+        if (!s.sounding.test(size_t(k))) continue;
+        double off = k + s.Offset() - pitch;
+        if (octaves) off = std::remainder(off, 12.0);
+        if (std::fabs(off) <= 0.5 + 1e-9) return true;
+    }
     return false;
+}
+
+// The bend in cents in force once every event up to `tick` (inclusive) has sounded.
+inline double BendCentsAt(const std::vector<ChannelState>& states, DWORD tick) {
+    return StateAt(states, tick).Offset() * 100.0;
 }
 
 // What a run is judged on: the part's notes and both sides decoded.
@@ -319,6 +336,105 @@ inline ::testing::AssertionResult Judge(const scriptharness::Run& run, int chann
         if (!r) return r;
     }
     return ::testing::AssertionSuccess();
+}
+
+// ---- Judges of the harness's pairing: each output note with the input note
+// it comes from.
+
+// The expression classes that take an input note off the output by rule: a
+// deletion, or a join into the note before (a bass merge slurs by bend steps;
+// a guitar also ties a slide run and bends or slides into the joined note).
+inline const std::vector<std::string> kBassTakers = {"CArticExpDel", "CArticExpArraySlurPb"};
+inline const std::vector<std::string> kGuitarTakers = {"CArticExpDel", "CArticExpArrayTie", "CArticExpPitchGtrBend",
+                                                       "CArticExpPitchGtrSlide", "CArticExpArraySlurPb"};
+
+// Every input note of the rule run has its output note or an expression of
+// `takers` on it that took it, and the output notes paired with no input note
+// are exactly the notes the run's creation expressions add.
+inline ::testing::AssertionResult EveryNoteAccountedFor(const scriptharness::Run& run,
+                                                        const std::vector<std::string>& takers) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    for (size_t i = 0; i < run.droppedExpressions.size(); ++i) {
+        const std::vector<std::string>& marks = run.droppedExpressions[i];
+        const bool taken = std::any_of(marks.begin(), marks.end(), [&](const std::string& m) {
+            return std::find(takers.begin(), takers.end(), m) != takers.end();
+        });
+        if (!taken) {
+            ::testing::AssertionResult failure = ::testing::AssertionFailure();
+            failure << "the input note " << Describe(run.droppedInput[i]) << " vanished without a deletion or join; on it:";
+            for (const std::string& m : marks) failure << " " << m;
+            return failure;
+        }
+    }
+    const int paired = int(std::count_if(run.notes.begin(), run.notes.end(),
+                                         [](const scriptharness::HarnessNote& n) { return n.fromInput; }));
+    if (paired + int(run.droppedExpressions.size()) != run.inputNotes)
+        return ::testing::AssertionFailure() << paired << " paired and " << run.droppedExpressions.size() << " lost of "
+                                             << run.inputNotes;
+    if (int(run.notes.size()) - paired != run.createdNotes)
+        return ::testing::AssertionFailure() << run.notes.size() - paired << " output notes for " << run.createdNotes
+                                             << " created";
+    return ::testing::AssertionSuccess();
+}
+
+// The output notes of one key on one channel that sound together: each pair
+// (earlier, later) where the later starts before the earlier (any earlier
+// note of the key, not only the one before) has ended.
+inline std::vector<std::pair<const scriptharness::HarnessNote*, const scriptharness::HarnessNote*>> OverlappingNotes(
+    const scriptharness::Run& run) {
+    using scriptharness::HarnessNote;
+    std::map<std::pair<int, int>, std::vector<const HarnessNote*>> byKey;  // (channel, key) -> notes
+    for (const HarnessNote& n : run.notes) byKey[{n.channel, n.out.key}].push_back(&n);
+    std::vector<std::pair<const HarnessNote*, const HarnessNote*>> pairs;
+    for (auto& entry : byKey) {
+        std::vector<const HarnessNote*>& notes = entry.second;
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const HarnessNote* a, const HarnessNote* b) { return a->out.start < b->out.start; });
+        for (size_t i = 1; i < notes.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (notes[i]->out.start < notes[j]->out.start + notes[j]->out.length) pairs.push_back({notes[j], notes[i]});
+    }
+    return pairs;
+}
+
+// No two output notes of one key sound together on one channel, whatever the
+// input did.
+inline ::testing::AssertionResult NoSameKeyOverlap(const scriptharness::Run& run, const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    Failures failures(o.listed);
+    for (const auto& pair : OverlappingNotes(run))
+        failures.Add(Describe(pair.first->out) + " overlaps " + Describe(pair.second->out) + " on channel " +
+                     std::to_string(pair.first->channel));
+    return failures.Result("same-key overlaps", run.notes.size());
+}
+
+// Every output note of `channel` paired with an input note is heard at the
+// pitch its input note is heard at its note-on (within a cent; octaves apart
+// too when `octavesAllowed`): the key plus the bend in force, by the
+// synthesizer above. The failures as text, empty when there is none.
+inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int channel, bool octavesAllowed = false) {
+    std::vector<std::string> faults;
+    if (!run.in.ok || !run.out.ok || run.out.division == 0) return faults;
+    const std::vector<ChannelState> in = DecodeChannel(run.in, channel), out = DecodeChannel(run.out, channel);
+    for (const scriptharness::HarnessNote& n : run.notes) {
+        if (!n.fromInput || n.channel != channel) continue;
+        const DWORD inStart = DWORD((long(n.in.start) - run.shift) * long(run.in.division) / long(run.out.division));
+        const double want = n.in.key * 100.0 + BendCentsAt(in, inStart);
+        const double heard = n.out.key * 100.0 + BendCentsAt(out, n.out.start);
+        double off = heard - want;
+        if (octavesAllowed) off = std::remainder(off, 1200.0);
+        if (std::fabs(off) > 1.0)
+            faults.push_back("key " + std::to_string(n.in.key) + " at " + std::to_string(inStart) + " heard " +
+                             std::to_string(heard) + " cents, the input " + std::to_string(want));
+    }
+    return faults;
+}
+
+// The engine's error list stays empty.
+inline ::testing::AssertionResult NoEngineError(const scriptharness::Run& run) {
+    if (run.errors.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
+                                         << Cp932ToUtf8(CString(run.errors.front().c_str()));
 }
 
 }  // namespace scriptjudge

@@ -25,11 +25,8 @@ struct JudgeNote {
 // channel events given as (tick, bytes).
 Bytes JudgeSong(const std::vector<JudgeNote>& notes, const std::vector<smfbuild::TimedEvent>& extra = {}) {
     std::vector<smfbuild::TimedEvent> events = extra;
-    for (const JudgeNote& n : notes) {
-        events.push_back({n.start, 2, {BYTE(0x90 | n.channel), BYTE(n.key), 90}});
-        events.push_back({n.start + n.len, 1, {BYTE(0x80 | n.channel), BYTE(n.key), 64}});
-    }
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+    for (const JudgeNote& n : notes) smfbuild::AddNotes(events, {{n.start, n.key, 90, n.len}}, n.channel, 64);
+    return smfbuild::Format0(std::move(events));
 }
 
 // The range of 12 semitones on a channel at a tick, by RPN 0.
