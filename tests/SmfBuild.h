@@ -41,6 +41,9 @@ inline Bytes VarLen(DWORD v) {
     return out;
 }
 
+// An event's bytes after its delta time.
+inline Bytes At(DWORD delta, const Bytes& event) { return Cat({VarLen(delta), event}); }
+
 // An event of a track being built: its tick, its rank among the events of
 // that tick, its bytes (status included).
 struct TimedEvent {

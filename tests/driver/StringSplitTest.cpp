@@ -90,7 +90,7 @@ std::vector<TimedEvent> SplitBareBassEvents(int ch) {
 // another part on every channel of `others`, each on a track of its own.
 Bytes SplitSong(int bassCh, const std::vector<int>& others, bool bare = false) {
     using namespace smfbuild;
-    const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+    const Bytes tempo = TimedTrack({{0, 0, kTempo120},
                                     {0, 1, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}}});
     Bytes tracks = Chunk("MTrk", tempo);
     tracks = Cat({tracks, Chunk("MTrk", TimedTrack(bare ? SplitBareBassEvents(bassCh) : SplitBassEvents(bassCh)))});
@@ -285,7 +285,7 @@ TEST(StringSplit, APartWithoutSetUpStillGivesEveryStringTheTargetVoice) {
 // events.
 TEST(StringSplit, AChannelWithSetUpButNoNotesIsPassedOver) {
     using namespace smfbuild;
-    const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}});
+    const Bytes tempo = TempoTrack();
     std::vector<TimedEvent> quiet;
     for (BYTE ch : {0, 1, 3}) {
         quiet.push_back({0, 0, {BYTE(0xC0 | ch), 50}});
@@ -320,7 +320,7 @@ Bytes SplitLineSong(int bassCh, DWORD first, const std::vector<std::pair<DWORD, 
         ev.push_back({t + 240, 0, {BYTE(0x80 | bassCh), BYTE(key), 0}});
         t += kSplitBeat;
     }
-    const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}});
+    const Bytes tempo = TempoTrack();
     return Cat({Header(1, 4, 480), Chunk("MTrk", tempo), Chunk("MTrk", TimedTrack(ev)),
                 Chunk("MTrk", TimedTrack(SplitOtherEvents(0, 60))), Chunk("MTrk", TimedTrack(SplitOtherEvents(5, 65)))});
 }
@@ -342,7 +342,7 @@ TEST(StringSplit, AFirstNoteAtTickZeroStillGetsTheTargetVoiceOnEveryString) {
             bass.push_back({t + 240, 0, {0x82, BYTE(key), 0}});
             t += kSplitBeat;
         }
-        const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}});
+        const Bytes tempo = TempoTrack();
         const Bytes input = Cat({Header(1, 4, 480), Chunk("MTrk", tempo), Chunk("MTrk", TimedTrack(bass)),
                                  Chunk("MTrk", TimedTrack(SplitOtherEvents(0, 60))),
                                  Chunk("MTrk", TimedTrack(SplitOtherEvents(5, 65)))});
