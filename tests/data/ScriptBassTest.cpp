@@ -303,6 +303,21 @@ int BendAt(const scriptharness::Run& run, int channel, DWORD tick) {
 
 // ---- Joined runs heard as played
 
+// The row of that name (the family's rows hold every name the tests ask for).
+const BassRow& RowNamed(const std::vector<BassRow>& rows, const std::string& name) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
+}
+
+// The input notes (start, key) that a run of the main line through the row
+// under `draw` plays with the row's dead code: the picks of its chance.
+std::set<std::pair<DWORD, int>> DeadPicks(const BassRow& row, const Draw& draw) {
+    std::set<std::pair<DWORD, int>> picks;
+    const scriptharness::Run run = ConvertBass(BassSong(MainLine()), row.name, draw);
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput && n.code == row.Code("dead")) picks.insert({n.in.start, n.in.key});
+    return picks;
+}
+
 // A row's longest joined step: hammer-ons and pull-offs 5 semitones, slides
 // and merges 7.
 int LongestJoin(const BassRow& row) { return row.Merges() || row.Code("slides") > 0 ? 7 : 5; }
@@ -483,17 +498,11 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
 // The chance of a dead short note: a forced draw changes which notes it picks,
 // not how many (within one).
 TEST(ScriptBass, AForcedDrawMovesThePicksNotTheirNumber) {
-    const Bytes song = BassSong(MainLine());
     const std::vector<BassRow> rows = BassRows();
     for (const char* name : {"18", "08_00_22", "19"}) {
         SCOPED_TRACE(name);
-        const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
-        std::set<std::pair<DWORD, int>> picks[2];
-        for (int k = 0; k < 2; ++k) {
-            const scriptharness::Run run = ConvertBass(song, name, kDraws[3 + k]);
-            for (const HarnessNote& n : run.notes)
-                if (n.fromInput && n.code == row.Code("dead")) picks[k].insert({n.in.start, n.in.key});
-        }
+        const BassRow& row = RowNamed(rows, name);
+        const std::set<std::pair<DWORD, int>> picks[2] = {DeadPicks(row, kDraws[3]), DeadPicks(row, kDraws[4])};
         EXPECT_GE(picks[0].size(), 2u);
         EXPECT_LE(std::max(picks[0].size(), picks[1].size()) - std::min(picks[0].size(), picks[1].size()), 1u);
         EXPECT_NE(picks[0], picks[1]);
@@ -503,17 +512,12 @@ TEST(ScriptBass, AForcedDrawMovesThePicksNotTheirNumber) {
 // The chance phase is drawn once per channel: the seeds the tests use (1, 2
 // and 3) must draw different phases, so that three seeds try three picks.
 TEST(ScriptBass, NearbySeedsPickDifferentNotes) {
-    const Bytes song = BassSong(MainLine());
     const std::vector<BassRow> rows = BassRows();
     for (const char* name : {"18", "08_00_22", "19"}) {
         SCOPED_TRACE(name);
-        const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
-        std::set<std::pair<DWORD, int>> picks[3];
-        for (int k = 0; k < 3; ++k) {
-            const scriptharness::Run run = ConvertBass(song, name, kDraws[k]);
-            for (const HarnessNote& n : run.notes)
-                if (n.fromInput && n.code == row.Code("dead")) picks[k].insert({n.in.start, n.in.key});
-        }
+        const BassRow& row = RowNamed(rows, name);
+        const std::set<std::pair<DWORD, int>> picks[3] = {DeadPicks(row, kDraws[0]), DeadPicks(row, kDraws[1]),
+                                                          DeadPicks(row, kDraws[2])};
         EXPECT_NE(picks[0], picks[1]);
         EXPECT_NE(picks[0], picks[2]);
         EXPECT_NE(picks[1], picks[2]);
@@ -663,7 +667,7 @@ TEST(ScriptBass, CorpusSongs) {
         const Bytes song = phrasorcoretest::Song(s.song);
         for (const char* script : {"17", "18", "18_1", "19", "20", "8_0_21", "08_00_22", "08_00_23"}) {
             SCOPED_TRACE(std::string(s.song) + " " + script);
-            const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == script; });
+            const BassRow& row = RowNamed(rows, script);
             const scriptharness::Run run = ConvertBass(song, script, kDraws[0], s.channel);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
