@@ -143,48 +143,21 @@ std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf cla
 // judged over that window moved earlier by as much. A silence of up to 2 ticks
 // before the pitch sounds again (a repeat re-attacked) loses nothing. With
 // `octaves` a pitch in another octave counts (choir and vocal ranges fold a part
-// by octaves).
+// by octaves). The shared judge's listening (scriptjudge::MissedNotes) with
+// these options; unlike an instrument part's, a later strike of the key does
+// not end the window, and the input's own silences excuse nothing.
 inline std::vector<phrasorcoretest::Note> NotesNotHeard(const scriptharness::Run& run, int channel, bool octaves,
                                                         long early = 30, long late = 30) {
-    std::vector<phrasorcoretest::Note> lost;
     if (run.result != 1) return phrasorcoretest::NotesOf(run.in, channel);
-    const scriptjudge::Listening l(run, channel);
-    const DWORD earlyOut = l.Out(DWORD(l.InTicks(early))) - l.Out(0);
-    // A note of one key ended a tick or two before its next note (a re-attack) is no pitch lost.
-    const DWORD reattack = l.Out(DWORD(l.InTicks(2))) - l.Out(0);
-    std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
-    for (const HarnessNote& h : run.notes)
-        if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
-    const WORD inDiv = run.in.division ? run.in.division : 480;
-    for (const phrasorcoretest::Note& n : l.input) {
-        const DWORD start = l.Out(n.start), middle = l.Out(n.start + n.length / 2);
-        DWORD ahead = 0;
-        const auto paired = outStart.find({start, n.key});
-        if (paired != outStart.end() && paired->second < start && start - paired->second <= earlyOut)
-            ahead = start - paired->second;
-        const DWORD to = middle - std::min(ahead, middle);
-        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(late))), middle) - std::min(ahead, middle);
-        std::set<DWORD> ticks = {from};
-        for (const auto& cs : l.outputStates)
-            for (const scriptjudge::ChannelState& s : cs.second)
-                if (s.time > from && s.time <= to) ticks.insert(s.time);
-        for (const scriptjudge::ChannelState& s : l.inputStates) {
-            const DWORD t = l.Out(s.time);
-            if (t >= ahead && t - ahead > from && t - ahead <= to) ticks.insert(t - ahead);
-        }
-        for (DWORD t : ticks) {
-            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
-            const double pitch = n.key + scriptjudge::StateAt(l.inputStates, std::max(inTick, n.start)).Offset();
-            bool heard = false;
-            for (const auto& cs : l.outputStates)
-                heard = heard || scriptjudge::Hears(scriptjudge::StateAt(cs.second, t), pitch, octaves) ||
-                        scriptjudge::Hears(scriptjudge::StateAt(cs.second, t + reattack), pitch, octaves);
-            if (!heard) {
-                lost.push_back(n);
-                break;
-            }
-        }
-    }
+    scriptjudge::Options o;
+    o.octaves = octaves;
+    o.earlyTicks = early;
+    o.lateTicks = late;
+    o.reattackTicks = 2;
+    o.laterStrikeEnds = false;
+    o.inputSilenceExcuses = false;
+    std::vector<phrasorcoretest::Note> lost;
+    for (const scriptjudge::Missed& m : scriptjudge::MissedNotes(run, channel, o)) lost.push_back(m.note);
     return lost;
 }
 

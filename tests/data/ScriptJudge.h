@@ -75,6 +75,23 @@ struct Options {
     long spreadTicks = 40;
     // How many failures a result lists.
     int listed = 5;
+    // How NotesHeard listens, beside the lateness. The defaults judge a part
+    // by its own instrument; a voice family (FamilyJudge.h) folds the part by
+    // octaves and plays slow attacks ahead.
+    // - A pitch in another octave counts.
+    bool octaves = false;
+    // - An output note that starts up to this much earlier (input ticks at 480
+    //   a quarter) than its input note is judged over a window moved as much.
+    long earlyTicks = 0;
+    // - A silence of up to this much (same ticks) before the pitch sounds again
+    //   (a repeat re-attacked) loses nothing.
+    long reattackTicks = 0;
+    // - A later strike of the note's key within it ends the note's window the
+    //   lateness before that strike.
+    bool laterStrikeEnds = true;
+    // - Where the input itself does not sound the note's pitch (a doubled key
+    //   cut by the shorter note's off), the output need not either.
+    bool inputSilenceExcuses = true;
 };
 
 // The state of one channel from a tick on.
@@ -199,59 +216,92 @@ inline std::string Describe(const Note& n) {
     return s.str();
 }
 
+// An input note the ear misses: the note (input ticks), the first output tick
+// where its pitch is not heard, and that pitch (the key and the song's bend).
+struct Missed {
+    Note note;
+    DWORD at;
+    double pitch;
+};
+
+// The input notes of the part (but those deleted by rule) not heard at their
+// pitch from their start (plus the allowed lateness) to their middle, as the
+// options say; each with where it is first missed.
+inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    std::vector<Missed> missed;
+    const Listening l(run, channel);
+    const DWORD earlyOut = l.Out(DWORD(l.InTicks(o.earlyTicks))) - l.Out(0);
+    const DWORD reattack = l.Out(DWORD(l.InTicks(o.reattackTicks))) - l.Out(0);
+    std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
+    for (const scriptharness::HarnessNote& h : run.notes)
+        if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    for (const Note& n : l.input) {
+        if (o.deletedByRule && o.deletedByRule(n)) continue;
+        // A later strike of the key inside the note takes over its sound: the
+        // note must be heard until shortly (the lateness) before it.
+        DWORD until = n.start + n.length / 2;
+        if (o.laterStrikeEnds)
+            for (const Note& m : l.input)
+                if (m.key == n.key && m.start > n.start && m.start <= until)
+                    until = std::max(n.start, m.start - std::min(m.start, DWORD(l.InTicks(o.lateTicks))));
+        const DWORD start = l.Out(n.start), middle = l.Out(until);
+        // A slow attack played ahead: the window moves earlier by as much.
+        DWORD ahead = 0;
+        const auto paired = outStart.find({start, n.key});
+        if (paired != outStart.end() && paired->second < start && start - paired->second <= earlyOut)
+            ahead = start - paired->second;
+        const DWORD to = middle - std::min(ahead, middle);
+        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(o.lateTicks))), middle) - std::min(ahead, middle);
+        // The ticks where anything heard may change, on either side.
+        std::set<DWORD> ticks = {from};
+        for (const auto& cs : l.outputStates)
+            for (const ChannelState& s : cs.second)
+                if (s.time > from && s.time <= to) ticks.insert(s.time);
+        for (const ChannelState& s : l.inputStates) {
+            const DWORD t = l.Out(s.time);
+            if (t >= ahead && t - ahead > from && t - ahead <= to) ticks.insert(t - ahead);
+        }
+        for (DWORD t : ticks) {
+            // The input's own pitch of the note then (its key and the song's bend).
+            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
+            const ChannelState& inState = StateAt(l.inputStates, std::max(inTick, n.start));
+            const double pitch = n.key + inState.Offset();
+            if (o.inputSilenceExcuses && !Hears(inState, pitch)) continue;
+            bool heard = false;
+            for (const auto& cs : l.outputStates)
+                heard = heard || Hears(StateAt(cs.second, t), pitch, o.octaves) ||
+                        (reattack > 0 && Hears(StateAt(cs.second, t + reattack), pitch, o.octaves));
+            if (!heard) {
+                missed.push_back({n, t, pitch});
+                break;
+            }
+        }
+    }
+    return missed;
+}
+
 // Every input note not deleted by rule is heard at its pitch from its start
 // (plus the allowed lateness) to its middle.
 inline ::testing::AssertionResult NotesHeard(const scriptharness::Run& run, int channel, const Options& o = {}) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     const Listening l(run, channel);
     Failures failures(o.listed);
-    size_t judged = 0;
-    for (const Note& n : l.input) {
-        if (o.deletedByRule && o.deletedByRule(n)) continue;
-        ++judged;
-        // A later strike of the key inside the note takes over its sound: the
-        // note must be heard until shortly (the lateness) before it.
-        DWORD until = n.start + n.length / 2;
-        for (const Note& m : l.input)
-            if (m.key == n.key && m.start > n.start && m.start <= until)
-                until = std::max(n.start, m.start - std::min(m.start, DWORD(l.InTicks(o.lateTicks))));
-        const DWORD start = l.Out(n.start), middle = l.Out(until);
-        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(o.lateTicks))), middle);
-        // The ticks where anything heard may change, on either side.
-        std::set<DWORD> ticks = {from};
-        for (const auto& cs : l.outputStates)
-            for (const ChannelState& s : cs.second)
-                if (s.time > from && s.time <= middle) ticks.insert(s.time);
-        for (const ChannelState& s : l.inputStates) {
-            const DWORD t = l.Out(s.time);
-            if (t > from && t <= middle) ticks.insert(t);
+    for (const Missed& m : MissedNotes(run, channel, o)) {
+        std::ostringstream what;
+        what << "input " << Describe(m.note) << " (out from " << l.Out(m.note.start) << ") not heard at pitch "
+             << m.pitch << " at " << m.at;
+        for (const auto& cs : l.outputStates) {
+            const ChannelState& s = StateAt(cs.second, m.at);
+            what << "; ch " << cs.first << ":";
+            for (int k = 0; k < 128; ++k)
+                if (s.sounding.test(size_t(k))) what << " " << k + s.Offset();
         }
-        for (DWORD t : ticks) {
-            // The input's own pitch of the note then (its key and the song's bend).
-            const WORD inDiv = run.in.division ? run.in.division : 480;
-            const DWORD inTick = DWORD((uint64_t(t) - uint64_t(run.shift)) * inDiv / run.out.division);
-            const ChannelState& inState = StateAt(l.inputStates, std::max(inTick, n.start));
-            const double pitch = n.key + inState.Offset();
-            // Where the input itself silences the note (a doubled key cut by
-            // the shorter one's note-off), the output need not do better.
-            if (!Hears(inState, pitch)) continue;
-            bool heard = false;
-            for (const auto& cs : l.outputStates) heard = heard || Hears(StateAt(cs.second, t), pitch);
-            if (!heard) {
-                std::ostringstream what;
-                what << "input " << Describe(n) << " (out from " << start << ") not heard at pitch " << pitch << " at "
-                     << t;
-                for (const auto& cs : l.outputStates) {
-                    const ChannelState& s = StateAt(cs.second, t);
-                    what << "; ch " << cs.first << ":";
-                    for (int k = 0; k < 128; ++k)
-                        if (s.sounding.test(size_t(k))) what << " " << k + s.Offset();
-                }
-                failures.Add(what.str());
-                break;
-            }
-        }
+        failures.Add(what.str());
     }
+    const size_t judged = size_t(std::count_if(l.input.begin(), l.input.end(), [&](const Note& n) {
+        return !(o.deletedByRule && o.deletedByRule(n));
+    }));
     return failures.Result("notes not heard", judged);
 }
 
