@@ -113,4 +113,13 @@ inline Bytes Format0(std::vector<TimedEvent> events, WORD division = 480) {
     return Cat({Header(0, 1, division), Chunk("MTrk", TimedTrack(std::move(events)))});
 }
 
+// A format-1 song: the conductor track holding `conductor` (the tempo of 120
+// unless given), then a track holding each list of events.
+inline Bytes Format1(const std::vector<std::vector<TimedEvent>>& tracks,
+                     std::vector<TimedEvent> conductor = {{0, kSetUpRank, kTempo120}}, WORD division = 480) {
+    Bytes song = Cat({Header(1, WORD(1 + tracks.size()), division), Chunk("MTrk", TimedTrack(std::move(conductor)))});
+    for (const std::vector<TimedEvent>& track : tracks) song = Cat({song, Chunk("MTrk", TimedTrack(track))});
+    return song;
+}
+
 }  // namespace smfbuild
