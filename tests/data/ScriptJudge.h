@@ -12,6 +12,8 @@
 //                  its strings took (`Run::stringChannels`). Only where the
 //                  input itself sounds the note: what the input silences (a
 //                  doubled key cut by the shorter note's off) may stay silent.
+//                  (Options change how it listens: octaves, slow attacks
+//                  played ahead, re-attacks; MissedNotes lists what it misses.)
 //   NoNewOverlaps  no two notes of one key overlap on a target channel unless
 //                  the input has an overlap of that key within a beat of it.
 //   SpreadsKept    a chord the input spreads (onsets at most `spreadTicks` apart,
