@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
@@ -40,6 +41,9 @@ inline Bytes VarLen(DWORD v) {
     return out;
 }
 
+// An event's bytes after its delta time.
+inline Bytes At(DWORD delta, const Bytes& event) { return Cat({VarLen(delta), event}); }
+
 // An event of a track being built: its tick, its rank among the events of
 // that tick, its bytes (status included).
 struct TimedEvent {
@@ -64,6 +68,58 @@ inline Bytes TimedTrack(std::vector<TimedEvent> events) {
     }
     track.insert(track.end(), kEot.begin(), kEot.end());
     return track;
+}
+
+// A tempo meta event: status, type, length and the microseconds a quarter lasts.
+inline Bytes Tempo(DWORD microsPerQuarter) {
+    return {0xFF, 0x51, 0x03, BYTE(microsPerQuarter >> 16), BYTE(microsPerQuarter >> 8), BYTE(microsPerQuarter)};
+}
+
+// The tempo of 120 quarters a minute (500000 microseconds a quarter), the
+// tempo of a song that sets none.
+inline const Bytes kTempo120 = Tempo(500000);
+
+// A tempo meta event for whole beats (quarters) a minute.
+inline Bytes TempoBpm(int bpm) { return Tempo(DWORD(60000000 / bpm)); }
+
+// The body of a conductor track holding only a tempo at tick 0.
+inline Bytes TempoTrack(const Bytes& tempo = kTempo120) { return TimedTrack({{0, 0, tempo}}); }
+
+// A note of a song being built, in ticks of the song.
+struct SongNote {
+    DWORD start;
+    int key;
+    int velocity;
+    DWORD length;
+};
+
+// Ranks of the events of one tick: a song's set-up first, then every note-off,
+// then controllers and bends, then every note-on (a key struck again ends
+// before it sounds anew).
+constexpr int kSetUpRank = 0, kNoteOffRank = 1, kControlRank = 2, kNoteOnRank = 3;
+
+// Adds the note-on and note-off of each note on `channel`; a note-off carries
+// `offVelocity`.
+inline void AddNotes(std::vector<TimedEvent>& events, const std::vector<SongNote>& notes, int channel = 0,
+                     BYTE offVelocity = 0) {
+    for (const SongNote& n : notes) {
+        events.push_back({n.start, kNoteOnRank, {BYTE(0x90 | (channel & 0x0F)), BYTE(n.key), BYTE(n.velocity)}});
+        events.push_back({n.start + n.length, kNoteOffRank, {BYTE(0x80 | (channel & 0x0F)), BYTE(n.key), offVelocity}});
+    }
+}
+
+// A format-0 song: one track holding the events.
+inline Bytes Format0(std::vector<TimedEvent> events, WORD division = 480) {
+    return Cat({Header(0, 1, division), Chunk("MTrk", TimedTrack(std::move(events)))});
+}
+
+// A format-1 song: the conductor track holding `conductor` (the tempo of 120
+// unless given), then a track holding each list of events.
+inline Bytes Format1(const std::vector<std::vector<TimedEvent>>& tracks,
+                     std::vector<TimedEvent> conductor = {{0, kSetUpRank, kTempo120}}, WORD division = 480) {
+    Bytes song = Cat({Header(1, WORD(1 + tracks.size()), division), Chunk("MTrk", TimedTrack(std::move(conductor)))});
+    for (const std::vector<TimedEvent>& track : tracks) song = Cat({song, Chunk("MTrk", TimedTrack(track))});
+    return song;
 }
 
 }  // namespace smfbuild

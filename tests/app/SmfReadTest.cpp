@@ -5,6 +5,7 @@
 
 #include "SmfTestBytes.h"
 #include "app/SmfCodes.h"
+#include "tests/SmfBuild.h"
 
 using namespace smfmodel;
 
@@ -71,7 +72,7 @@ TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
 // 8 bytes (too few for a chunk's identifier and length) are no part of the
 // song; a chunk cut short is still refused.
 TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
-    const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes tempo = smfbuild::TempoTrack();
     const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
     const Bytes two = Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Chunk("MTrk", note)});
     const Bytes cutTrack = Cat({Header(1, 2, 480), Chunk("MTrk", kEot), {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00}});

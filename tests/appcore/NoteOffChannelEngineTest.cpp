@@ -44,7 +44,7 @@ struct ChannelNotes {
 // as lone note-ons of velocity 0.
 QByteArray NoteOffSong(const std::vector<ChannelNotes>& channels) {
     std::vector<smfbuild::TimedEvent> events;
-    events.push_back({0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}});
+    events.push_back({0, 0, smfbuild::kTempo120});
     for (const ChannelNotes& c : channels) {
         events.push_back({0, 1, {BYTE(0xC0 | c.channel), c.program}});
         DWORD time = 480;
@@ -58,8 +58,7 @@ QByteArray NoteOffSong(const std::vector<ChannelNotes>& channels) {
             time += 480;
         }
     }
-    const smfbuild::Bytes bytes =
-        smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(std::move(events)))});
+    const smfbuild::Bytes bytes = smfbuild::Format0(std::move(events));
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
 }
 

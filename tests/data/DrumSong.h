@@ -33,15 +33,10 @@ struct Hit {
 // before a note-on of the same tick).
 inline Bytes Song(const std::vector<Hit>& hits, int bpm = 120, BYTE numerator = 4, BYTE denominatorPower = 2) {
     std::vector<smfbuild::TimedEvent> events;
-    const DWORD tempo = 60000000u / DWORD(bpm);
-    events.push_back({0, 0, {0xFF, 0x51, 0x03, BYTE(tempo >> 16), BYTE(tempo >> 8), BYTE(tempo)}});
-    events.push_back({0, 0, {0xFF, 0x58, 0x04, numerator, denominatorPower, 24, 8}});
-    for (const Hit& h : hits) {
-        events.push_back({h.time, 2, {BYTE(0x90 | kChannel), h.key, h.velocity}});
-        events.push_back({h.time + h.length, 1, {BYTE(0x80 | kChannel), h.key, 0}});
-    }
-    const Bytes track = smfbuild::TimedTrack(std::move(events));
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", track)});
+    events.push_back({0, smfbuild::kSetUpRank, smfbuild::TempoBpm(bpm)});
+    events.push_back({0, smfbuild::kSetUpRank, {0xFF, 0x58, 0x04, numerator, denominatorPower, 24, 8}});
+    for (const Hit& h : hits) smfbuild::AddNotes(events, {{h.time, h.key, h.velocity, h.length}}, kChannel);
+    return smfbuild::Format0(std::move(events));
 }
 
 // A note on every key 0..127, key k at tick 240 k.

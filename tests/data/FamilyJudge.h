@@ -6,7 +6,7 @@
 // input note heard at its pitch (by the shared judge's synthesizer). Also a
 // small-song builder that adds expression events to a family phrase.
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -33,29 +33,10 @@ struct Level {
 // with the expression events on its channel; note-offs, then the expression,
 // then note-ons at one tick.
 inline smfbuild::Bytes SongWithExpression(const familysongs::Phrase& p, const std::vector<Level>& expression) {
-    const BYTE ch = BYTE(p.channel & 0x0F);
-    std::vector<smfbuild::TimedEvent> events;
-    const DWORD tempo = DWORD(60000000 / p.bpm);
-    events.push_back({0, 0, {0xFF, 0x51, 0x03, BYTE(tempo >> 16), BYTE(tempo >> 8), BYTE(tempo)}});
-    events.push_back({0, 0, {BYTE(0xB0 | ch), 0, p.msb}});
-    events.push_back({0, 0, {BYTE(0xB0 | ch), 32, p.lsb}});
-    events.push_back({0, 0, {BYTE(0xC0 | ch), p.program}});
-    for (const smfbuild::Bytes& rpn :
-         {smfbuild::Bytes{101, 0}, smfbuild::Bytes{100, 0}, smfbuild::Bytes{6, 12}, smfbuild::Bytes{38, 0}})
-        events.push_back({0, 0, {BYTE(0xB0 | ch), rpn[0], rpn[1]}});
-    for (const familysongs::SongBend& b : p.bends) {
-        const int v = std::clamp(b.value + 8192, 0, 16383);
-        events.push_back({b.time, 2, {BYTE(0xE0 | ch), BYTE(v & 0x7F), BYTE(v >> 7)}});
-    }
-    for (const Level& l : expression) events.push_back({l.time, 2, {BYTE(0xB0 | ch), 11, BYTE(l.value)}});
-    for (const familysongs::SongNote& n : p.notes) {
-        events.push_back({n.start, 3, {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
-        events.push_back({n.start + n.length, 1, {BYTE(0x80 | ch), BYTE(n.key), 0}});
-    }
-    const smfbuild::Bytes track = smfbuild::TimedTrack(std::move(events));
-    return smfbuild::Cat(
-        {smfbuild::Chunk("MThd", smfbuild::Cat({{0, 0}, {0, 1}, {BYTE(familysongs::kBeat >> 8), BYTE(familysongs::kBeat & 0xFF)}})),
-         smfbuild::Chunk("MTrk", track)});
+    std::vector<smfbuild::TimedEvent> events = familysongs::Events(p);
+    for (const Level& l : expression)
+        events.push_back({l.time, smfbuild::kControlRank, {BYTE(0xB0 | (p.channel & 0x0F)), 11, BYTE(l.value)}});
+    return smfbuild::Format0(std::move(events), familysongs::kBeat);
 }
 
 // A file time of the run's output in the input's ticks (the output may start
@@ -109,29 +90,19 @@ inline std::string ExpressionFaults(const scriptharness::Run& run, int channel, 
     return faults.str();
 }
 
-// Same-key overlaps of the output that the input lacked: a note of a key that
-// starts before the previous note of that key (on its channel) has ended, where
-// the input notes they come from did not overlap (or one of them is no input
-// note). Returns them, one a line.
+// Same-key overlaps of the output that the input lacked: two output notes of
+// one key on one channel sounding together (scriptjudge::OverlappingNotes)
+// where the input notes they come from did not overlap (or one of them is no
+// input note). Returns them, one a line.
 inline std::string NewSameKeyOverlaps(const scriptharness::Run& run) {
     std::ostringstream faults;
-    std::map<std::pair<int, int>, std::vector<const HarnessNote*>> byKey;  // (channel, key) -> notes
-    for (const HarnessNote& n : run.notes) byKey[{n.channel, n.out.key}].push_back(&n);
-    for (auto& [key, notes] : byKey) {
-        std::stable_sort(notes.begin(), notes.end(),
-                         [](const HarnessNote* a, const HarnessNote* b) { return a->out.start < b->out.start; });
-        for (size_t i = 1; i < notes.size(); ++i) {
-            for (size_t j = 0; j < i; ++j) {
-                const HarnessNote& a = *notes[j];
-                const HarnessNote& b = *notes[i];
-                if (b.out.start >= a.out.start + a.out.length) continue;
-                const bool inputOverlapped =
-                    a.fromInput && b.fromInput && a.in.key == b.in.key &&
-                    std::max(a.in.start, b.in.start) < std::min(a.in.start + a.in.length, b.in.start + b.in.length);
-                if (!inputOverlapped)
-                    faults << "key " << key.second << ": " << a.out << " and " << b.out << "\n";
-            }
-        }
+    for (const auto& pair : scriptjudge::OverlappingNotes(run)) {
+        const HarnessNote& a = *pair.first;
+        const HarnessNote& b = *pair.second;
+        const bool inputOverlapped =
+            a.fromInput && b.fromInput && a.in.key == b.in.key &&
+            std::max(a.in.start, b.in.start) < std::min(a.in.start + a.in.length, b.in.start + b.in.length);
+        if (!inputOverlapped) faults << "key " << b.out.key << ": " << a.out << " and " << b.out << "\n";
     }
     return faults.str();
 }
@@ -163,18 +134,6 @@ std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf cla
     return faults.str();
 }
 
-// Whether a channel state sounds `pitch` within half a semitone; with
-// `octaves`, in any octave (a part folded into a voice's range).
-inline bool HearsPitch(const scriptjudge::ChannelState& s, double pitch, bool octaves) {
-    for (int k = 0; k < 128; ++k) {
-        if (!s.sounding.test(size_t(k))) continue;
-        double off = k + s.Offset() - pitch;
-        if (octaves) off = std::remainder(off, 12.0);
-        if (std::fabs(off) <= 0.5 + 1e-9) return true;
-    }
-    return false;
-}
-
 // The input notes of `channel` (input ticks) not heard at their pitch in the
 // run's output, as a synthesizer plays it (the shared judge's decoding: keys,
 // bends, the RPN 0 range; the song's own bends are part of the pitch): from the
@@ -184,48 +143,21 @@ inline bool HearsPitch(const scriptjudge::ChannelState& s, double pitch, bool oc
 // judged over that window moved earlier by as much. A silence of up to 2 ticks
 // before the pitch sounds again (a repeat re-attacked) loses nothing. With
 // `octaves` a pitch in another octave counts (choir and vocal ranges fold a part
-// by octaves).
+// by octaves). The shared judge's listening (scriptjudge::MissedNotes) with
+// these options; unlike an instrument part's, a later strike of the key does
+// not end the window, and the input's own silences excuse nothing.
 inline std::vector<phrasorcoretest::Note> NotesNotHeard(const scriptharness::Run& run, int channel, bool octaves,
                                                         long early = 30, long late = 30) {
-    std::vector<phrasorcoretest::Note> lost;
     if (run.result != 1) return phrasorcoretest::NotesOf(run.in, channel);
-    const scriptjudge::Listening l(run, channel);
-    const DWORD earlyOut = l.Out(DWORD(l.InTicks(early))) - l.Out(0);
-    // A note of one key ended a tick or two before its next note (a re-attack) is no pitch lost.
-    const DWORD reattack = l.Out(DWORD(l.InTicks(2))) - l.Out(0);
-    std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
-    for (const HarnessNote& h : run.notes)
-        if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
-    const WORD inDiv = run.in.division ? run.in.division : 480;
-    for (const phrasorcoretest::Note& n : l.input) {
-        const DWORD start = l.Out(n.start), middle = l.Out(n.start + n.length / 2);
-        DWORD ahead = 0;
-        const auto paired = outStart.find({start, n.key});
-        if (paired != outStart.end() && paired->second < start && start - paired->second <= earlyOut)
-            ahead = start - paired->second;
-        const DWORD to = middle - std::min(ahead, middle);
-        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(late))), middle) - std::min(ahead, middle);
-        std::set<DWORD> ticks = {from};
-        for (const auto& cs : l.outputStates)
-            for (const scriptjudge::ChannelState& s : cs.second)
-                if (s.time > from && s.time <= to) ticks.insert(s.time);
-        for (const scriptjudge::ChannelState& s : l.inputStates) {
-            const DWORD t = l.Out(s.time);
-            if (t >= ahead && t - ahead > from && t - ahead <= to) ticks.insert(t - ahead);
-        }
-        for (DWORD t : ticks) {
-            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
-            const double pitch = n.key + scriptjudge::StateAt(l.inputStates, std::max(inTick, n.start)).Offset();
-            bool heard = false;
-            for (const auto& cs : l.outputStates)
-                heard = heard || HearsPitch(scriptjudge::StateAt(cs.second, t), pitch, octaves) ||
-                        HearsPitch(scriptjudge::StateAt(cs.second, t + reattack), pitch, octaves);
-            if (!heard) {
-                lost.push_back(n);
-                break;
-            }
-        }
-    }
+    scriptjudge::Options o;
+    o.octaves = octaves;
+    o.earlyTicks = early;
+    o.lateTicks = late;
+    o.reattackTicks = 2;
+    o.laterStrikeEnds = false;
+    o.inputSilenceExcuses = false;
+    std::vector<phrasorcoretest::Note> lost;
+    for (const scriptjudge::Missed& m : scriptjudge::MissedNotes(run, channel, o)) lost.push_back(m.note);
     return lost;
 }
 

@@ -37,32 +37,29 @@ struct Phrase {
     bool voice = true;                     // false: the song sets no voice
 };
 
-// The song's bytes: set-up at tick 0 (tempo, bank, program, bend range), then
-// the bends and notes in time order, note-offs before note-ons at one tick.
-inline Bytes Song(const Phrase& p) {
+// The song's events: set-up at tick 0 (tempo, bank, program, bend range),
+// then the bends and notes, ranked at one tick as smfbuild orders them.
+inline std::vector<smfbuild::TimedEvent> Events(const Phrase& p) {
     const BYTE ch = BYTE(p.channel & 0x0F);
-    std::vector<smfbuild::TimedEvent> events;  // ranks at one tick: 0 set-up, 1 note-off, 2 bend, 3 note-on
-    const DWORD tempo = DWORD(60000000 / p.bpm);
-    events.push_back({0, 0, {0xFF, 0x51, 0x03, BYTE(tempo >> 16), BYTE(tempo >> 8), BYTE(tempo)}});
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, smfbuild::TempoBpm(p.bpm)});
     if (p.voice) {
-        events.push_back({0, 0, {BYTE(0xB0 | ch), 0, p.msb}});
-        events.push_back({0, 0, {BYTE(0xB0 | ch), 32, p.lsb}});
-        events.push_back({0, 0, {BYTE(0xC0 | ch), p.program}});
+        events.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 0, p.msb}});
+        events.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 32, p.lsb}});
+        events.push_back({0, smfbuild::kSetUpRank, {BYTE(0xC0 | ch), p.program}});
     }
     for (const Bytes& rpn : {Bytes{101, 0}, Bytes{100, 0}, Bytes{6, 12}, Bytes{38, 0}})
-        events.push_back({0, 0, {BYTE(0xB0 | ch), rpn[0], rpn[1]}});
+        events.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), rpn[0], rpn[1]}});
     for (const SongBend& b : p.bends) {
         const int v = std::clamp(b.value + 8192, 0, 16383);
-        events.push_back({b.time, 2, {BYTE(0xE0 | ch), BYTE(v & 0x7F), BYTE(v >> 7)}});
+        events.push_back({b.time, smfbuild::kControlRank, {BYTE(0xE0 | ch), BYTE(v & 0x7F), BYTE(v >> 7)}});
     }
-    for (const SongNote& n : p.notes) {
-        events.push_back({n.start, 3, {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
-        events.push_back({n.start + n.length, 1, {BYTE(0x80 | ch), BYTE(n.key), 0}});
-    }
-    const Bytes track = smfbuild::TimedTrack(std::move(events));
-    return smfbuild::Cat({smfbuild::Chunk("MThd", smfbuild::Cat({{0, 0}, {0, 1}, {BYTE(kBeat >> 8), BYTE(kBeat & 0xFF)}})),
-                          smfbuild::Chunk("MTrk", track)});
+    for (const SongNote& n : p.notes) smfbuild::AddNotes(events, {{n.start, n.key, n.velocity, n.length}}, ch);
+    return events;
 }
+
+// The song's bytes: one format-0 track of the phrase's events.
+inline Bytes Song(const Phrase& p) { return smfbuild::Format0(Events(p), kBeat); }
 
 // The voice in force (bank MSB, LSB, program) at each note-on of the channel,
 // in file order, and the program changes of the channel.

@@ -24,7 +24,6 @@
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
 #include "data/AlgorithmScript.h"
-#include "platform/Random.h"
 #include "tests/CorpusFiles.h"
 #include "tests/SmfBuild.h"
 
@@ -33,6 +32,8 @@ namespace basstest {
 using phrasorcoretest::Bytes;
 using phrasorcoretest::Note;
 using scriptharness::HarnessNote;
+using scriptharness::OutputOf;
+using scriptharness::OutputTicks;
 
 struct BassZone {
     int code, low, high, keyLow, keyHigh;
@@ -81,22 +82,13 @@ std::vector<BassRow> BassRows() {
 
 // ---- Songs built from note lists (480 ticks per quarter)
 
-struct BassNote {
-    DWORD start;
-    int key;
-    int velo;
-    DWORD len;
-};
+using BassNote = smfbuild::SongNote;
 
 // A format-0 song: the notes on `channel` and `extra` (whole channel events at
-// their ticks); at one tick the note-offs come first.
+// their ticks and ranks).
 Bytes BassSong(const std::vector<BassNote>& notes, int channel = 0, std::vector<smfbuild::TimedEvent> extra = {}) {
-    std::vector<smfbuild::TimedEvent> events = std::move(extra);
-    for (const BassNote& n : notes) {
-        events.push_back({n.start, 2, {BYTE(0x90 | channel), BYTE(n.key), BYTE(n.velo)}});
-        events.push_back({n.start + n.len, 1, {BYTE(0x80 | channel), BYTE(n.key), 64}});
-    }
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+    smfbuild::AddNotes(extra, notes, channel, 64);
+    return smfbuild::Format0(std::move(extra));
 }
 
 // Start times the checks name.
@@ -156,11 +148,11 @@ std::vector<BassNote> MainLine() {
 // The legato line from 480 with the song's bend up at `bendAt` (during the
 // first note by default) and back to the centre at 1600.
 Bytes BentLegato(DWORD bendAt = 600) {
-    return BassSong(LegatoLine(480), 0, {{bendAt, 0, {0xE0, 0x00, 0x48}}, {1600, 0, {0xE0, 0x00, 0x40}}});
+    return BassSong(LegatoLine(480), 0,
+                    {{bendAt, smfbuild::kSetUpRank, {0xE0, 0x00, 0x48}}, {1600, smfbuild::kSetUpRank, {0xE0, 0x00, 0x40}}});
 }
 
 using scriptharness::Draw;
-using scriptharness::ForcedDraw;
 using scriptharness::kDraws;
 
 scriptharness::Run ConvertBass(const Bytes& song, const std::string& script, const Draw& draw, int channel = 0,
@@ -169,8 +161,7 @@ scriptharness::Run ConvertBass(const Bytes& song, const std::string& script, con
     target.ticks = 240;
     target.program = 26;
     target.bendOption = bendOption;
-    const ForcedDraw forced(draw.forced);
-    return scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
+    return scriptharness::ConvertUnder(song, channel, script.c_str(), target, draw);
 }
 
 // The judge of a bass run: keys from 96 are erased by rule.
@@ -180,31 +171,10 @@ scriptjudge::Options BassJudge() {
     return o;
 }
 
-DWORD Out(const scriptharness::Run& run, DWORD songTicks) { return songTicks * run.out.division / 480 + DWORD(run.shift); }
 
 int OpenKey(int string) { return 28 + 5 * string; }
 
 // ---- The invariants
-
-// Every input note has an output note or a merge or deletion that took it, and
-// every other output note is one the run created.
-::testing::AssertionResult EveryNoteAccountedFor(const scriptharness::Run& run) {
-    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
-    for (const auto& marks : run.droppedExpressions) {
-        const bool taken = std::any_of(marks.begin(), marks.end(), [](const std::string& m) {
-            return m == "CArticExpDel" || m == "CArticExpArraySlurPb";
-        });
-        if (!taken) return ::testing::AssertionFailure() << "an input note vanished without a merge or deletion";
-    }
-    const int paired = int(std::count_if(run.notes.begin(), run.notes.end(), [](const HarnessNote& n) { return n.fromInput; }));
-    if (paired + int(run.droppedExpressions.size()) != run.inputNotes)
-        return ::testing::AssertionFailure() << paired << " paired and " << run.droppedExpressions.size() << " lost of "
-                                             << run.inputNotes;
-    if (int(run.notes.size()) - paired != run.createdNotes)
-        return ::testing::AssertionFailure() << run.notes.size() - paired << " output notes for " << run.createdNotes
-                                             << " created";
-    return ::testing::AssertionSuccess();
-}
 
 // Each note's velocity lies in the zone of its code; a created note (a stop)
 // in the dead zone of its key.
@@ -331,13 +301,22 @@ int BendAt(const scriptharness::Run& run, int channel, DWORD tick) {
     return value;
 }
 
-const HarnessNote* PlayedAt(const scriptharness::Run& run, DWORD songTicks, int key) {
-    for (const HarnessNote& n : run.notes)
-        if (n.fromInput && n.in.start == Out(run, songTicks) && n.in.key == key) return &n;
-    return nullptr;
+// ---- Joined runs heard as played
+
+// The row of that name (the family's rows hold every name the tests ask for).
+const BassRow& RowNamed(const std::vector<BassRow>& rows, const std::string& name) {
+    return *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
 }
 
-// ---- Joined runs heard as played
+// The input notes (start, key) that a run of the main line through the row
+// under `draw` plays with the row's dead code: the picks of its chance.
+std::set<std::pair<DWORD, int>> DeadPicks(const BassRow& row, const Draw& draw) {
+    std::set<std::pair<DWORD, int>> picks;
+    const scriptharness::Run run = ConvertBass(BassSong(MainLine()), row.name, draw);
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput && n.code == row.Code("dead")) picks.insert({n.in.start, n.in.key});
+    return picks;
+}
 
 // A row's longest joined step: hammer-ons and pull-offs 5 semitones, slides
 // and merges 7.
@@ -347,7 +326,7 @@ int LongestJoin(const BassRow& row) { return row.Merges() || row.Code("slides") 
 // before: merged into it (no note of its own, the run's head slurred) or given
 // the joined code.
 bool JoinedAt(const BassRow& row, const scriptharness::Run& run, DWORD start, int key) {
-    const HarnessNote* n = PlayedAt(run, start, key);
+    const HarnessNote* n = OutputOf(run, start, key);
     if (row.Merges()) return n == nullptr;
     return n && row.JoinedCodes().count(int(n->code)) > 0;
 }
@@ -383,7 +362,7 @@ TEST(ScriptBass, EveryScriptKeepsItsInvariantsOverTheBuiltSong) {
         for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
-            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
             EXPECT_TRUE(VelocitiesInZones(row, run));
             EXPECT_TRUE(StringsAndFrets(run, 0, row));
             EXPECT_TRUE(OneStopAfterEachUnjoinedNote(row, run));
@@ -394,7 +373,7 @@ TEST(ScriptBass, EveryScriptKeepsItsInvariantsOverTheBuiltSong) {
                 const int code = n.fromInput ? int(n.code) : row.DeadCode(n.out.key);
                 if (const BassZone* z = row.Zone(code, n.out.key)) reached.insert({z->code, z->low});
                 if (!n.fromInput || n.code != row.DeadCode(n.out.key)) continue;
-                (n.in.length < Out(run, 120) - DWORD(run.shift) ? deadShort : deadLong) += 1;
+                (n.in.length < OutputTicks(run, 120) - DWORD(run.shift) ? deadShort : deadLong) += 1;
             }
         }
         for (const BassZone& z : row.zones) EXPECT_TRUE(reached.count({z.code, z.low})) << "zone of code " << z.code << " never reached";
@@ -429,36 +408,36 @@ TEST(ScriptBass, JoinedRunsMergeByBendStepsOrTakeTheJoinedCode) {
         SCOPED_TRACE(row.name);
         const scriptharness::Run run = ConvertBass(song, row.name, kDraws[3]);
         ASSERT_EQ(run.result, 1) << run.message;
-        const HarnessNote* head = PlayedAt(run, kLegato, 40);
+        const HarnessNote* head = OutputOf(run, kLegato, 40);
         ASSERT_TRUE(head);
-        const HarnessNote* step1 = PlayedAt(run, kLegato + 240, 41);
-        const HarnessNote* step2 = PlayedAt(run, kLegato + 480, 43);
+        const HarnessNote* step1 = OutputOf(run, kLegato + 240, 41);
+        const HarnessNote* step2 = OutputOf(run, kLegato + 480, 43);
         // Parted by half a grouping time: both play, neither with the joined code.
-        const HarnessNote* gapA = PlayedAt(run, kGapPair, 36);
-        const HarnessNote* gapB = PlayedAt(run, kGapPair + 240, 38);
+        const HarnessNote* gapA = OutputOf(run, kGapPair, 36);
+        const HarnessNote* gapB = OutputOf(run, kGapPair + 240, 38);
         ASSERT_TRUE(gapA && gapB);
         EXPECT_FALSE(gapA->Has("CArticExpArraySlurPb"));
         EXPECT_FALSE(row.JoinedCodes().count(int(gapB->code)));
         // 119 ticks apart: joined.
-        const HarnessNote* nearB = PlayedAt(run, kNearPair + 239, 38);
+        const HarnessNote* nearB = OutputOf(run, kNearPair + 239, 38);
         if (row.Merges()) {
             EXPECT_FALSE(step1 || step2 || nearB) << "the run's later notes play on";
             EXPECT_TRUE(head->Has("CArticExpArraySlurPb"));
-            EXPECT_EQ(head->out.length, Out(run, kLegato + 720) - head->out.start);
+            EXPECT_EQ(head->out.length, OutputTicks(run, kLegato + 720) - head->out.start);
             const int ch = head->channel;
             EXPECT_NEAR(BendAt(run, ch, head->out.start), 8192, 1);
-            EXPECT_NEAR(BendAt(run, ch, Out(run, kLegato + 240)), 8192 + 683, 1);
-            EXPECT_NEAR(BendAt(run, ch, Out(run, kLegato + 480)), 8192 + 3 * 683, 1);
+            EXPECT_NEAR(BendAt(run, ch, OutputTicks(run, kLegato + 240)), 8192 + 683, 1);
+            EXPECT_NEAR(BendAt(run, ch, OutputTicks(run, kLegato + 480)), 8192 + 3 * 683, 1);
             // A whole tone over a gap of 119 ticks.
-            const HarnessNote* nearA = PlayedAt(run, kNearPair, 36);
+            const HarnessNote* nearA = OutputOf(run, kNearPair, 36);
             ASSERT_TRUE(nearA);
             EXPECT_TRUE(nearA->Has("CArticExpArraySlurPb"));
-            EXPECT_NEAR(BendAt(run, nearA->channel, Out(run, kNearPair + 250)), 8192 + 1365, 1);  // (the groove moved the onset a tick)
+            EXPECT_NEAR(BendAt(run, nearA->channel, OutputTicks(run, kNearPair + 250)), 8192 + 1365, 1);  // (the groove moved the onset a tick)
             // The five-semitone slide.
-            const HarnessNote* slide = PlayedAt(run, kSlide, 33);
+            const HarnessNote* slide = OutputOf(run, kSlide, 33);
             ASSERT_TRUE(slide);
-            EXPECT_FALSE(PlayedAt(run, kSlide + 240, 38));
-            EXPECT_NEAR(BendAt(run, slide->channel, Out(run, kSlide + 240)), 8192 + 5 * 8192 / 12, 3);
+            EXPECT_FALSE(OutputOf(run, kSlide + 240, 38));
+            EXPECT_NEAR(BendAt(run, slide->channel, OutputTicks(run, kSlide + 240)), 8192 + 5 * 8192 / 12, 3);
             // The range: RPN 0 data entry 12 on the string's channel before the run.
             bool range = false;
             for (const auto& e : run.out.events)
@@ -488,7 +467,7 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
             for (bool option : {true, false}) {
                 SCOPED_TRACE(option ? "bend option" : "no bend option");
                 const scriptharness::Run run = ConvertBass(song, row.name, kDraws[0], 0, option);
-                ASSERT_TRUE(EveryNoteAccountedFor(run));
+                ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
                 EXPECT_EQ(run.droppedExpressions.size(), 0u);
                 int bends = 0;
                 for (const auto& e : run.out.events) bends += e.Kind() == 0xE0;
@@ -498,10 +477,10 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
                 EXPECT_EQ(bends, 2 * int(strings.size()));
                 for (int ch : strings) {
                     if (bendAt < 480) {
-                        EXPECT_EQ(BendAt(run, ch, Out(run, 480)), 0x48 << 7) << ch;
+                        EXPECT_EQ(BendAt(run, ch, OutputTicks(run, 480)), 0x48 << 7) << ch;
                     }
-                    EXPECT_EQ(BendAt(run, ch, Out(run, 700)), 0x48 << 7) << ch;
-                    EXPECT_EQ(BendAt(run, ch, Out(run, 1700)), 8192) << ch;
+                    EXPECT_EQ(BendAt(run, ch, OutputTicks(run, 700)), 0x48 << 7) << ch;
+                    EXPECT_EQ(BendAt(run, ch, OutputTicks(run, 1700)), 8192) << ch;
                 }
                 for (const HarnessNote& n : run.notes) {
                     EXPECT_FALSE(n.Has("CArticExpArraySlurPb"));
@@ -519,17 +498,11 @@ TEST(ScriptBass, ASongWithBendsKeepsItsNotesAndBends) {
 // The chance of a dead short note: a forced draw changes which notes it picks,
 // not how many (within one).
 TEST(ScriptBass, AForcedDrawMovesThePicksNotTheirNumber) {
-    const Bytes song = BassSong(MainLine());
     const std::vector<BassRow> rows = BassRows();
     for (const char* name : {"18", "08_00_22", "19"}) {
         SCOPED_TRACE(name);
-        const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
-        std::set<std::pair<DWORD, int>> picks[2];
-        for (int k = 0; k < 2; ++k) {
-            const scriptharness::Run run = ConvertBass(song, name, kDraws[3 + k]);
-            for (const HarnessNote& n : run.notes)
-                if (n.fromInput && n.code == row.Code("dead")) picks[k].insert({n.in.start, n.in.key});
-        }
+        const BassRow& row = RowNamed(rows, name);
+        const std::set<std::pair<DWORD, int>> picks[2] = {DeadPicks(row, kDraws[3]), DeadPicks(row, kDraws[4])};
         EXPECT_GE(picks[0].size(), 2u);
         EXPECT_LE(std::max(picks[0].size(), picks[1].size()) - std::min(picks[0].size(), picks[1].size()), 1u);
         EXPECT_NE(picks[0], picks[1]);
@@ -539,17 +512,12 @@ TEST(ScriptBass, AForcedDrawMovesThePicksNotTheirNumber) {
 // The chance phase is drawn once per channel: the seeds the tests use (1, 2
 // and 3) must draw different phases, so that three seeds try three picks.
 TEST(ScriptBass, NearbySeedsPickDifferentNotes) {
-    const Bytes song = BassSong(MainLine());
     const std::vector<BassRow> rows = BassRows();
     for (const char* name : {"18", "08_00_22", "19"}) {
         SCOPED_TRACE(name);
-        const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == name; });
-        std::set<std::pair<DWORD, int>> picks[3];
-        for (int k = 0; k < 3; ++k) {
-            const scriptharness::Run run = ConvertBass(song, name, kDraws[k]);
-            for (const HarnessNote& n : run.notes)
-                if (n.fromInput && n.code == row.Code("dead")) picks[k].insert({n.in.start, n.in.key});
-        }
+        const BassRow& row = RowNamed(rows, name);
+        const std::set<std::pair<DWORD, int>> picks[3] = {DeadPicks(row, kDraws[0]), DeadPicks(row, kDraws[1]),
+                                                          DeadPicks(row, kDraws[2])};
         EXPECT_NE(picks[0], picks[1]);
         EXPECT_NE(picks[0], picks[2]);
         EXPECT_NE(picks[1], picks[2]);
@@ -577,20 +545,20 @@ TEST(ScriptBass, ShortRepeatedNotesAreMuted) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
             ASSERT_EQ(run.result, 1) << run.message;
-            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
             EXPECT_TRUE(VelocitiesInZones(row, run));
             for (DWORD i = 1; i < 4; ++i) {
-                const HarnessNote* n = PlayedAt(run, i * 240, 45);
+                const HarnessNote* n = OutputOf(run, i * 240, 45);
                 ASSERT_NE(n, nullptr) << i;
                 EXPECT_EQ(n->code, row.Code("mute")) << n->out;
             }
             for (DWORD i = 0; i < 3; ++i) {
-                const HarnessNote* n = PlayedAt(run, 1920 + i * 480, 50);
+                const HarnessNote* n = OutputOf(run, 1920 + i * 480, 50);
                 ASSERT_NE(n, nullptr) << i;
                 EXPECT_NE(n->code, row.Code("mute")) << n->out;
             }
             for (DWORD i = 0; i < 4; ++i)
-                if (const HarnessNote* n = PlayedAt(run, 3840 + i * 240, changing[i]))
+                if (const HarnessNote* n = OutputOf(run, 3840 + i * 240, changing[i]))
                     changingMuted[{n->in.start, n->in.key}] += n->code == row.Code("mute");
         }
         // Left to chance (0.3 a note), the changing line is never muted
@@ -622,9 +590,9 @@ TEST(ScriptBass, ALongLastNoteRingsAsAHarmonic) {
                 SCOPED_TRACE(draw.name);
                 const scriptharness::Run run = ConvertBass(song, row.name, draw);
                 ASSERT_EQ(run.result, 1) << run.message;
-                ASSERT_TRUE(EveryNoteAccountedFor(run));
+                ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
                 EXPECT_TRUE(VelocitiesInZones(row, run));
-                const HarnessNote* last = PlayedAt(run, 1920, c.key);
+                const HarnessNote* last = OutputOf(run, 1920, c.key);
                 ASSERT_NE(last, nullptr);
                 EXPECT_EQ(last->code == row.Code("harm"), c.harmonic) << last->out;
             }
@@ -673,10 +641,7 @@ TEST(ScriptBass, TheCatalogueCases) {
 // keeps its notes.
 TEST(ScriptBass, AFullSongKeepsEveryOtherPartsNotes) {
     std::vector<smfbuild::TimedEvent> others;
-    for (int ch = 1; ch < 16; ++ch) {
-        others.push_back({DWORD(ch) * 10, 2, {BYTE(0x90 | ch), BYTE(40 + ch), 80}});
-        others.push_back({DWORD(ch) * 10 + 200, 1, {BYTE(0x80 | ch), BYTE(40 + ch), 64}});
-    }
+    for (int ch = 1; ch < 16; ++ch) smfbuild::AddNotes(others, {{DWORD(ch) * 10, 40 + ch, 80, 200}}, ch, 64);
     const Bytes song = BassSong(MainLine(), 0, others);
     for (const char* name : {"18", "08_00_22", "17"}) {
         SCOPED_TRACE(name);
@@ -684,7 +649,7 @@ TEST(ScriptBass, AFullSongKeepsEveryOtherPartsNotes) {
         ASSERT_EQ(run.result, 1) << run.message;
         EXPECT_TRUE(run.stringChannels.empty());
         for (int ch = 1; ch < 16; ++ch) EXPECT_TRUE(phrasorcoretest::SameNotes(run.in, run.out, ch, run.shift)) << ch;
-        EXPECT_TRUE(EveryNoteAccountedFor(run));
+        EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
         for (const HarnessNote& n : run.notes) EXPECT_EQ(n.channel, 0) << n.out;
     }
 }
@@ -702,10 +667,10 @@ TEST(ScriptBass, CorpusSongs) {
         const Bytes song = phrasorcoretest::Song(s.song);
         for (const char* script : {"17", "18", "18_1", "19", "20", "8_0_21", "08_00_22", "08_00_23"}) {
             SCOPED_TRACE(std::string(s.song) + " " + script);
-            const BassRow& row = *std::find_if(rows.begin(), rows.end(), [&](const BassRow& r) { return r.name == script; });
+            const BassRow& row = RowNamed(rows, script);
             const scriptharness::Run run = ConvertBass(song, script, kDraws[0], s.channel);
             ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
             EXPECT_TRUE(VelocitiesInZones(row, run));
             EXPECT_TRUE(StringsAndFrets(run, s.channel, row));
             EXPECT_TRUE(NoHighKeys(run));
@@ -746,15 +711,15 @@ TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
         for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
-            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
             EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
-            EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
+            EXPECT_TRUE(scriptjudge::NoEngineError(run));
             if (!row.Merges()) continue;
             for (const auto& r : runs) {
-                const HarnessNote* head = PlayedAt(run, r.head, r.key);
+                const HarnessNote* head = OutputOf(run, r.head, r.key);
                 ASSERT_NE(head, nullptr) << r.head;
                 EXPECT_TRUE(head->Has("CArticExpArraySlurPb")) << head->out;
-                EXPECT_NEAR(double(head->out.start + head->out.length), double(Out(run, r.end)), 2.0 * run.out.division / 480)
+                EXPECT_NEAR(double(head->out.start + head->out.length), double(OutputTicks(run, r.end)), 2.0 * run.out.division / 480)
                     << head->out;
             }
         }
@@ -784,7 +749,7 @@ TEST(ScriptBass, OnlyCloseStepsJoinAndNeverIntoANewRootOnTheDownbeat) {
         for (const Draw& draw : {kDraws[0], kDraws[4]}) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
-            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
             EXPECT_TRUE(scriptjudge::Judge(run, 0, BassJudge()));
             for (size_t i = 0; i < std::size(pairs); ++i) {
                 const auto& p = pairs[i];
@@ -809,14 +774,14 @@ TEST(ScriptBass, AMergedRunStaysWithinTheBendRange) {
         for (const Draw& draw : kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = ConvertBass(song, row.name, draw);
-            ASSERT_TRUE(EveryNoteAccountedFor(run));
+            ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
             EXPECT_TRUE(scriptjudge::NotesHeard(run, 0, BassJudge()));
             EXPECT_TRUE(JoinedAt(row, run, 720, 41));
             EXPECT_FALSE(JoinedAt(row, run, 960, 48));
             EXPECT_TRUE(JoinedAt(row, run, 2640, 35));
             EXPECT_FALSE(JoinedAt(row, run, 2880, 47));
             // The range the runs bend by: RPN 0 set to 12 semitones.
-            const HarnessNote* head = PlayedAt(run, 480, 34);
+            const HarnessNote* head = OutputOf(run, 480, 34);
             ASSERT_NE(head, nullptr);
             bool range = false;
             for (const auto& e : run.out.events)
@@ -860,7 +825,7 @@ TEST(ScriptBass, EveryScriptOverTheCorpusIsHeardAndLeavesNoEngineError) {
             const scriptharness::Run run = ConvertBass(song, row.name, kDraws[1], channel);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_TRUE(scriptjudge::Judge(run, channel, BassJudge()));
-            EXPECT_TRUE(run.errors.empty()) << run.errors.size() << " errors, the first " << run.errors.front();
+            EXPECT_TRUE(scriptjudge::NoEngineError(run));
         }
     }
 }
@@ -901,10 +866,10 @@ TEST(ScriptBass, SlapFollowsThePartsAccentsPerRowKind) {
             for (const Draw& draw : kDraws) {
                 SCOPED_TRACE(draw.name);
                 const scriptharness::Run run = ConvertBass(BassSong(notes), row.name, draw);
-                ASSERT_TRUE(EveryNoteAccountedFor(run));
+                ASSERT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers));
                 int slapped = 0, played = 0;
                 for (const BassNote& n : notes) {
-                    const HarnessNote* h = PlayedAt(run, n.start, n.key);
+                    const HarnessNote* h = OutputOf(run, n.start, n.key);
                     if (!h) continue;
                     ++played;
                     const bool slap = inSlap(h->out.velocity);
@@ -912,7 +877,7 @@ TEST(ScriptBass, SlapFollowsThePartsAccentsPerRowKind) {
                     if (slapRow) continue;
                     const bool downbeat = n.start % 1920 == 0;
                     if (accented) {
-                        EXPECT_EQ(slap, n.velo == 124) << h->out;
+                        EXPECT_EQ(slap, n.velocity == 124) << h->out;
                     } else if (slap) {
                         EXPECT_TRUE(downbeat) << h->out;
                     }

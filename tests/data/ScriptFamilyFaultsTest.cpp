@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "FamilySongs.h"
-#include "HeardPitch.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 
 namespace familyfaults {
 
@@ -55,7 +55,7 @@ std::map<DWORD, int> CodesByStart(const scriptharness::Run& run) {
 }
 
 void ExpectHeardAtPitch(const scriptharness::Run& run, bool octavesAllowed = false) {
-    for (const std::string& fault : heardpitch::NotesOffPitch(run, 0, octavesAllowed)) ADD_FAILURE() << fault;
+    for (const std::string& fault : scriptjudge::NotesOffPitch(run, 0, octavesAllowed)) ADD_FAILURE() << fault;
 }
 
 // A fall and a shake of the song, each on a note after a rest, a bend held
@@ -81,21 +81,26 @@ TEST(ScriptFamilyFaults, BrassFallOrShakeTakesTheSongsBendOffItsNote) {
             const std::map<DWORD, int> codes = CodesByStart(run);
             EXPECT_EQ(codes.at(kShake), 8) << "the shake";
             EXPECT_TRUE(codes.at(kFall) == 5 || codes.at(kFall) == 6) << "the fall: " << codes.at(kFall);
-            const heardpitch::BendTrack in(run.in, 0), out(run.out, 0);
+            const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, 0);
+            const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, 0);
             for (const auto& [from, to] : flat) {
-                const double level = out.CentsAt(from * k);
-                EXPECT_NEAR(level, in.CentsAt(from), 1.0) << "the level the note starts with, at " << from;
-                for (const auto& [t, cents] : out.Between(from * k, to * k))
-                    EXPECT_NEAR(cents, level, 1.0) << "the song's bend still sounds over the note at " << t / k;
+                const double level = scriptjudge::BendCentsAt(out, from * k);
+                EXPECT_NEAR(level, scriptjudge::BendCentsAt(in, from), 1.0) << "the level the note starts with, at " << from;
+                for (const scriptjudge::ChannelState& s : out)
+                    if (s.time > from * k && s.time < to * k) {
+                        EXPECT_NEAR(s.Offset() * 100.0, level, 1.0)
+                            << "the song's bend still sounds over the note at " << s.time / k;
+                    }
             }
             for (const SongBend& b : p.bends) {
                 bool inside = false;
                 for (const auto& [from, to] : flat) inside = inside || (b.time > from && b.time < to);
                 if (!inside) {
-                    EXPECT_NEAR(out.CentsAt(b.time * k), in.CentsAt(b.time), 1.0) << "the song's bend at " << b.time;
+                    EXPECT_NEAR(scriptjudge::BendCentsAt(out, b.time * k), scriptjudge::BendCentsAt(in, b.time), 1.0)
+                        << "the song's bend at " << b.time;
                 }
             }
-            EXPECT_NEAR(out.CentsAt(kHeld * k), 100.0, 1.0) << "the held bend on the later note";
+            EXPECT_NEAR(scriptjudge::BendCentsAt(out, kHeld * k), 100.0, 1.0) << "the held bend on the later note";
             ExpectHeardAtPitch(run);
         }
     }
@@ -330,7 +335,7 @@ TEST(ScriptFamilyFaults, CorpusPartsHeardAtTheirPitch) {
                 const scriptharness::Run r =
                     scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(c.script), c.target);
                 ASSERT_EQ(r.result, 1) << r.message;
-                for (const std::string& fault : heardpitch::NotesOffPitch(r, channel, c.octaves)) ADD_FAILURE() << fault;
+                for (const std::string& fault : scriptjudge::NotesOffPitch(r, channel, c.octaves)) ADD_FAILURE() << fault;
             }
         }
     }

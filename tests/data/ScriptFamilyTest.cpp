@@ -537,10 +537,10 @@ TEST(ScriptFamily, ForcedDrawsChangeNothing) {
             scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(c.script), c.target, 5);
         ASSERT_EQ(seeded.result, 1) << seeded.message;
         for (int draw : {0, kRandMax}) {
-            SetRandomHook([draw] { return draw; });
-            const scriptharness::Run forced =
-                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(c.script), c.target, 5);
-            SetRandomHook({});
+            const scriptharness::Run forced = [&] {
+                const scriptharness::ForcedDraw forcedDraw(draw);
+                return scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(c.script), c.target, 5);
+            }();
             EXPECT_EQ(forced.output, seeded.output) << c.script << " draw " << draw;
         }
     }

@@ -37,6 +37,7 @@ namespace {
 using phrasorcoretest::Bytes;
 using phrasorcoretest::Note;
 using scriptharness::HarnessNote;
+using scriptharness::OutputOf;
 
 // A guitar row of the manifest: its zones by code and its switches.
 struct GuitarRow {
@@ -64,44 +65,13 @@ std::vector<GuitarRow> GuitarRows() {
 
 // ---- Songs built from note lists
 
-struct InNote {
-    DWORD start;
-    int key;
-    int velo;
-    DWORD len;
-};
+using InNote = smfbuild::SongNote;
 
-Bytes VarLen(DWORD v) {
-    Bytes out{BYTE(v & 0x7F)};
-    while (v >>= 7) out.insert(out.begin(), BYTE(0x80 | (v & 0x7F)));
-    return out;
-}
-
-// A format-0 song of 480 ticks per quarter with the notes on channel 1; a
-// note-off comes before a note-on of the same tick.
-Bytes NoteSong(const std::vector<InNote>& notes) {
-    struct Ev {
-        DWORD time;
-        int on;
-        BYTE key, velo;
-    };
-    std::vector<Ev> events;
-    for (const InNote& n : notes) {
-        events.push_back({n.start, 1, BYTE(n.key), BYTE(n.velo)});
-        events.push_back({n.start + n.len, 0, BYTE(n.key), 0});
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Ev& a, const Ev& b) { return a.time != b.time ? a.time < b.time : a.on < b.on; });
-    Bytes track;
-    DWORD now = 0;
-    for (const Ev& e : events) {
-        const Bytes delta = VarLen(e.time - now);
-        track.insert(track.end(), delta.begin(), delta.end());
-        track.insert(track.end(), {BYTE(e.on ? 0x90 : 0x80), e.key, BYTE(e.on ? e.velo : 64)});
-        now = e.time;
-    }
-    track.insert(track.end(), smfbuild::kEot.begin(), smfbuild::kEot.end());
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", track)});
+// A format-0 song of 480 ticks per quarter with the notes on channel 1 and
+// `events` (a bend) at their ticks.
+Bytes NoteSong(const std::vector<InNote>& notes, std::vector<smfbuild::TimedEvent> events = {}) {
+    smfbuild::AddNotes(events, notes, 0, 64);
+    return smfbuild::Format0(std::move(events));
 }
 
 std::vector<InNote> Legato(DWORD start, std::initializer_list<int> keys, int velo = 90) {
@@ -154,14 +124,12 @@ std::vector<InNote> HighNotes() {
 }
 
 using scriptharness::Draw;
-using scriptharness::ForcedDraw;
 using scriptharness::kDraws;
 
 scriptharness::Run Convert(const Bytes& song, const std::string& script, const Draw& draw, int channel = 0) {
     scriptharness::Target target;
     target.ticks = 240;
-    const ForcedDraw forced(draw.forced);
-    return scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
+    return scriptharness::ConvertUnder(song, channel, script.c_str(), target, draw);
 }
 
 // Converts the song through every guitar row that has each of the given codes
@@ -189,44 +157,9 @@ int EveryRowAndDraw(const Bytes& song, std::initializer_list<const char*> codes,
     return rows;
 }
 
-// Every input note has an output note or a tie or deletion that took it, and
-// every output note comes from an input note or a creation.
-::testing::AssertionResult EveryNoteAccountedFor(const scriptharness::Run& run) {
-    for (const auto& marks : run.droppedExpressions) {
-        // A deletion, a tie, or a bend or slide that joins the note into the one before.
-        const bool taken = std::any_of(marks.begin(), marks.end(), [](const std::string& m) {
-            return m == "CArticExpDel" || m == "CArticExpArrayTie" || m == "CArticExpPitchGtrBend" ||
-                   m == "CArticExpPitchGtrSlide" || m == "CArticExpArraySlurPb";
-        });
-        if (!taken) return ::testing::AssertionFailure() << "an input note vanished without a tie or deletion";
-    }
-    const int unpaired = int(std::count_if(run.notes.begin(), run.notes.end(), [](const HarnessNote& n) { return !n.fromInput; }));
-    if (unpaired > run.createdNotes)
-        return ::testing::AssertionFailure() << unpaired << " output notes for " << run.createdNotes << " created";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult NoSameKeyOverlap(const scriptharness::Run& run) {
-    std::map<int, std::vector<Note>> byKey;
-    for (const HarnessNote& n : run.notes) byKey[n.out.key].push_back(n.out);
-    for (auto& [key, notes] : byKey) {
-        std::sort(notes.begin(), notes.end());
-        for (size_t i = 1; i < notes.size(); ++i)
-            if (notes[i - 1].start + notes[i - 1].length > notes[i].start)
-                return ::testing::AssertionFailure() << notes[i - 1] << " overlaps " << notes[i];
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Ticks of the built songs (480 per quarter) in the output file's ticks, and back.
 DWORD OutTicks(const scriptharness::Run& run, DWORD ticks) { return ticks * run.out.division / 480; }
 DWORD SongTime(const scriptharness::Run& run, DWORD outStart) { return (outStart - run.shift) * 480 / run.out.division; }
-
-const HarnessNote* OutputOf(const scriptharness::Run& run, DWORD start, int key) {
-    for (const HarnessNote& n : run.notes)
-        if (n.fromInput && n.in.start == OutTicks(run, start) + DWORD(run.shift) && n.in.key == key) return &n;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -377,8 +310,8 @@ TEST(ScriptGuitar, EveryScriptOnTheBuiltSong) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run = Convert(song, row.name, draw);
             ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_TRUE(EveryNoteAccountedFor(run));
-            EXPECT_TRUE(NoSameKeyOverlap(run));
+            EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers));
+            EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
             for (const HarnessNote& n : run.notes) {
                 if (!n.fromInput) continue;
                 // The velocity lies in the zone of the note's code.
@@ -443,7 +376,7 @@ TEST(ScriptGuitar, EveryScriptOnTheBuiltSong) {
                 for (const InNote& x : in)
                     if (x.start < start && (!pre || x.start > pre->start)) pre = &x;
                 ASSERT_TRUE(pre) << n.out;
-                EXPECT_LE(std::abs(long(pre->start + pre->len) - long(start)), 30) << n.out;
+                EXPECT_LE(std::abs(long(pre->start + pre->length) - long(start)), 30) << n.out;
                 const int step = n.in.key - pre->key;
                 if (code == ham) {
                     EXPECT_TRUE(step >= 1 && step <= 2) << n.out;
@@ -486,7 +419,7 @@ TEST(ScriptGuitar, KeysFrom96AreErasedOrPlayedWholeOnTheSongsVoice) {
         SCOPED_TRACE(row.name);
         const scriptharness::Run run = Convert(song, row.name, kDraws[0]);
         ASSERT_EQ(run.result, 1) << run.message;
-        EXPECT_TRUE(EveryNoteAccountedFor(run));
+        EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers));
         int high = 0;
         for (const HarnessNote& n : run.notes) high += n.fromInput && n.out.key >= 96;
         const auto programs = run.out.Of(0, 0xC0);
@@ -574,7 +507,7 @@ TEST(ScriptGuitar, TheAmpGuitarBendsJoinedNotesAndVibratesLongOnes) {
         SCOPED_TRACE(draw.name);
         const scriptharness::Run run = Convert(song, "05", draw);
         ASSERT_EQ(run.result, 1) << run.message;
-        EXPECT_TRUE(EveryNoteAccountedFor(run));
+        EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers));
         const auto bends = BendsOf(run.out, 0);
         // The Vib3 shape under the long note from 5040 (1200 ticks): from a grouping
         // time after its start, moving up and down.
@@ -687,18 +620,8 @@ TEST(ScriptGuitar, AForcedDrawChangesWhichShortNotesAreMutedNotHowMany) {
 
 TEST(ScriptGuitar, ABendDoesNotChangeTheCodesOfAPbProcOneScript) {
     const Bytes plain = NoteSong(MainNotes());
-    // The same song with a bend held through the legato steps.
-    Bytes bent = plain;
-    {
-        std::vector<InNote> n = MainNotes();
-        Bytes track;
-        const Bytes body(plain.begin() + 22, plain.end() - 4);
-        (void)n;
-        track.insert(track.end(), {0x00, 0xE0, 0x00, 0x50});  // a bend up at the start
-        track.insert(track.end(), body.begin(), body.end());
-        track.insert(track.end(), smfbuild::kEot.begin(), smfbuild::kEot.end());
-        bent = smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", track)});
-    }
+    // The same song with a bend up at the start, held through the legato steps.
+    const Bytes bent = NoteSong(MainNotes(), {{0, smfbuild::kSetUpRank, {0xE0, 0x00, 0x50}}});
     for (const char* script : {"01", "02", "04"}) {
         SCOPED_TRACE(script);
         const scriptharness::Run a = Convert(plain, script, kDraws[3]);
@@ -727,7 +650,7 @@ TEST(ScriptGuitar, CorpusSongs) {
             const GuitarRow& row = *std::find_if(rows.begin(), rows.end(), [&](const GuitarRow& r) { return r.name == script; });
             const scriptharness::Run run = Convert(song, script, kDraws[0], s.channel);
             ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_TRUE(EveryNoteAccountedFor(run));
+            EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers));
             std::set<LONG> codes;
             for (const HarnessNote& n : run.notes) {
                 if (!n.fromInput) continue;
@@ -816,7 +739,7 @@ TEST(ScriptGuitar, ABlockChordKeepsSixStringsLowestFiveAndTheTop) {
         SCOPED_TRACE(row.name);
         const scriptharness::Run run = Convert(song, row.name, kDraws[0]);
         ASSERT_EQ(run.result, 1) << run.message;
-        EXPECT_TRUE(EveryNoteAccountedFor(run));
+        EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers));
         std::vector<int> keys;
         for (const HarnessNote& h : run.notes)
             if (h.fromInput) keys.push_back(h.in.key);
@@ -963,7 +886,7 @@ TEST(ScriptGuitar, TheAmpGuitarsGesturesByTheirRules) {
         SCOPED_TRACE(g.set);
         const scriptharness::Run run = Convert(NoteSong(g.notes), "05", kDraws[0]);
         ASSERT_EQ(run.result, 1) << run.message;
-        EXPECT_TRUE(EveryNoteAccountedFor(run));
+        EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers));
         const InNote& first = g.notes[g.joined ? 0 : 1];
         const HarnessNote* kept = OutputOf(run, first.start, first.key);
         ASSERT_TRUE(kept);
@@ -1139,12 +1062,6 @@ namespace {
 const char* const kCorpusSongs[] = {"TheEntertainer.mid",     "bach_846.mid",       "bach_format0.mid", "beat.mid",
                                     "childrens_corner_1.mid", "claire_de_lune.mid", "pitchBendTest.mid"};
 
-::testing::AssertionResult NoEngineError(const scriptharness::Run& run) {
-    if (run.errors.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
-                                         << Cp932ToUtf8(CString(run.errors.front().c_str()));
-}
-
 }  // namespace
 
 // Slap and flamenco are the part's own accents: a part played at one velocity
@@ -1237,7 +1154,7 @@ TEST(ScriptGuitar, APlayedStrumStaysSpread) {
     notes.push_back({4326, 57, 90, 294});
     const Bytes song = NoteSong(notes);
     const int rows = EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
-        EXPECT_TRUE(NoSameKeyOverlap(run));
+        EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
         for (const Spread& s : spreads) {
             std::set<DWORD> onsets;
             for (size_t i = 0; i < s.keys.size(); ++i) {
@@ -1279,7 +1196,7 @@ TEST(ScriptGuitar, NoKeyIsStruckOverItself) {
         SCOPED_TRACE(s.name);
         const Bytes song = NoteSong(s.notes);
         EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
-            EXPECT_TRUE(NoSameKeyOverlap(run));
+            EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
             if (!s.earlier) return;
             const HarnessNote* a = OutputOf(run, s.earlier, s.key);
             const HarnessNote* b = OutputOf(run, s.later, s.key);
@@ -1368,7 +1285,7 @@ TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheBuiltSongs) {
         SCOPED_TRACE(name);
         const Bytes song = NoteSong(notes);
         EveryRowAndDraw(song, {}, nullptr, [&](const GuitarRow&, const scriptharness::Run& run) {
-            EXPECT_TRUE(NoEngineError(run));
+            EXPECT_TRUE(scriptjudge::NoEngineError(run));
             EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
         });
     }
@@ -1387,7 +1304,7 @@ TEST(ScriptGuitar, EveryScriptPassesTheJudgeOnTheCorpusSongs) {
                 SCOPED_TRACE(std::string(name) + " channel " + std::to_string(ch));
                 const scriptharness::Run run = Convert(song, row.name, kDraws[0], ch);
                 ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_TRUE(NoEngineError(run));
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
                 EXPECT_TRUE(scriptjudge::Judge(run, ch, GuitarJudge(run)));
             }
         }

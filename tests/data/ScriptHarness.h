@@ -405,4 +405,26 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
     return run;
 }
 
+// Converts `channel` of `song` with the library script `script` for `target`
+// under `draw`: seeded by it, or with every draw forced to its value.
+inline Run ConvertUnder(const Bytes& song, int channel, const char* script, const Target& target, const Draw& draw) {
+    const ForcedDraw forced(draw.forced);
+    return ConvertChannel(song, channel, LibraryScript(script), target, draw.seed);
+}
+
+// A tick of the input song in the output file's ticks (the song's shift included).
+inline DWORD OutputTicks(const Run& run, DWORD inputTicks) {
+    const WORD in = run.in.division ? run.in.division : 480;
+    return DWORD(uint64_t(inputTicks) * run.out.division / in + uint64_t(run.shift));
+}
+
+// The output note paired with the input note of `key` that starts at
+// `inputTicks` (ticks of the input song); null when there is none.
+inline const HarnessNote* OutputOf(const Run& run, DWORD inputTicks, int key) {
+    const DWORD at = OutputTicks(run, inputTicks);
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput && n.in.start == at && n.in.key == key) return &n;
+    return nullptr;
+}
+
 }  // namespace scriptharness

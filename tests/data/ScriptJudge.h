@@ -12,13 +12,20 @@
 //                  its strings took (`Run::stringChannels`). Only where the
 //                  input itself sounds the note: what the input silences (a
 //                  doubled key cut by the shorter note's off) may stay silent.
+//                  (Options change how it listens: octaves, slow attacks
+//                  played ahead, re-attacks; MissedNotes lists what it misses.)
 //   NoNewOverlaps  no two notes of one key overlap on a target channel unless
 //                  the input has an overlap of that key within a beat of it.
 //   SpreadsKept    a chord the input spreads (onsets at most `spreadTicks` apart,
 //                  not all on one tick, each note still sounding when the next
 //                  starts) does not come out with all its notes on one tick.
 //
-// `Judge` runs all three. Use:
+// `Judge` runs all three. Beside them, judges of the harness's pairing of each
+// output note with its input note: EveryNoteAccountedFor (no input note lost
+// but by a deletion or join, no output note but those created),
+// NoSameKeyOverlap (no two notes of one key sounding together on a channel),
+// NotesOffPitch (each paired note at its input note's pitch at the note-on)
+// and NoEngineError. Use:
 //
 //   const scriptharness::Run run = scriptharness::ConvertChannel(song, ch, script, target, seed);
 //   EXPECT_TRUE(scriptjudge::Judge(run, ch));                        // nothing deleted by rule
@@ -46,9 +53,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScriptHarness.h"
+#include "platform/Text.h"
 
 namespace scriptjudge {
 
@@ -68,6 +77,23 @@ struct Options {
     long spreadTicks = 40;
     // How many failures a result lists.
     int listed = 5;
+    // How NotesHeard listens, beside the lateness. The defaults judge a part
+    // by its own instrument; a voice family (FamilyJudge.h) folds the part by
+    // octaves and plays slow attacks ahead.
+    // - A pitch in another octave counts.
+    bool octaves = false;
+    // - An output note that starts up to this much earlier (input ticks at 480
+    //   a quarter) than its input note is judged over a window moved as much.
+    long earlyTicks = 0;
+    // - A silence of up to this much (same ticks) before the pitch sounds again
+    //   (a repeat re-attacked) loses nothing.
+    long reattackTicks = 0;
+    // - A later strike of the note's key within it ends the note's window the
+    //   lateness before that strike.
+    bool laterStrikeEnds = true;
+    // - Where the input itself does not sound the note's pitch (a doubled key
+    //   cut by the shorter note's off), the output need not either.
+    bool inputSilenceExcuses = true;
 };
 
 // The state of one channel from a tick on.
@@ -129,12 +155,22 @@ inline const ChannelState& StateAt(const std::vector<ChannelState>& states, DWOR
     return it == states.begin() ? states.front() : *(it - 1);
 }
 
-// The pitches heard on a channel at a tick.
-inline bool Hears(const ChannelState& s, double pitch) {
+// Whether a channel state sounds `pitch` within half a semitone; with
+// `octaves`, in any octave (a part folded into a voice's range).
+inline bool Hears(const ChannelState& s, double pitch, bool octaves = false) {
     if (s.sounding.none()) return false;
-    for (int k = 0; k < 128; ++k)
-        if (s.sounding.test(size_t(k)) && std::fabs(k + s.Offset() - pitch) <= 0.5 + 1e-9) return true;
+    for (int k = 0; k < 128; ++k) {
+        if (!s.sounding.test(size_t(k))) continue;
+        double off = k + s.Offset() - pitch;
+        if (octaves) off = std::remainder(off, 12.0);
+        if (std::fabs(off) <= 0.5 + 1e-9) return true;
+    }
     return false;
+}
+
+// The bend in cents in force once every event up to `tick` (inclusive) has sounded.
+inline double BendCentsAt(const std::vector<ChannelState>& states, DWORD tick) {
+    return StateAt(states, tick).Offset() * 100.0;
 }
 
 // What a run is judged on: the part's notes and both sides decoded.
@@ -182,59 +218,92 @@ inline std::string Describe(const Note& n) {
     return s.str();
 }
 
+// An input note the ear misses: the note (input ticks), the first output tick
+// where its pitch is not heard, and that pitch (the key and the song's bend).
+struct Missed {
+    Note note;
+    DWORD at;
+    double pitch;
+};
+
+// The input notes of the part (but those deleted by rule) not heard at their
+// pitch from their start (plus the allowed lateness) to their middle, as the
+// options say; each with where it is first missed.
+inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    std::vector<Missed> missed;
+    const Listening l(run, channel);
+    const DWORD earlyOut = l.Out(DWORD(l.InTicks(o.earlyTicks))) - l.Out(0);
+    const DWORD reattack = l.Out(DWORD(l.InTicks(o.reattackTicks))) - l.Out(0);
+    std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
+    for (const scriptharness::HarnessNote& h : run.notes)
+        if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    for (const Note& n : l.input) {
+        if (o.deletedByRule && o.deletedByRule(n)) continue;
+        // A later strike of the key inside the note takes over its sound: the
+        // note must be heard until shortly (the lateness) before it.
+        DWORD until = n.start + n.length / 2;
+        if (o.laterStrikeEnds)
+            for (const Note& m : l.input)
+                if (m.key == n.key && m.start > n.start && m.start <= until)
+                    until = std::max(n.start, m.start - std::min(m.start, DWORD(l.InTicks(o.lateTicks))));
+        const DWORD start = l.Out(n.start), middle = l.Out(until);
+        // A slow attack played ahead: the window moves earlier by as much.
+        DWORD ahead = 0;
+        const auto paired = outStart.find({start, n.key});
+        if (paired != outStart.end() && paired->second < start && start - paired->second <= earlyOut)
+            ahead = start - paired->second;
+        const DWORD to = middle - std::min(ahead, middle);
+        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(o.lateTicks))), middle) - std::min(ahead, middle);
+        // The ticks where anything heard may change, on either side.
+        std::set<DWORD> ticks = {from};
+        for (const auto& cs : l.outputStates)
+            for (const ChannelState& s : cs.second)
+                if (s.time > from && s.time <= to) ticks.insert(s.time);
+        for (const ChannelState& s : l.inputStates) {
+            const DWORD t = l.Out(s.time);
+            if (t >= ahead && t - ahead > from && t - ahead <= to) ticks.insert(t - ahead);
+        }
+        for (DWORD t : ticks) {
+            // The input's own pitch of the note then (its key and the song's bend).
+            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
+            const ChannelState& inState = StateAt(l.inputStates, std::max(inTick, n.start));
+            const double pitch = n.key + inState.Offset();
+            if (o.inputSilenceExcuses && !Hears(inState, pitch)) continue;
+            bool heard = false;
+            for (const auto& cs : l.outputStates)
+                heard = heard || Hears(StateAt(cs.second, t), pitch, o.octaves) ||
+                        (reattack > 0 && Hears(StateAt(cs.second, t + reattack), pitch, o.octaves));
+            if (!heard) {
+                missed.push_back({n, t, pitch});
+                break;
+            }
+        }
+    }
+    return missed;
+}
+
 // Every input note not deleted by rule is heard at its pitch from its start
 // (plus the allowed lateness) to its middle.
 inline ::testing::AssertionResult NotesHeard(const scriptharness::Run& run, int channel, const Options& o = {}) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     const Listening l(run, channel);
     Failures failures(o.listed);
-    size_t judged = 0;
-    for (const Note& n : l.input) {
-        if (o.deletedByRule && o.deletedByRule(n)) continue;
-        ++judged;
-        // A later strike of the key inside the note takes over its sound: the
-        // note must be heard until shortly (the lateness) before it.
-        DWORD until = n.start + n.length / 2;
-        for (const Note& m : l.input)
-            if (m.key == n.key && m.start > n.start && m.start <= until)
-                until = std::max(n.start, m.start - std::min(m.start, DWORD(l.InTicks(o.lateTicks))));
-        const DWORD start = l.Out(n.start), middle = l.Out(until);
-        const DWORD from = std::min(l.Out(n.start + DWORD(l.InTicks(o.lateTicks))), middle);
-        // The ticks where anything heard may change, on either side.
-        std::set<DWORD> ticks = {from};
-        for (const auto& cs : l.outputStates)
-            for (const ChannelState& s : cs.second)
-                if (s.time > from && s.time <= middle) ticks.insert(s.time);
-        for (const ChannelState& s : l.inputStates) {
-            const DWORD t = l.Out(s.time);
-            if (t > from && t <= middle) ticks.insert(t);
+    for (const Missed& m : MissedNotes(run, channel, o)) {
+        std::ostringstream what;
+        what << "input " << Describe(m.note) << " (out from " << l.Out(m.note.start) << ") not heard at pitch "
+             << m.pitch << " at " << m.at;
+        for (const auto& cs : l.outputStates) {
+            const ChannelState& s = StateAt(cs.second, m.at);
+            what << "; ch " << cs.first << ":";
+            for (int k = 0; k < 128; ++k)
+                if (s.sounding.test(size_t(k))) what << " " << k + s.Offset();
         }
-        for (DWORD t : ticks) {
-            // The input's own pitch of the note then (its key and the song's bend).
-            const WORD inDiv = run.in.division ? run.in.division : 480;
-            const DWORD inTick = DWORD((uint64_t(t) - uint64_t(run.shift)) * inDiv / run.out.division);
-            const ChannelState& inState = StateAt(l.inputStates, std::max(inTick, n.start));
-            const double pitch = n.key + inState.Offset();
-            // Where the input itself silences the note (a doubled key cut by
-            // the shorter one's note-off), the output need not do better.
-            if (!Hears(inState, pitch)) continue;
-            bool heard = false;
-            for (const auto& cs : l.outputStates) heard = heard || Hears(StateAt(cs.second, t), pitch);
-            if (!heard) {
-                std::ostringstream what;
-                what << "input " << Describe(n) << " (out from " << start << ") not heard at pitch " << pitch << " at "
-                     << t;
-                for (const auto& cs : l.outputStates) {
-                    const ChannelState& s = StateAt(cs.second, t);
-                    what << "; ch " << cs.first << ":";
-                    for (int k = 0; k < 128; ++k)
-                        if (s.sounding.test(size_t(k))) what << " " << k + s.Offset();
-                }
-                failures.Add(what.str());
-                break;
-            }
-        }
+        failures.Add(what.str());
     }
+    const size_t judged = size_t(std::count_if(l.input.begin(), l.input.end(), [&](const Note& n) {
+        return !(o.deletedByRule && o.deletedByRule(n));
+    }));
     return failures.Result("notes not heard", judged);
 }
 
@@ -319,6 +388,105 @@ inline ::testing::AssertionResult Judge(const scriptharness::Run& run, int chann
         if (!r) return r;
     }
     return ::testing::AssertionSuccess();
+}
+
+// ---- Judges of the harness's pairing: each output note with the input note
+// it comes from.
+
+// The expression classes that take an input note off the output by rule: a
+// deletion, or a join into the note before (a bass merge slurs by bend steps;
+// a guitar also ties a slide run and bends or slides into the joined note).
+inline const std::vector<std::string> kBassTakers = {"CArticExpDel", "CArticExpArraySlurPb"};
+inline const std::vector<std::string> kGuitarTakers = {"CArticExpDel", "CArticExpArrayTie", "CArticExpPitchGtrBend",
+                                                       "CArticExpPitchGtrSlide", "CArticExpArraySlurPb"};
+
+// Every input note of the rule run has its output note or an expression of
+// `takers` on it that took it, and the output notes paired with no input note
+// are exactly the notes the run's creation expressions add.
+inline ::testing::AssertionResult EveryNoteAccountedFor(const scriptharness::Run& run,
+                                                        const std::vector<std::string>& takers) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    for (size_t i = 0; i < run.droppedExpressions.size(); ++i) {
+        const std::vector<std::string>& marks = run.droppedExpressions[i];
+        const bool taken = std::any_of(marks.begin(), marks.end(), [&](const std::string& m) {
+            return std::find(takers.begin(), takers.end(), m) != takers.end();
+        });
+        if (!taken) {
+            ::testing::AssertionResult failure = ::testing::AssertionFailure();
+            failure << "the input note " << Describe(run.droppedInput[i]) << " vanished without a deletion or join; on it:";
+            for (const std::string& m : marks) failure << " " << m;
+            return failure;
+        }
+    }
+    const int paired = int(std::count_if(run.notes.begin(), run.notes.end(),
+                                         [](const scriptharness::HarnessNote& n) { return n.fromInput; }));
+    if (paired + int(run.droppedExpressions.size()) != run.inputNotes)
+        return ::testing::AssertionFailure() << paired << " paired and " << run.droppedExpressions.size() << " lost of "
+                                             << run.inputNotes;
+    if (int(run.notes.size()) - paired != run.createdNotes)
+        return ::testing::AssertionFailure() << run.notes.size() - paired << " output notes for " << run.createdNotes
+                                             << " created";
+    return ::testing::AssertionSuccess();
+}
+
+// The output notes of one key on one channel that sound together: each pair
+// (earlier, later) where the later starts before the earlier (any earlier
+// note of the key, not only the one before) has ended.
+inline std::vector<std::pair<const scriptharness::HarnessNote*, const scriptharness::HarnessNote*>> OverlappingNotes(
+    const scriptharness::Run& run) {
+    using scriptharness::HarnessNote;
+    std::map<std::pair<int, int>, std::vector<const HarnessNote*>> byKey;  // (channel, key) -> notes
+    for (const HarnessNote& n : run.notes) byKey[{n.channel, n.out.key}].push_back(&n);
+    std::vector<std::pair<const HarnessNote*, const HarnessNote*>> pairs;
+    for (auto& entry : byKey) {
+        std::vector<const HarnessNote*>& notes = entry.second;
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const HarnessNote* a, const HarnessNote* b) { return a->out.start < b->out.start; });
+        for (size_t i = 1; i < notes.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (notes[i]->out.start < notes[j]->out.start + notes[j]->out.length) pairs.push_back({notes[j], notes[i]});
+    }
+    return pairs;
+}
+
+// No two output notes of one key sound together on one channel, whatever the
+// input did.
+inline ::testing::AssertionResult NoSameKeyOverlap(const scriptharness::Run& run, const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    Failures failures(o.listed);
+    for (const auto& pair : OverlappingNotes(run))
+        failures.Add(Describe(pair.first->out) + " overlaps " + Describe(pair.second->out) + " on channel " +
+                     std::to_string(pair.first->channel));
+    return failures.Result("same-key overlaps", run.notes.size());
+}
+
+// Every output note of `channel` paired with an input note is heard at the
+// pitch its input note is heard at its note-on (within a cent; octaves apart
+// too when `octavesAllowed`): the key plus the bend in force, by the
+// synthesizer above. The failures as text, empty when there is none.
+inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int channel, bool octavesAllowed = false) {
+    std::vector<std::string> faults;
+    if (!run.in.ok || !run.out.ok || run.out.division == 0) return faults;
+    const std::vector<ChannelState> in = DecodeChannel(run.in, channel), out = DecodeChannel(run.out, channel);
+    for (const scriptharness::HarnessNote& n : run.notes) {
+        if (!n.fromInput || n.channel != channel) continue;
+        const DWORD inStart = DWORD((long(n.in.start) - run.shift) * long(run.in.division) / long(run.out.division));
+        const double want = n.in.key * 100.0 + BendCentsAt(in, inStart);
+        const double heard = n.out.key * 100.0 + BendCentsAt(out, n.out.start);
+        double off = heard - want;
+        if (octavesAllowed) off = std::remainder(off, 1200.0);
+        if (std::fabs(off) > 1.0)
+            faults.push_back("key " + std::to_string(n.in.key) + " at " + std::to_string(inStart) + " heard " +
+                             std::to_string(heard) + " cents, the input " + std::to_string(want));
+    }
+    return faults;
+}
+
+// The engine's error list stays empty.
+inline ::testing::AssertionResult NoEngineError(const scriptharness::Run& run) {
+    if (run.errors.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
+                                         << Cp932ToUtf8(CString(run.errors.front().c_str()));
 }
 
 }  // namespace scriptjudge

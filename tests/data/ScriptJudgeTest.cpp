@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FamilyJudge.h"
 #include "ScriptJudge.h"
 #include "tests/SmfBuild.h"
 
@@ -25,11 +26,8 @@ struct JudgeNote {
 // channel events given as (tick, bytes).
 Bytes JudgeSong(const std::vector<JudgeNote>& notes, const std::vector<smfbuild::TimedEvent>& extra = {}) {
     std::vector<smfbuild::TimedEvent> events = extra;
-    for (const JudgeNote& n : notes) {
-        events.push_back({n.start, 2, {BYTE(0x90 | n.channel), BYTE(n.key), 90}});
-        events.push_back({n.start + n.len, 1, {BYTE(0x80 | n.channel), BYTE(n.key), 64}});
-    }
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+    for (const JudgeNote& n : notes) smfbuild::AddNotes(events, {{n.start, n.key, 90, n.len}}, n.channel, 64);
+    return smfbuild::Format0(std::move(events));
 }
 
 // The range of 12 semitones on a channel at a tick, by RPN 0.
@@ -173,8 +171,9 @@ TEST(ScriptJudge, NoNewOverlapsTable) {
 
 // The output notes paired with the input notes in order (as the harness pairs
 // notes a script moved).
-scriptharness::Run PairedInOrder(const std::vector<JudgeNote>& in, const std::vector<JudgeNote>& out) {
-    scriptharness::Run run = JudgedRun(JudgeSong(in), JudgeSong(out));
+scriptharness::Run PairedInOrder(const std::vector<JudgeNote>& in, const std::vector<JudgeNote>& out,
+                                 const std::vector<smfbuild::TimedEvent>& outEvents = {}) {
+    scriptharness::Run run = JudgedRun(JudgeSong(in), JudgeSong(out, outEvents));
     const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, 0);
     for (size_t k = 0; k < run.notes.size() && k < input.size(); ++k) {
         run.notes[k].fromInput = true;
@@ -205,6 +204,101 @@ TEST(ScriptJudge, SpreadsKeptTable) {
     };
     for (const auto& c : cases) EXPECT_EQ(bool(scriptjudge::SpreadsKept(PairedInOrder(c.in, c.out), 0)), c.ok) << c.what;
     EXPECT_TRUE(scriptjudge::Judge(PairedInOrder(strum, respread), 0));
+}
+
+// Every input note is paired or taken by a deletion or a join the family
+// allows, and the unpaired output notes are exactly the created ones: a
+// created note that the pairing took for an input note is as much a fault as
+// an output note nobody created.
+TEST(ScriptJudge, EveryNoteAccountedForTable) {
+    const std::vector<JudgeNote> two = {{0, 0, 40, 240}, {0, 480, 43, 240}};
+    const struct {
+        const char* what;
+        std::vector<JudgeNote> out;
+        std::vector<std::string> lostWith;  // the marks of the second input note, when it has no output note
+        int created;
+        bool guitar, bass;  // accounted for by each family's takers
+    } cases[] = {
+        {"every note paired", two, {}, 0, true, true},
+        {"a note deleted", {two[0]}, {"CArticExpDel"}, 0, true, true},
+        {"a note merged by bend steps", {two[0]}, {"CArticExpArraySlurPb", "CArticExpDurAbs"}, 0, true, true},
+        {"a note tied into a slide", {two[0]}, {"CArticExpArrayTie"}, 0, true, false},
+        {"a note lost without a deletion or join", {two[0]}, {"CArticExpDurAbs"}, 0, false, false},
+        {"a created note", {two[0], two[1], {0, 300, 50, 20}}, {}, 1, true, true},
+        {"an output note nobody created", {two[0], two[1], {0, 300, 50, 20}}, {}, 0, false, false},
+        {"a created note missing", two, {}, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        scriptharness::Run run = JudgedRun(JudgeSong(two), JudgeSong(c.out));
+        run.inputNotes = 2;
+        run.createdNotes = c.created;
+        if (c.out.size() < 2) {
+            run.droppedExpressions.push_back(c.lostWith);
+            run.droppedInput.push_back(phrasorcoretest::NotesOf(run.in, 0)[1]);
+        }
+        EXPECT_EQ(bool(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers)), c.guitar) << c.what;
+        EXPECT_EQ(bool(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kBassTakers)), c.bass) << c.what;
+    }
+    scriptharness::Run failed;
+    EXPECT_FALSE(scriptjudge::EveryNoteAccountedFor(failed, scriptjudge::kBassTakers));
+}
+
+// No two notes of one key sound together on a channel, even where the input's
+// own notes overlapped (which the family judge excuses); notes that touch, or
+// share a key on two channels, do not overlap.
+TEST(ScriptJudge, NoSameKeyOverlapTable) {
+    const struct {
+        const char* what;
+        std::vector<JudgeNote> in, out;
+        bool strict;  // no same-key overlap at all
+        bool newOnly;  // no overlap the input lacked
+    } cases[] = {
+        {"touching", {{0, 0, 40, 240}, {0, 240, 40, 240}}, {{0, 0, 40, 240}, {0, 240, 40, 240}}, true, true},
+        {"a new overlap", {{0, 0, 40, 240}, {0, 240, 40, 240}}, {{0, 0, 40, 250}, {0, 240, 40, 240}}, false, false},
+        {"a long note under two later ones", {{0, 0, 40, 240}, {0, 240, 40, 240}, {0, 480, 40, 240}},
+         {{0, 0, 40, 720}, {0, 240, 40, 10}, {0, 480, 40, 240}}, false, false},
+        {"the input's own overlap", {{0, 0, 40, 300}, {0, 240, 40, 240}}, {{0, 0, 40, 300}, {0, 240, 40, 240}}, false, true},
+        {"one key on two channels", {{0, 0, 40, 300}, {0, 240, 45, 240}}, {{0, 0, 40, 300}, {1, 240, 40, 240}}, true, true},
+    };
+    for (const auto& c : cases) {
+        const scriptharness::Run run = JudgedRun(JudgeSong(c.in), JudgeSong(c.out), {1});
+        const auto strict = scriptjudge::NoSameKeyOverlap(run);
+        EXPECT_EQ(bool(strict), c.strict) << c.what << ": " << strict.message();
+        EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run).empty(), c.newOnly) << c.what;
+    }
+    // Every pair is listed: the long note overlaps both later notes.
+    EXPECT_EQ(scriptjudge::OverlappingNotes(JudgedRun(JudgeSong({}), JudgeSong(cases[2].out))).size(), 2u);
+}
+
+// A paired note is heard at its input note's pitch at the note-on: its key
+// and the bend in force at the range RPN 0 set. A data entry after an NRPN
+// sets no range; octaves count only where allowed.
+TEST(ScriptJudge, NotesOffPitchTable) {
+    const std::vector<JudgeNote> in = {{0, 0, 40, 480}};
+    // RPN 0 selected, then an NRPN: the data entry is the NRPN's.
+    const std::vector<smfbuild::TimedEvent> nrpn = {{0, 0, {0xB0, 101, 0}}, {0, 0, {0xB0, 100, 0}}, {0, 0, {0xB0, 99, 0}},
+                                                    {0, 0, {0xB0, 98, 0}},  {0, 0, {0xB0, 6, 12}}};
+    const auto with = [](std::vector<smfbuild::TimedEvent> a, const std::vector<smfbuild::TimedEvent>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        const char* what;
+        std::vector<JudgeNote> out;
+        std::vector<smfbuild::TimedEvent> events;
+        bool octaves;
+        size_t faults;
+    } cases[] = {
+        {"the same key", in, {}, false, 0},
+        {"a key lower, bent up at the default range", {{0, 0, 38, 480}}, {Bend(0, 0, 16383)}, false, 0},
+        {"a key lower, bent up at a range of 12", {{0, 0, 38, 480}}, with(Range12(0), {Bend(0, 0, 8192 + 1365)}), false, 0},
+        {"the same bend after an NRPN", {{0, 0, 38, 480}}, with(nrpn, {Bend(0, 0, 8192 + 1365)}), false, 1},
+        {"bent only after the note-on", {{0, 0, 38, 480}}, {Bend(0, 10, 16383)}, false, 1},
+        {"an octave up", {{0, 0, 52, 480}}, {}, false, 1},
+        {"an octave up, octaves allowed", {{0, 0, 52, 480}}, {}, true, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scriptjudge::NotesOffPitch(PairedInOrder(in, c.out, c.events), 0, c.octaves).size(), c.faults) << c.what;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
-#include "platform/Random.h"
 #include "tests/SmfBuild.h"
 
 namespace samekeytest {
@@ -28,15 +27,11 @@ struct KeyNote {
 // The notes (480 a quarter) on channel 0, velocity 90; a note-off before a note-on of one tick.
 Bytes KeySong(const std::vector<KeyNote>& notes) {
     std::vector<smfbuild::TimedEvent> events;
-    for (const KeyNote& n : notes) {
-        events.push_back({n.start, 2, {0x90, BYTE(n.key), 90}});
-        events.push_back({n.start + n.length, 1, {0x80, BYTE(n.key), 64}});
-    }
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+    for (const KeyNote& n : notes) smfbuild::AddNotes(events, {{n.start, n.key, 90, n.length}}, 0, 64);
+    return smfbuild::Format0(std::move(events));
 }
 
 using scriptharness::Draw;
-using scriptharness::ForcedDraw;
 using scriptharness::kDraws;
 
 }  // namespace samekeytest
@@ -73,13 +68,11 @@ TEST(ScriptSameKey, NoBassScriptStrikesAKeyOverItself) {
                 SCOPED_TRACE(draw.name);
                 scriptharness::Target target;
                 target.ticks = 240;
-                const ForcedDraw forced(draw.forced);
-                const scriptharness::Run run =
-                    scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(row.name.c_str()), target, draw.seed);
+                const scriptharness::Run run = scriptharness::ConvertUnder(song, 0, row.name.c_str(), target, draw);
                 ASSERT_EQ(run.result, 1) << run.message;
                 EXPECT_TRUE(scriptjudge::NoNewOverlaps(run, 0));
                 EXPECT_TRUE(scriptjudge::NotesHeard(run, 0));
-                EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
             }
         }
     }

@@ -10,7 +10,6 @@
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
-#include "platform/Random.h"
 #include "tests/SmfBuild.h"
 
 namespace slidetietest {
@@ -35,25 +34,22 @@ Bytes LegatoSong(const std::vector<std::pair<DWORD, int>>& startsAndKeys, DWORD 
         const DWORD start = startsAndKeys[i].first;
         const bool runEnds = i + 1 == startsAndKeys.size() || startsAndKeys[i + 1].first != start + 240;
         const DWORD end = runEnds ? start + last : startsAndKeys[i + 1].first;
-        events.push_back({start, 2, {0x90, BYTE(startsAndKeys[i].second), 90}});
-        events.push_back({end, 1, {0x80, BYTE(startsAndKeys[i].second), 64}});
+        smfbuild::AddNotes(events, {{start, startsAndKeys[i].second, 90, end - start}}, 0, 64);
     }
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+    return smfbuild::Format0(std::move(events));
 }
 
 using scriptharness::Draw;
-using scriptharness::ForcedDraw;
 using scriptharness::kDraws;
 
 scriptharness::Run ConvertTie(const Bytes& song, const std::string& script, const Draw& draw) {
     scriptharness::Target target;
     target.ticks = 240;
-    const ForcedDraw forced(draw.forced);
-    return scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(script.c_str()), target, draw.seed);
+    return scriptharness::ConvertUnder(song, 0, script.c_str(), target, draw);
 }
 
 bool TiedAt(const scriptharness::Run& run, DWORD songTicks) {
-    const DWORD at = songTicks * run.out.division / 480 + DWORD(run.shift);
+    const DWORD at = scriptharness::OutputTicks(run, songTicks);
     for (const scriptharness::HarnessNote& n : run.notes)
         if (n.fromInput && n.in.start == at && n.Has("CArticExpArrayTie")) return true;
     return false;

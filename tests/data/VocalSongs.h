@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/SmfBuild.h"
@@ -17,42 +18,13 @@
 
 namespace vocalsongs {
 
-struct SongNote {
-    DWORD start;
-    BYTE key;
-    BYTE velocity;
-    DWORD length;
-};
+using SongNote = smfbuild::SongNote;
 
-// A format-0 song of the notes on channel 0, note-offs ahead of note-ons of
-// the same tick.
+// A format-0 song of the notes on channel 0.
 inline smfbuild::Bytes SongOf(const std::vector<SongNote>& notes) {
-    struct Ev {
-        DWORD time;
-        int order;  // 0 note-off, 1 note-on
-        BYTE status, key, velocity;
-    };
-    std::vector<Ev> events;
-    for (const SongNote& n : notes) {
-        events.push_back({n.start, 1, 0x90, n.key, n.velocity});
-        events.push_back({n.start + n.length, 0, 0x80, n.key, 0});
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Ev& a, const Ev& b) { return std::tie(a.time, a.order) < std::tie(b.time, b.order); });
-    smfbuild::Bytes track;
-    DWORD now = 0;
-    for (const Ev& e : events) {
-        DWORD delta = e.time - now;
-        now = e.time;
-        BYTE bytes[5];
-        int n = 0;
-        bytes[n++] = BYTE(delta & 0x7F);
-        while (delta >>= 7) bytes[n++] = BYTE(0x80 | (delta & 0x7F));
-        while (n) track.push_back(bytes[--n]);
-        track.insert(track.end(), {e.status, e.key, e.velocity});
-    }
-    track.insert(track.end(), smfbuild::kEot.begin(), smfbuild::kEot.end());
-    return smfbuild::Cat({smfbuild::Header(0, 1, 480), smfbuild::Chunk("MTrk", track)});
+    std::vector<smfbuild::TimedEvent> events;
+    smfbuild::AddNotes(events, notes);
+    return smfbuild::Format0(std::move(events));
 }
 
 // The family song: eight block chords a half beat long, one beat apart, soft

@@ -19,6 +19,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "platform/Random.h"
+#include "tests/SmfBuild.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using smftest::Cat;
 // Channel 2: notes 60 and 62; channel 5: notes 50 and 52.
 // A tempo at 0.
 const Bytes kPipeSong = smftest::Smf0(Cat({
-    At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), At(960, {0x92, 60, 100}), At(40, {0x95, 50, 100}), At(240, {0x85, 50, 0}), At(200, {0x82, 60, 0}),
+    At(0, smfbuild::kTempo120), At(960, {0x92, 60, 100}), At(40, {0x95, 50, 100}), At(240, {0x85, 50, 0}), At(200, {0x82, 60, 0}),
     At(40, {0x95, 52, 100}), At(240, {0x85, 52, 0}), At(200, {0x92, 62, 90}), At(480, {0x82, 62, 0}),
 }));
 

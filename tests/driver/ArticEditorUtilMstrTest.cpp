@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BridgeFixture.h"
+#include "tests/SmfBuild.h"
 
 namespace {
 
@@ -11,9 +12,7 @@ using bridgetest::BridgeSong;
 using smftest::Bytes;
 using smftest::Cat;
 
-Bytes Tempo(DWORD delta, DWORD micros) {
-    return At(delta, {0xFF, 0x51, 0x03, BYTE(micros >> 16), BYTE(micros >> 8), BYTE(micros)});
-}
+Bytes TempoAt(DWORD delta, DWORD micros) { return At(delta, smfbuild::Tempo(micros)); }
 
 // A song of conductor events; the note keeps the song from being empty.
 struct MstrSong : BridgeSong {
@@ -35,7 +34,7 @@ TEST(ArticEditorUtilMstr, TempoInForce) {
     };
     const Case kCases[] = {{500000, 120}, {600000, 100}, {461538, 130}, {1, 65535}, {916, 65502}};
     for (const Case& c : kCases) {
-        MstrSong song(Cat({Tempo(0, 500000), Tempo(1921, c.micros)}));
+        MstrSong song(Cat({TempoAt(0, 500000), TempoAt(1921, c.micros)}));
         WORD tempo = 0;
         DWORD at = 99;
         EXPECT_EQ(CArticEditorUtil::GetCurTempo(song.Host(), 960, &tempo, &at), 0) << c.micros;
@@ -48,7 +47,7 @@ TEST(ArticEditorUtilMstr, TempoInForce) {
 }
 
 TEST(ArticEditorUtilMstr, TempoOfZeroIsNoTempo) {
-    MstrSong song(Cat({Tempo(0, 600000), Tempo(960, 0)}));
+    MstrSong song(Cat({TempoAt(0, 600000), TempoAt(960, 0)}));
     WORD tempo = 0;
     EXPECT_EQ(CArticEditorUtil::GetCurTempo(song.Host(), 1000, &tempo), 0);
     EXPECT_EQ(tempo, 100);

@@ -9,6 +9,7 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/WorkFixture.h"
 #include "platform/Messages.h"
+#include "tests/SmfBuild.h"
 
 namespace {
 
@@ -17,14 +18,12 @@ using bridgetest::BridgeSong;
 using smftest::Bytes;
 using smftest::Cat;
 
-// Tempo meta bytes of a quarter-note length in microseconds.
-Bytes OutTempo(DWORD us) { return {0xFF, 0x51, 0x03, BYTE(us >> 16), BYTE(us >> 8), BYTE(us)}; }
 
 // Conductor: 4/4 and 500000 us at 0, a marker at 480, a second tempo at 3840;
 // channel 2: one note at 0.
 const Bytes kOutSong = smftest::Smf1({
-    Cat({At(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}), At(0, OutTempo(500000)),
-         At(480, {0xFF, 0x06, 0x01, 'M'}), At(3360, OutTempo(400000))}),
+    Cat({At(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}), At(0, smfbuild::Tempo(500000)),
+         At(480, {0xFF, 0x06, 0x01, 'M'}), At(3360, smfbuild::Tempo(400000))}),
     Cat({At(0, {0x92, 60, 100}), At(480, {0x82, 60, 0})}),
 });
 

@@ -17,22 +17,14 @@
 #include "engine/work/ArticPos.h"
 #include "host/HostFixtures.h"
 #include "host/SmfFixtures.h"
+#include "tests/SmfBuild.h"
 
 namespace bridgetest {
 
 using smftest::Bytes;
 
-// Short-message bytes with a zero delta time, and with a delta.
-inline Bytes At(DWORD delta, Bytes message) {
-    Bytes out;
-    BYTE buf[4];
-    int n = 0;
-    buf[n++] = BYTE(delta & 0x7F);
-    while (delta >>= 7) buf[n++] = BYTE(0x80 | (delta & 0x7F));
-    while (n) out.push_back(buf[--n]);
-    out.insert(out.end(), message.begin(), message.end());
-    return out;
-}
+// An event's bytes after its delta time.
+using smfbuild::At;
 
 // A song with a note on every channel but 10: every channel of its port is
 // taken but the drum channel, which is never handed out.

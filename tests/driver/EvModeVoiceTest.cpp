@@ -11,6 +11,7 @@
 
 #include "PhrasorProcFixture.h"
 #include "driver/ArticProc.h"
+#include "tests/SmfBuild.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using phrasorproctest::ProcRun;
 
 // The song kProcSong with program 40 set on channel 2 at the start.
 const Bytes kEvModeProgramSong = smftest::Smf0(Cat({
-    At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), At(0, {0xC2, 40}), At(3840, {0x92, 60, 100}),
+    At(0, smfbuild::kTempo120), At(0, {0xC2, 40}), At(3840, {0x92, 60, 100}),
     At(40, {0x95, 50, 100}), At(240, {0x85, 50, 0}), At(200, {0x82, 60, 0}), At(40, {0x95, 52, 100}),
     At(240, {0x85, 52, 0}), At(200, {0x92, 62, 90}), At(480, {0x82, 62, 0}),
 }));

@@ -67,8 +67,7 @@ Bytes ParamSong(const std::vector<Bytes>& run, DWORD runTick, bool bends) {
         if (bends) events.push_back({i * 480 + 100, 0, {0xE0, 0, 0x50}});
         events.push_back({i * 480 + 400, 0, {0x80, BYTE(60 + i), 0}});
     }
-    return smfbuild::Cat({smfbuild::Header(1, 2, 480), smfbuild::Chunk("MTrk", smfbuild::kEot),
-                          smfbuild::Chunk("MTrk", smfbuild::TimedTrack(events))});
+    return smfbuild::Format1({events}, {});
 }
 
 bool IsParamCc(const SmfEvent& e) {

@@ -16,18 +16,14 @@ using phrasorcoretest::ReadSmf;
 using phrasorcoretest::Smf;
 using phrasorcoretest::SmfEvent;
 using smfbuild::Bytes;
+using smfbuild::At;
 using smfbuild::Cat;
 using smfbuild::Chunk;
 using smfbuild::Header;
 using smfbuild::kEot;
+using smfbuild::kTempo120;
+using smfbuild::VarLen;
 
-Bytes SetUpVarLen(DWORD v) {
-    Bytes out{BYTE(v & 0x7F)};
-    while (v >>= 7) out.insert(out.begin(), BYTE(0x80 | (v & 0x7F)));
-    return out;
-}
-
-const Bytes kSetUpTempo120 = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
 const Bytes kSetUpKvSystemOn = {0xF0, 0x08, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
 
 // An event as the tests compare it: "B0 07 64", "F0 43 10 ...", "FF05 6C".
@@ -66,8 +62,8 @@ std::string SetUpJoined(const std::vector<std::string>& items) {
 Bytes SetUpSong(bool format0) {
     const Bytes notes = {0x00, 0xB0, 0x07, 100, 0x00, 0xC0, 0x00, 0x00, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0,
                          0x00, 0x90, 62, 80, 0x83, 0x60, 0x80, 62, 0};
-    if (format0) return Cat({Header(0, 1, 960), Chunk("MTrk", Cat({{0x00}, kSetUpTempo120, {0x00}, kSetUpKvSystemOn, notes, kEot}))});
-    return Cat({Header(1, 2, 960), Chunk("MTrk", Cat({{0x00}, kSetUpTempo120, kEot})), Chunk("MTrk", Cat({notes, kEot}))});
+    if (format0) return Cat({Header(0, 1, 960), Chunk("MTrk", Cat({At(0, kTempo120), {0x00}, kSetUpKvSystemOn, notes, kEot}))});
+    return Cat({Header(1, 2, 960), Chunk("MTrk", Cat({At(0, kTempo120), kEot})), Chunk("MTrk", Cat({notes, kEot}))});
 }
 
 TEST(PhrasorCoreSetUp, SetUpAtTheFirstNoteTickComesBeforeItsNoteOn) {
@@ -103,8 +99,8 @@ Bytes ExclusiveSong(bool format0) {
     const Bytes exclusive = {0x00, 0xF0, 0x05, 0x44, 0x0B, 0x09, 0x09, 0xF7};
     const Bytes ch1 = {0x00, 0x91, 60, 80, 0x83, 0x60, 0x81, 60, 0};
     const Bytes ch2 = {0x00, 0x92, 64, 80, 0x83, 0x60, 0x82, 64, 0};
-    if (format0) return Cat({Header(0, 1, 960), Chunk("MTrk", Cat({{0x00}, kSetUpTempo120, exclusive, ch1, ch2, kEot}))});
-    return Cat({Header(1, 3, 960), Chunk("MTrk", Cat({{0x00}, kSetUpTempo120, kEot})), Chunk("MTrk", Cat({exclusive, ch1, kEot})),
+    if (format0) return Cat({Header(0, 1, 960), Chunk("MTrk", Cat({At(0, kTempo120), exclusive, ch1, ch2, kEot}))});
+    return Cat({Header(1, 3, 960), Chunk("MTrk", Cat({At(0, kTempo120), kEot})), Chunk("MTrk", Cat({exclusive, ch1, kEot})),
                 Chunk("MTrk", Cat({ch2, kEot}))});
 }
 
@@ -136,14 +132,14 @@ TEST(PhrasorCoreSetUp, AnExclusiveBeforeTheFirstNoteStaysSingle) {
 // ticks; notes on channels 0 and 1.
 Bytes OddTickSong() {
     const Bytes conductor =
-        Cat({{0x00}, kSetUpTempo120, {0x01, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x22}, SetUpVarLen(480),
-             {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x21}, SetUpVarLen(107027 - 481),
-             {0xFF, 0x06, 0x01, 'M', 0x00, 0xFF, 0x01, 0x01, 'T'}, SetUpVarLen(1), {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80},
+        Cat({At(0, kTempo120), At(1, smfbuild::Tempo(500002)), VarLen(480),
+             smfbuild::Tempo(500001), VarLen(107027 - 481),
+             {0xFF, 0x06, 0x01, 'M', 0x00, 0xFF, 0x01, 0x01, 'T'}, VarLen(1), smfbuild::Tempo(400000),
              kEot});
-    const Bytes ch0 = Cat({{0x00, 0x90, 60, 80}, SetUpVarLen(480), {0x80, 60, 0}, SetUpVarLen(521),
-                           {0xF0, 0x03, 0x43, 0x01, 0xF7}, SetUpVarLen(107027 - 1001), {0xFF, 0x05, 0x02, 'l', 'a', 0x00,
-                           0x90, 64, 80}, SetUpVarLen(480), {0x80, 64, 0}, kEot});
-    const Bytes ch1 = Cat({{0x00, 0x91, 60, 80}, SetUpVarLen(480), {0x81, 60, 0}, kEot});
+    const Bytes ch0 = Cat({{0x00, 0x90, 60, 80}, VarLen(480), {0x80, 60, 0}, VarLen(521),
+                           {0xF0, 0x03, 0x43, 0x01, 0xF7}, VarLen(107027 - 1001), {0xFF, 0x05, 0x02, 'l', 'a', 0x00,
+                           0x90, 64, 80}, VarLen(480), {0x80, 64, 0}, kEot});
+    const Bytes ch1 = Cat({{0x00, 0x91, 60, 80}, VarLen(480), {0x81, 60, 0}, kEot});
     return Cat({Header(1, 3, 960), Chunk("MTrk", conductor), Chunk("MTrk", ch0), Chunk("MTrk", ch1)});
 }
 

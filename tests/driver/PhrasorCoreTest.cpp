@@ -11,6 +11,7 @@
 #include "tests/driver/BridgeFixture.h"
 #include "tests/driver/PhrasorCoreFixture.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/SmfBuild.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using smftest::Cat;
 
 // Channel 0: two notes; channel 1: controllers only. A tempo at 0.
 const Bytes kPhrasorCoreSong = smftest::Smf0(Cat({
-    At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), At(0, {0xB1, 7, 100}), At(960, {0x90, 60, 100}),
+    At(0, smfbuild::kTempo120), At(0, {0xB1, 7, 100}), At(960, {0x90, 60, 100}),
     At(0, {0xB1, 10, 64}), At(480, {0x80, 60, 0}), At(0, {0x90, 64, 90}), At(480, {0x80, 64, 0}),
 }));
 
@@ -239,7 +240,7 @@ namespace {
 // Division 96 and a note 2^25 ticks in: at the document's 960 per quarter
 // its time is past what a delta time can carry, so the song cannot be saved.
 const Bytes kUnsavableSong = smftest::Smf0(Cat({
-    At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), At(0, {0x90, 60, 100}), At(96, {0x80, 60, 0}),
+    At(0, smfbuild::kTempo120), At(0, {0x90, 60, 100}), At(96, {0x80, 60, 0}),
     At(0x2000000, {0x90, 62, 100}), At(96, {0x80, 62, 0}),
 }), 96);
 

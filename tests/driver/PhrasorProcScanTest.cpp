@@ -4,6 +4,7 @@
 
 #include "PhrasorProcFixture.h"
 #include "services/ArticPref.h"
+#include "tests/SmfBuild.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using phrasorproctest::ProcRun;
 
 // Channel 2: notes 60, 62; channel 5: notes 50, 52; channel 3: controllers only.
 const Bytes kPhrasorProcScanSong = smftest::Smf0(Cat({
-    At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), At(0, {0xB3, 7, 100}), At(960, {0x92, 60, 100}),
+    At(0, smfbuild::kTempo120), At(0, {0xB3, 7, 100}), At(960, {0x92, 60, 100}),
     At(0, {0x95, 50, 100}), At(240, {0x85, 50, 0}), At(0, {0xB3, 10, 20}), At(240, {0x82, 60, 0}),
     At(0, {0x95, 52, 100}), At(240, {0x85, 52, 0}), At(0, {0x92, 62, 90}), At(480, {0x82, 62, 0}),
 }));

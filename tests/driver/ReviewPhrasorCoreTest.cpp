@@ -6,6 +6,7 @@
 #include "host/PhrasorDoc.h"
 #include "tests/driver/BridgeFixture.h"
 #include "tests/driver/PhrasorCoreFixture.h"
+#include "tests/SmfBuild.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using phrasorcoretest::ReadSmf;
 
 // Channel 0: two notes after a tempo.
 const Bytes kReviewCoreSong = smftest::Smf0(smftest::Cat({
-    bridgetest::At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), bridgetest::At(960, {0x90, 60, 100}),
+    bridgetest::At(0, smfbuild::kTempo120), bridgetest::At(960, {0x90, 60, 100}),
     bridgetest::At(480, {0x80, 60, 0}), bridgetest::At(0, {0x90, 64, 90}), bridgetest::At(480, {0x80, 64, 0}),
 }));
 

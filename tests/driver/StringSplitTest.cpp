@@ -89,13 +89,9 @@ std::vector<TimedEvent> SplitBareBassEvents(int ch) {
 // A format 1 song at 480 per quarter: a tempo track, the bass on bassCh and
 // another part on every channel of `others`, each on a track of its own.
 Bytes SplitSong(int bassCh, const std::vector<int>& others, bool bare = false) {
-    using namespace smfbuild;
-    const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
-                                    {0, 1, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}}});
-    Bytes tracks = Chunk("MTrk", tempo);
-    tracks = Cat({tracks, Chunk("MTrk", TimedTrack(bare ? SplitBareBassEvents(bassCh) : SplitBassEvents(bassCh)))});
-    for (int ch : others) tracks = Cat({tracks, Chunk("MTrk", TimedTrack(SplitOtherEvents(ch, 60 + ch)))});
-    return Cat({Header(1, WORD(2 + others.size()), 480), tracks});
+    std::vector<std::vector<TimedEvent>> tracks = {bare ? SplitBareBassEvents(bassCh) : SplitBassEvents(bassCh)};
+    for (int ch : others) tracks.push_back(SplitOtherEvents(ch, 60 + ch));
+    return smfbuild::Format1(tracks, {{0, 0, smfbuild::kTempo120}, {0, 1, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}}});
 }
 
 // The events of a channel other than notes, in order, as comparable text, their
@@ -284,16 +280,12 @@ TEST(StringSplit, APartWithoutSetUpStillGivesEveryStringTheTargetVoice) {
 // The strings pass over it to channels that hold nothing, and it keeps its
 // events.
 TEST(StringSplit, AChannelWithSetUpButNoNotesIsPassedOver) {
-    using namespace smfbuild;
-    const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}});
     std::vector<TimedEvent> quiet;
     for (BYTE ch : {0, 1, 3}) {
         quiet.push_back({0, 0, {BYTE(0xC0 | ch), 50}});
         quiet.push_back({0, 1, SplitCc(ch, 7, 30)});
     }
-    const Bytes input = Cat({Header(1, 4, 480), Chunk("MTrk", tempo), Chunk("MTrk", TimedTrack(quiet)),
-                             Chunk("MTrk", TimedTrack(SplitBassEvents(2))),
-                             Chunk("MTrk", TimedTrack(SplitOtherEvents(5, 65)))});
+    const Bytes input = smfbuild::Format1({quiet, SplitBassEvents(2), SplitOtherEvents(5, 65)});
     const Smf in = ReadSmf(input);
     CoreRun run;
     Bytes output = input;
@@ -311,7 +303,6 @@ TEST(StringSplit, AChannelWithSetUpButNoNotesIsPassedOver) {
 // The bass line from tick `first` with the bends of `bends` (tick and
 // 14-bit value) on its channel, and nothing else; other parts on 0 and 5.
 Bytes SplitLineSong(int bassCh, DWORD first, const std::vector<std::pair<DWORD, int>>& bends) {
-    using namespace smfbuild;
     std::vector<TimedEvent> ev;
     for (const auto& [t, value] : bends) ev.push_back({t, 0, {BYTE(0xE0 | bassCh), BYTE(value & 0x7F), BYTE(value >> 7)}});
     DWORD t = first;
@@ -320,9 +311,7 @@ Bytes SplitLineSong(int bassCh, DWORD first, const std::vector<std::pair<DWORD, 
         ev.push_back({t + 240, 0, {BYTE(0x80 | bassCh), BYTE(key), 0}});
         t += kSplitBeat;
     }
-    const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}});
-    return Cat({Header(1, 4, 480), Chunk("MTrk", tempo), Chunk("MTrk", TimedTrack(ev)),
-                Chunk("MTrk", TimedTrack(SplitOtherEvents(0, 60))), Chunk("MTrk", TimedTrack(SplitOtherEvents(5, 65)))});
+    return smfbuild::Format1({ev, SplitOtherEvents(0, 60), SplitOtherEvents(5, 65)});
 }
 
 // A part whose first note lies at tick 0, with and without its set-up
@@ -334,7 +323,6 @@ TEST(StringSplit, AFirstNoteAtTickZeroStillGetsTheTargetVoiceOnEveryString) {
         if (e.time == 0) setUp.push_back(e);
     for (bool withSetUp : {false, true}) {
         SCOPED_TRACE(withSetUp ? "set-up at tick 0" : "nothing before the notes");
-        using namespace smfbuild;
         std::vector<TimedEvent> bass = withSetUp ? setUp : std::vector<TimedEvent>{};
         DWORD t = 0;
         for (int key : kSplitBassKeys) {
@@ -342,10 +330,7 @@ TEST(StringSplit, AFirstNoteAtTickZeroStillGetsTheTargetVoiceOnEveryString) {
             bass.push_back({t + 240, 0, {0x82, BYTE(key), 0}});
             t += kSplitBeat;
         }
-        const Bytes tempo = TimedTrack({{0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}});
-        const Bytes input = Cat({Header(1, 4, 480), Chunk("MTrk", tempo), Chunk("MTrk", TimedTrack(bass)),
-                                 Chunk("MTrk", TimedTrack(SplitOtherEvents(0, 60))),
-                                 Chunk("MTrk", TimedTrack(SplitOtherEvents(5, 65)))});
+        const Bytes input = smfbuild::Format1({bass, SplitOtherEvents(0, 60), SplitOtherEvents(5, 65)});
         const Smf in = ReadSmf(input);
         CoreRun run;
         Bytes output = input;

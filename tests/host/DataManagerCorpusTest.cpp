@@ -8,6 +8,7 @@
 #include "CorpusFiles.h"
 #include "SmfFixtures.h"
 #include "TestPaths.h"
+#include "tests/SmfBuild.h"
 
 using namespace smftest;
 
@@ -23,7 +24,7 @@ Bytes ReadFile(const std::filesystem::path& path) {
 TEST(SmfCorpus, EveryFileLoadsOrIsRefusedAndLoadedFilesRoundTrip) {
     const auto files = corpustest::MidiFiles();
     ASSERT_FALSE(files.empty()) << "no corpus at " << testpaths::Corpus();
-    const Bytes previous = Smf1({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x00, 0xB5, 0x07, 0x64}});
+    const Bytes previous = Smf1({smfbuild::At(0, smfbuild::kTempo120), {0x00, 0xB5, 0x07, 0x64}});
     int loaded = 0;
     int refused = 0;
     for (const auto& path : files) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SmfFixtures.h"
+#include "tests/SmfBuild.h"
 
 using namespace smftest;
 
@@ -273,7 +274,7 @@ TEST(SmfLoad, FormatOneTrackCountFollowsTheFirstChannel) {
     };
     for (const Case& c : cases) {
         Loaded song;
-        ASSERT_EQ(song.Load(Smf1({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, c.track})), 1) << c.what;
+        ASSERT_EQ(song.Load(Smf1({smfbuild::At(0, smfbuild::kTempo120), c.track})), 1) << c.what;
         EXPECT_EQ(song.TrackCount(), c.tracks) << c.what;
     }
     // Format 0 always has all 17.
@@ -386,7 +387,7 @@ TEST(SmfLoad, RefusesMalformedEventsAndLeavesTheSongAsItWas) {
     };
     for (const Case& c : cases) {
         Loaded song;
-        const Bytes good = Smf1({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x00, 0xB5, 0x07, 0x64}});
+        const Bytes good = Smf1({smfbuild::At(0, smfbuild::kTempo120), {0x00, 0xB5, 0x07, 0x64}});
         ASSERT_EQ(song.Load(good), 1);
         const std::string before = Describe(song.doc);
         EXPECT_EQ(song.Load(c.bytes), 0) << c.what;
@@ -525,7 +526,7 @@ TEST(SmfLoad, PortMetaNamesTheConductorsPortFromTheDocumentsPorts) {
     LoadedWithTwoPorts song;
     ASSERT_TRUE(song.portsSet);
 
-    ASSERT_EQ(song.Load(Smf1({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+    ASSERT_EQ(song.Load(Smf1({smfbuild::At(0, smfbuild::kTempo120),
                               {0x00, 0xFF, 0x7F, 0x04, 0x43, 0x00, 0x01, 0x01, 0x00, 0xB0, 0x07, 0x64}})),
               1);
     EXPECT_EQ(song.Track(0)->GetInfo().Port, 2);  // usable port 1 (from 0) is port number 2

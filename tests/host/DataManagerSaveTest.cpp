@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SmfFixtures.h"
+#include "tests/SmfBuild.h"
 
 using namespace smftest;
 using doctest::EventRecord;
@@ -139,7 +140,7 @@ TEST(SmfSave, FormatOneRoundTripsByteForByte) {
 TEST(SmfSave, FormatZeroWithZqChunksRoundTripsAllThreeChunks) {
     const Bytes input = Cat({
         Header(0, 1, 960),
-        Chunk("MTrk", Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40,
+        Chunk("MTrk", Cat({smfbuild::At(0, smfbuild::kTempo120), {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40,
                             0x00, 0xFF, 0x05, 0x01, 'x'},  // a lyric of the main track moves to the karaoke chunk
                            kEot})),
         Chunk("ZQIH", Cat({{0x00, 0xFF, 0x01, 0x06, 'Z', 'Q', 'h', 'd', '0', '1', 0x10, 0xFF, 0x01, 0x05, 'Z', 'Q', 'l',
@@ -156,7 +157,7 @@ TEST(SmfSave, FormatZeroWithZqChunksRoundTripsAllThreeChunks) {
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].Id, "MTrk");
     // The text that is no information text stays in the main chunk, at its time.
-    EXPECT_EQ(chunks[0].Body, Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40, 0x10, 0xFF,
+    EXPECT_EQ(chunks[0].Body, Cat({smfbuild::At(0, smfbuild::kTempo120), {0x00, 0x90, 0x3C, 0x40, 0x10, 0xFF,
                                     0x01, 0x04, 'Z', 'Q', 'x', 'x', 0x50, 0x80, 0x3C, 0x40},
                                    kEot}));
     EXPECT_EQ(chunks[1].Id, "ZQIH");
@@ -186,14 +187,14 @@ TEST(SmfSave, EmptyZqChunksAreStillWritten) {
 
 TEST(SmfSave, RestoresTheSmpteOffsetAtTheConductorsStart) {
     Loaded song;
-    ASSERT_EQ(song.Load(Smf1({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x54, 0x05, 0x21, 0x02, 0x03,
-                               0x04, 0x05, 0x10, 0xFF, 0x01, 0x01, 'a'},
+    ASSERT_EQ(song.Load(Smf1({Cat({smfbuild::At(0, smfbuild::kTempo120), {0x00, 0xFF, 0x54, 0x05, 0x21, 0x02, 0x03,
+                               0x04, 0x05, 0x10, 0xFF, 0x01, 0x01, 'a'}}),
                               {0x00, 0xB0, 0x07, 0x64}})),
               1);
     for (const SongEventInfo& e : song.Events(0)) EXPECT_NE(e.Bytes[0], 0x54);
     const auto chunks = ChunksOf(song.Save());
     ASSERT_EQ(chunks.size(), 2u);
-    EXPECT_EQ(chunks[0].Body, Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x54, 0x05, 0x21, 0x02,
+    EXPECT_EQ(chunks[0].Body, Cat({smfbuild::At(0, smfbuild::kTempo120), {0x00, 0xFF, 0x54, 0x05, 0x21, 0x02,
                                     0x03, 0x04, 0x05, 0x10, 0xFF, 0x01, 0x01, 'a'},
                                    kEot}));
 

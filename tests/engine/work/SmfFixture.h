@@ -1,5 +1,6 @@
 #pragma once
-// Tiny Standard MIDI Files built in code, and temporary files to hold them.
+// Tiny Standard MIDI Files built in code (on tests/SmfBuild.h), and temporary
+// files to hold them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,39 +8,19 @@
 
 #include "engine/work/ArticSmf.h"
 #include "platform/File.h"
+#include "tests/SmfBuild.h"
 
 namespace smftest {
 
-using Bytes = std::vector<unsigned char>;
-
-inline void PutU32(Bytes& out, size_t v) {
-    out.insert(out.end(), {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8),
-                           (unsigned char)v});
-}
-
-inline Bytes Chunk(const char* id, const Bytes& body) {
-    Bytes out(id, id + 4);
-    PutU32(out, body.size());
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-inline Bytes Header(int format, int tracks, int division) {
-    return Chunk("MThd", {0, (unsigned char)format, (unsigned char)(tracks >> 8), (unsigned char)tracks,
-                          (unsigned char)(division >> 8), (unsigned char)division});
-}
+using smfbuild::Bytes;
+using smfbuild::Chunk;
+using smfbuild::Header;
 
 inline Bytes Smf0(int division, const Bytes& track) {
-    Bytes out = Header(0, 1, division);
-    Bytes trk = Chunk("MTrk", track);
-    out.insert(out.end(), trk.begin(), trk.end());
-    return out;
+    return smfbuild::Cat({Header(0, 1, WORD(division)), Chunk("MTrk", track)});
 }
 
-inline Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+inline Bytes Cat(const Bytes& a, const Bytes& b) { return smfbuild::Cat({a, b}); }
 
 // A file in the test's temporary folder, removed afterwards.
 struct TempFile {
