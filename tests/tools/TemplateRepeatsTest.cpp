@@ -30,15 +30,9 @@ constexpr size_t kTrMinRunLines = 8;
 // drum families and their own fragments, and the two runs the choir and the
 // bass share with those fragments. Remove a row when its repeats go.
 const std::set<std::pair<std::string, std::string>> kTrLeftPairs = {
-    {"brass.rul", "sax.rul"},
-    {"brass.rul", "trumpet.rul"},
-    {"sax.rul", "strings.rul"},
-    {"sax.rul", "trumpet.rul"},
-    {"strings.rul", "trumpet.rul"},
     {"drum.rul", "fragments/drum_pattern_is.rul"},
     {"fragments/string_shifts.rul", "fragments/string_shifts.rul"},
     {"choir.rul", "fragments/phrase_starts.rul"},
-    {"bass.rul", "fragments/drum_meas_sub.rul"},
 };
 
 struct TrRuleLine {
