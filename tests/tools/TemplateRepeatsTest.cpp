@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,22 +23,6 @@ namespace {
 // steps); shorter runs are the language's own shape (a set's head with a bit
 // test, a few includes in a row).
 constexpr size_t kTrMinRunLines = 8;
-
-// Pairs of files whose repeats are left for now (a file with itself for a
-// repeat inside it): the templates of the strings, brass, trumpet, sax and
-// drum families and their own fragments, and the two runs the choir and the
-// bass share with those fragments. Remove a row when its repeats go.
-const std::set<std::pair<std::string, std::string>> kTrLeftPairs = {
-    {"brass.rul", "sax.rul"},
-    {"brass.rul", "trumpet.rul"},
-    {"sax.rul", "strings.rul"},
-    {"sax.rul", "trumpet.rul"},
-    {"strings.rul", "trumpet.rul"},
-    {"drum.rul", "fragments/drum_pattern_is.rul"},
-    {"fragments/string_shifts.rul", "fragments/string_shifts.rul"},
-    {"choir.rul", "fragments/phrase_starts.rul"},
-    {"bass.rul", "fragments/drum_meas_sub.rul"},
-};
 
 struct TrRuleLine {
     size_t number;  // 1-based line number in its file
@@ -66,11 +49,9 @@ std::vector<TrRuleLine> TrRuleLines(const std::string& text) {
 }
 
 // Every run of at least minLines rule lines that stands twice, sorted, as
-// "a.rul:10-24 = b.rul:40-54 (12 lines)", leaving out the given pairs of files.
-// A run overlapping itself in one file (a line repeated many times) is not a
+// "a.rul:10-24 = b.rul:40-54 (12 lines)". A run overlapping itself in one file (a line repeated many times) is not a
 // paste.
-std::vector<std::string> TrRepeats(const std::map<std::string, std::string>& files, size_t minLines,
-                                   const std::set<std::pair<std::string, std::string>>& left = {}) {
+std::vector<std::string> TrRepeats(const std::map<std::string, std::string>& files, size_t minLines) {
     std::vector<std::string> names;
     std::vector<std::vector<TrRuleLine>> lines;
     for (const auto& f : files) {
@@ -97,7 +78,6 @@ std::vector<std::string> TrRepeats(const std::map<std::string, std::string>& fil
                 const auto& lb = lines[fb];
                 // Only where the run begins: the lines before differ.
                 if (ia > 0 && ib > 0 && la[ia - 1].text == lb[ib - 1].text) continue;
-                if (left.count({names[fa], names[fb]}) || left.count({names[fb], names[fa]})) continue;
                 size_t length = minLines;
                 while (ia + length < la.size() && ib + length < lb.size() && la[ia + length].text == lb[ib + length].text &&
                        !(fa == fb && ia + length == ib))
@@ -167,7 +147,7 @@ TEST(TemplateRepeats, TheCheckFindsAPasteAndOnlyAPaste) {
 TEST(TemplateRepeats, NoTemplateOrFragmentPastesARun) {
     const std::map<std::string, std::string> files = TrTemplates();
     ASSERT_TRUE(files.count("guitar.rul") && files.count("fragments/chord_count.rul")) << testpaths::SourceDir();
-    const std::vector<std::string> repeats = TrRepeats(files, kTrMinRunLines, kTrLeftPairs);
+    const std::vector<std::string> repeats = TrRepeats(files, kTrMinRunLines);
     std::string list;
     for (const std::string& r : repeats) list += "\n  " + r;
     EXPECT_TRUE(repeats.empty()) << "runs of " << kTrMinRunLines
