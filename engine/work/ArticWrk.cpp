@@ -1526,10 +1526,15 @@ void CArticWrk::BuildNoteIndex() const {
     m_CcsInTimeOrder.assign(256, true);
     m_Resolved.assign(size_t(m_pEvntPosArray->GetSize()), nullptr);
     m_ResolvedSel.assign(size_t(m_pEvntPosArray->GetSize()), false);
+    m_ResolvedSlots.clear();
+    m_SlotsInTimeOrder = true;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
         CArticWrkTrk* trk = nullptr;
         CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(i), &trk);
         if (!e) continue;
+        if (!m_ResolvedSlots.empty() && e->GetTime() < m_Resolved[size_t(m_ResolvedSlots.back())]->GetTime())
+            m_SlotsInTimeOrder = false;
+        m_ResolvedSlots.push_back(LONG(i));
         m_Resolved[size_t(i)] = e;
         m_ResolvedSel[size_t(i)] = trk->GetSelTrk() != 0;
         if (e->GetEvntNo() != ULONG(i)) m_NumbersAgree = false;
@@ -1598,6 +1603,23 @@ bool CArticWrk::GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) 
     const auto from = std::lower_bound(ccs.begin(), below, time,
                                        [](const std::pair<LONG, CArticWrkEvnt*>& c, INT64 t) { return c.second->GetTime() < t; });
     *cc = from == ccs.begin() ? nullptr : std::prev(from)->second;
+    return true;
+}
+
+bool CArticWrk::GetLastCcBefore(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) const {
+    if (!NoteIndexReady() || !m_SlotsInTimeOrder) return false;
+    // Times rise along the slots: the walk stops at the first slot above n
+    // whose event is at or after `time`.
+    const auto above = std::upper_bound(m_ResolvedSlots.begin(), m_ResolvedSlots.end(), n,
+                                        [](ULONG no, LONG slot) { return no < ULONG(slot); });
+    const auto stop = std::lower_bound(above, m_ResolvedSlots.end(), time,
+                                       [&](LONG slot, INT64 t) { return m_Resolved[size_t(slot)]->GetTime() < t; });
+    const auto& ccs = m_Ccs[number];
+    auto last = stop == m_ResolvedSlots.end()
+                    ? ccs.end()
+                    : std::lower_bound(ccs.begin(), ccs.end(), *stop,
+                                       [](const std::pair<LONG, CArticWrkEvnt*>& c, LONG slot) { return c.first < slot; });
+    *cc = last != ccs.begin() && ULONG(std::prev(last)->first) > n ? std::prev(last)->second : nullptr;
     return true;
 }
 

@@ -196,6 +196,13 @@ public:
     // table from slot n - 1 finds first among those before `time`: *cc, null
     // when none. False when the index cannot answer (the caller walks).
     bool GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) const;
+    // The control change (status 0xB0, Post1 number) that a walk up the table
+    // from slot n + 1 finds last before it meets an event at or after `time`:
+    // *cc, null when none. False when the index cannot answer (the times of
+    // the slots fall somewhere, or the work data is being edited): the caller
+    // walks. A chord's notes share one time, so that walk would cross the
+    // whole chord for each of them.
+    bool GetLastCcBefore(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) const;
     // The notes (status 0x90) of selected tracks that the table resolves, by
     // number, when their times never fall along the numbers; null when they
     // do, or while the work data is being edited (the caller walks).
@@ -344,6 +351,10 @@ private:
     // whether the track its record names is selected.
     mutable std::vector<CArticWrkEvnt*> m_Resolved;
     mutable std::vector<bool> m_ResolvedSel;
+    // The slots that resolve to an event, rising, and whether their events'
+    // times never fall along them.
+    mutable std::vector<LONG> m_ResolvedSlots;
+    mutable bool m_SlotsInTimeOrder = false;
     mutable std::vector<bool> m_CcsInTimeOrder;
     mutable bool m_NumbersAgree = false;
     mutable CArticWrkStamp<> m_NoteIndexAt;  // the indexes' build

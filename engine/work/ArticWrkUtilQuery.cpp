@@ -467,11 +467,22 @@ CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* evnt, INT64 time
     if (!wrk || !evnt->GetOwner()->GetEvntList()) return nullptr;
     auto isCc = [&](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == number; };
     CArticWrkEvnt* candidate = isCc(evnt) && evnt->GetTime() < time ? evnt : nullptr;
-    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
-        if (e->GetTime() >= time) return true;
-        if (isCc(e)) candidate = e;
-        return false;
-    });
+    // The last change before the first event at or after time, up the numbers.
+    auto walkUp = [&] {
+        CArticWrkEvnt* last = nullptr;
+        WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
+            if (e->GetTime() >= time) return true;
+            if (isCc(e)) last = e;
+            return false;
+        });
+        return last;
+    };
+    CArticWrkEvnt* later = nullptr;
+    if (!wrk->GetLastCcBefore(evnt->GetEvntNo(), number, time, &later))
+        later = walkUp();
+    else if constexpr (cachecheck::kOn)
+        cachecheck::Expect(later == walkUp(), "GetFrontContCcEvnt (control changes up the numbers)");
+    if (later) candidate = later;
     if (candidate) return candidate;
     if (wrk->GetPrevCc(evnt->GetEvntNo(), number, time, &candidate)) return candidate;
     WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* e) {
