@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <new>
 
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticPos.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
@@ -325,17 +326,17 @@ POSITION CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int reg, POSITION near) {
 }
 
 POSITION CArticWrkBlk::SortBack(POSITION pos, CArticWrkEvnt* evnt, int reg) {
-    const INT64 t = evnt->GetTime();
-    for (POSITION p = pos; p;) {
+    const POSITION at = SortPlace(evnt, pos);
+    return at ? InsertAfter(at, evnt, reg) : AddHead(evnt, reg);
+}
+
+POSITION CArticWrkBlk::SortPlace(const CArticWrkEvnt* evnt, POSITION from) const {
+    for (POSITION p = from; p;) {
         POSITION at = p;
-        CArticWrkEvnt* e = m_pEvntList->GetPrev(p);
-        if (!e) continue;
-        bool after = e->GetTime() < t;
-        if (!after && e->GetTime() == t)
-            after = !(wrkutil::IsNoteNibble(e) && wrkutil::IsNoteNibble(evnt)) || evnt->GetPost1() >= e->GetPost1();
-        if (after) return InsertAfter(at, evnt, reg);
+        const CArticWrkEvnt* e = m_pEvntList->GetPrev(p);
+        if (e && SortsAfter(evnt, e)) return at;
     }
-    return AddHead(evnt, reg);
+    return nullptr;
 }
 
 POSITION CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int reg) {
@@ -784,4 +785,62 @@ int CArticWrkBlk::GetNextCondPos(CArticWrkEvnt* evnt, INT64 time, LONG* a, LONG*
     _WRK_EVNT r;
     evnt->Get(r);
     return GetNextCondPos(r, time, a, b);
+}
+
+// ---- Filling
+
+POSITION CArticWrkBlkFill::Run::Place(BYTE key) const {
+    // The walk passes over the notes of higher keys and stops at the last
+    // one of the highest key not above this one, else at the event before.
+    for (int k = key; k >= 0; --k)
+        if (lastOfKey[size_t(k)]) return lastOfKey[size_t(k)];
+    return before;
+}
+
+bool CArticWrkBlkFill::Run::Read(CArticWrkEvntList* list) {
+    lastOfKey.fill(nullptr);
+    before = nullptr;
+    POSITION p = list->GetTailPosition();
+    const CArticWrkEvnt* tail = p ? list->GetAt(p) : nullptr;
+    if (!tail || !wrkutil::IsNoteNibble(tail)) return false;
+    time = tail->GetTime();
+    int above = 256;  // keys fall, walking back
+    while (p) {
+        const POSITION at = p;
+        const CArticWrkEvnt* e = list->GetPrev(p);
+        if (!e) return false;
+        if (!wrkutil::IsNoteNibble(e) || e->GetTime() != time) {
+            // Sort's walk must stop here for every note of this time.
+            if (e->GetTime() > time) return false;
+            before = at;
+            return true;
+        }
+        if (e->GetPost1() > above) return false;
+        above = e->GetPost1();
+        if (!lastOfKey[e->GetPost1()]) lastOfKey[e->GetPost1()] = at;
+    }
+    return true;
+}
+
+POSITION CArticWrkBlkFill::Sort(CArticWrkBlk* blk, CArticWrkEvnt* evnt, int reg) {
+    CArticWrkEvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list || !evnt) return blk ? blk->Sort(evnt, reg) : nullptr;
+    Run& run = m_Runs[blk];
+    POSITION pos = nullptr;
+    if (wrkutil::IsNoteNibble(evnt) && run.at.Holds(list->GetEdits(), list) && run.time == evnt->GetTime()) {
+        const POSITION after = run.Place(evnt->GetPost1());
+        if constexpr (cachecheck::kOn)
+            cachecheck::Expect(after == blk->SortPlace(evnt, list->GetTailPosition()),
+                               "CArticWrkBlkFill::Sort (the notes that end the block)");
+        pos = after ? blk->InsertAfter(after, evnt, reg) : blk->AddHead(evnt, reg);
+        if (pos) run.lastOfKey[evnt->GetPost1()] = pos;
+    } else {
+        pos = blk->Sort(evnt, reg);
+        if (!pos || !wrkutil::IsNoteNibble(evnt) || !run.Read(list)) {
+            run.at.Drop();
+            return pos;
+        }
+    }
+    run.at.Take(list->GetEdits(), list);
+    return pos;
 }
