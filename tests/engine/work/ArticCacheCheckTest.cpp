@@ -94,16 +94,16 @@ TEST_F(CheckedCacheFixture, AnUncountedEditAbortsTheQueryItMisleads) {
          [](CheckedCacheFixture& f) { f.sig->SetMetaType(0x59); },
          [](CheckedCacheFixture& f) { f.TimeOfBar3(); },
          "cache check: GetEvntTime \\(time signature table\\)"},
-        {"the track is deselected",
-         [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
-         [](CheckedCacheFixture& f) { f.trk->SetSelTrk(0); },
-         [](CheckedCacheFixture& f) { f.wrk.GetEvntInEvntPosArray(1, 1); },
-         "cache check: GetEvntInEvntPosArray"},
         {"a controller changes its number",
          [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
          [](CheckedCacheFixture& f) { f.cc->SetPost1(7); },
          [](CheckedCacheFixture& f) { CArticWrkUtil::GetFrontContCcEvnt(f.n3, 1200, 11); },
          "cache check: GetFrontContCcEvnt \\(control changes up the numbers\\)"},
+        {"the track is deselected",
+         [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
+         [](CheckedCacheFixture& f) { f.trk->SetSelTrk(0); },
+         [](CheckedCacheFixture& f) { f.wrk.GetEvntInEvntPosArray(1, 1); },
+         "cache check: GetEvntInEvntPosArray"},
     };
     for (const auto& plant : kPlants) {
         SCOPED_TRACE(plant.planted);
