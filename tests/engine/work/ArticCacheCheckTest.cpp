@@ -26,7 +26,6 @@ struct CheckedCacheFixture : ::testing::Test {
     CArticWrkEvnt* n3 = AddNote(blk, 3, 960, 64, 100);
     CArticWrkBlk* measBlk = AddBlock(AddTrack(wrk, 0, 0));
     CArticWrkEvnt* sig = AddBeat(measBlk, 0, 0, 3, 2, 1);
-    CArticWrkEvnt* cc = AddCc(blk, 4, 1000, 11, 5);
 
     CheckedCacheFixture() { wrk.SetMeasBlk(measBlk); }
 
@@ -94,11 +93,6 @@ TEST_F(CheckedCacheFixture, AnUncountedEditAbortsTheQueryItMisleads) {
          [](CheckedCacheFixture& f) { f.sig->SetMetaType(0x59); },
          [](CheckedCacheFixture& f) { f.TimeOfBar3(); },
          "cache check: GetEvntTime \\(time signature table\\)"},
-        {"a controller changes its number",
-         [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
-         [](CheckedCacheFixture& f) { f.cc->SetPost1(7); },
-         [](CheckedCacheFixture& f) { CArticWrkUtil::GetFrontContCcEvnt(f.n3, 1200, 11); },
-         "cache check: GetFrontContCcEvnt \\(control changes up the numbers\\)"},
         {"the track is deselected",
          [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
          [](CheckedCacheFixture& f) { f.trk->SetSelTrk(0); },

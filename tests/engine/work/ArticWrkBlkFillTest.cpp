@@ -96,3 +96,22 @@ TEST(ArticWrkBlkFill, KeepsTheNotesOfEachBlockApart) {
     EXPECT_EQ(Keys(b), (std::vector<int>{60, 63, 65, 67, 67}));
     EXPECT_EQ(Numbers(b), (std::vector<ULONG>{12, 10, 13, 11, 14}));
 }
+
+#ifdef VEXA_CHECK_CACHES
+// A note of the kept run that changes its key in place breaks the fill's
+// contract: the checked-cache mode stops the next placing.
+TEST(ArticWrkBlkFillChecked, AKeyChangedInPlaceAbortsTheNextPlacing) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkBlkFill fill;
+    fill.Sort(blk, NewEvnt(blk, 0, 0x90, 480, 60, 100), 1);
+    CArticWrkEvnt* moved = NewEvnt(blk, 1, 0x90, 480, 64, 100);
+    fill.Sort(blk, moved, 1);
+    EXPECT_DEATH(
+        {
+            moved->SetPost1(50);
+            fill.Sort(blk, NewEvnt(blk, 2, 0x90, 480, 55, 100), 1);
+        },
+        "cache check: CArticWrkBlkFill::Sort");
+}
+#endif  // VEXA_CHECK_CACHES

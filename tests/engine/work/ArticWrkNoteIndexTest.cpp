@@ -585,3 +585,27 @@ TEST(ArticWrkNoteIndex, ControllerBeforeATimeInAChord) {
         {c5, 961, 11, late},
     });
 }
+
+#ifdef VEXA_CHECK_CACHES
+#include "engine/work/ArticWrkEdits.h"
+
+// In the checked-cache mode a stale index of the controllers (an edit of a
+// controller's number that forgot to count itself) aborts the query it
+// would mislead.
+TEST(ArticWrkNoteIndexChecked, AStaleControllerIndexAbortsTheQuery) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* note = AddNote(blk, 0, 480, 60);
+    AddNote(blk, 1, 480, 64);
+    CArticWrkEvnt* cc = AddCc(blk, 2, 480, 11, 5);
+    ASSERT_EQ(CArticWrkUtil::GetFrontContCcEvnt(note, 481, 11), cc);
+    ASSERT_EQ(CArticWrkUtil::GetFrontContCcEvnt(note, 481, 11), cc);  // from the index
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            cc->SetPost1(7);
+            CArticWrkUtil::GetFrontContCcEvnt(note, 481, 11);
+        },
+        "cache check: GetFrontContCcEvnt \\(control changes up the numbers\\)");
+}
+#endif  // VEXA_CHECK_CACHES
