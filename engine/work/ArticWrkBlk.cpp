@@ -12,6 +12,7 @@
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "engine/work/MetaData.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticWrkBlk, CObject);
 
@@ -469,7 +470,7 @@ int CArticWrkBlk::HaveNote() const {
     if (!m_pEvntList) return 0;
     for (POSITION p = m_pEvntList->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = m_pEvntList->GetNext(p);
-        if (e && e->GetStatus() == 0x90) return 1;
+        if (e && e->GetStatus() == midi::kNoteOn) return 1;
     }
     return 0;
 }
@@ -590,9 +591,9 @@ int CArticWrkBlk::SetCondPos(CArticWrkEvnt* evnt) {
         return IsPbRangeRecord(r) ? m_pCond->SetEvntPbRange(evnt) : 0;
     case 0x30:
         return m_pCond->SetEvntVoice(evnt);
-    case 0x90:
+    case midi::kNoteOn:
         return m_pCond->SetEvntNote(evnt);
-    case 0xB0:
+    case midi::kControlChange:
         return r.Post1 == 11 ? m_pCond->SetEvntExpr(evnt) : 0;
     case 0xFF:
         if (r.MetaType == 0x51) return m_pCond->SetEvntTempo(evnt);
@@ -609,14 +610,14 @@ int CArticWrkBlk::SetCondPosMulti(CArticWrkEvnt* evnt, BYTE rpnMsb, BYTE rpnLsb)
     _WRK_EVNT r;
     evnt->Get(r);
     switch (r.Status) {
-    case 0xB0:
-        if (r.Post1 == 6 && rpnMsb == 0 && rpnLsb == 0) return m_pCond->SetEvntPbRange(evnt);
+    case midi::kControlChange:
+        if (r.Post1 == midi::kCcDataEntryMsb && rpnMsb == 0 && rpnLsb == 0) return m_pCond->SetEvntPbRange(evnt);
         break;
-    case 0xF0:
+    case midi::kSysEx:
         if (IsKvPartParam(r.Data, r.Len, 0x23)) return m_pCond->SetEvntPbRange(evnt);
         if (IsKvPartParam(r.Data, r.Len, 0x03)) return m_pCond->SetEvntVoice(evnt);
         return 0;
-    case 0xC0:
+    case midi::kProgramChange:
         return m_pCond->SetEvntVoice(evnt);
     default:
         break;
@@ -634,9 +635,9 @@ int CArticWrkBlk::DelCondPos(const _WRK_EVNT& r, INT64 from, INT64 to) {
         return 0;
     case 0x20:
         return IsPbRangeRecord(r) ? m_pCond->DelEvntPbRange(from, to) : 0;
-    case 0xB0:
+    case midi::kControlChange:
         return r.Post1 == 11 ? m_pCond->DelEvntExpr(from, to) : 0;
-    case 0x90:
+    case midi::kNoteOn:
         return m_pCond->DelEvntNote(from, to);
     case 0x30:
         return m_pCond->DelEvntVoice(from, to);
@@ -714,21 +715,21 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
         e->Get(x);
         if (x.Status == 0x20)
             put(a, x.Post3);
-        else if (x.Status == 0xB0)
+        else if (x.Status == midi::kControlChange)
             put(a, x.Post2);
-        else if (x.Status == 0xF0 && IsKvPartParam(x.Data, x.Len, 0x23))
+        else if (x.Status == midi::kSysEx && IsKvPartParam(x.Data, x.Len, 0x23))
             put(a, LONG(x.Data[6]) - 64);
         else
             return 1;
         put(b, 0);
         return 0;
     }
-    case 0xB0:
+    case midi::kControlChange:
         if (r.Post1 != 11) return 1;
         put(a, m_pCond->GetEvntExpr(time, &e) == 0 ? e->GetPost2() : CArticUtil::GetDefaultContVal(11));
         put(b, 0);
         return 0;
-    case 0x90:
+    case midi::kNoteOn:
         if (m_pCond->GetEvntNote(time, &e) != 0) {
             put(a, 0);
             put(b, 0);
@@ -764,9 +765,9 @@ int CArticWrkBlk::GetNextCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* 
     if (!m_pCond) return 1;
     CArticWrkEvnt* e = nullptr;
     int rc;
-    if (r.Status == 0xB0 && r.Post1 == 11)
+    if (r.Status == midi::kControlChange && r.Post1 == 11)
         rc = m_pCond->GetNextEvntExpr(time, &e);
-    else if (r.Status == 0x90)
+    else if (r.Status == midi::kNoteOn)
         rc = m_pCond->GetNextEvntNote(time, &e);
     else
         return 1;

@@ -11,6 +11,7 @@
 #include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "platform/Collections.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -86,7 +87,7 @@ public:
     // earlier time, or of its own time and not a note with a higher key).
     static bool SortsAfter(const CArticWrkEvnt* evnt, const CArticWrkEvnt* e) {
         if (e->GetTime() != evnt->GetTime()) return e->GetTime() < evnt->GetTime();
-        return (e->GetStatus() & 0xF0) != 0x90 || (evnt->GetStatus() & 0xF0) != 0x90 ||
+        return (e->GetStatus() & 0xF0) != midi::kNoteOn || (evnt->GetStatus() & 0xF0) != midi::kNoteOn ||
                evnt->GetPost1() >= e->GetPost1();
     }
     // Re-places an event whose time changed after every event of the same or an earlier time.

@@ -11,6 +11,7 @@
 #include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkutil;
 
@@ -399,7 +400,7 @@ int NearNoteTime(CArticWrkBlk* blk, BYTE mode, INT64* time, int* found, POSITION
     if (mode / 100 == 0) return 0;
     // Moves on to where the next expression setting starts.
     _WRK_EVNT rec;
-    rec.Status = 0xB0;
+    rec.Status = midi::kControlChange;
     rec.Post1 = 11;
     LONG value = 0, at = 0;
     if (blk->GetNextCondPos(rec, *time, &value, &at) == 0) {
@@ -465,7 +466,9 @@ CArticWrkEvnt* CArticWrkUtil::GetWrkPrevProbNote(CArticWrkEvnt* evnt, int idx) {
 CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* evnt, INT64 time, BYTE number) {
     CArticWrk* wrk = WrkOf(evnt);
     if (!wrk || !evnt->GetOwner()->GetEvntList()) return nullptr;
-    auto isCc = [&](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == number; };
+    auto isCc = [&](const CArticWrkEvnt* e) {
+        return e->GetStatus() == midi::kControlChange && e->GetPost1() == number;
+    };
     CArticWrkEvnt* candidate = isCc(evnt) && evnt->GetTime() < time ? evnt : nullptr;
     // The last change before the first event at or after time, up the numbers.
     auto walkUp = [&] {
@@ -710,7 +713,7 @@ int64_t CArticWrkChordSearch::Walk(CArticWrk* wrk, int64_t n, INT64 window, doub
     for (;; ++n) {
         CArticWrkEvnt* q = n <= int64_t(kMaxEvntNo) ? wrk->GetEvntInEvntPosArray(ULONG(n), 1) : nullptr;
         if (!q) return -1;
-        if (q->GetStatus() != 0x90) continue;
+        if (q->GetStatus() != midi::kNoteOn) continue;
         const bool all = bounds.Judges(q)
                              ? bounds.TakesAll(q)
                              : std::all_of(members->begin() + std::ptrdiff_t(first), members->end(),
