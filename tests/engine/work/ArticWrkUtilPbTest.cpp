@@ -51,6 +51,48 @@ TEST_F(ContTest, RangeAsTheBlocksOwnEventsSetIt) {
     EXPECT_EQ(CArticWrkUtil::GetPbRangeWrk(rpn, 60), 3);
 }
 
+// The range asked at each note of a chord, as the rule run asks it: the
+// second query over one state reads the block's range events kept by the
+// first, and every kind of edit between queries is seen: a data entry's
+// value changed (not counted as an edit: read at each query), a selection
+// that becomes another controller, an entry that moves, a packed entry
+// added, and a list that falls out of time order (the walk answers).
+TEST_F(ContTest, RangeAtTheNotesOfAChordFollowsEveryEdit) {
+    PutCc(0, 101, 0);
+    PutCc(0, 100, 0);
+    CArticWrkEvnt* entry = PutCc(10, 6, 12);
+    for (int i = 0; i < 40; ++i) PutNote(480, BYTE(40 + i), 240);
+    PutCc(600, 99, 1);
+    PutCc(610, 6, 7);  // an NRPN's data: no range
+    PutCc(620, 101, 0);
+    CArticWrkEvnt* late = PutCc(700, 6, 4);
+    struct Ask {
+        INT64 time;
+        short range;  // worked out by hand from the events in force
+    };
+    const auto check = [&](const char* state, std::vector<Ask> asks) {
+        SCOPED_TRACE(state);
+        for (int twice = 0; twice < 2; ++twice)
+            for (const Ask& a : asks) EXPECT_EQ(CArticWrkUtil::GetPbRangeWrk(blk, a.time), a.range) << a.time;
+    };
+    check("as put", {{5, 2}, {10, 12}, {480, 12}, {610, 12}, {699, 12}, {700, 4}});
+    entry->SetPost2(24);
+    check("the entry's value changed", {{10, 24}, {480, 24}, {700, 4}});
+    late->SetPost1(7);  // a volume change now
+    check("the late entry is another controller", {{480, 24}, {700, 24}});
+    entry->SetTime(500, 0);
+    blk->Move(entry);
+    check("the entry moved past the chord", {{480, 2}, {500, 24}, {700, 24}});
+    CArticWrkEvnt* packed = NewEvnt(blk, nextNo++, 0x20, 490);
+    packed->SetPost3(5);
+    Put(packed);
+    check("a packed entry added in between", {{480, 2}, {490, 5}, {500, 24}});
+    CArticWrkEvnt* early = NewEvnt(blk, nextNo++, 0x20, 100);
+    early->SetPost3(9);
+    blk->AddTail(early, 1);  // out of time order: the walk stops at the first later event
+    check("the list out of time order", {{480, 2}, {490, 5}, {2000, 9}});
+}
+
 TEST_F(ContTest, BendInForceFollowsEventNumbers) {
     CArticWrkEvnt* note = NewEvnt(blk, 5, 0x90, 0, 60, 100, 960);
     Put(note);
@@ -203,3 +245,24 @@ TEST_F(ContTest, PackedValuesInForceAndAreaDeletion) {
     EXPECT_EQ(CArticWrkUtil::DelPackedTimeArea(static_cast<CArticWrkBlk*>(nullptr), 0, 1, 0x20, 0, 0), 1);
     EXPECT_TRUE(AllRegistered());
 }
+
+#ifdef VEXA_CHECK_CACHES
+#include "engine/work/ArticWrkEdits.h"
+
+// In the checked-cache mode a controller that becomes a data entry without
+// counting the edit (so the kept range events miss it) stops the next query.
+TEST_F(ContTest, AStaleRangeEventListAbortsTheQuery) {
+    PutCc(0, 101, 0);
+    PutCc(0, 100, 0);
+    CArticWrkEvnt* volume = PutCc(10, 7, 12);
+    ASSERT_EQ(CArticWrkUtil::GetPbRangeWrk(blk, 480), 2);
+    ASSERT_EQ(CArticWrkUtil::GetPbRangeWrk(blk, 480), 2);  // from the kept events
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            volume->SetPost1(6);
+            CArticWrkUtil::GetPbRangeWrk(blk, 480);
+        },
+        "cache check: GetPbRangeWrk \\(the events that can set the range\\)");
+}
+#endif  // VEXA_CHECK_CACHES
