@@ -22,16 +22,11 @@ double Semitones(LONG value, LONG range) { return double(value) / 8192.0 * doubl
 
 bool MatchBend(const CArticWrkEvnt* e, BYTE) { return IsBend(e); }
 
-// Visits evnt itself, then the events after it by number up to t2, then those
-// before it down to t1; take(e, front) receives every bend event of [t1, t2]
-// (front: found by the backward walk).
+// The walks of VisitArea: up the numbers from evnt while events are not
+// later than t2, then down while they are not earlier than t1.
 template <class Take>
-void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*match)(const CArticWrkEvnt*, BYTE),
-               BYTE number, Take take) {
-    if (match(evnt, number) && evnt->GetTime() >= t1 && evnt->GetTime() <= t2 && !take(evnt, false)) return;
-    // Without a bend in the table the walks meet none (a chord of many notes
-    // at one tick would cost each of its notes a walk over all the others).
-    if (match == MatchBend && wrk->ResolvesNoBend()) return;
+void WalkAround(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*match)(const CArticWrkEvnt*, BYTE),
+                BYTE number, Take take) {
     NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
     for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
         if (e->GetTime() > t2) break;
@@ -42,6 +37,37 @@ void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*m
         if (e->GetTime() < t1) break;
         if (match(e, number) && e->GetTime() <= t2 && !take(e, true)) return;
     }
+}
+
+// Visits evnt itself, then the events after it by number up to t2, then those
+// before it down to t1; take(e, front) receives every bend event of [t1, t2]
+// (front: found by the backward walk).
+template <class Take>
+void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*match)(const CArticWrkEvnt*, BYTE),
+               BYTE number, Take take) {
+    if (match(evnt, number) && evnt->GetTime() >= t1 && evnt->GetTime() <= t2 && !take(evnt, false)) return;
+    // Without a bend in the table the walks meet none (a chord of many notes
+    // at one tick would cost each of its notes a walk over all the others).
+    if (match == MatchBend && wrk->ResolvesNoBend()) return;
+    // The walks cross every event between, a chord's notes too: while the
+    // index holds, the events they would meet are found in it.
+    CArticWrk::Met met;
+    const bool indexed = match == MatchBend ? wrk->GetBendsAround(evnt->GetEvntNo(), t1, t2, &met)
+                                            : wrk->GetCcsAround(evnt->GetEvntNo(), number, t1, t2, &met);
+    if (!indexed) {
+        WalkAround(wrk, evnt, t1, t2, match, number, take);
+        return;
+    }
+    if constexpr (cachecheck::kOn) {
+        CArticWrk::Met walked;
+        WalkAround(wrk, evnt, t1, t2, match, number, [&](CArticWrkEvnt* e, bool front) {
+            walked.emplace_back(e, front);
+            return true;
+        });
+        cachecheck::Expect(walked == met, "VisitArea (the events met up and down the numbers)");
+    }
+    for (const auto& [e, front] : met)
+        if (!take(e, front)) return;
 }
 
 bool MatchCc(const CArticWrkEvnt* e, BYTE number) { return IsCc(e, number); }
@@ -352,14 +378,22 @@ short CArticWrkUtil::GetPbLevel(CArticWrkEvnt* evnt, INT64 time, BYTE inCents) {
         found = true;
     }
     if (wrk->ResolvesNoBend()) return result;  // the walks below would meet no bend
-    NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
-    for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
-        if (e->GetTime() >= time) break;
-        if (IsBend(e)) {
-            result = convert(e);
-            found = true;
+    // The last bend up the numbers before the first event at or after time.
+    auto walkUp = [&] {
+        CArticWrkEvnt* last = nullptr;
+        NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
+        for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
+            if (e->GetTime() >= time) break;
+            if (IsBend(e)) last = e;
         }
-    }
+        return last;
+    };
+    CArticWrkEvnt* later = nullptr;
+    if (!wrk->GetLastBendBefore(evnt->GetEvntNo(), time, &later))
+        later = walkUp();
+    else if constexpr (cachecheck::kOn)
+        cachecheck::Expect(later == walkUp(), "GetPbLevel (the bends up the numbers)");
+    if (later) return convert(later);
     if (found) return result;
     CArticWrkEvnt* before = nullptr;
     if (wrk->GetPrevBend(evnt->GetEvntNo(), time, &before)) return before ? convert(before) : 0;
