@@ -704,10 +704,41 @@ private:
     std::vector<Length> m_Lengths;
 };
 
+// Where the last walk found its first note failing: a note of the list that
+// the note forms no chord with (checked at each use). Asked for a chord note
+// by note, the walk begins each time at the note that ended the chord; after
+// a chord of one tick that note usually fails against each of its notes, so
+// one of them decides without judging it against all of them again.
+thread_local size_t t_ChordBlocker = 0;
+
+// Whether the note numbered n fails at once against (*members)[first..],
+// as the walk from n would judge it.
+bool FailsAtOnce(CArticWrk* wrk, int64_t n, INT64 window, double ratio, INT64 cap,
+                 const std::vector<CArticWrkEvnt*>& members, size_t first) {
+    CArticWrkEvnt* q = n >= 0 && n <= int64_t(kMaxEvntNo) ? wrk->GetEvntInEvntPosArray(ULONG(n), 1) : nullptr;
+    if (!q || q->GetStatus() != midi::kNoteOn) return false;
+    const auto noChord = [&](size_t i) { return CArticWrkUtil::IsChord(members[i], q, window, ratio, cap) == 0; };
+    size_t& blocker = t_ChordBlocker;
+    bool fails = blocker >= first && blocker < members.size() && noChord(blocker);
+    // From the list's end: the notes listed last are the last to leave it.
+    for (size_t i = members.size(); !fails && i-- > first;) {
+        if (!noChord(i)) continue;
+        blocker = i;
+        fails = true;
+    }
+    if constexpr (cachecheck::kOn) {
+        const auto chord = [&](CArticWrkEvnt* m) { return CArticWrkUtil::IsChord(m, q, window, ratio, cap) != 0; };
+        const bool all = std::all_of(members.begin() + std::ptrdiff_t(first), members.end(), chord);
+        cachecheck::Expect(fails == !all, "GetChordEvnt3 (the note a walk begins with, judged by one note)");
+    }
+    return fails;
+}
+
 }  // namespace
 
 int64_t CArticWrkChordSearch::Walk(CArticWrk* wrk, int64_t n, INT64 window, double ratio, INT64 cap,
                                    std::vector<CArticWrkEvnt*>* members, size_t first) {
+    if (FailsAtOnce(wrk, n, window, ratio, cap, *members, first)) return n;
     ChordMemberBounds bounds(window, ratio, cap);
     for (size_t i = first; i < members->size(); ++i) bounds.Add((*members)[i]);
     for (;; ++n) {
