@@ -105,6 +105,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, in
     bool reached = false;  // an event reached the conversion
     bool failed = false;   // an event conversion failed
     int stop = 0;          // the walk's own failure, returned at once
+    CArticWrkBlkFill fill;  // places the events; nothing else edits the blocks meanwhile
     const int tracks = CArticHostWalk::Tracks(host, [&](const _MPTRACKINFO& t, POSITION trk) {
         const bool isFirst = first;
         first = false;
@@ -188,7 +189,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, in
                     delete w;
                     return true;
                 }
-                if (!wblk->Sort(w, 1)) {
+                if (!fill.Sort(wblk, w, 1)) {
                     delete w;
                     failed = true;
                 }

@@ -288,6 +288,9 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
     std::vector<AtTime> single;
     for (size_t i = 0; i < notes.size(); ++i) {
         const INT64 t = noteTimes[i];
+        // The next note of a chord would delete what this one deleted: the
+        // same kinds in the same area, with nothing edited in between.
+        if (i > 0 && noteTimes[i - 1] == t) continue;
         const INT64 lo = t < kStepSpan + 1 ? 0 : t - kStepSpan;
         const INT64 hi = t < 2 ? 0 : t - 1;
         if (lo >= hi) continue;

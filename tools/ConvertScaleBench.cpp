@@ -20,6 +20,9 @@
 //                       cycling 30-89), converted in a child process with the
 //                       recommended script of a guitar, a bass or a strings
 //                       voice: the chord searches meet one group of n notes.
+//   ChordInCurves/<voice>/<n>  the same chord amid a bend range set-up,
+//                       expression and bend curves and lines of notes: the
+//                       controller and bend queries at its notes cross it.
 //
 // With "--digest [text]" first, nothing is timed: each line printed names a
 // conversion and a digest of the song it wrote (the corpus songs on ";Empty"
@@ -28,8 +31,9 @@
 // the one-tick chords of 250 and 1,000 notes on the three voices,
 // so that two builds can be shown to write the same bytes (only the names
 // holding the text when one is given; a text naming "/50000" or "/200000"
-// adds the generated song of that size; with VEXA_DIGEST_DIR set, the songs
-// are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
+// adds the generated song of that size, one naming "ChordInCurves" the
+// chords inside curves of 250, 1,000 and 2,000 notes; with VEXA_DIGEST_DIR
+// set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
 //
@@ -49,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchCorpus.h"
@@ -327,6 +332,52 @@ Bytes MakeChordSong(int notes, BYTE program) {
     return OneTrackSmf(track.bytes);
 }
 
+// The same chord (n notes at tick 480, ending at 960) in a channel as real
+// songs hold one: a bend range set-up, an expression curve and a short line
+// of notes before it, a modulation change every 500 of its notes, expression
+// and bend curves while it sounds and a line of notes after it, so that the
+// controller and bend queries at its notes have curves to cross.
+Bytes MakeChordInCurvesSong(int notes, BYTE program) {
+    struct Timed {
+        DWORD time;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Timed> events;
+    const auto add = [&](DWORD time, std::initializer_list<BYTE> bytes) { events.push_back({time, bytes}); };
+    constexpr DWORD kOn = 480, kOff = 960;
+    add(0, {0xC0, program});
+    for (BYTE cc : {7, 11, 101, 100}) add(0, {0xB0, cc, BYTE(cc == 7 ? 100 : cc == 11 ? 90 : 0)});
+    add(0, {0xB0, 6, 12});
+    for (DWORD t = 0; t < kOn; t += 40) add(t, {0xB0, 11, BYTE(60 + t / 16)});
+    for (DWORD t = 0; t < kOn; t += 120) {
+        add(t, {0x90, BYTE(60 + t / 120), 90});
+        add(t + 100, {0x80, BYTE(60 + t / 120), 0});
+    }
+    add(kOn, {0xB0, 11, 100});
+    add(kOn, {0xE0, 0, 64});
+    for (int i = 0; i < notes; ++i) {
+        add(kOn, {0x90, BYTE(30 + i % 60), 100});
+        if (i % 500 == 250) add(kOn, {0xB0, 1, BYTE(i % 128)});
+    }
+    for (DWORD t = kOn + 20; t < kOff; t += 20) {
+        add(t, {0xB0, 11, BYTE(100 + (t / 20) % 20)});
+        add(t, {0xE0, 0, BYTE(64 + (t / 20) % 8)});
+    }
+    for (int i = 0; i < notes; ++i) add(kOff, {0x80, BYTE(30 + i % 60), 0x40});
+    for (DWORD t = kOff; t < kOff + 1920; t += 120) {
+        add(t, {0x90, BYTE(60 + (t / 120) % 12), 90});
+        add(t + 100, {0x80, BYTE(60 + (t / 120) % 12), 0});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) { return a.time < b.time; });
+    DeltaTrack track;
+    for (const Timed& e : events) {
+        track.bytes.PutVarLen(INT64(e.time - track.last));
+        for (BYTE b : e.bytes) track.bytes.PutByte(b);
+        track.last = e.time;
+    }
+    return OneTrackSmf(track.bytes);
+}
+
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -400,8 +451,8 @@ void GeneratedSong(benchmark::State& state, bool recommended) {
     state.counters["grown_MB"] = double(worst.peakKb - worst.startKb) / 1024.0;
 }
 
-void ChordSong(benchmark::State& state, BYTE program) {
-    const SongJob job = RecommendedJob(MakeChordSong(int(state.range(0)), program));
+void ChordSong(benchmark::State& state, BYTE program, Bytes (*make)(int, BYTE)) {
+    const SongJob job = RecommendedJob(make(int(state.range(0)), program));
     if (!job.error.empty() || job.channels.size() != 1) {
         state.SkipWithError(job.error.empty() ? "the chord channel is not converted" : job.error.c_str());
         return;
@@ -461,6 +512,12 @@ int PrintDigests() {
     const Bytes generated = MakeGeneratedSong(10000);
     PrintDigest("Notes/Empty/10000", EmptyJob(generated));
     PrintDigest("Notes/Recommended/10000", RecommendedJob(generated));
+    // The chords inside curves only when the filter names them.
+    if (g_digestFilter.find("ChordInCurves") != std::string::npos)
+        for (const ChordVoice& voice : kChordVoices)
+            for (int notes : {250, 1000, 2000})
+                PrintDigest("ChordInCurves/" + std::string(voice.name) + "/" + std::to_string(notes),
+                            RecommendedJob(MakeChordInCurvesSong(notes, voice.program)));
     for (const ChordVoice& voice : kChordVoices)
         for (int notes : {250, 1000})
             PrintDigest("Chord/" + std::string(voice.name) + "/" + std::to_string(notes),
@@ -510,18 +567,20 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
-    for (const ChordVoice& voice : kChordVoices) {
-        const BYTE program = voice.program;
-        benchmark::RegisterBenchmark((std::string("Chord/") + voice.name).c_str(),
-                                     [program](benchmark::State& state) { ChordSong(state, program); })
-            ->Arg(250)
-            ->Arg(1000)
-            ->Arg(2000)
-            ->Arg(10000)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
+    for (const auto& [kind, make] : {std::pair{"Chord/", MakeChordSong}, std::pair{"ChordInCurves/", MakeChordInCurvesSong}})
+        for (const ChordVoice& voice : kChordVoices) {
+            const BYTE program = voice.program;
+            Bytes (*const song)(int, BYTE) = make;
+            benchmark::RegisterBenchmark((std::string(kind) + voice.name).c_str(),
+                                         [program, song](benchmark::State& state) { ChordSong(state, program, song); })
+                ->Arg(250)
+                ->Arg(1000)
+                ->Arg(2000)
+                ->Arg(10000)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
     // The corpus songs: registered after the generated ones, run by the shared main.
     for (const auto& file : BenchSongFiles())
         benchmark::RegisterBenchmark(("Recommended/" + file.filename().string()).c_str(), RecommendedSong,

@@ -1526,10 +1526,15 @@ void CArticWrk::BuildNoteIndex() const {
     m_CcsInTimeOrder.assign(256, true);
     m_Resolved.assign(size_t(m_pEvntPosArray->GetSize()), nullptr);
     m_ResolvedSel.assign(size_t(m_pEvntPosArray->GetSize()), false);
+    m_ResolvedSlots.clear();
+    m_SlotsInTimeOrder = true;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
         CArticWrkTrk* trk = nullptr;
         CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(i), &trk);
         if (!e) continue;
+        if (!m_ResolvedSlots.empty() && e->GetTime() < m_Resolved[size_t(m_ResolvedSlots.back())]->GetTime())
+            m_SlotsInTimeOrder = false;
+        m_ResolvedSlots.push_back(LONG(i));
         m_Resolved[size_t(i)] = e;
         m_ResolvedSel[size_t(i)] = trk->GetSelTrk() != 0;
         if (e->GetEvntNo() != ULONG(i)) m_NumbersAgree = false;
@@ -1598,6 +1603,73 @@ bool CArticWrk::GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) 
     const auto from = std::lower_bound(ccs.begin(), below, time,
                                        [](const std::pair<LONG, CArticWrkEvnt*>& c, INT64 t) { return c.second->GetTime() < t; });
     *cc = from == ccs.begin() ? nullptr : std::prev(from)->second;
+    return true;
+}
+
+namespace {
+
+using BySlot = std::vector<std::pair<LONG, CArticWrkEvnt*>>;
+
+// The first entry of a list by slot whose slot is at or above `slot`.
+BySlot::const_iterator FromSlot(const BySlot& bySlot, int64_t slot) {
+    return std::lower_bound(bySlot.begin(), bySlot.end(), slot,
+                            [](const std::pair<LONG, CArticWrkEvnt*>& x, int64_t s) { return x.first < s; });
+}
+
+}  // namespace
+
+CArticWrkEvnt* CArticWrk::LastBefore(const BySlot& bySlot, ULONG n, INT64 time) const {
+    // Times rise along the slots: the walk stops at the first slot above n
+    // whose event is at or after `time`.
+    const auto above = std::upper_bound(m_ResolvedSlots.begin(), m_ResolvedSlots.end(), n,
+                                        [](ULONG no, LONG slot) { return no < ULONG(slot); });
+    const auto stop = std::lower_bound(above, m_ResolvedSlots.end(), time,
+                                       [&](LONG slot, INT64 t) { return m_Resolved[size_t(slot)]->GetTime() < t; });
+    const auto last = stop == m_ResolvedSlots.end() ? bySlot.end() : FromSlot(bySlot, *stop);
+    return last != bySlot.begin() && ULONG(std::prev(last)->first) > n ? std::prev(last)->second : nullptr;
+}
+
+bool CArticWrk::GetLastCcBefore(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) const {
+    if (!NoteIndexReady() || !m_SlotsInTimeOrder) return false;
+    *cc = LastBefore(m_Ccs[number], n, time);
+    return true;
+}
+
+bool CArticWrk::GetLastBendBefore(ULONG n, INT64 time, CArticWrkEvnt** bend) const {
+    if (!NoteIndexReady() || !m_SlotsInTimeOrder || !m_NumbersAgree) return false;
+    *bend = LastBefore(m_Bends, n, time);
+    return true;
+}
+
+void CArticWrk::Around(const BySlot& bySlot, ULONG n, INT64 t1, INT64 t2, Met* out) const {
+    const auto timeOf = [&](LONG slot) { return m_Resolved[size_t(slot)]->GetTime(); };
+    const auto slots = m_ResolvedSlots.begin(), slotsEnd = m_ResolvedSlots.end();
+    // Up: the slots above n before the first later than t2.
+    const auto above = std::upper_bound(slots, slotsEnd, n, [](ULONG no, LONG slot) { return no < ULONG(slot); });
+    const auto upStop = std::upper_bound(above, slotsEnd, t2, [&](INT64 t, LONG slot) { return t < timeOf(slot); });
+    const int64_t upEnd = upStop == slotsEnd ? INT64_MAX : *upStop;
+    for (auto it = FromSlot(bySlot, int64_t(n) + 1); it != bySlot.end() && it->first < upEnd; ++it)
+        if (it->second->GetTime() >= t1) out->emplace_back(it->second, false);
+    // Down: the slots below n from the first not earlier than t1.
+    const auto below = std::lower_bound(slots, slotsEnd, n, [](LONG slot, ULONG no) { return ULONG(slot) < no; });
+    const auto downFrom = std::lower_bound(slots, below, t1, [&](LONG slot, INT64 t) { return timeOf(slot) < t; });
+    const int64_t downStart = downFrom == below ? int64_t(n) : *downFrom;
+    for (auto it = FromSlot(bySlot, int64_t(n)); it != bySlot.begin();) {
+        --it;
+        if (it->first < downStart) break;
+        if (it->second->GetTime() <= t2) out->emplace_back(it->second, true);
+    }
+}
+
+bool CArticWrk::GetBendsAround(ULONG n, INT64 t1, INT64 t2, Met* out) const {
+    if (!NoteIndexReady() || !m_SlotsInTimeOrder || !m_NumbersAgree) return false;
+    Around(m_Bends, n, t1, t2, out);
+    return true;
+}
+
+bool CArticWrk::GetCcsAround(ULONG n, BYTE number, INT64 t1, INT64 t2, Met* out) const {
+    if (!NoteIndexReady() || !m_SlotsInTimeOrder || !m_NumbersAgree) return false;
+    Around(m_Ccs[number], n, t1, t2, out);
     return true;
 }
 

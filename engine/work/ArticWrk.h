@@ -196,6 +196,26 @@ public:
     // table from slot n - 1 finds first among those before `time`: *cc, null
     // when none. False when the index cannot answer (the caller walks).
     bool GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) const;
+    // The control change (status 0xB0, Post1 number) that a walk up the table
+    // from slot n + 1 finds last before it meets an event at or after `time`:
+    // *cc, null when none. False when the index cannot answer (the times of
+    // the slots fall somewhere, or the work data is being edited): the caller
+    // walks. A chord's notes share one time, so that walk would cross the
+    // whole chord for each of them.
+    bool GetLastCcBefore(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) const;
+    // The same for the pitch bends (status 0xE0), where the walk goes by the
+    // events' numbers: false also when a number differs from its slot.
+    bool GetLastBendBefore(ULONG n, INT64 time, CArticWrkEvnt** bend) const;
+    // What walks from number n over the events by number meet of the pitch
+    // bends (or of the control changes of one number): first up while events
+    // are not later than t2, those not earlier than t1; then down while events
+    // are not earlier than t1, those not later than t2 (marked true), in the
+    // order met, appended to *out. False when the index cannot answer (the
+    // slots' times fall, a number differs from its slot, or the work data is
+    // being edited): the caller walks.
+    using Met = std::vector<std::pair<CArticWrkEvnt*, bool>>;
+    bool GetBendsAround(ULONG n, INT64 t1, INT64 t2, Met* out) const;
+    bool GetCcsAround(ULONG n, BYTE number, INT64 t1, INT64 t2, Met* out) const;
     // The notes (status 0x90) of selected tracks that the table resolves, by
     // number, when their times never fall along the numbers; null when they
     // do, or while the work data is being edited (the caller walks).
@@ -303,6 +323,11 @@ private:
     // Hands add the events from `from` to `to` in number order (the area queries).
     template <class Add>
     void ForEachInArea(INT64 from, INT64 to, int notes, Add add) const;
+    // The last of the events (by slot) that a walk up the slots from n + 1
+    // meets before the first event at or after time (slots in time order).
+    CArticWrkEvnt* LastBefore(const std::vector<std::pair<LONG, CArticWrkEvnt*>>& bySlot, ULONG n, INT64 time) const;
+    void Around(const std::vector<std::pair<LONG, CArticWrkEvnt*>>& bySlot, ULONG n, INT64 t1, INT64 t2,
+                Met* out) const;
     // The place in m_NoteTimes of the first note at or after `from` (its size when none).
     size_t FirstNoteTimeFrom(INT64 from) const;
     // The indexes of the note queries. They are built once the work data has
@@ -344,6 +369,10 @@ private:
     // whether the track its record names is selected.
     mutable std::vector<CArticWrkEvnt*> m_Resolved;
     mutable std::vector<bool> m_ResolvedSel;
+    // The slots that resolve to an event, rising, and whether their events'
+    // times never fall along them.
+    mutable std::vector<LONG> m_ResolvedSlots;
+    mutable bool m_SlotsInTimeOrder = false;
     mutable std::vector<bool> m_CcsInTimeOrder;
     mutable bool m_NumbersAgree = false;
     mutable CArticWrkStamp<> m_NoteIndexAt;  // the indexes' build

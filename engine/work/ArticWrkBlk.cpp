@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <new>
 
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticPos.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
@@ -11,6 +12,7 @@
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "engine/work/MetaData.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticWrkBlk, CObject);
 
@@ -325,17 +327,17 @@ POSITION CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int reg, POSITION near) {
 }
 
 POSITION CArticWrkBlk::SortBack(POSITION pos, CArticWrkEvnt* evnt, int reg) {
-    const INT64 t = evnt->GetTime();
-    for (POSITION p = pos; p;) {
+    const POSITION at = SortPlace(evnt, pos);
+    return at ? InsertAfter(at, evnt, reg) : AddHead(evnt, reg);
+}
+
+POSITION CArticWrkBlk::SortPlace(const CArticWrkEvnt* evnt, POSITION from) const {
+    for (POSITION p = from; p;) {
         POSITION at = p;
-        CArticWrkEvnt* e = m_pEvntList->GetPrev(p);
-        if (!e) continue;
-        bool after = e->GetTime() < t;
-        if (!after && e->GetTime() == t)
-            after = !(wrkutil::IsNoteNibble(e) && wrkutil::IsNoteNibble(evnt)) || evnt->GetPost1() >= e->GetPost1();
-        if (after) return InsertAfter(at, evnt, reg);
+        const CArticWrkEvnt* e = m_pEvntList->GetPrev(p);
+        if (e && SortsAfter(evnt, e)) return at;
     }
-    return AddHead(evnt, reg);
+    return nullptr;
 }
 
 POSITION CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int reg) {
@@ -468,7 +470,7 @@ int CArticWrkBlk::HaveNote() const {
     if (!m_pEvntList) return 0;
     for (POSITION p = m_pEvntList->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = m_pEvntList->GetNext(p);
-        if (e && e->GetStatus() == 0x90) return 1;
+        if (e && e->GetStatus() == midi::kNoteOn) return 1;
     }
     return 0;
 }
@@ -589,9 +591,9 @@ int CArticWrkBlk::SetCondPos(CArticWrkEvnt* evnt) {
         return IsPbRangeRecord(r) ? m_pCond->SetEvntPbRange(evnt) : 0;
     case 0x30:
         return m_pCond->SetEvntVoice(evnt);
-    case 0x90:
+    case midi::kNoteOn:
         return m_pCond->SetEvntNote(evnt);
-    case 0xB0:
+    case midi::kControlChange:
         return r.Post1 == 11 ? m_pCond->SetEvntExpr(evnt) : 0;
     case 0xFF:
         if (r.MetaType == 0x51) return m_pCond->SetEvntTempo(evnt);
@@ -608,14 +610,14 @@ int CArticWrkBlk::SetCondPosMulti(CArticWrkEvnt* evnt, BYTE rpnMsb, BYTE rpnLsb)
     _WRK_EVNT r;
     evnt->Get(r);
     switch (r.Status) {
-    case 0xB0:
-        if (r.Post1 == 6 && rpnMsb == 0 && rpnLsb == 0) return m_pCond->SetEvntPbRange(evnt);
+    case midi::kControlChange:
+        if (r.Post1 == midi::kCcDataEntryMsb && rpnMsb == 0 && rpnLsb == 0) return m_pCond->SetEvntPbRange(evnt);
         break;
-    case 0xF0:
+    case midi::kSysEx:
         if (IsKvPartParam(r.Data, r.Len, 0x23)) return m_pCond->SetEvntPbRange(evnt);
         if (IsKvPartParam(r.Data, r.Len, 0x03)) return m_pCond->SetEvntVoice(evnt);
         return 0;
-    case 0xC0:
+    case midi::kProgramChange:
         return m_pCond->SetEvntVoice(evnt);
     default:
         break;
@@ -633,9 +635,9 @@ int CArticWrkBlk::DelCondPos(const _WRK_EVNT& r, INT64 from, INT64 to) {
         return 0;
     case 0x20:
         return IsPbRangeRecord(r) ? m_pCond->DelEvntPbRange(from, to) : 0;
-    case 0xB0:
+    case midi::kControlChange:
         return r.Post1 == 11 ? m_pCond->DelEvntExpr(from, to) : 0;
-    case 0x90:
+    case midi::kNoteOn:
         return m_pCond->DelEvntNote(from, to);
     case 0x30:
         return m_pCond->DelEvntVoice(from, to);
@@ -713,21 +715,21 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
         e->Get(x);
         if (x.Status == 0x20)
             put(a, x.Post3);
-        else if (x.Status == 0xB0)
+        else if (x.Status == midi::kControlChange)
             put(a, x.Post2);
-        else if (x.Status == 0xF0 && IsKvPartParam(x.Data, x.Len, 0x23))
+        else if (x.Status == midi::kSysEx && IsKvPartParam(x.Data, x.Len, 0x23))
             put(a, LONG(x.Data[6]) - 64);
         else
             return 1;
         put(b, 0);
         return 0;
     }
-    case 0xB0:
+    case midi::kControlChange:
         if (r.Post1 != 11) return 1;
         put(a, m_pCond->GetEvntExpr(time, &e) == 0 ? e->GetPost2() : CArticUtil::GetDefaultContVal(11));
         put(b, 0);
         return 0;
-    case 0x90:
+    case midi::kNoteOn:
         if (m_pCond->GetEvntNote(time, &e) != 0) {
             put(a, 0);
             put(b, 0);
@@ -763,9 +765,9 @@ int CArticWrkBlk::GetNextCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* 
     if (!m_pCond) return 1;
     CArticWrkEvnt* e = nullptr;
     int rc;
-    if (r.Status == 0xB0 && r.Post1 == 11)
+    if (r.Status == midi::kControlChange && r.Post1 == 11)
         rc = m_pCond->GetNextEvntExpr(time, &e);
-    else if (r.Status == 0x90)
+    else if (r.Status == midi::kNoteOn)
         rc = m_pCond->GetNextEvntNote(time, &e);
     else
         return 1;
@@ -784,4 +786,62 @@ int CArticWrkBlk::GetNextCondPos(CArticWrkEvnt* evnt, INT64 time, LONG* a, LONG*
     _WRK_EVNT r;
     evnt->Get(r);
     return GetNextCondPos(r, time, a, b);
+}
+
+// ---- Filling
+
+POSITION CArticWrkBlkFill::Run::Place(BYTE key) const {
+    // The walk passes over the notes of higher keys and stops at the last
+    // one of the highest key not above this one, else at the event before.
+    for (int k = key; k >= 0; --k)
+        if (lastOfKey[size_t(k)]) return lastOfKey[size_t(k)];
+    return before;
+}
+
+bool CArticWrkBlkFill::Run::Read(CArticWrkEvntList* list) {
+    lastOfKey.fill(nullptr);
+    before = nullptr;
+    POSITION p = list->GetTailPosition();
+    const CArticWrkEvnt* tail = p ? list->GetAt(p) : nullptr;
+    if (!tail || !wrkutil::IsNoteNibble(tail)) return false;
+    time = tail->GetTime();
+    int above = 256;  // keys fall, walking back
+    while (p) {
+        const POSITION at = p;
+        const CArticWrkEvnt* e = list->GetPrev(p);
+        if (!e) return false;
+        if (!wrkutil::IsNoteNibble(e) || e->GetTime() != time) {
+            // Sort's walk must stop here for every note of this time.
+            if (e->GetTime() > time) return false;
+            before = at;
+            return true;
+        }
+        if (e->GetPost1() > above) return false;
+        above = e->GetPost1();
+        if (!lastOfKey[e->GetPost1()]) lastOfKey[e->GetPost1()] = at;
+    }
+    return true;
+}
+
+POSITION CArticWrkBlkFill::Sort(CArticWrkBlk* blk, CArticWrkEvnt* evnt, int reg) {
+    CArticWrkEvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list || !evnt) return blk ? blk->Sort(evnt, reg) : nullptr;
+    Run& run = m_Runs[blk];
+    POSITION pos = nullptr;
+    if (wrkutil::IsNoteNibble(evnt) && run.at.Holds(list->GetEdits(), list) && run.time == evnt->GetTime()) {
+        const POSITION after = run.Place(evnt->GetPost1());
+        if constexpr (cachecheck::kOn)
+            cachecheck::Expect(after == blk->SortPlace(evnt, list->GetTailPosition()),
+                               "CArticWrkBlkFill::Sort (the notes that end the block)");
+        pos = after ? blk->InsertAfter(after, evnt, reg) : blk->AddHead(evnt, reg);
+        if (pos) run.lastOfKey[evnt->GetPost1()] = pos;
+    } else {
+        pos = blk->Sort(evnt, reg);
+        if (!pos || !wrkutil::IsNoteNibble(evnt) || !run.Read(list)) {
+            run.at.Drop();
+            return pos;
+        }
+    }
+    run.at.Take(list->GetEdits(), list);
+    return pos;
 }

@@ -4,8 +4,14 @@
 // positions it stands for, and its condition timeline. Events enter and leave
 // the block only through these operations, which keep every event's list
 // position and, on request, its entry in the event-number table.
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "platform/Collections.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -74,6 +80,16 @@ public:
     // The same place, found from near (a position of the list, which must be
     // in time order; null: from the tail).
     POSITION Sort(CArticWrkEvnt* evnt, int reg, POSITION near);
+    // Where Sort's walk back from `from` (the tail, or an event later than
+    // evnt) puts evnt: the position it goes after, null for the head.
+    POSITION SortPlace(const CArticWrkEvnt* evnt, POSITION from) const;
+    // Whether evnt, walking back to its place, stops after e (e is of an
+    // earlier time, or of its own time and not a note with a higher key).
+    static bool SortsAfter(const CArticWrkEvnt* evnt, const CArticWrkEvnt* e) {
+        if (e->GetTime() != evnt->GetTime()) return e->GetTime() < evnt->GetTime();
+        return (e->GetStatus() & 0xF0) != midi::kNoteOn || (evnt->GetStatus() & 0xF0) != midi::kNoteOn ||
+               evnt->GetPost1() >= e->GetPost1();
+    }
     // Re-places an event whose time changed after every event of the same or an earlier time.
     virtual POSITION Move(CArticWrkEvnt* evnt);
     // The same place, found from evnt's own place (the block's other events
@@ -202,4 +218,36 @@ private:
     BYTE m_BSelMsb = 0;
     BYTE m_BSelLsb = 0;
     LONG m_OutVceSet = 1;
+};
+
+// Places the events of blocks being filled one event after the other, each
+// where CArticWrkBlk::Sort puts it, without walking back across the notes
+// of a chord for every note: the notes of one time that end a block's list
+// are kept by key. A chord's notes arrive in the song's order, not by key,
+// so a plain Sort of k of them walks back k^2 / 2 times.
+//
+// The kept notes hold while the block's list is edited only through this
+// object: another insertion or removal is seen by the list's edit count (the
+// caller walks again), but an event of the list must not change its time,
+// status or key between two calls. The checked-cache mode checks every
+// place against Sort's walk.
+class CArticWrkBlkFill {
+public:
+    // As blk->Sort(evnt, reg): evnt's new list position (null without a list).
+    POSITION Sort(CArticWrkBlk* blk, CArticWrkEvnt* evnt, int reg);
+
+private:
+    // The notes (status 0x9n) of one time that end a list, in key order.
+    struct Run {
+        CArticWrkStamp<const CArticWrkEvntList*> at;  // the list's edit count after the last placing
+        INT64 time = 0;
+        POSITION before = nullptr;            // the event before them; null: they start the list
+        std::array<POSITION, 256> lastOfKey{};  // the last note of each key among them
+        // Where Sort's walk from the tail stops for a note of this time and key.
+        POSITION Place(BYTE key) const;
+        // Reads the notes that end list, false when its end is no such run (a
+        // null entry, keys out of order, a later event before them).
+        bool Read(CArticWrkEvntList* list);
+    };
+    std::map<const CArticWrkBlk*, Run> m_Runs;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -19,7 +20,7 @@ const char kPhaseWrk1[] = "中間作業ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編集時(�
 int NewCc(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, BYTE number, BYTE value, CArticWrkEvnt** out) {
     int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, out);
     if (rc != 0) return rc;
-    (*out)->SetStatus(0xB0);
+    (*out)->SetStatus(midi::kControlChange);
     (*out)->SetTime(time, 1);
     (*out)->SetPost1(number);
     (*out)->SetPost2(value);
@@ -31,7 +32,7 @@ BYTE CcValueOf(const CArticWrkEvnt* e) { return e->GetPost2(); }
 // The expression controller is mirrored in the block's condition timeline.
 _WRK_EVNT CcRecord(BYTE number) {
     _WRK_EVNT r;
-    r.Status = 0xB0;
+    r.Status = midi::kControlChange;
     r.Post1 = number;
     return r;
 }
@@ -134,7 +135,7 @@ int CArticWrkUtil::ResetCcType(BYTE type) { return ResetPbType(type) | (((type >
 
 int CArticWrkUtil::CreOrigWrkCcEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 t1,
                                         INT64 t2, BYTE /*ignored*/, BYTE status, BYTE number) {
-    if (!list || status != 0xB0) return 1;
+    if (!list || status != midi::kControlChange) return 1;
     if (!blk || !blk->GetEvntList()) return 1;
     return GatherAreaWithEnds(
         blk, list, t1, t2, BYTE(CArticUtil::GetDefaultContVal(number)), [number](const CArticWrkEvnt* e) { return IsCc(e, number); },
@@ -164,7 +165,7 @@ int CArticWrkUtil::ModWrkOrgContCc(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t1, 
                                    WORD mag) {
     if (!wrk || !blk) return 1;
     CArticWrkEvntList list;
-    int rc = CreOrigWrkCcEvntList(wrk, blk, &list, t1, t2, 64, 0xB0, number);
+    int rc = CreOrigWrkCcEvntList(wrk, blk, &list, t1, t2, 64, midi::kControlChange, number);
     if (rc == 0) MagAddEvntList(&list, t1, t2, mag, short(offset), 0);
     ClearEvntList(&list);
     return rc;
@@ -344,13 +345,13 @@ int CArticWrkUtil::ContCcTimeRelFix(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1,
             type = 0;
         } else {
             if (T2 < 0) T2 = 0;
-            if (CheckSameTimeEvnt(events, T2, 0xB0, number, &prevT2, &atT2) == 0) atT2 = nullptr;
+            if (CheckSameTimeEvnt(events, T2, midi::kControlChange, number, &prevT2, &atT2) == 0) atT2 = nullptr;
         }
     }
     LONG prevT1 = 0;
     CArticWrkEvnt* atT1 = nullptr;
     CArticWrkEvnt* e = nullptr;
-    if (CheckSameTimeEvnt(events, T1, 0xB0, number, &prevT1, &atT1) == 0 &&
+    if (CheckSameTimeEvnt(events, T1, midi::kControlChange, number, &prevT1, &atT1) == 0 &&
         NewCc(wrk, blk, T1, number, BYTE(prevT1), &e) == 0 && e) {
         blk->Sort(e, 1);
         e->SetCreate(1);
@@ -366,7 +367,7 @@ int CArticWrkUtil::ContCcTimeRelFix(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1,
     }
     const INT64 end = T2 < 2 ? 0 : T2 - 1;
     CArticWrkEvntList list;
-    CopyEvntList(events, &list, 0xB0, number, T1, end, 0);
+    CopyEvntList(events, &list, midi::kControlChange, number, T1, end, 0);
     MagAddEvntList(&list, T1, end, mag, add, levelType);
     list.RemoveAll();
     return 0;

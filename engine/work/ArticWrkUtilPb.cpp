@@ -5,8 +5,11 @@
 #include <new>
 #include <vector>
 
+#include "engine/work/ArticCacheCheck.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -19,16 +22,11 @@ double Semitones(LONG value, LONG range) { return double(value) / 8192.0 * doubl
 
 bool MatchBend(const CArticWrkEvnt* e, BYTE) { return IsBend(e); }
 
-// Visits evnt itself, then the events after it by number up to t2, then those
-// before it down to t1; take(e, front) receives every bend event of [t1, t2]
-// (front: found by the backward walk).
+// The walks of VisitArea: up the numbers from evnt while events are not
+// later than t2, then down while they are not earlier than t1.
 template <class Take>
-void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*match)(const CArticWrkEvnt*, BYTE),
-               BYTE number, Take take) {
-    if (match(evnt, number) && evnt->GetTime() >= t1 && evnt->GetTime() <= t2 && !take(evnt, false)) return;
-    // Without a bend in the table the walks meet none (a chord of many notes
-    // at one tick would cost each of its notes a walk over all the others).
-    if (match == MatchBend && wrk->ResolvesNoBend()) return;
+void WalkAround(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*match)(const CArticWrkEvnt*, BYTE),
+                BYTE number, Take take) {
     NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
     for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
         if (e->GetTime() > t2) break;
@@ -39,6 +37,37 @@ void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*m
         if (e->GetTime() < t1) break;
         if (match(e, number) && e->GetTime() <= t2 && !take(e, true)) return;
     }
+}
+
+// Visits evnt itself, then the events after it by number up to t2, then those
+// before it down to t1; take(e, front) receives every bend event of [t1, t2]
+// (front: found by the backward walk).
+template <class Take>
+void VisitArea(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 t1, INT64 t2, bool (*match)(const CArticWrkEvnt*, BYTE),
+               BYTE number, Take take) {
+    if (match(evnt, number) && evnt->GetTime() >= t1 && evnt->GetTime() <= t2 && !take(evnt, false)) return;
+    // Without a bend in the table the walks meet none (a chord of many notes
+    // at one tick would cost each of its notes a walk over all the others).
+    if (match == MatchBend && wrk->ResolvesNoBend()) return;
+    // The walks cross every event between, a chord's notes too: while the
+    // index holds, the events they would meet are found in it.
+    CArticWrk::Met met;
+    const bool indexed = match == MatchBend ? wrk->GetBendsAround(evnt->GetEvntNo(), t1, t2, &met)
+                                            : wrk->GetCcsAround(evnt->GetEvntNo(), number, t1, t2, &met);
+    if (!indexed) {
+        WalkAround(wrk, evnt, t1, t2, match, number, take);
+        return;
+    }
+    if constexpr (cachecheck::kOn) {
+        CArticWrk::Met walked;
+        WalkAround(wrk, evnt, t1, t2, match, number, [&](CArticWrkEvnt* e, bool front) {
+            walked.emplace_back(e, front);
+            return true;
+        });
+        cachecheck::Expect(walked == met, "VisitArea (the events met up and down the numbers)");
+    }
+    for (const auto& [e, front] : met)
+        if (!take(e, front)) return;
 }
 
 bool MatchCc(const CArticWrkEvnt* e, BYTE number) { return IsCc(e, number); }
@@ -66,14 +95,16 @@ void CArticWrkUtil::SetEvntLevel(_WRK_EVNT& e, short level) {
 
 // ---- Ranges
 
-short CArticWrkUtil::GetPbRangeWrk(CArticWrkBlk* blk, INT64 time) {
-    if (!blk || !blk->GetEvntList()) return 2;
+namespace {
+
+// The bend range that the events next() hands over (in list order, null at
+// the end) set, up to the first one later than time.
+template <class Next>
+short PbRangeOf(Next next, INT64 time) {
     BYTE rpnMsb = 127, rpnLsb = 127;
     bool nrpnSelected = false;
     short result = 2;
-    for (POSITION p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (!e) continue;
+    while (CArticWrkEvnt* e = next()) {
         if (e->GetTime() > time) break;
         switch (e->GetStatus()) {
         case 0xB0:
@@ -103,6 +134,89 @@ short CArticWrkUtil::GetPbRangeWrk(CArticWrkBlk* blk, INT64 time) {
         }
     }
     return result;
+}
+
+// Whether an event can take part in setting the bend range: a selection or
+// data entry of a parameter, a packed parameter event, an exclusive.
+bool MaySetPbRange(const CArticWrkEvnt* e) {
+    switch (e->GetStatus()) {
+    case midi::kControlChange:
+        switch (e->GetPost1()) {
+        case midi::kCcRpnMsb:
+        case midi::kCcRpnLsb:
+        case midi::kCcNrpnMsb:
+        case midi::kCcNrpnLsb:
+        case midi::kCcDataEntryMsb: return true;
+        default: return false;
+        }
+    case 0x20:
+    case midi::kSysEx: return true;
+    default: return false;
+    }
+}
+
+// The events of one block that can set the bend range, in list order, kept
+// while no edit is counted: which events they are follows from statuses,
+// controller numbers, times and places, which every edit counts; what they
+// set is read from them at each query. The rule run asks the range at every
+// note, and a walk from the head of the block would cross every chord.
+struct KeptPbRangeEvents {
+    using Stamp = CArticWrkStamp<const CArticWrkBlk*, const CArticWrkEvntList*, uint32_t>;
+    Stamp made, asked;  // the list they were read from; the last query that found none
+    std::vector<CArticWrkEvnt*> events;
+    bool inTimeOrder = false;  // the list's times never fall: the walk stops where they pass the time
+};
+thread_local KeptPbRangeEvents t_PbRangeEvents;
+
+// The kept events of blk, read anew when the block was edited and a second
+// query comes before the next edit; null when the caller is to walk.
+const std::vector<CArticWrkEvnt*>* PbRangeEvents(CArticWrkBlk* blk) {
+    KeptPbRangeEvents& kept = t_PbRangeEvents;
+    CArticWrkEvntList* list = blk->GetEvntList();
+    const uint64_t now = CArticWrkEdits::Now();
+    if (kept.made.Holds(now, blk, list, list->GetEdits())) return kept.inTimeOrder ? &kept.events : nullptr;
+    // Edited since the last query: walk this once, read the events only when
+    // the next query finds the block unchanged.
+    const bool still = kept.asked.Holds(now, blk, list, list->GetEdits());
+    kept.asked.Take(now, blk, list, list->GetEdits());
+    if (!still) return nullptr;
+    kept.events.clear();
+    kept.inTimeOrder = true;
+    const CArticWrkEvnt* last = nullptr;
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        CArticWrkEvnt* e = list->GetNext(p);
+        if (!e) continue;
+        if (last && e->GetTime() < last->GetTime()) kept.inTimeOrder = false;
+        last = e;
+        if (MaySetPbRange(e)) kept.events.push_back(e);
+    }
+    kept.made.Take(now, blk, list, list->GetEdits());
+    return kept.inTimeOrder ? &kept.events : nullptr;
+}
+
+short PbRangeByWalk(CArticWrkBlk* blk, INT64 time) {
+    POSITION p = blk->GetHeadPos();
+    return PbRangeOf(
+        [&]() -> CArticWrkEvnt* {
+            while (p)
+                if (CArticWrkEvnt* e = blk->GetNext(p)) return e;
+            return nullptr;
+        },
+        time);
+}
+
+}  // namespace
+
+short CArticWrkUtil::GetPbRangeWrk(CArticWrkBlk* blk, INT64 time) {
+    if (!blk || !blk->GetEvntList()) return 2;
+    const std::vector<CArticWrkEvnt*>* events = PbRangeEvents(blk);
+    if (!events) return PbRangeByWalk(blk, time);
+    size_t at = 0;
+    const short range =
+        PbRangeOf([&]() -> CArticWrkEvnt* { return at < events->size() ? (*events)[at++] : nullptr; }, time);
+    if constexpr (cachecheck::kOn)
+        cachecheck::Expect(range == PbRangeByWalk(blk, time), "GetPbRangeWrk (the events that can set the range)");
+    return range;
 }
 
 short CArticWrkUtil::GetPbRangeWrk(CArticWrkEvnt* evnt, INT64 time) {
@@ -264,14 +378,22 @@ short CArticWrkUtil::GetPbLevel(CArticWrkEvnt* evnt, INT64 time, BYTE inCents) {
         found = true;
     }
     if (wrk->ResolvesNoBend()) return result;  // the walks below would meet no bend
-    NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
-    for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
-        if (e->GetTime() >= time) break;
-        if (IsBend(e)) {
-            result = convert(e);
-            found = true;
+    // The last bend up the numbers before the first event at or after time.
+    auto walkUp = [&] {
+        CArticWrkEvnt* last = nullptr;
+        NumberWalk fwd(wrk, evnt->GetEvntNo(), +1);
+        for (CArticWrkEvnt* e = fwd.Next(); e; e = fwd.Next()) {
+            if (e->GetTime() >= time) break;
+            if (IsBend(e)) last = e;
         }
-    }
+        return last;
+    };
+    CArticWrkEvnt* later = nullptr;
+    if (!wrk->GetLastBendBefore(evnt->GetEvntNo(), time, &later))
+        later = walkUp();
+    else if constexpr (cachecheck::kOn)
+        cachecheck::Expect(later == walkUp(), "GetPbLevel (the bends up the numbers)");
+    if (later) return convert(later);
     if (found) return result;
     CArticWrkEvnt* before = nullptr;
     if (wrk->GetPrevBend(evnt->GetEvntNo(), time, &before)) return before ? convert(before) : 0;

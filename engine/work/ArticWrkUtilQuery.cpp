@@ -11,6 +11,7 @@
 #include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkutil;
 
@@ -399,7 +400,7 @@ int NearNoteTime(CArticWrkBlk* blk, BYTE mode, INT64* time, int* found, POSITION
     if (mode / 100 == 0) return 0;
     // Moves on to where the next expression setting starts.
     _WRK_EVNT rec;
-    rec.Status = 0xB0;
+    rec.Status = midi::kControlChange;
     rec.Post1 = 11;
     LONG value = 0, at = 0;
     if (blk->GetNextCondPos(rec, *time, &value, &at) == 0) {
@@ -465,13 +466,26 @@ CArticWrkEvnt* CArticWrkUtil::GetWrkPrevProbNote(CArticWrkEvnt* evnt, int idx) {
 CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* evnt, INT64 time, BYTE number) {
     CArticWrk* wrk = WrkOf(evnt);
     if (!wrk || !evnt->GetOwner()->GetEvntList()) return nullptr;
-    auto isCc = [&](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == number; };
+    auto isCc = [&](const CArticWrkEvnt* e) {
+        return e->GetStatus() == midi::kControlChange && e->GetPost1() == number;
+    };
     CArticWrkEvnt* candidate = isCc(evnt) && evnt->GetTime() < time ? evnt : nullptr;
-    WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
-        if (e->GetTime() >= time) return true;
-        if (isCc(e)) candidate = e;
-        return false;
-    });
+    // The last change before the first event at or after time, up the numbers.
+    auto walkUp = [&] {
+        CArticWrkEvnt* last = nullptr;
+        WalkResolved(wrk, int64_t(evnt->GetEvntNo()) + 1, +1, false, [&](CArticWrkEvnt* e) {
+            if (e->GetTime() >= time) return true;
+            if (isCc(e)) last = e;
+            return false;
+        });
+        return last;
+    };
+    CArticWrkEvnt* later = nullptr;
+    if (!wrk->GetLastCcBefore(evnt->GetEvntNo(), number, time, &later))
+        later = walkUp();
+    else if constexpr (cachecheck::kOn)
+        cachecheck::Expect(later == walkUp(), "GetFrontContCcEvnt (control changes up the numbers)");
+    if (later) candidate = later;
     if (candidate) return candidate;
     if (wrk->GetPrevCc(evnt->GetEvntNo(), number, time, &candidate)) return candidate;
     WalkResolved(wrk, int64_t(evnt->GetEvntNo()) - 1, -1, false, [&](CArticWrkEvnt* e) {
@@ -690,16 +704,47 @@ private:
     std::vector<Length> m_Lengths;
 };
 
+// Where the last walk found its first note failing: a note of the list that
+// the note forms no chord with (checked at each use). Asked for a chord note
+// by note, the walk begins each time at the note that ended the chord; after
+// a chord of one tick that note usually fails against each of its notes, so
+// one of them decides without judging it against all of them again.
+thread_local size_t t_ChordBlocker = 0;
+
+// Whether the note numbered n fails at once against (*members)[first..],
+// as the walk from n would judge it.
+bool FailsAtOnce(CArticWrk* wrk, int64_t n, INT64 window, double ratio, INT64 cap,
+                 const std::vector<CArticWrkEvnt*>& members, size_t first) {
+    CArticWrkEvnt* q = n >= 0 && n <= int64_t(kMaxEvntNo) ? wrk->GetEvntInEvntPosArray(ULONG(n), 1) : nullptr;
+    if (!q || q->GetStatus() != midi::kNoteOn) return false;
+    const auto noChord = [&](size_t i) { return CArticWrkUtil::IsChord(members[i], q, window, ratio, cap) == 0; };
+    size_t& blocker = t_ChordBlocker;
+    bool fails = blocker >= first && blocker < members.size() && noChord(blocker);
+    // From the list's end: the notes listed last are the last to leave it.
+    for (size_t i = members.size(); !fails && i-- > first;) {
+        if (!noChord(i)) continue;
+        blocker = i;
+        fails = true;
+    }
+    if constexpr (cachecheck::kOn) {
+        const auto chord = [&](CArticWrkEvnt* m) { return CArticWrkUtil::IsChord(m, q, window, ratio, cap) != 0; };
+        const bool all = std::all_of(members.begin() + std::ptrdiff_t(first), members.end(), chord);
+        cachecheck::Expect(fails == !all, "GetChordEvnt3 (the note a walk begins with, judged by one note)");
+    }
+    return fails;
+}
+
 }  // namespace
 
 int64_t CArticWrkChordSearch::Walk(CArticWrk* wrk, int64_t n, INT64 window, double ratio, INT64 cap,
                                    std::vector<CArticWrkEvnt*>* members, size_t first) {
+    if (FailsAtOnce(wrk, n, window, ratio, cap, *members, first)) return n;
     ChordMemberBounds bounds(window, ratio, cap);
     for (size_t i = first; i < members->size(); ++i) bounds.Add((*members)[i]);
     for (;; ++n) {
         CArticWrkEvnt* q = n <= int64_t(kMaxEvntNo) ? wrk->GetEvntInEvntPosArray(ULONG(n), 1) : nullptr;
         if (!q) return -1;
-        if (q->GetStatus() != 0x90) continue;
+        if (q->GetStatus() != midi::kNoteOn) continue;
         const bool all = bounds.Judges(q)
                              ? bounds.TakesAll(q)
                              : std::all_of(members->begin() + std::ptrdiff_t(first), members->end(),

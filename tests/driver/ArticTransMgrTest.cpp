@@ -148,6 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {'N', 100}, {'N', 100}, {'B', 100}, {'C', 100, 7}, {'C', 104, 10}, {'B', 105}, {'C', 109, 10},
                    {'N', 110}, {'C', 110, 10}, {'B', 120}, {'N', 121}, {'C', 121, 7}},
                   "C7@94 B@94 C10@96 C7@100 N@100 N@100 B@100 C10@104 B@105 N@110 C10@110 B@120 N@121 C7@121"},
+        // The notes of a chord share their steps, in time order and out of it
+        // (a note of another tick between the chord's notes).
+        TransCase{"ChordClearsTheStepsBeforeIt",
+                  {{'C', 96, 7}, {'B', 97}, {'C', 98, 10}, {'N', 100}, {'N', 100}, {'N', 100}, {'C', 100, 7},
+                   {'B', 100}},
+                  "C10@98 C7@100 N@100 N@100 N@100 B@100"},
+        TransCase{"ChordOutOfTimeOrderClearsTheStepsBeforeIt",
+                  {{'N', 10}, {'C', 96, 7}, {'B', 97}, {'N', 100}, {'N', 100}, {'N', 60}, {'N', 100}, {'C', 100, 7},
+                   {'B', 100}},
+                  "N@10 N@100 N@100 N@60 N@100 C7@100 B@100"},
         TransCase{"ParameterNumbersBeforeDataEntry",
                   {{'c', 10, 6}, {'c', 10, 101}, {'c', 10, 100}},
                   "C101@10 C100@10 C6@10"},

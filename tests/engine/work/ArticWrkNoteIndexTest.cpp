@@ -527,3 +527,85 @@ TEST(ArticWrkNoteIndex, AreaAskedInAnyOrderAgreesWithEveryNote) {
         notes[41]->SetTime(90, 0);
     }
 }
+
+// The controller in force before a time asked at the notes of a chord: the
+// walk up the numbers crosses the chord's notes while they start before the
+// time, so the index answers it by searching the slots' times. Each query is
+// asked twice per state (the second from the index), before and after edits
+// that change a controller's number and break the slots' time order.
+TEST(ArticWrkNoteIndex, ControllerBeforeATimeInAChord) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* early = AddCc(blk, 0, 0, 11, 10);
+    CArticWrkEvnt* c1 = AddNote(blk, 1, 480, 60);
+    CArticWrkEvnt* c2 = AddNote(blk, 2, 480, 62);
+    CArticWrkEvnt* inChord = AddCc(blk, 3, 480, 11, 30);
+    CArticWrkEvnt* c4 = AddNote(blk, 4, 480, 64);
+    CArticWrkEvnt* c5 = AddNote(blk, 5, 480, 65);
+    CArticWrkEvnt* cc7 = AddCc(blk, 6, 480, 7, 70);
+    CArticWrkEvnt* after = AddNote(blk, 7, 960, 67);
+    CArticWrkEvnt* late = AddCc(blk, 8, 960, 11, 90);
+    struct Ask {
+        CArticWrkEvnt* note;
+        INT64 time;
+        BYTE number;
+        CArticWrkEvnt* want;  // worked out by hand from the walks up and down the numbers
+    };
+    const auto check = [](const std::vector<Ask>& asks) {
+        for (const Ask& a : asks)
+            for (int twice = 0; twice < 2; ++twice)
+                EXPECT_EQ(CArticWrkUtil::GetFrontContCcEvnt(a.note, a.time, a.number), a.want)
+                    << "note " << a.note->GetEvntNo() << " time " << a.time << " cc " << int(a.number);
+    };
+    check({
+        {c1, 481, 11, inChord},  // up across the chord to the change inside it
+        {c4, 481, 11, inChord},  // none above before 481: down to it
+        {c1, 480, 11, early},    // the chord itself starts at 480: down
+        {c5, 961, 11, late},     // across the chord and the next note
+        {c1, 481, 7, cc7},
+        {after, 481, 7, cc7},
+        {c1, 0, 11, nullptr},    // nothing before 0
+        {c2, 960, 7, cc7},
+    });
+    inChord->SetPost1(7);
+    check({
+        {c1, 481, 11, early},
+        {c4, 481, 11, early},
+        {c1, 481, 7, cc7},       // the last of the two 7s up the numbers
+        {c5, 961, 11, late},
+    });
+    // A chord note moved later: the slots' times fall, and the walk up from
+    // c1 stops at it.
+    c2->SetTime(2000, 0);
+    blk->Move(c2);
+    check({
+        {c1, 481, 11, early},
+        {c1, 481, 7, nullptr},   // stops at c2; below c1 only the 11
+        {c4, 481, 7, cc7},
+        {c5, 961, 11, late},
+    });
+}
+
+#ifdef VEXA_CHECK_CACHES
+#include "engine/work/ArticWrkEdits.h"
+
+// In the checked-cache mode a stale index of the controllers (an edit of a
+// controller's number that forgot to count itself) aborts the query it
+// would mislead.
+TEST(ArticWrkNoteIndexChecked, AStaleControllerIndexAbortsTheQuery) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* note = AddNote(blk, 0, 480, 60);
+    AddNote(blk, 1, 480, 64);
+    CArticWrkEvnt* cc = AddCc(blk, 2, 480, 11, 5);
+    ASSERT_EQ(CArticWrkUtil::GetFrontContCcEvnt(note, 481, 11), cc);
+    ASSERT_EQ(CArticWrkUtil::GetFrontContCcEvnt(note, 481, 11), cc);  // from the index
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            cc->SetPost1(7);
+            CArticWrkUtil::GetFrontContCcEvnt(note, 481, 11);
+        },
+        "cache check: GetFrontContCcEvnt \\(control changes up the numbers\\)");
+}
+#endif  // VEXA_CHECK_CACHES

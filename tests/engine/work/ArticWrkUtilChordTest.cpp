@@ -270,3 +270,39 @@ TEST_F(ChordBendTest, BendQueriesAtEveryNoteOfAChordFollowABendAddedAndTakenAway
     Delete(bend);
     expectAll({0, 0, 0.0, 0.0}, "the bend taken away");
 }
+
+// A chord asked note by note (one search kept across the calls) whose walk
+// was ended by a later note: that note stays out while it fails against a
+// note still in the chord, and joins once the notes it failed against are
+// the heads of chords asked before (window 30, share 0.5, cap 1000).
+TEST_F(ChordGroupTest, TheNoteThatEndedAChordJoinsWhenItsBlockersAreGone) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<INT64, INT64>> notes;  // time, gate; numbered from 1
+        std::vector<std::vector<size_t>> chords;     // asked for each note in turn, worked by hand
+    } kCases[] = {
+        // The note at 100 starts outside the window of every chord note.
+        {"a later note fails against the whole chord",
+         {{0, 480}, {0, 480}, {0, 480}, {0, 480}, {100, 480}},
+         {{0, 1, 2, 3}, {1, 2, 3}, {2, 3}, {3}, {4}}},
+        // The note at 40 is outside the head's window only.
+        {"a note that fails against the head alone",
+         {{0, 480}, {20, 480}, {20, 480}, {40, 480}},
+         {{0, 1, 2}, {1, 2, 3}, {2, 3}, {3}}},
+    };
+    ULONG no = 1;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CArticWrkBlk* own = wrktest::AddBlock(blk->GetOwner(), no);
+        ChordNotes n;
+        for (const auto& [time, gate] : c.notes) n.push_back(wrktest::AddNote(own, no++, time, 60, gate));
+        CArticWrkChordSearch search;
+        for (size_t i = 0; i < n.size(); ++i) {
+            ChordNotes got, want;
+            for (size_t k : c.chords[i]) want.push_back(n[k]);
+            ASSERT_EQ(search.Collect(&wrk, n[i], 30, 0.5, 1000, &got), 0);
+            EXPECT_EQ(got, want) << "asked for note " << i;
+        }
+        no += 10;  // a number without an event ends the next case's walks
+    }
+}

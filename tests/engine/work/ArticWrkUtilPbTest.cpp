@@ -3,6 +3,9 @@
 // library merge, and the packed parameter events that carry the range.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "ContFixture.h"
 
 using namespace wrktest;
@@ -49,6 +52,116 @@ TEST_F(ContTest, RangeAsTheBlocksOwnEventsSetIt) {
     sys->SetSys(kv, sizeof kv);
     Put(sys);
     EXPECT_EQ(CArticWrkUtil::GetPbRangeWrk(rpn, 60), 3);
+}
+
+// The range asked at each note of a chord, as the rule run asks it: the
+// second query over one state reads the block's range events kept by the
+// first, and every kind of edit between queries is seen: a data entry's
+// value changed (not counted as an edit: read at each query), a selection
+// that becomes another controller, an entry that moves, a packed entry
+// added, and a list that falls out of time order (the walk answers).
+TEST_F(ContTest, RangeAtTheNotesOfAChordFollowsEveryEdit) {
+    PutCc(0, 101, 0);
+    PutCc(0, 100, 0);
+    CArticWrkEvnt* entry = PutCc(10, 6, 12);
+    for (int i = 0; i < 40; ++i) PutNote(480, BYTE(40 + i), 240);
+    PutCc(600, 99, 1);
+    PutCc(610, 6, 7);  // an NRPN's data: no range
+    PutCc(620, 101, 0);
+    CArticWrkEvnt* late = PutCc(700, 6, 4);
+    struct Ask {
+        INT64 time;
+        short range;  // worked out by hand from the events in force
+    };
+    const auto check = [&](const char* state, std::vector<Ask> asks) {
+        SCOPED_TRACE(state);
+        for (int twice = 0; twice < 2; ++twice)
+            for (const Ask& a : asks) EXPECT_EQ(CArticWrkUtil::GetPbRangeWrk(blk, a.time), a.range) << a.time;
+    };
+    check("as put", {{5, 2}, {10, 12}, {480, 12}, {610, 12}, {699, 12}, {700, 4}});
+    entry->SetPost2(24);
+    check("the entry's value changed", {{10, 24}, {480, 24}, {700, 4}});
+    late->SetPost1(7);  // a volume change now
+    check("the late entry is another controller", {{480, 24}, {700, 24}});
+    entry->SetTime(500, 0);
+    blk->Move(entry);
+    check("the entry moved past the chord", {{480, 2}, {500, 24}, {700, 24}});
+    CArticWrkEvnt* packed = NewEvnt(blk, nextNo++, 0x20, 490);
+    packed->SetPost3(5);
+    Put(packed);
+    check("a packed entry added in between", {{480, 2}, {490, 5}, {500, 24}});
+    CArticWrkEvnt* early = NewEvnt(blk, nextNo++, 0x20, 100);
+    early->SetPost3(9);
+    blk->AddTail(early, 1);  // out of time order: the walk stops at the first later event
+    check("the list out of time order", {{480, 2}, {490, 5}, {2000, 9}});
+}
+
+// The bend and controller queries asked at the notes of a chord walk up and
+// down the numbers across the chord; while the note index holds, the events
+// those walks meet are found in it. Each query is asked twice per state (the
+// second from the index), before and after edits that change a controller's
+// number and put a bend's time out of the numbers' order (the walks answer).
+TEST_F(ContTest, BendsAndControllersAroundAChordFollowEveryEdit) {
+    CArticWrkEvnt* b0 = PutBendNo(0, 0, 100);
+    CArticWrkEvnt* c0 = AddCc(blk, 1, 0, 11, 10);
+    CArticWrkEvnt* n2 = AddNote(blk, 2, 480, 60);
+    CArticWrkEvnt* bIn = PutBendNo(3, 480, 200);
+    CArticWrkEvnt* n4 = AddNote(blk, 4, 480, 62);
+    CArticWrkEvnt* cIn = AddCc(blk, 5, 480, 11, 20);
+    CArticWrkEvnt* n6 = AddNote(blk, 6, 480, 64);
+    CArticWrkEvnt* bLate = PutBendNo(7, 600, 300);
+    CArticWrkEvnt* cLate = AddCc(blk, 8, 600, 11, 30);
+    CArticWrkEvnt* n9 = AddNote(blk, 9, 960, 67);
+    using Events = std::vector<CArticWrkEvnt*>;
+    const auto listed = [](const CArticWrkEvntList& list) {
+        Events out;
+        for (POSITION p = list.GetHeadPosition(); p;) out.push_back(list.GetNext(p));
+        return out;
+    };
+    const auto bends = [&](CArticWrkEvnt* at, INT64 t1, INT64 t2) {
+        CArticWrkEvntList list;
+        EXPECT_EQ(CArticWrkUtil::GetAreaPb(at, t1, t2, &list), 0);
+        return listed(list);
+    };
+    const auto ccs = [&](CArticWrkEvnt* at, INT64 t1, INT64 t2) {
+        CArticWrkEvntList list;
+        EXPECT_EQ(CArticWrkUtil::GetAreaCc(at, t1, t2, 11, &list), 0);
+        return listed(list);
+    };
+    const auto bendExists = [&](CArticWrkEvnt* at, INT64 t1, INT64 t2) {
+        int exist = -1;
+        EXPECT_EQ(CArticWrkUtil::GetAreaPbExist(at, t1, t2, &exist), 0);
+        return exist;
+    };
+    // Values worked out by hand from the walks (those found down the numbers
+    // lead the lists).
+    for (int twice = 0; twice < 2; ++twice) {
+        SCOPED_TRACE("as put");
+        EXPECT_EQ(bends(n4, 480, 600), (Events{bIn, bLate}));
+        EXPECT_EQ(bends(n2, 0, 480), (Events{b0, bIn}));
+        EXPECT_EQ(bends(n9, 481, 2000), (Events{bLate}));
+        EXPECT_EQ(bendExists(n6, 0, 479), 1);  // b0, found down past the chord
+        EXPECT_EQ(bendExists(n6, 481, 599), 0);
+        EXPECT_EQ(ccs(n2, 480, 480), (Events{cIn}));
+        EXPECT_EQ(ccs(n6, 0, 600), (Events{c0, cIn, cLate}));
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(n2, 481, 0), 200);  // up across the chord
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(n6, 481, 0), 200);  // down to it
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(n2, 480, 0), 100);
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(n4, 700, 0), 300);
+    }
+    cIn->SetPost1(7);
+    for (int twice = 0; twice < 2; ++twice) {
+        SCOPED_TRACE("a controller of another number");
+        EXPECT_EQ(ccs(n2, 480, 480), (Events{}));
+        EXPECT_EQ(ccs(n6, 0, 600), (Events{c0, cLate}));
+    }
+    bLate->SetTime(400, 0);  // its number now out of time order
+    for (int twice = 0; twice < 2; ++twice) {
+        SCOPED_TRACE("a bend out of the numbers' time order");
+        EXPECT_EQ(bends(n4, 480, 600), (Events{bIn}));
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(n4, 700, 0), 300);
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(n6, 481, 0), 300);
+    }
 }
 
 TEST_F(ContTest, BendInForceFollowsEventNumbers) {
@@ -203,3 +316,58 @@ TEST_F(ContTest, PackedValuesInForceAndAreaDeletion) {
     EXPECT_EQ(CArticWrkUtil::DelPackedTimeArea(static_cast<CArticWrkBlk*>(nullptr), 0, 1, 0x20, 0, 0), 1);
     EXPECT_TRUE(AllRegistered());
 }
+
+#ifdef VEXA_CHECK_CACHES
+#include "engine/work/ArticWrkEdits.h"
+
+// In the checked-cache mode a controller that becomes a data entry without
+// counting the edit (so the kept range events miss it) stops the next query.
+TEST_F(ContTest, AStaleRangeEventListAbortsTheQuery) {
+    PutCc(0, 101, 0);
+    PutCc(0, 100, 0);
+    CArticWrkEvnt* volume = PutCc(10, 7, 12);
+    ASSERT_EQ(CArticWrkUtil::GetPbRangeWrk(blk, 480), 2);
+    ASSERT_EQ(CArticWrkUtil::GetPbRangeWrk(blk, 480), 2);  // from the kept events
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            volume->SetPost1(6);
+            CArticWrkUtil::GetPbRangeWrk(blk, 480);
+        },
+        "cache check: GetPbRangeWrk \\(the events that can set the range\\)");
+}
+
+// A note that becomes a bend without counting the edit leaves the index of
+// the bends stale: the area and level queries across the chord abort.
+TEST_F(ContTest, AStaleBendIndexAbortsTheQueriesAcrossAChord) {
+    const struct {
+        const char* query;
+        std::function<void(CArticWrkEvnt*)> ask;
+        const char* message;
+    } kAsks[] = {
+        {"bends in an area",
+         [](CArticWrkEvnt* at) {
+             CArticWrkEvntList list;
+             CArticWrkUtil::GetAreaPb(at, 0, 960, &list);
+         },
+         "cache check: VisitArea \\(the events met up and down the numbers\\)"},
+        {"the bend in force", [](CArticWrkEvnt* at) { CArticWrkUtil::GetPbLevel(at, 481, 0); },
+         "cache check: GetPbLevel \\(the bends up the numbers\\)"},
+    };
+    PutBendNo(0, 0, 100);
+    std::vector<CArticWrkEvnt*> chord;
+    for (ULONG no = 1; no <= 6; ++no) chord.push_back(AddNote(blk, no, 480, BYTE(60 + no)));
+    for (const auto& a : kAsks) {
+        SCOPED_TRACE(a.query);
+        a.ask(chord[0]);
+        a.ask(chord[0]);  // the index built
+        EXPECT_DEATH(
+            {
+                CArticWrkEdits::SkipNextCount();
+                chord[3]->SetStatus(0xE0);
+                a.ask(chord[0]);
+            },
+            a.message);
+    }
+}
+#endif  // VEXA_CHECK_CACHES
