@@ -12,6 +12,7 @@
 #include "driver/DelGrace.h"
 #include "driver/PbWhiten.h"
 #include "engine/expressions/ArticExp.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEdits.h"
@@ -282,7 +283,13 @@ int CArticEditorUtil::RenumberWrk(CArticWrk* wrk) {
 }
 
 bool CArticEditorUtil::IsRenumbered(const CArticWrk* wrk) {
-    return wrk && s_Renumbered.Holds(CArticWrkEdits::Now(), wrk);
+    const bool kept = wrk && s_Renumbered.Holds(CArticWrkEdits::Now(), wrk);
+    if constexpr (cachecheck::kOn) {
+        if (kept)
+            cachecheck::Expect(wrk->NumberedAsRenumberWould(),
+                               "IsRenumbered (the numbering kept from the last renumbering)");
+    }
+    return kept;
 }
 
 void CArticEditorUtil::KeepRenumbered(const CArticWrk* wrk) {

@@ -1314,6 +1314,21 @@ int CArticWrk::Renumber() {
     return rc;
 }
 
+bool CArticWrk::NumberedAsRenumberWould() const {
+    // The list Renumber numbers; making it (without copies) changes nothing.
+    CArticWrkEvntList order(10);
+    bool same = const_cast<CArticWrk*>(this)->MakeWrkEvntList(&order, 0) == 0 && m_pEvntPosArray;
+    int n = 0;
+    for (POSITION p = order.GetHeadPosition(); p && same; ++n) {
+        CArticWrkEvnt* e = order.GetNext(p);
+        const CArticPos* rec = n < m_pEvntPosArray->GetSize() ? m_pEvntPosArray->GetAt(n) : nullptr;
+        same = e && e->GetEvntNo() == ULONG(n) && rec && rec->GetWrkEvnt() == e;
+    }
+    for (int i = n; same && i < m_pEvntPosArray->GetSize(); ++i) same = !m_pEvntPosArray->GetAt(i);
+    order.RemoveAll();
+    return same;
+}
+
 // ---- Navigation
 
 CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
@@ -1564,7 +1579,41 @@ void CArticWrk::BuildNoteIndex() const {
 }
 
 const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetNotesInTimeOrder() const {
-    return NoteIndexReady() && m_NumberedNotesInTimeOrder ? &m_NumberedNotes : nullptr;
+    if (!NoteIndexReady() || !m_NumberedNotesInTimeOrder) return nullptr;
+    if constexpr (cachecheck::kOn) CheckNumberedNotes();
+    return &m_NumberedNotes;
+}
+
+template <class F>
+void CArticWrk::WalkTable(int64_t from, int dir, F f) const {
+    if (!m_pEvntPosArray) return;
+    const int64_t size = m_pEvntPosArray->GetSize();
+    for (int64_t i = std::min(from, size - 1); i >= 0 && i < size; i += dir) {
+        CArticWrkTrk* trk = nullptr;
+        CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(int(i)), &trk);
+        if (e && f(e, trk->GetSelTrk() != 0)) return;
+    }
+}
+
+void CArticWrk::CheckNumberedNotes() const {
+    // Every listed note with its number, time and the latest end so far, and
+    // whether the times never fall along the numbers.
+    size_t k = 0;
+    bool same = true, inOrder = true;
+    INT64 lastEnd = 0;
+    WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) {
+        if (!e->GetSelTrk() || e->GetStatus() != 0x90) return false;
+        const INT64 end = e->GetTime() + e->GetGateTime();
+        if (k > 0 && e->GetTime() < m_NumberedNotes[k - 1].time) inOrder = false;
+        lastEnd = k > 0 ? std::max(end, lastEnd) : end;
+        same = k < m_NumberedNotes.size() && m_NumberedNotes[k].no == LONG(e->GetEvntNo()) &&
+               m_NumberedNotes[k].evnt == e && m_NumberedNotes[k].time == e->GetTime() &&
+               m_NumberedNotes[k].lastEnd == lastEnd;
+        ++k;
+        return !same;
+    });
+    cachecheck::Expect(same && k == m_NumberedNotes.size() && inOrder == m_NumberedNotesInTimeOrder,
+                       "GetNotesInTimeOrder (notes by number in the note index)");
 }
 
 bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd) const {
@@ -1575,6 +1624,29 @@ bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd
                                          [](const NumberedNote& x, INT64 t) { return x.time < t; });
     *found = before != m_NumberedNotes.begin();
     if (*found) *lastEnd = std::prev(before)->lastEnd;
+    if constexpr (cachecheck::kOn) {
+        bool walkedFound = false;
+        INT64 walkedEnd = 0;
+        WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
+            if (!e->GetSelTrk() || e->GetStatus() != 0x90 || e->GetTime() >= start) return false;
+            const INT64 end = e->GetTime() + e->GetGateTime();
+            walkedEnd = walkedFound ? std::max(walkedEnd, end) : end;
+            walkedFound = true;
+            return false;
+        });
+        cachecheck::Expect(walkedFound == *found && (!walkedFound || walkedEnd == *lastEnd),
+                           "GetPrevNoteEnd (notes by number in the note index)");
+    }
+    return true;
+}
+
+bool CArticWrk::ResolvesNoBend() const {
+    if (!m_NoteIndexAt.Holds(CArticWrkEdits::Now()) || !m_Bends.empty()) return false;
+    if constexpr (cachecheck::kOn) {
+        bool bend = false;
+        WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) { return bend = e->GetStatus() == 0xE0; });
+        cachecheck::Expect(!bend, "ResolvesNoBend (pitch bends in the note index)");
+    }
     return true;
 }
 
@@ -1586,6 +1658,15 @@ bool CArticWrk::GetPrevBend(ULONG n, INT64 time, CArticWrkEvnt** bend) const {
     const auto after = std::upper_bound(m_Bends.begin(), below, time,
                                         [](INT64 t, const std::pair<LONG, CArticWrkEvnt*>& b) { return t < b.second->GetTime(); });
     *bend = after == m_Bends.begin() ? nullptr : std::prev(after)->second;
+    if constexpr (cachecheck::kOn) {
+        CArticWrkEvnt* walked = nullptr;
+        WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
+            if (e->GetStatus() != 0xE0 || e->GetTime() > time) return false;
+            walked = e;
+            return true;
+        });
+        cachecheck::Expect(walked == *bend, "GetPrevBend (pitch bends in the note index)");
+    }
     return true;
 }
 
@@ -1598,6 +1679,15 @@ bool CArticWrk::GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) 
     const auto from = std::lower_bound(ccs.begin(), below, time,
                                        [](const std::pair<LONG, CArticWrkEvnt*>& c, INT64 t) { return c.second->GetTime() < t; });
     *cc = from == ccs.begin() ? nullptr : std::prev(from)->second;
+    if constexpr (cachecheck::kOn) {
+        CArticWrkEvnt* walked = nullptr;
+        WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
+            if (e->GetStatus() != 0xB0 || e->GetPost1() != number || e->GetTime() >= time) return false;
+            walked = e;
+            return true;
+        });
+        cachecheck::Expect(walked == *cc, "GetPrevCc (control changes in the note index)");
+    }
     return true;
 }
 
@@ -1657,7 +1747,20 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
         std::sort(m_AreaHits.begin(), m_AreaHits.end());
         m_AreaHitsAt.Take(m_NoteIndexAt.At(), from, to);
     }
+    if constexpr (cachecheck::kOn) CheckAreaHits(from, to);
     for (const auto& hit : m_AreaHits) add(hit.second);
+}
+
+void CArticWrk::CheckAreaHits(INT64 from, INT64 to) const {
+    size_t k = 0;
+    bool same = true;
+    WalkTable(0, +1, [&](CArticWrkEvnt* e, bool selected) {
+        if (!selected || !wrkutil::IsNoteNibble(e) || e->GetTime() < from || e->GetTime() > to) return false;
+        same = k < m_AreaHits.size() && m_AreaHits[k].second == e;
+        ++k;
+        return !same;
+    });
+    cachecheck::Expect(same && k == m_AreaHits.size(), "ForEachInArea (notes by time in the note index)");
 }
 
 int CArticWrk::GetAreaWrkEvntInEvntPosArray(INT64 from, INT64 to, int notes, CArticWrkEvntList* list) const {
