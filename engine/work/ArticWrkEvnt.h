@@ -91,17 +91,6 @@ public:
     virtual ULONG GetSys(const BYTE** data) const;
 
     // ---- Per-rule-set state
-    // Cache hints for a walk over many notes (they change nothing): the
-    // event's own fields; then, the event at hand, the block of its
-    // probabilities; then, the block's header at hand, the lines that the
-    // value of set is read from.
-    void PrefetchObject() const {
-        const char* at = reinterpret_cast<const char*>(this);
-        for (size_t off = 0; off < sizeof(CArticWrkEvnt); off += 64) __builtin_prefetch(at + off);
-        __builtin_prefetch(at + sizeof(CArticWrkEvnt) - 1);
-    }
-    void PrefetchSlots() const { m_Prob.Prefetch(); }
-    void PrefetchProb(ULONG set) const { m_Prob.PrefetchFor(set); }
     virtual LONG GetExv(ULONG set) const { return GetLong(m_Exv, set); }
     virtual LONG GetSearch(ULONG set) const { return GetLong(m_Search, set); }
     virtual double GetProb(ULONG set) const {
