@@ -15,6 +15,7 @@
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "engine/work/MetaData.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticWrk, CObject);
 
@@ -53,7 +54,8 @@ void SignaturesBack(const CArticWrkBlk* blk, INT64 notAfter, F f) {
     for (POSITION p = list->GetTailPosition(); p;) {
         const CArticWrkEvnt* e = list->GetPrev(p);
         if (!e || e->CArticWrkEvnt::GetTime() > notAfter) continue;
-        if (e->CArticWrkEvnt::GetStatus() != 0xFF || e->CArticWrkEvnt::GetMetaType() != 0x58) continue;
+        if (e->CArticWrkEvnt::GetStatus() != midi::kMeta || e->CArticWrkEvnt::GetMetaType() != midi::kMetaTimeSignature)
+            continue;
         Signature s;
         if (ReadSignature(e, &s) && f(s)) return;
     }
@@ -229,7 +231,9 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
     t.sigs.clear();
     for (POSITION p = list->GetHeadPosition(); p;) {
         const CArticWrkEvnt* e = list->GetNext(p);
-        if (!e || e->CArticWrkEvnt::GetStatus() != 0xFF || e->CArticWrkEvnt::GetMetaType() != 0x58) continue;
+        if (!e || e->CArticWrkEvnt::GetStatus() != midi::kMeta ||
+            e->CArticWrkEvnt::GetMetaType() != midi::kMetaTimeSignature)
+            continue;
         Signature sig;
         if (ReadSignature(e, &sig)) t.sigs.push_back(sig);
     }
@@ -782,7 +786,7 @@ int CArticWrk::MergeBlk() {
             for (POSITION ep = blk->GetHeadPos(); ep;) {
                 CArticWrkEvnt* e = blk->GetNext(ep);
                 if (!e || !e->GetPosEvnt()) continue;
-                bool text = e->GetStatus() == 0xFF && e->GetMetaType() == 0x01;
+                bool text = e->GetStatus() == midi::kMeta && e->GetMetaType() == midi::kMetaText;
                 if (!wrkutil::IsNoteNibble(e) && !text) continue;
                 blk->Remove(e->GetPosEvnt());
                 e->SetOwner(target);
@@ -1548,17 +1552,17 @@ void CArticWrk::BuildNoteIndex() const {
         m_Resolved[size_t(i)] = e;
         m_ResolvedSel[size_t(i)] = trk->GetSelTrk() != 0;
         if (e->GetEvntNo() != ULONG(i)) m_NumbersAgree = false;
-        if (e->GetStatus() == 0xE0) {
+        if (e->GetStatus() == midi::kPitchBend) {
             if (!m_Bends.empty() && e->GetTime() < m_Bends.back().second->GetTime()) m_BendsInTimeOrder = false;
             m_Bends.emplace_back(LONG(i), e);
         }
-        if (e->GetStatus() == 0xB0) {
+        if (e->GetStatus() == midi::kControlChange) {
             auto& ccs = m_Ccs[e->GetPost1()];
             if (!ccs.empty() && e->GetTime() < ccs.back().second->GetTime()) m_CcsInTimeOrder[e->GetPost1()] = false;
             ccs.emplace_back(LONG(i), e);
         }
         if (trk->GetSelTrk() && wrkutil::IsNoteNibble(e)) m_NoteTimes.push_back({e->GetTime(), LONG(i)});
-        if (!e->GetSelTrk() || e->GetStatus() != 0x90) continue;
+        if (!e->GetSelTrk() || e->GetStatus() != midi::kNoteOn) continue;
         const INT64 end = e->GetTime() + e->GetGateTime();
         if (m_NumberedNotes.empty()) {
             m_NumberedNotes.push_back({LONG(i), e, e->GetTime(), end});
@@ -1602,7 +1606,7 @@ void CArticWrk::CheckNumberedNotes() const {
     bool same = true, inOrder = true;
     INT64 lastEnd = 0;
     WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) {
-        if (!e->GetSelTrk() || e->GetStatus() != 0x90) return false;
+        if (!e->GetSelTrk() || e->GetStatus() != midi::kNoteOn) return false;
         const INT64 end = e->GetTime() + e->GetGateTime();
         if (k > 0 && e->GetTime() < m_NumberedNotes[k - 1].time) inOrder = false;
         lastEnd = k > 0 ? std::max(end, lastEnd) : end;
@@ -1628,7 +1632,7 @@ bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd
         bool walkedFound = false;
         INT64 walkedEnd = 0;
         WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
-            if (!e->GetSelTrk() || e->GetStatus() != 0x90 || e->GetTime() >= start) return false;
+            if (!e->GetSelTrk() || e->GetStatus() != midi::kNoteOn || e->GetTime() >= start) return false;
             const INT64 end = e->GetTime() + e->GetGateTime();
             walkedEnd = walkedFound ? std::max(walkedEnd, end) : end;
             walkedFound = true;
@@ -1644,7 +1648,7 @@ bool CArticWrk::ResolvesNoBend() const {
     if (!m_NoteIndexAt.Holds(CArticWrkEdits::Now()) || !m_Bends.empty()) return false;
     if constexpr (cachecheck::kOn) {
         bool bend = false;
-        WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) { return bend = e->GetStatus() == 0xE0; });
+        WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) { return bend = e->GetStatus() == midi::kPitchBend; });
         cachecheck::Expect(!bend, "ResolvesNoBend (pitch bends in the note index)");
     }
     return true;
@@ -1661,7 +1665,7 @@ bool CArticWrk::GetPrevBend(ULONG n, INT64 time, CArticWrkEvnt** bend) const {
     if constexpr (cachecheck::kOn) {
         CArticWrkEvnt* walked = nullptr;
         WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
-            if (e->GetStatus() != 0xE0 || e->GetTime() > time) return false;
+            if (e->GetStatus() != midi::kPitchBend || e->GetTime() > time) return false;
             walked = e;
             return true;
         });
@@ -1682,7 +1686,7 @@ bool CArticWrk::GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) 
     if constexpr (cachecheck::kOn) {
         CArticWrkEvnt* walked = nullptr;
         WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
-            if (e->GetStatus() != 0xB0 || e->GetPost1() != number || e->GetTime() >= time) return false;
+            if (e->GetStatus() != midi::kControlChange || e->GetPost1() != number || e->GetTime() >= time) return false;
             walked = e;
             return true;
         });

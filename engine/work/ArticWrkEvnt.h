@@ -16,6 +16,7 @@
 #include "engine/work/ArticWrkEdits.h"
 #include "platform/Collections.h"
 #include "platform/Memory.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -313,7 +314,7 @@ private:
     // A time signature (status 0xFF, meta type 0x58) defines the grid the
     // work data's time conversion reads: an edit of one, or of an event that
     // was one (was), is counted for it (see CArticWrkEdits).
-    bool IsSignature() const { return m_Status == 0xFF && m_MetaType == 0x58; }
+    bool IsSignature() const { return m_Status == midi::kMeta && m_MetaType == midi::kMetaTimeSignature; }
     void SignatureEdited(bool was) const {
         if (was || IsSignature()) CArticWrkEdits::CountSignature();
     }
