@@ -8,7 +8,9 @@
 #ifdef VEXA_CHECK_CACHES
 
 #include <functional>
+#include <vector>
 
+#include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "WorkFixture.h"
@@ -161,6 +163,32 @@ TEST_F(CheckedCacheFixture, AnUncountedEditAbortsTheQueryItMisleads) {
             },
             plant.message);
     }
+}
+
+// A chord kept between calls: asked for its second note at the same edit
+// count, the rest of it is handed on unjudged.
+TEST(CheckedChordCache, AnUncountedMoveOutOfTheKeptChordAborts) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* root = AddNote(blk, 0, 0, 60);
+    CArticWrkEvnt* third = AddNote(blk, 1, 0, 64);
+    CArticWrkEvnt* fifth = AddNote(blk, 2, 0, 67);
+    AddNote(blk, 3, 480, 72);
+    CArticWrkChordSearch search;
+    std::vector<CArticWrkEvnt*> got;
+    ASSERT_EQ(search.Collect(&wrk, root, 30, 0.5, 1000, &got), 0);
+    ASSERT_EQ(got, (std::vector<CArticWrkEvnt*>{root, third, fifth}));
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            fifth->SetTime(960, 0);
+            search.Collect(&wrk, third, 30, 0.5, 1000, &got);
+        },
+        "cache check: GetChordEvnt3");
+    // Counted, the move leaves the chord.
+    fifth->SetTime(960, 0);
+    ASSERT_EQ(search.Collect(&wrk, third, 30, 0.5, 1000, &got), 0);
+    EXPECT_EQ(got, (std::vector<CArticWrkEvnt*>{third}));
 }
 
 #endif  // VEXA_CHECK_CACHES
