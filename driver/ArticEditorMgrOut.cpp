@@ -48,9 +48,9 @@ struct Target {
     bool Drops(BYTE cc) const {
         switch (kind) {
             case 2:
-            case 4: return cc == 73;
-            case 3: return cc == 73 || (cc == 74 && flag == 1);
-            case 5: return cc >= 71 && cc <= 74;
+            case 4: return cc == midi::kCcAttackTime;
+            case 3: return cc == midi::kCcAttackTime || (cc == midi::kCcBrightness && flag == 1);
+            case 5: return cc >= midi::kCcResonance && cc <= midi::kCcBrightness;
             default: return false;
         }
     }
@@ -236,7 +236,8 @@ void CArticEditorMgr::CheckFirstEvntInv(const tagMPEVENT* e) {
         if ((e->Length == 5 || e->Length == 6) && e->Bytes[0] == 0x7E && e->Bytes[2] == 0x09 && e->Bytes[3] == 0x01)
             return;
     }
-    if (e->Kind == MPEVENT_KIND_META && e->Bytes && e->Length > 0 && (e->Bytes[0] == 0x58 || e->Bytes[0] == 0x59))
+    if (e->Kind == MPEVENT_KIND_META && e->Bytes && e->Length > 0 &&
+        (e->Bytes[0] == midi::kMetaTimeSignature || e->Bytes[0] == midi::kMetaKeySignature))
         return;
     m_ScanFirstEvnt = e->Time;
 }

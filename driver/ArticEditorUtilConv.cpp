@@ -24,11 +24,21 @@ struct KindStatus {
 };
 
 const KindStatus kKindStatus[] = {
-    {MPEVENT_KIND_NRPN, 0x10},      {MPEVENT_KIND_RPN, 0x20},        {MPEVENT_KIND_VOICE, 0x30},
-    {MPEVENT_KIND_NOTEOFF, 0x80},   {MPEVENT_KIND_NOTE, 0x90},       {MPEVENT_KIND_KEYAFT, 0xA0},
-    {MPEVENT_KIND_CONTROL, 0xB0},   {MPEVENT_KIND_PROGRAM, 0xC0},    {MPEVENT_KIND_CHANAFT, 0xD0},
-    {MPEVENT_KIND_PITCHBEND, 0xE0}, {MPEVENT_KIND_SYSEX, 0xF0},      {MPEVENT_KIND_SYSEX_CONT, 0xF7},
-    {MPEVENT_KIND_VARDATA, 0x50},   {MPEVENT_KIND_META, 0xFF},       {MPEVENT_KIND_CLIP, 0x40},
+    {MPEVENT_KIND_NRPN, 0x10},
+    {MPEVENT_KIND_RPN, 0x20},
+    {MPEVENT_KIND_VOICE, 0x30},
+    {MPEVENT_KIND_NOTEOFF, midi::kNoteOff},
+    {MPEVENT_KIND_NOTE, midi::kNoteOn},
+    {MPEVENT_KIND_KEYAFT, midi::kKeyPressure},
+    {MPEVENT_KIND_CONTROL, midi::kControlChange},
+    {MPEVENT_KIND_PROGRAM, midi::kProgramChange},
+    {MPEVENT_KIND_CHANAFT, midi::kChannelPressure},
+    {MPEVENT_KIND_PITCHBEND, midi::kPitchBend},
+    {MPEVENT_KIND_SYSEX, midi::kSysEx},
+    {MPEVENT_KIND_SYSEX_CONT, midi::kSysExContinue},
+    {MPEVENT_KIND_VARDATA, 0x50},
+    {MPEVENT_KIND_META, midi::kMeta},
+    {MPEVENT_KIND_CLIP, 0x40},
 };
 
 // Words at the start of a text event that name what a track plays.
@@ -41,9 +51,6 @@ const TrkAttrWord kTrkAttrWords[] = {
     {"Piano-R", 1}, {"Piano-L", 2}, {"Melody", 3}, {"Bass", 4}, {"Drum", 5},
 };
 
-constexpr BYTE kMetaText = 0x01;
-constexpr BYTE kMetaMeter = 0x58;
-constexpr BYTE kMetaKey = 0x59;
 constexpr INT64 kHostTicks = MPTIME_FORMAT_TICKS;
 
 LONG TrkAttrOfText(const BYTE* text, DWORD length) {
@@ -68,7 +75,8 @@ bool PassesAlways(const tagMPEVENT& e) {
         case MPEVENT_KIND_PITCHBEND: return true;
         case MPEVENT_KIND_SYSEX: return IsKvBendRange(e);
         case MPEVENT_KIND_META:
-            return e.Bytes && e.Length > 0 && (e.Bytes[0] == kMetaMeter || e.Bytes[0] == kMetaKey);
+            return e.Bytes && e.Length > 0 &&
+                   (e.Bytes[0] == midi::kMetaTimeSignature || e.Bytes[0] == midi::kMetaKeySignature);
         default: return false;
     }
 }
@@ -200,7 +208,7 @@ int CArticEditorUtil::ConvWrkEvntAt(const tagMPEVENT* e, CArticWrkEvnt* w, INT64
             w->SetTime(time, 1);
             w->SetMeta(e->Bytes[0], e->Bytes + 1, e->Length - 1);
             keepSongTick();
-            const LONG attr = e->Bytes[0] == kMetaText ? TrkAttrOfText(e->Bytes + 1, e->Length - 1) : 0;
+            const LONG attr = e->Bytes[0] == midi::kMetaText ? TrkAttrOfText(e->Bytes + 1, e->Length - 1) : 0;
             CArticWrkBlk* blk = w->GetOwner();
             CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
             if (attr && trk) trk->SetTrkAttr(attr);

@@ -6,13 +6,10 @@
 #include "driver/ArticEditorUtil.h"
 #include "driver/ArticHostWalk.h"
 #include "host/PluginManager.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
-constexpr BYTE kMstrMetaTempo = 0x51;
-constexpr BYTE kMstrMetaMeter = 0x58;
-constexpr BYTE kMstrMetaKey = 0x59;
-constexpr BYTE kMstrMetaSeq = 0x7F;
 constexpr DWORD kMstrTicks = MPTIME_FORMAT_TICKS;
 constexpr WORD kDefaultTempo = 120;
 constexpr WORD kMaxTempo = 0xFFFF;
@@ -20,7 +17,7 @@ constexpr WORD kMaxTempo = 0xFFFF;
 bool IsMstrMeta(const BYTE* b, DWORD length, BYTE type, DWORD moreThan) { return length > moreThan && b[0] == type; }
 
 bool IsChordMeta(const BYTE* b, DWORD length) {
-    static const BYTE kHead[] = {kMstrMetaSeq, 0x43, 0x7B, 0x01};
+    static const BYTE kHead[] = {midi::kMetaSequencer, 0x43, 0x7B, 0x01};
     return length > 7 && std::memcmp(b, kHead, sizeof kHead) == 0;
 }
 
@@ -53,7 +50,7 @@ int CArticEditorUtil::WalkMasterMeta(CKPSManager* host, INT64 time, Visit visit)
 
 int CArticEditorUtil::GetCurBeat(CKPSManager* host, DWORD time, BYTE* numerator, BYTE* denominator) {
     return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64, INT64) {
-        if (!IsMstrMeta(b, n, kMstrMetaMeter, 2)) return;
+        if (!IsMstrMeta(b, n, midi::kMetaTimeSignature, 2)) return;
         if (numerator) *numerator = b[1];
         if (denominator) *denominator = b[2];
     });
@@ -61,7 +58,7 @@ int CArticEditorUtil::GetCurBeat(CKPSManager* host, DWORD time, BYTE* numerator,
 
 int CArticEditorUtil::GetCurKey(CKPSManager* host, DWORD time, BYTE* key1, BYTE* key2) {
     return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64, INT64) {
-        if (!IsMstrMeta(b, n, kMstrMetaKey, 2)) return;
+        if (!IsMstrMeta(b, n, midi::kMetaKeySignature, 2)) return;
         if (key1) *key1 = b[1];
         if (key2) *key2 = b[2];
     });
@@ -86,7 +83,7 @@ int CArticEditorUtil::GetCurTempo(CKPSManager* host, DWORD time, WORD* tempo, DW
     if (tempo) *tempo = kDefaultTempo;
     if (evntTime) *evntTime = 0;
     return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64, INT64 inBlk) {
-        if (!IsMstrMeta(b, n, kMstrMetaTempo, 3)) return;
+        if (!IsMstrMeta(b, n, midi::kMetaTempo, 3)) return;
         const DWORD micros = DWORD(b[1]) << 16 | DWORD(b[2]) << 8 | b[3];
         if (micros == 0) return;  // no tempo at all: the one in force stays
         const double bpm = 60000000.0 / micros + 0.5;
@@ -98,14 +95,14 @@ int CArticEditorUtil::GetCurTempo(CKPSManager* host, DWORD time, WORD* tempo, DW
 int CArticEditorUtil::GetTimeFromMeter(CKPSManager* host, INT64 time, INT64* out) {
     if (out) *out = time;
     return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64 at, INT64) {
-        if (IsMstrMeta(b, n, kMstrMetaMeter, 2) && out) *out = time - at;
+        if (IsMstrMeta(b, n, midi::kMetaTimeSignature, 2) && out) *out = time - at;
     });
 }
 
 int CArticEditorUtil::GetTimeFromKey(CKPSManager* host, INT64 time, INT64* out) {
     if (out) *out = time;
     return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64 at, INT64) {
-        if (IsMstrMeta(b, n, kMstrMetaKey, 2) && out) *out = time - at;
+        if (IsMstrMeta(b, n, midi::kMetaKeySignature, 2) && out) *out = time - at;
     });
 }
 

@@ -19,6 +19,7 @@
 #include "engine/work/ArticWrkTrk.h"
 #include "platform/Memory.h"
 #include "platform/Messages.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Text.h"
 
 CArticPosList* CArticEditorUtil::s_pFirstBlk = nullptr;
@@ -30,36 +31,36 @@ int CArticEditorUtil::s_OutCount = 0;
 namespace {
 
 constexpr DWORD kOutTicks = MPTIME_FORMAT_TICKS;
-constexpr BYTE kOutMetaTempo = 0x51;
-constexpr BYTE kOutMetaMeter = 0x58;
 // Track record fields the write-back sets: port, channel and the write-out flag.
 constexpr DWORD kOutTrkFields = MP_FIELD_PORT | MP_FIELD_CHANNEL | MP_FIELD_STATE2;
 constexpr ULONG kOutNoPort = 0xFFFFFFFF;
 
 bool OutIsTempo(const tagMPEVENT& e) {
-    return e.Kind == MPEVENT_KIND_META && e.Bytes && e.Length > 0 && e.Bytes[0] == kOutMetaTempo;
+    return e.Kind == MPEVENT_KIND_META && e.Bytes && e.Length > 0 && e.Bytes[0] == midi::kMetaTempo;
 }
 bool OutIsMeter(const tagMPEVENT& e) {
-    return e.Kind == MPEVENT_KIND_META && e.Bytes && e.Length > 0 && e.Bytes[0] == kOutMetaMeter;
+    return e.Kind == MPEVENT_KIND_META && e.Bytes && e.Length > 0 && e.Bytes[0] == midi::kMetaTimeSignature;
 }
-bool OutIsWrkMeta(const CArticWrkEvnt* e, BYTE type) { return e->GetStatus() == 0xFF && e->GetMetaType() == type; }
+bool OutIsWrkMeta(const CArticWrkEvnt* e, BYTE type) {
+    return e->GetStatus() == midi::kMeta && e->GetMetaType() == type;
+}
 
 DWORD OutKindOf(BYTE status) {
     switch (status) {
         case 0x10: return MPEVENT_KIND_NRPN;
         case 0x20: return MPEVENT_KIND_RPN;
         case 0x30: return MPEVENT_KIND_VOICE;
-        case 0xF0: return MPEVENT_KIND_SYSEX;
-        case 0xFF: return MPEVENT_KIND_META;
+        case midi::kSysEx: return MPEVENT_KIND_SYSEX;
+        case midi::kMeta: return MPEVENT_KIND_META;
         default: break;
     }
     switch (status & 0xF0) {
-        case 0x90: return MPEVENT_KIND_NOTE;
-        case 0xA0: return MPEVENT_KIND_KEYAFT;
-        case 0xB0: return MPEVENT_KIND_CONTROL;
-        case 0xC0: return MPEVENT_KIND_PROGRAM;
-        case 0xD0: return MPEVENT_KIND_CHANAFT;
-        case 0xE0: return MPEVENT_KIND_PITCHBEND;
+        case midi::kNoteOn: return MPEVENT_KIND_NOTE;
+        case midi::kKeyPressure: return MPEVENT_KIND_KEYAFT;
+        case midi::kControlChange: return MPEVENT_KIND_CONTROL;
+        case midi::kProgramChange: return MPEVENT_KIND_PROGRAM;
+        case midi::kChannelPressure: return MPEVENT_KIND_CHANAFT;
+        case midi::kPitchBend: return MPEVENT_KIND_PITCHBEND;
         default: return 0;
     }
 }
@@ -315,7 +316,7 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, INT64* start, INT64* end) 
             for (POSITION p = blk->GetHeadPos(); p;) {
                 const CArticWrkEvnt* e = blk->GetNext(p);
                 if (!e) continue;
-                if ((e->GetStatus() & 0xF0) == 0x90) {
+                if ((e->GetStatus() & 0xF0) == midi::kNoteOn) {
                     lo = std::min(lo, e->GetTime());
                     hi = std::max(hi, e->GetTime() + e->GetGateTime());
                     continue;
@@ -432,7 +433,7 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPSManager* host, POSITION tr
     for (POSITION p = blk->GetHeadPos(); p;) {
         CArticWrkEvnt* e = blk->GetNext(p);
         if (!e) continue;
-        if (master && !MstrModeTakes(s_MstrOutMode, OutIsWrkMeta(e, kOutMetaTempo))) continue;
+        if (master && !MstrModeTakes(s_MstrOutMode, OutIsWrkMeta(e, midi::kMetaTempo))) continue;
         tagMPEVENT rec;
         ResetMPEvent(rec);
         int write = 0;

@@ -12,6 +12,7 @@
 #include "driver/DelGrace.h"
 #include "driver/PbWhiten.h"
 #include "engine/expressions/ArticExp.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEdits.h"
@@ -69,7 +70,7 @@ bool IsParamData(const CArticWrkEvnt* e) {
     switch (e->GetStatus()) {
         case kPassNrpn:
         case kPassRpn: return true;
-        case midi::kControlChange: return cc == 6 || cc == 38 || (cc >= 98 && cc <= 101);
+        case midi::kControlChange: return midi::IsParamCc(cc);
         default: return false;
     }
 }
@@ -194,13 +195,13 @@ int CArticEditorUtil::DelWrkMod(CArticWrk* wrk) {
         // range is kept, without bends in the song too, since a script's
         // bends sound under it.
         if (bend) {
-            if (cc == 1) return true;
+            if (cc == midi::kCcModulation) return true;
             if (kv == 0x23) return true;
         }
-        if (attack && (cc == 73 || kv == 0x1A)) return true;
-        if (cutoff && (cc == 74 || kv == 0x18)) return true;
-        if (resRel && (cc == 71 || kv == 0x19 || cc == 72 || kv == 0x1C)) return true;
-        return cc == 65 || cc == 126 || kv == 0x0C || kv == 0x0D || kv == 0x05;
+        if (attack && (cc == midi::kCcAttackTime || kv == 0x1A)) return true;
+        if (cutoff && (cc == midi::kCcBrightness || kv == 0x18)) return true;
+        if (resRel && (cc == midi::kCcResonance || kv == 0x19 || cc == midi::kCcReleaseTime || kv == 0x1C)) return true;
+        return cc == midi::kCcPortamento || cc == midi::kCcMonoOn || kv == 0x0C || kv == 0x0D || kv == 0x05;
     };
     return SweepParts(wrk, begin, drop);
 }
@@ -282,7 +283,13 @@ int CArticEditorUtil::RenumberWrk(CArticWrk* wrk) {
 }
 
 bool CArticEditorUtil::IsRenumbered(const CArticWrk* wrk) {
-    return wrk && s_Renumbered.Holds(CArticWrkEdits::Now(), wrk);
+    const bool kept = wrk && s_Renumbered.Holds(CArticWrkEdits::Now(), wrk);
+    if constexpr (cachecheck::kOn) {
+        if (kept)
+            cachecheck::Expect(wrk->NumberedAsRenumberWould(),
+                               "IsRenumbered (the numbering kept from the last renumbering)");
+    }
+    return kept;
 }
 
 void CArticEditorUtil::KeepRenumbered(const CArticWrk* wrk) {

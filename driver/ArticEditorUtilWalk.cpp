@@ -15,6 +15,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ CArticWrkTrk* NewWalkTrk(CArticWrk* wrk, ULONG trkNo, ULONG ch, ULONG port) {
 bool IsVoiceChange(const CArticWrkEvnt* w) {
     switch (w->GetStatus()) {
         case 0x30:
-        case 0xC0: return true;
-        case 0xB0: return w->GetPost1() == 0 || w->GetPost1() == 32;
-        case 0xF0: {
+        case midi::kProgramChange: return true;
+        case midi::kControlChange: return w->GetPost1() == midi::kCcBankMsb || w->GetPost1() == midi::kCcBankLsb;
+        case midi::kSysEx: {
             const BYTE* data = nullptr;
             const ULONG len = w->GetSys(&data);
             return data && len > 5 && data[0] == 0x43 && (data[1] & 0xF0) == 0x10 && data[2] == 0x4C &&
@@ -247,7 +248,7 @@ int CArticEditorUtil::ReassignPartPrmInWrkCond(CArticWrk* wrk) {
             CArticWrkEvnt* e = list->GetNext(p);
             const BYTE* data = nullptr;
             const ULONG len = e ? e->GetSys(&data) : 0;
-            if (!e || e->GetStatus() != 0xF0 || !data || len <= 6 || data[0] != 0x43 || data[1] != 0x10 ||
+            if (!e || e->GetStatus() != midi::kSysEx || !data || len <= 6 || data[0] != 0x43 || data[1] != 0x10 ||
                 data[2] != 0x4C)
                 continue;
             const int to = target(data[4]);

@@ -124,8 +124,8 @@ int SortRuns(CArticWrkBlk* blk, InSet inSet, Moved moved, Before before) {
 // included), program changes, packed NRPN, RPN and voice events, exclusives.
 bool IsSetUp(const CArticWrkEvnt* e) {
     const BYTE status = e->GetStatus();
-    return status == 0x10 || status == 0x20 || status == 0x30 || status == 0xF0 || KindOf(e) == midi::kControlChange ||
-           KindOf(e) == midi::kProgramChange;
+    return status == 0x10 || status == 0x20 || status == 0x30 || status == midi::kSysEx ||
+           KindOf(e) == midi::kControlChange || KindOf(e) == midi::kProgramChange;
 }
 
 // The set-up at the block's first note: every set-up event at that note's

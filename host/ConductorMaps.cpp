@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/MidiNumbers.h"
+
 VX_IMPLEMENT_CLASS(CMeter, CObject);
 VX_IMPLEMENT_CLASS(CMeterMap, CObject);
 VX_IMPLEMENT_CLASS(CTempo, CObject);
@@ -12,9 +14,6 @@ VX_IMPLEMENT_CLASS(CKeySigMap, CObject);
 
 namespace {
 
-constexpr BYTE META_TEMPO = 0x51;
-constexpr BYTE META_TIME_SIGNATURE = 0x58;
-constexpr BYTE META_KEY_SIGNATURE = 0x59;
 
 bool IsMeta(const SongEventInfo& e, BYTE type, DWORD length) {
     return e.Kind == MPEVENT_KIND_META && e.Length == length && e.Bytes && e.Bytes[0] == type;
@@ -54,9 +53,9 @@ LONG TempoRule::Effective(LONG tempo) const {
     return LONG(scaled);
 }
 
-bool IsTimeSignatureEvent(const SongEventInfo& e) { return IsMeta(e, META_TIME_SIGNATURE, 5); }
-bool IsTempoEvent(const SongEventInfo& e) { return IsMeta(e, META_TEMPO, 4); }
-bool IsKeySignatureEvent(const SongEventInfo& e) { return IsMeta(e, META_KEY_SIGNATURE, 3); }
+bool IsTimeSignatureEvent(const SongEventInfo& e) { return IsMeta(e, midi::kMetaTimeSignature, 5); }
+bool IsTempoEvent(const SongEventInfo& e) { return IsMeta(e, midi::kMetaTempo, 4); }
+bool IsKeySignatureEvent(const SongEventInfo& e) { return IsMeta(e, midi::kMetaKeySignature, 3); }
 
 LONG TempoOfEvent(const SongEventInfo& e) {
     if (!IsTempoEvent(e)) return TEMPO_DEFAULT;
@@ -66,7 +65,7 @@ LONG TempoOfEvent(const SongEventInfo& e) {
 void PutTempo(LONG tempo, BYTE* out) {
     if (!out) return;
     const LONG t = std::clamp<LONG>(tempo, 0, 0xFFFFFF);
-    out[0] = META_TEMPO;
+    out[0] = midi::kMetaTempo;
     out[1] = BYTE(t >> 16);
     out[2] = BYTE(t >> 8);
     out[3] = BYTE(t);

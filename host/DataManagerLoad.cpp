@@ -23,9 +23,6 @@ constexpr DWORD SMF_CHUNK_HEAD_SIZE = 8;
 constexpr int CONDUCTOR_INDEX = 0;
 constexpr int FIRST_CHANNEL_INDEX = 1;  // track of MIDI channel 0; also holds exclusives and lyrics
 constexpr INT64 NEW_BLOCK_END = 960;
-constexpr BYTE STATUS_SYSEX = 0xF0;
-constexpr BYTE STATUS_SYSEX_CONT = 0xF7;
-constexpr BYTE STATUS_META = 0xFF;
 constexpr BYTE UNPAIRED_NOTE_OFF_VELOCITY = 64;
 
 // "Block" and the index, as "Block%d" formats it: every load names its blocks.
@@ -90,7 +87,9 @@ bool IsChannelKind(DWORD kind) {
     }
 }
 
-bool IsTerminatedSysex(const std::vector<BYTE>& bytes) { return !bytes.empty() && bytes.back() == 0xF7; }
+bool IsTerminatedSysex(const std::vector<BYTE>& bytes) {
+    return !bytes.empty() && bytes.back() == midi::kSysExContinue;
+}
 
 // A new event of a variable kind holding `bytes`; null when memory runs out.
 CSongEvent* NewVariableEvent(DWORD kind, const BYTE* bytes, DWORD length) {
@@ -263,9 +262,9 @@ WORD ChannelsOfChunk(SmfByteReader body) {
         DWORD delta = 0, length = 0;
         BYTE status = 0;
         if (!body.ReadVarLen(delta) || !body.ReadByte(status)) return kAll;
-        if (status == STATUS_SYSEX || status == STATUS_SYSEX_CONT || status == STATUS_META) {
+        if (status == midi::kSysEx || status == midi::kSysExContinue || status == midi::kMeta) {
             running = 0;
-            if (status == STATUS_META && !body.Skip(1)) return kAll;
+            if (status == midi::kMeta && !body.Skip(1)) return kAll;
             if (!body.ReadVarLen(length) || !body.Skip(length)) return kAll;
             continue;
         }
@@ -279,7 +278,7 @@ WORD ChannelsOfChunk(SmfByteReader body) {
         }
         channels |= WORD(1u << (running & 0x0F));
         const BYTE type = running & 0xF0;
-        const size_t size = type == 0xC0 || type == 0xD0 ? 1 : 2;
+        const size_t size = type == midi::kProgramChange || type == midi::kChannelPressure ? 1 : 2;
         if (!body.Skip(size - (data ? 0 : 1))) return kAll;
     }
     return channels;
@@ -438,7 +437,7 @@ enum class Decoded { Channel, Other, Invalid };
 // byte belongs.
 Decoded DecodeChannelMessage(SmfByteReader& in, BYTE& runningStatus, SongEventInfo& info) {
     BYTE status = 0;
-    if (!in.PeekByte(status) || status == STATUS_SYSEX || status == STATUS_SYSEX_CONT || status == STATUS_META)
+    if (!in.PeekByte(status) || status == midi::kSysEx || status == midi::kSysExContinue || status == midi::kMeta)
         return Decoded::Other;
     in.ReadByte(status);
     BYTE first = 0;
@@ -456,19 +455,19 @@ Decoded DecodeChannelMessage(SmfByteReader& in, BYTE& runningStatus, SongEventIn
     info.Channel = status & 0x0F;
     info.Data1 = first;
     const BYTE type = status & 0xF0;
-    if (type != 0xC0 && type != 0xD0) {
+    if (type != midi::kProgramChange && type != midi::kChannelPressure) {
         if (!in.ReadByte(info.Data2) || (info.Data2 & 0x80)) return Decoded::Invalid;
     }
     switch (type) {
-    case 0x80: info.Kind = MPEVENT_KIND_NOTEOFF; break;
-    case 0x90:
+    case midi::kNoteOff: info.Kind = MPEVENT_KIND_NOTEOFF; break;
+    case midi::kNoteOn:
         info.Kind = info.Data2 ? MPEVENT_KIND_NOTE : MPEVENT_KIND_NOTEOFF;
         if (!info.Data2) info.Data2 = 64;
         break;
-    case 0xA0: info.Kind = MPEVENT_KIND_KEYAFT; break;
-    case 0xB0: info.Kind = MPEVENT_KIND_CONTROL; break;
-    case 0xC0: info.Kind = MPEVENT_KIND_PROGRAM; break;
-    case 0xD0: info.Kind = MPEVENT_KIND_CHANAFT; break;
+    case midi::kKeyPressure: info.Kind = MPEVENT_KIND_KEYAFT; break;
+    case midi::kControlChange: info.Kind = MPEVENT_KIND_CONTROL; break;
+    case midi::kProgramChange: info.Kind = MPEVENT_KIND_PROGRAM; break;
+    case midi::kChannelPressure: info.Kind = MPEVENT_KIND_CHANAFT; break;
     default: info.Kind = MPEVENT_KIND_PITCHBEND; break;
     }
     return Decoded::Channel;
@@ -492,21 +491,21 @@ int CDataManager::ReadEvent(SmfByteReader& in, BYTE& runningStatus, CSongEvent**
     BYTE status = 0;
     if (!in.ReadByte(status)) return 0;
 
-    if (status == STATUS_SYSEX || status == STATUS_SYSEX_CONT) {
+    if (status == midi::kSysEx || status == midi::kSysExContinue) {
         runningStatus = 0;  // exclusive messages cancel running status
         DWORD length = 0;
         const BYTE* bytes = nullptr;
         if (!in.ReadVarLen(length) || !in.ReadSpan(length, bytes)) return 0;
-        *out = NewVariableEvent(status == STATUS_SYSEX ? MPEVENT_KIND_SYSEX : MPEVENT_KIND_SYSEX_CONT, bytes, length);
+        *out = NewVariableEvent(status == midi::kSysEx ? MPEVENT_KIND_SYSEX : MPEVENT_KIND_SYSEX_CONT, bytes, length);
         return *out ? 1 : 0;
     }
-    if (status == STATUS_META) {
+    if (status == midi::kMeta) {
         runningStatus = 0;  // so do meta events
         BYTE type = 0;
         DWORD length = 0;
         const BYTE* bytes = nullptr;
         if (!in.ReadByte(type) || !in.ReadVarLen(length) || !in.ReadSpan(length, bytes)) return 0;
-        if (type == META_END_OF_TRACK) return 1;
+        if (type == midi::kMetaEndOfTrack) return 1;
         if (length == 0xFFFFFFFFu) return 0;  // the type byte would not fit the count
         // The event's data is the type followed by the meta's bytes, filled in place.
         std::unique_ptr<CSongEvent> event(new (std::nothrow) CSongEvent());
@@ -557,7 +556,7 @@ int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState&
     } else if (info.Kind == MPEVENT_KIND_META && info.Length > 0) {
         const BYTE* b = info.Bytes;
         const DWORD n = info.Length;
-        if (s.TrackChunk && n == 5 && b[0] == META_SEQUENCER && b[1] == 0x43 && b[2] == 0x00 && b[3] == 0x01) {
+        if (s.TrackChunk && n == 5 && b[0] == midi::kMetaSequencer && b[1] == 0x43 && b[2] == 0x00 && b[3] == 0x01) {
             // The keyboard's port meta names the port of the file track.
             if (song.PortMap) {
                 TrackInfo conductor = song.Tracks[CONDUCTOR_INDEX]->GetInfo();
@@ -566,14 +565,14 @@ int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState&
             }
             return 1;
         }
-        if (n >= 3 && b[0] == META_SEQUENCER && b[1] == 0x43 && b[2] == 0x00) return 1;
-        if (n == 6 && b[0] == META_SMPTE_OFFSET) {
+        if (n >= 3 && b[0] == midi::kMetaSequencer && b[1] == 0x43 && b[2] == 0x00) return 1;
+        if (n == 6 && b[0] == midi::kMetaSmpteOffset) {
             song.HasSmpte = true;
             song.SmpteOffset = DWORD(b[1]) << 24 | DWORD(b[2]) << 16 | DWORD(b[3]) << 8 | DWORD(b[4]);
             song.SmpteSubframes = b[5];
             return 1;
         }
-        if (s.TrackChunk && info.Time == 0 && b[0] == META_TRACK_NAME) {
+        if (s.TrackChunk && info.Time == 0 && b[0] == midi::kMetaTrackName) {
             const CString name(reinterpret_cast<const char*>(b + 1), int(n - 1));
             if (s.FileTrack == 0) {
                 // The first track's name names the song: the conductor keeps it as an event too.
@@ -584,7 +583,7 @@ int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState&
                 return 1;
             }
         }
-        index = b[0] == META_LYRIC ? FIRST_CHANNEL_INDEX : CONDUCTOR_INDEX;
+        index = b[0] == midi::kMetaLyric ? FIRST_CHANNEL_INDEX : CONDUCTOR_INDEX;
     } else if (info.Kind != MPEVENT_KIND_META) {
         return 1;  // no other kind has a place in the song
     }

@@ -9,6 +9,7 @@
 
 #include "services/PHConvPrm.h"
 #include "host/DataManager.h"
+#include "platform/MidiNumbers.h"
 
 // The events of one chunk being written, in time order: records copied from
 // the song (normalised as a song event normalises what it is given, without
@@ -142,13 +143,13 @@ constexpr Pos kNone = SaveList::kNone;
 const BYTE kHeaderFormat0[14] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0};
 const BYTE kHeaderFormat1[14] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0};
 constexpr size_t TRACK_COUNT_OFFSET = 10;  // of the header's track count
-const BYTE kEndOfTrack[4] = {0x00, 0xFF, 0x2F, 0x00};
+const BYTE kEndOfTrack[4] = {0x00, midi::kMeta, midi::kMetaEndOfTrack, 0x00};
 
 constexpr INT64 VOICE_STEP = 5;  // ticks between bank MSB, bank LSB and program
 
 template <class Event>
 bool IsMakerSequencerMeta(const Event& info) {
-    return info.Kind == MPEVENT_KIND_META && info.Length >= 3 && info.Bytes[0] == META_SEQUENCER &&
+    return info.Kind == MPEVENT_KIND_META && info.Length >= 3 && info.Bytes[0] == midi::kMetaSequencer &&
            info.Bytes[1] == 0x43 && info.Bytes[2] == 0x00;
 }
 
@@ -269,13 +270,13 @@ bool ExpandParameter(SaveList& list, Pos at, const SongEventInfo& e, BYTE number
 }
 
 bool IsZqInfoText(const SongEventInfo& info) {
-    if (info.Kind != MPEVENT_KIND_META || info.Length < 5 || info.Bytes[0] != META_TEXT) return false;
+    if (info.Kind != MPEVENT_KIND_META || info.Length < 5 || info.Bytes[0] != midi::kMetaText) return false;
     return std::memcmp(info.Bytes + 1, "ZQhd", 4) == 0 || std::memcmp(info.Bytes + 1, "ZQln", 4) == 0;
 }
 
 bool IsKaraokeText(const SongEventInfo& info) {
     return info.Kind == MPEVENT_KIND_META && info.Length >= 1 &&
-           (info.Bytes[0] == META_LYRIC || info.Bytes[0] == META_CUE_POINT);
+           (info.Bytes[0] == midi::kMetaLyric || info.Bytes[0] == midi::kMetaCuePoint);
 }
 
 BYTE TransposeKey(BYTE key, LONG transpose) { return BYTE(std::clamp<INT64>(INT64(key) + transpose, 0, 127)); }
@@ -352,7 +353,7 @@ bool CDataManager::CollectTrackEvents(POSITION trackPos, SaveList& list) const {
     }
 
     if (trackInfo.Number == 0 && (m_SmpteOffset != 0 || m_SmpteSubframes != 0)) {
-        const BYTE bytes[6] = {META_SMPTE_OFFSET, BYTE(m_SmpteOffset >> 24), BYTE(m_SmpteOffset >> 16),
+        const BYTE bytes[6] = {midi::kMetaSmpteOffset, BYTE(m_SmpteOffset >> 24), BYTE(m_SmpteOffset >> 16),
                                BYTE(m_SmpteOffset >> 8), BYTE(m_SmpteOffset), BYTE(m_SmpteSubframes)};
         SongEventInfo smpte;
         smpte.Kind = MPEVENT_KIND_META;
@@ -492,22 +493,22 @@ bool Encode(SmfByteWriter& out, const Event& info) {
     BYTE status = 0;
     bool twoDataBytes = true;
     switch (info.Kind) {
-    case MPEVENT_KIND_NOTEOFF: status = 0x80; break;
-    case MPEVENT_KIND_NOTE: status = 0x90; break;
-    case MPEVENT_KIND_KEYAFT: status = 0xA0; break;
-    case MPEVENT_KIND_CONTROL: status = 0xB0; break;
-    case MPEVENT_KIND_PITCHBEND: status = 0xE0; break;
-    case MPEVENT_KIND_PROGRAM: status = 0xC0; twoDataBytes = false; break;
-    case MPEVENT_KIND_CHANAFT: status = 0xD0; twoDataBytes = false; break;
+    case MPEVENT_KIND_NOTEOFF: status = midi::kNoteOff; break;
+    case MPEVENT_KIND_NOTE: status = midi::kNoteOn; break;
+    case MPEVENT_KIND_KEYAFT: status = midi::kKeyPressure; break;
+    case MPEVENT_KIND_CONTROL: status = midi::kControlChange; break;
+    case MPEVENT_KIND_PITCHBEND: status = midi::kPitchBend; break;
+    case MPEVENT_KIND_PROGRAM: status = midi::kProgramChange; twoDataBytes = false; break;
+    case MPEVENT_KIND_CHANAFT: status = midi::kChannelPressure; twoDataBytes = false; break;
     case MPEVENT_KIND_SYSEX:
     case MPEVENT_KIND_SYSEX_CONT:
         if (info.Length > 0 && !info.Bytes) return false;
-        return out.PutByte(info.Kind == MPEVENT_KIND_SYSEX ? 0xF0 : 0xF7) && out.PutVarLen(info.Length) &&
-               out.PutBytes(info.Bytes, info.Length);
+        return out.PutByte(info.Kind == MPEVENT_KIND_SYSEX ? midi::kSysEx : midi::kSysExContinue) &&
+               out.PutVarLen(info.Length) && out.PutBytes(info.Bytes, info.Length);
     case MPEVENT_KIND_META:
         // A meta event needs its type; an End of Track in the middle would cut the chunk short.
-        if (info.Length == 0 || !info.Bytes || info.Bytes[0] == META_END_OF_TRACK) return false;
-        return out.PutByte(0xFF) && out.PutByte(info.Bytes[0]) && out.PutVarLen(info.Length - 1) &&
+        if (info.Length == 0 || !info.Bytes || info.Bytes[0] == midi::kMetaEndOfTrack) return false;
+        return out.PutByte(midi::kMeta) && out.PutByte(info.Bytes[0]) && out.PutVarLen(info.Length - 1) &&
                out.PutBytes(info.Bytes + 1, info.Length - 1);
     default:
         return false;
@@ -552,11 +553,12 @@ bool CDataManager::WriteTrackChunk(SmfByteWriter& out, const CTrack& track, cons
     int index = -1;
     const bool known = ports && info.Port > 0 && info.Port <= 0xFFFF &&
                        ports->GetPortIndex(WORD(info.Port), SMF_PORT_MASK, &index) && index >= 0 && index <= 0xFF;
-    const BYTE port[8] = {0x00, 0xFF, META_SEQUENCER, 0x04, 0x43, 0x00, 0x01, known ? BYTE(index) : BYTE(0xFF)};
+    const BYTE port[8] = {0x00, midi::kMeta, midi::kMetaSequencer, 0x04, 0x43, 0x00, 0x01,
+                          known ? BYTE(index) : BYTE(0xFF)};
     if (!leading.PutBytes(port, sizeof port)) return false;
     if (!info.Name.IsEmpty()) {
         const DWORD length = DWORD(info.Name.GetLength());
-        if (!leading.PutByte(0x00) || !leading.PutByte(0xFF) || !leading.PutByte(META_TRACK_NAME) ||
+        if (!leading.PutByte(0x00) || !leading.PutByte(midi::kMeta) || !leading.PutByte(midi::kMetaTrackName) ||
             !leading.PutVarLen(length) || !leading.PutBytes(reinterpret_cast<const BYTE*>(info.Name.GetString()), length))
             return false;
     }

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host/PhrasorDoc.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
 constexpr INT64 SYSTEM_ON_CLOCK = 500000;  // 50 ms in 100-nanosecond units
 constexpr INT64 SYSTEM_ON_ENGINE_TICKS = 25;
 constexpr int MAX_BAR_SHIFTS = 480;
-constexpr BYTE META_LYRIC = 0x05;
 constexpr BYTE KV_SYSTEM_ON[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E};
 
 bool IsNote(const SongEventInfo& e) { return e.Kind == MPEVENT_KIND_NOTE; }
@@ -25,7 +25,7 @@ bool IsNote(const SongEventInfo& e) { return e.Kind == MPEVENT_KIND_NOTE; }
 bool IsNoteOn(const SongEventInfo& e) { return IsNote(e) && e.Length == 0 && e.Data2 != 0; }
 
 bool IsLyric(const SongEventInfo& e) {
-    return e.Kind == MPEVENT_KIND_META && e.Length >= 1 && e.Bytes && e.Bytes[0] == META_LYRIC;
+    return e.Kind == MPEVENT_KIND_META && e.Length >= 1 && e.Bytes && e.Bytes[0] == midi::kMetaLyric;
 }
 
 bool IsKvSystemOn(const SongEventInfo& e) {

@@ -88,8 +88,8 @@ int CPhrasorDoc::MakeDefaultSong() {
         std::unique_ptr<CTrack> conductor(new CTrack(this));
         std::unique_ptr<CBlock> block(new CBlock(this));
         // 4/4 (24 clocks per click, 8 thirty-seconds per quarter) and 500000 microseconds per quarter.
-        for (const std::vector<BYTE>& bytes : {std::vector<BYTE>{0x58, 0x04, 0x02, 0x18, 0x08},
-                                              std::vector<BYTE>{0x51, 0x07, 0xA1, 0x20}}) {
+        for (const std::vector<BYTE>& bytes : {std::vector<BYTE>{midi::kMetaTimeSignature, 0x04, 0x02, 0x18, 0x08},
+                                              std::vector<BYTE>{midi::kMetaTempo, 0x07, 0xA1, 0x20}}) {
             std::unique_ptr<CSongEvent> event(NewMetaEvent(bytes));
             if (!block->InsertEvent(event.get())) return 0;
             event.release();

@@ -5,6 +5,7 @@
 #include "engine/builtins/ArticSrchCall.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 
 VX_IMPLEMENT_CLASS(CArticSrchPbExist, CArticSrchIs);
@@ -57,7 +58,7 @@ void PutOver(CArticRulDataAry* ary, CArticWrkEvntList& list) {
     for (POSITION p = list.GetHeadPosition(); p;) ary->SetDataEvnt(i++, list.GetNext(p));
 }
 
-bool IsBendEvnt(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == 0xE0; }
+bool IsBendEvnt(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == midi::kPitchBend; }
 
 // A bend's value in cents with the bend range in force at its own time,
 // truncated toward zero into 16 bits.

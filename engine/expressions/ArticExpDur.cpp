@@ -8,6 +8,7 @@
 #include "engine/work/ArticTicks.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 
@@ -147,7 +148,7 @@ int CArticExpDurAll::ConvToWrk() {
     if (int rc = CArticWrkUtil::GetTime(wrk, 0, &m_EndMeas, &t1)) return rc;
     for (POSITION p = blk->GetHeadPos(); p;) {
         CArticWrkEvnt* e = blk->GetNext(p);
-        if (e->GetStatus() == 0x90 && e->GetTime() >= t0 && e->GetTime() <= t1) DurWrkNote(e);
+        if (e->GetStatus() == midi::kNoteOn && e->GetTime() >= t0 && e->GetTime() <= t1) DurWrkNote(e);
     }
     return 0;
 }
@@ -172,7 +173,7 @@ int CArticExpKeySft::ConvToWrk() {
     for (POSITION p = notes->GetHeadPosition(); p;) {
         CArticWrkEvnt* note = notes->GetNext(p);
         if (!note) continue;
-        if ((note->GetStatus() & 0xF0) != 0x90) {
+        if ((note->GetStatus() & 0xF0) != midi::kNoteOn) {
             if (GetErrKind() == 0) {
                 CString detail;
                 detail.Format("音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ = %u", unsigned(note->GetEvntNo()));

@@ -6,6 +6,7 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 using articticks::SubTicks;
@@ -71,7 +72,7 @@ int CArticExpFileSmfNote::ReportInserter(int rc, const char* content, const char
 }
 
 bool CArticExpFileSmfNote::Qualifies(const CArticWrkEvnt* evnt) {
-    return evnt && evnt->GetStatus() == 0x90 && evnt->GetOwner() && evnt->GetOwner()->GetWrk();
+    return evnt && evnt->GetStatus() == midi::kNoteOn && evnt->GetOwner() && evnt->GetOwner()->GetWrk();
 }
 
 int CArticExpFileSmfNote::OpenOne(const char* worker, CArticFileIO* io, CArticWrkEvntList** phrase) {
@@ -401,7 +402,7 @@ int CArticExpFileSmfNoteGlis1::CreWrkSmfNoteGlis1() {
     CArticWrkEvnt* cur = p ? notes->GetNext(p) : nullptr;
     while (p) {
         CArticWrkEvnt* next = notes->GetNext(p);
-        if (Qualifies(cur) && next && next->GetStatus() == 0x90) {
+        if (Qualifies(cur) && next && next->GetStatus() == midi::kNoteOn) {
             tried = true;
             const int rc = InsertNoteGlis1(cur->GetOwner()->GetWrk(), cur->GetOwner(), phrase, cur->GetPost1(),
                                            cur->GetPost2(), next->GetPost1(), cur->GetTime(), GetTime());

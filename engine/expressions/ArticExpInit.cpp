@@ -9,6 +9,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 
@@ -47,7 +48,7 @@ bool BuildPrmChange(CArticWrkEvnt* e, INT64 t, const CString& model, const CStri
     BYTE status = 0;
     const ULONG len = CArticUtil::SetSysExParam(&bytes, &status, model, adrs, data);
     if (len == 0 || !bytes) return false;
-    e->SetStatus(0xF0);
+    e->SetStatus(midi::kSysEx);
     e->SetTime(t, 1);
     e->SetGateTime(0);
     e->SetMeta(0, bytes, len);
@@ -94,7 +95,7 @@ bool IsParamEvnt(const CArticWrkEvnt* e) {
     const BYTE status = e->GetStatus();
     if (status == 0x10 || status == 0x20) return true;
     const BYTE cc = e->GetPost1();
-    return status == 0xB0 && (cc == 6 || cc == 38 || (cc >= 98 && cc <= 101));
+    return status == midi::kControlChange && midi::IsParamCc(cc);
 }
 
 // The parameter a keyboard has selected on the channel and the bend range
@@ -120,11 +121,11 @@ struct ParamInForce {
             return;
         }
         switch (e->GetPost1()) {
-            case 101: rpnMsb = value; active = kRpn; break;
-            case 100: rpnLsb = value; active = kRpn; break;
-            case 99: nrpnMsb = value; active = kNrpn; break;
-            case 98: nrpnLsb = value; active = kNrpn; break;
-            case 6:
+            case midi::kCcRpnMsb: rpnMsb = value; active = kRpn; break;
+            case midi::kCcRpnLsb: rpnLsb = value; active = kRpn; break;
+            case midi::kCcNrpnMsb: nrpnMsb = value; active = kNrpn; break;
+            case midi::kCcNrpnLsb: nrpnLsb = value; active = kNrpn; break;
+            case midi::kCcDataEntryMsb:
                 if (RangeSelected()) range = value;
                 break;
             default: break;
@@ -145,7 +146,7 @@ ParamInForce ParamsAt(const CArticWrkBlk* blk, INT64 t, bool wholeTime = false) 
         CArticWrkEvnt* e = blk->GetNext(p);
         if (!e) continue;
         if (e->GetTime() > t) break;
-        if ((e->GetStatus() & 0xF0) == 0x90) {
+        if ((e->GetStatus() & 0xF0) == midi::kNoteOn) {
             if (!noted) firstNote = e->GetTime();
             noted = true;
             if (e->GetTime() == t && firstNote != t && !wholeTime) noteAtTime = true;
@@ -177,13 +178,13 @@ std::vector<ParamCc> SelectionToRestore(const ParamInForce& in) {
 POSITION PutCcAfter(CArticWrk* wrk, CArticWrkBlk* blk, POSITION after, INT64 time, const ParamCc& cc, int* rc) {
     CArticWrkEvnt* e = nullptr;
     if ((*rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) != 0) return nullptr;
-    e->SetStatus(0xB0);
+    e->SetStatus(midi::kControlChange);
     e->SetTime(time, 1);
     e->SetPost1(cc.number);
     e->SetPost2(cc.value);
     const POSITION at = after ? blk->InsertAfter(after, e, 1) : blk->SortBefore(e, 1);
     e->SetCreate(1);
-    *rc = cc.number == 6 ? blk->SetCondPosMulti(e, 0, 0) : blk->SetCondPos(e);
+    *rc = cc.number == midi::kCcDataEntryMsb ? blk->SetCondPosMulti(e, 0, 0) : blk->SetCondPos(e);
     return at;
 }
 
@@ -343,7 +344,7 @@ bool BuildSystemOn(CArticWrkEvnt* e, INT64 t) {
     BYTE status = 0;
     const ULONG len = CArticUtil::SetSysExParam(&bytes, &status, 0, 0, 0x7E, 0);
     if (len == 0 || !bytes) return false;
-    e->SetStatus(0xF0);
+    e->SetStatus(midi::kSysEx);
     e->SetTime(t, 1);
     e->SetGateTime(0);
     e->SetMeta(0, bytes, len);
@@ -553,7 +554,7 @@ int CArticExpInitPro3::CreInitPro(CArticWrkEvnt* note) {
     if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 32, MidiData(m_BsLsb))) return rc;
     CArticWrkEvnt* e = nullptr;
     if (int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
-    e->SetStatus(0xC0);
+    e->SetStatus(midi::kProgramChange);
     e->SetTime(t, 1);
     e->SetPost1(MidiData(m_ProgNo));
     blk->Sort(e, 1);
@@ -616,13 +617,13 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note) {
     for (const auto& [time, cc] : std::vector<std::pair<INT64, ParamCc>>{{p2, {101, 0}}, {p2, {100, 0}}, {p1, {6, m_Range}}}) {
         CArticWrkEvnt* e = nullptr;
         if ((rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) != 0) return rc;
-        e->SetStatus(0xB0);
+        e->SetStatus(midi::kControlChange);
         e->SetTime(time, 1);
         e->SetPost1(cc.number);
         e->SetPost2(cc.value);
         blk->Sort(e, 1);
         e->SetCreate(1);
-        if ((rc = cc.number == 6 ? blk->SetCondPosMulti(e, 0, 0) : blk->SetCondPos(e)) != 0) return rc;
+        if ((rc = cc.number == midi::kCcDataEntryMsb ? blk->SetCondPosMulti(e, 0, 0) : blk->SetCondPos(e)) != 0) return rc;
     }
     POSITION after = nullptr;
     for (const ParamCc& cc : restore)

@@ -6,6 +6,7 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 
@@ -118,7 +119,7 @@ int CArticExpLayer::BowNotes(WORD devSize, B blocks, V voice) {
     int rc = 1;
     for (POSITION p = notes ? notes->GetHeadPosition() : nullptr; p;) {
         CArticWrkEvnt* note = notes->GetNext(p);
-        if (!note || note->GetStatus() != 0x90) continue;
+        if (!note || note->GetStatus() != midi::kNoteOn) continue;
         CArticWrk* wrk = nullptr;
         CArticWrkBlk *source = nullptr, *layer = nullptr;
         if (blocks(note, &wrk, &source, &layer) != 0) continue;
@@ -276,7 +277,7 @@ int CArticExpLayerNote1::CreLayerNote1() {
         rc = 1;
         CArticWrk* wrk = nullptr;
         CArticWrkBlk *source = nullptr, *layer = nullptr;
-        if (GetLayerWrkBlk(note, &wrk, &source, &layer) != 0 || note->GetStatus() != 0x90) continue;
+        if (GetLayerWrkBlk(note, &wrk, &source, &layer) != 0 || note->GetStatus() != midi::kNoteOn) continue;
         const INT64 t = std::max<INT64>(0, AddTicks(note->GetTime(), m_Time));
         rc = SetLayerVoice(wrk, t, layer);
         if (rc == 0 && m_Dur > 0) rc = CArticWrkUtil::CreNoteTime(wrk, layer, t, MidiData(m_Key), MidiData(m_Velo), INT64(m_Dur));
@@ -325,7 +326,7 @@ int CArticExpLayerNote2::CreLayerNote2() {
         rc = 1;
         CArticWrk* wrk = nullptr;
         CArticWrkBlk *source = nullptr, *layer = nullptr;
-        if (!note || !paired || GetLayerWrkBlk(note, &wrk, &source, &layer) != 0 || note->GetStatus() != 0x90)
+        if (!note || !paired || GetLayerWrkBlk(note, &wrk, &source, &layer) != 0 || note->GetStatus() != midi::kNoteOn)
             continue;
         const INT64 t = std::max<INT64>(0, AddTicks(note->GetTime(), GetTime()));
         rc = SetLayerVoice(wrk, t, layer);

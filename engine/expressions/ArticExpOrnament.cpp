@@ -5,6 +5,7 @@
 #include "engine/work/ArticTicks.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 
@@ -37,7 +38,7 @@ bool OrnamentSource(const CArticExpArray* e, CArticWrkBlk** blk, CArticWrk** wrk
 }
 
 int NoteInfo(CArticWrkEvnt* note, INT64* time, INT64* gate, BYTE* key, BYTE* velo) {
-    if (!note || note->GetStatus() != 0x90) return 1;
+    if (!note || note->GetStatus() != midi::kNoteOn) return 1;
     *time = INT64(uint32_t(note->GetTime()));
     *gate = INT64(uint32_t(note->GetGateTime()));
     *key = note->GetPost1();

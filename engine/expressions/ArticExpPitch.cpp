@@ -9,6 +9,7 @@
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkCrvUtil.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 using articticks::OffTime;
@@ -125,8 +126,8 @@ int CArticExpPitchCrv::ConvToWrk() {
 
 int CArticExpPitchCrv::Curve(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE unit, INT64 from, INT64 to,
                              INT64 areaTo) {
-    return CArticWrkUtil::CrePitchCrv(wrk, blk, mode, 1, 0, unit, from, to, areaTo, 0xE0, m_StartAdd, m_EndAdd,
-                                      m_Curve, m_Devide);
+    return CArticWrkUtil::CrePitchCrv(wrk, blk, mode, 1, 0, unit, from, to, areaTo, midi::kPitchBend, m_StartAdd,
+                                      m_EndAdd, m_Curve, m_Devide);
 }
 
 int CArticExpPitchCrv::Area(CArticWrkBlk** blk, CArticWrk** wrk, INT64* T, INT64* E) {
@@ -283,10 +284,11 @@ int CArticExpPitchCrv2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, I
     const BYTE restore = (GetType() & 16) ? 0 : 1;
     const INT64 T0 = PitchNotNegative(t);
     auto curve = [&](INT64 from, INT64 to, INT64 areaTo) {
-        return noteStart ? CArticWrkUtil::CrePitchCrvI(wrk, blk, Mode(), restore, 1, unit, T0, from, to, areaTo,
-                                                       0xE0, GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide())
-                         : CArticWrkUtil::CrePitchCrv(wrk, blk, Mode(), restore, 1, unit, from, to, areaTo, 0xE0,
-                                                      GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
+        return noteStart
+                   ? CArticWrkUtil::CrePitchCrvI(wrk, blk, Mode(), restore, 1, unit, T0, from, to, areaTo,
+                                                 midi::kPitchBend, GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide())
+                   : CArticWrkUtil::CrePitchCrv(wrk, blk, Mode(), restore, 1, unit, from, to, areaTo, midi::kPitchBend,
+                                                GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
     };
     if (AreaEnd() == 0) {
         INT64 c = GetEndAdd() != 0 ? end - GetDevide() : end;
@@ -309,10 +311,12 @@ int CArticExpPitchSlide::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, 
     const bool noteStart = NoteStart();
     const INT64 T0 = PitchNotNegative(t);
     auto slide = [&](BYTE keepEnd, INT64 areaTo) {
-        return noteStart ? CArticWrkUtil::CrePitchSlideI(wrk, blk, Mode(), keepEnd, unit, T0, start, end, areaTo,
-                                                         0xE0, GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide())
-                         : CArticWrkUtil::CrePitchSlide(wrk, blk, Mode(), keepEnd, unit, start, end, areaTo, 0xE0,
-                                                        GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
+        return noteStart
+                   ? CArticWrkUtil::CrePitchSlideI(wrk, blk, Mode(), keepEnd, unit, T0, start, end, areaTo,
+                                                   midi::kPitchBend, GetStartAdd(), GetEndAdd(), GetCurve(),
+                                                   GetDevide())
+                   : CArticWrkUtil::CrePitchSlide(wrk, blk, Mode(), keepEnd, unit, start, end, areaTo, midi::kPitchBend,
+                                                  GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
     };
     // A slide always restores.
     if (AreaEnd() == 0) return LayToFixedEnd(wrk, blk, end, true, [&] { return slide(1, end); });
@@ -572,7 +576,8 @@ CArticExpPitchGtrBend& CArticExpPitchGtrBend::operator=(const CArticExpPitchGtrB
 
 int CArticExpPitchGtrBend::Gesture(CArticWrk* wrk, CArticWrkBlk* blk, INT64 s, INT64 e, LONG from, LONG to, int,
                                    signed char curve) {
-    return CArticWrkUtil::CrePitchCrv(wrk, blk, 1, 0, 2, 0, s, e, e, 0xE0, short(std::clamp<LONG>(from, -16384, 16383)),
+    return CArticWrkUtil::CrePitchCrv(wrk, blk, 1, 0, 2, 0, s, e, e, midi::kPitchBend,
+                                      short(std::clamp<LONG>(from, -16384, 16383)),
                                       short(std::clamp<LONG>(to, -16384, 16383)), curve, GetDevide());
 }
 

@@ -6,6 +6,7 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 using articticks::OffTime;
@@ -75,7 +76,8 @@ void CcEventsIn(CArticWrkBlk* blk, BYTE number, INT64 t1, INT64 t2, CArticWrkEvn
     for (POSITION p = blk->GetHeadPos(); p;) {
         CArticWrkEvnt* e = blk->GetNext(p);
         if (e->GetTime() > t2) break;
-        if ((e->GetStatus() & 0xF0) == 0xB0 && e->GetPost1() == number && e->GetTime() >= t1) out.AddTail(e);
+        if ((e->GetStatus() & 0xF0) == midi::kControlChange && e->GetPost1() == number && e->GetTime() >= t1)
+            out.AddTail(e);
     }
 }
 
@@ -93,7 +95,7 @@ ArticNoteValueEdit ArticNoteValueEditOf(BYTE type, LONG time, bool relative, int
 }
 
 ArticNoteValueOps ArticCcOps(BYTE number) {
-    return {CcValueAt, CcDelAt, CcCreAt, CcDelArea, CcShiftArea, 0xB0, number, 0};
+    return {CcValueAt, CcDelAt, CcCreAt, CcDelArea, CcShiftArea, midi::kControlChange, number, 0};
 }
 
 int ArticNoteValueWork(const ArticNoteValueOps& ops, CArticWrkEvnt* note, const ArticNoteValueEdit& edit) {
@@ -338,8 +340,8 @@ int CArticExpStresContCcTimeRelAreaFix::ConvToWrk() {
         const BYTE q = CArticWrkUtil::GetFrontContVal(blk->GetEvntList(), CcAtOrBefore(end), MidiData(GetContNo()));
         CArticWrkEvntList area(10);
         CcEventsIn(blk, MidiData(GetContNo()), start, end, area);
-        rc = CArticWrkUtil::CcTimeRelAreaFix(wrk, blk, &area, start, end, 0xB0, MidiData(GetContNo()), m_Mag, m_Add, 0,
-                                             BYTE((type >> 3) & 1), p, q);
+        rc = CArticWrkUtil::CcTimeRelAreaFix(wrk, blk, &area, start, end, midi::kControlChange, MidiData(GetContNo()),
+                                             m_Mag, m_Add, 0, BYTE((type >> 3) & 1), p, q);
     }
     if (rc != 0 && GetErrKind() == 0)
         DispErrMsg(kPhase1Title, variant == 0 ? kCcAreaFailed : kCcNearAreaFailed, kCcTypeMethods[variant ? 1 : 0],
@@ -369,16 +371,17 @@ int CArticExpStresContCcTimeRelCrv::ConvToWrk() {
     if (rc < 0) return 0;
     if (rc == 0 && (type & 4)) {
         const BYTE v = CArticWrkUtil::GetFrontContVal(blk->GetEvntList(), CcAtOrBefore(end), MidiData(GetContNo()));
-        rc = CArticWrkUtil::ContCcTimeRelCrv(wrk, blk, start, end, 0xB0, MidiData(GetContNo()), m_StartAdd, m_EndAdd, m_Curve,
-                                             m_Devide, nullptr);
+        rc = CArticWrkUtil::ContCcTimeRelCrv(wrk, blk, start, end, midi::kControlChange, MidiData(GetContNo()),
+                                             m_StartAdd, m_EndAdd, m_Curve, m_Devide, nullptr);
         if (rc == 0) rc = CArticWrkUtil::DelContCcTime(blk->GetEvntList(), end, MidiData(GetContNo()));
         if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, end, MidiData(GetContNo()), v);
     } else if (rc == 0) {
         CArticWrkEvntList after(10);
         const INT64 from = AddTicks(end, 1);
-        CcEventsIn(blk, MidiData(GetContNo()), from, CArticWrkUtil::GetEndTime(blk, from, 0xB0, MidiData(GetContNo())), after);
-        rc = CArticWrkUtil::ContCcTimeRelCrv(wrk, blk, start, end, 0xB0, MidiData(GetContNo()), m_StartAdd, m_EndAdd, m_Curve,
-                                             m_Devide, &after);
+        CcEventsIn(blk, MidiData(GetContNo()), from,
+                   CArticWrkUtil::GetEndTime(blk, from, midi::kControlChange, MidiData(GetContNo())), after);
+        rc = CArticWrkUtil::ContCcTimeRelCrv(wrk, blk, start, end, midi::kControlChange, MidiData(GetContNo()),
+                                             m_StartAdd, m_EndAdd, m_Curve, m_Devide, &after);
     }
     if (rc != 0 && GetErrKind() == 0)
         DispErrMsg(kPhase1Title, variant == 0 ? kCcAreaFailed : (variant == 1 ? kCcNearAreaFailed : kCcNoteEndAreaFailed),
@@ -429,10 +432,10 @@ int CArticExpStresContCcNoteCrv::CreWrkContCc(CArticWrkEvnt* note) {
     if (e < 0 || s >= e) return 1;
     const INT64 t0 = CcNotNegative(note->GetTime());
     auto curve = [&](INT64 a, INT64 b, INT64 c) {
-        return noteStart ? CArticWrkUtil::CreContCcCrvI(wrk, blk, mode, 1, 1, centre, t0, a, b, c, 0xB0, MidiData(GetContNo()),
-                                                        m_StartAdd, m_EndAdd, m_Curve, m_Devide)
-                         : CArticWrkUtil::CreContCcCrv(wrk, blk, mode, 1, 1, centre, a, b, c, 0xB0, MidiData(GetContNo()),
-                                                       m_StartAdd, m_EndAdd, m_Curve, m_Devide);
+        return noteStart ? CArticWrkUtil::CreContCcCrvI(wrk, blk, mode, 1, 1, centre, t0, a, b, c, midi::kControlChange,
+                                                        MidiData(GetContNo()), m_StartAdd, m_EndAdd, m_Curve, m_Devide)
+                         : CArticWrkUtil::CreContCcCrv(wrk, blk, mode, 1, 1, centre, a, b, c, midi::kControlChange,
+                                                       MidiData(GetContNo()), m_StartAdd, m_EndAdd, m_Curve, m_Devide);
     };
     CArticWrkEvntList* events = blk->GetEvntList();
     if (!clear) {

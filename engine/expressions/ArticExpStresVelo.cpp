@@ -5,6 +5,7 @@
 #include "engine/work/ArticTicks.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 
@@ -21,7 +22,7 @@ namespace {
 
 const char* const kNoteEditFailed = "音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編集中にｴﾗｰが発生しました。";
 
-bool IsNoteOn(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0x90; }
+bool IsNoteOn(const CArticWrkEvnt* e) { return e && e->GetStatus() == midi::kNoteOn; }
 
 CString TypeDetail(BYTE type) {
     CString detail;
@@ -267,7 +268,7 @@ template <class F>
 int CArticExpStresVeloTimeRelCrv::WalkCrv(CArticWrkBlk* blk, INT64 t0, INT64 t1, BYTE hold, F newVelo) {
     if (!blk || !blk->GetEvntList()) return 1;
     _WRK_EVNT rec;
-    rec.Status = 0x90;
+    rec.Status = midi::kNoteOn;
     LONG velo = 0, at = 0;
     const INT64 limit = blk->GetNextCondPos(rec, t1, &velo, &at) == 0 ? INT64(at) : kWrkNoTime;
     if (t0 >= limit) return 0;
@@ -276,7 +277,7 @@ int CArticExpStresVeloTimeRelCrv::WalkCrv(CArticWrkBlk* blk, INT64 t0, INT64 t1,
     for (POSITION p = blk->GetHeadPos(); p;) {
         CArticWrkEvnt* e = blk->GetNext(p);
         const INT64 v = e->GetTime();
-        const bool noteOn = (e->GetStatus() & 0xF0) == 0x90;
+        const bool noteOn = (e->GetStatus() & 0xF0) == midi::kNoteOn;
         if (v < t0) continue;
         if (v <= t1) {
             if (noteOn && t0 < t1) {

@@ -21,6 +21,7 @@
 #include "engine/expressions/ArticExpTime.h"
 #include "engine/expressions/ArticExpStresVelo.h"
 #include "engine/loaders/ArticExpUtil.h"
+#include "engine/work/ArticCacheCheck.h"
 
 namespace {
 
@@ -200,8 +201,12 @@ const ExpCopier* CopierOf(const CArticExpEvnt* evnt) {
     thread_local Seen seen[kSeen] = {};
     thread_local int next = 0;
     const CRuntimeClass* cls = evnt->GetRuntimeClass();
-    for (const Seen& s : seen)
-        if (s.cls == cls) return s.copier;
+    for (const Seen& s : seen) {
+        if (s.cls != cls) continue;
+        if constexpr (cachecheck::kOn)
+            cachecheck::Expect(s.copier == FindCopier(cls->m_lpszClassName), "CopierOf (the rows kept per thread)");
+        return s.copier;
+    }
     const ExpCopier* copier = FindCopier(cls->m_lpszClassName);
     seen[next] = {cls, copier};
     next = (next + 1) % kSeen;

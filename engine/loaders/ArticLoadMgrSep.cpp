@@ -18,6 +18,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct SepSetup {
 
 bool IsSepPartTrk(const CArticWrkTrk* trk) { return trk && trk->GetSelTrk() != 0 && trk->GetTrkNo() != 0; }
 
-bool IsSepNoteOn(const CArticWrkEvnt* evnt) { return (evnt->GetStatus() & 0xF0) == 0x90; }
+bool IsSepNoteOn(const CArticWrkEvnt* evnt) { return (evnt->GetStatus() & 0xF0) == midi::kNoteOn; }
 
 // A message of the part's channel that every string must hear as the part
 // did: controllers, programs, channel pressure, bends and the packed
@@ -47,10 +48,10 @@ bool IsSepChannelWide(const CArticWrkEvnt* evnt) {
     const BYTE status = evnt->GetStatus();
     if (status >= 0x10 && status <= 0x3F) return true;
     switch (status & 0xF0) {
-    case 0xB0:
-    case 0xC0:
-    case 0xD0:
-    case 0xE0: return status < 0xF0;
+    case midi::kControlChange:
+    case midi::kProgramChange:
+    case midi::kChannelPressure:
+    case midi::kPitchBend: return status < 0xF0;
     default: return false;
     }
 }
@@ -140,7 +141,7 @@ bool IsSepParamEvnt(const CArticWrkEvnt* e) {
     const BYTE status = e->GetStatus();
     if (status == 0x10 || status == 0x20) return true;
     const BYTE cc = e->GetPost1();
-    return status == 0xB0 && (cc == 6 || cc == 38 || (cc >= 98 && cc <= 101));
+    return status == midi::kControlChange && midi::IsParamCc(cc);
 }
 
 // As SepPlaceNew for the part's events after its first note that every
@@ -359,7 +360,7 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
                 CArticWrkEvnt* evnt = srcBlk->GetNext(ep);
                 if (!evnt || IsSepNoteOn(evnt)) continue;
                 if (evnt->GetTime() >= firstNoteOn && !voiceAhead.count(evnt)) continue;
-                if (evnt->GetStatus() == 0xFF && evnt->GetMetaType() == 1) continue;
+                if (evnt->GetStatus() == midi::kMeta && evnt->GetMetaType() == midi::kMetaText) continue;
                 entry.evnts.AddTail(evnt);
                 BYTE pro = 0, msb = 0, lsb = 0;
                 if (SepVoiceOf(chInfo, SepOrigiKey(origiCh, setupCount), &pro, &msb, &lsb)) {

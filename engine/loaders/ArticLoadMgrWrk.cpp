@@ -12,6 +12,7 @@
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -272,9 +273,9 @@ int CArticLoadMgr::GetWrkStatus(const CExString& token, BYTE* status, BYTE* meta
 }
 
 int CArticLoadMgr::LoadWrkEvnt(CExString& rest, BYTE status, BYTE metaType, CArticWrkEvnt* evnt) {
-    if (status == 0x90) return LoadWrkNote(rest, evnt) ? 1 : 0;
-    if (status == 0xFF && metaType == 0x58) return LoadWrkBeat(rest, evnt) ? 1 : 0;
-    if (status == 0xFF && metaType == 0x59) return LoadWrkMeter(rest, evnt) ? 1 : 0;
+    if (status == midi::kNoteOn) return LoadWrkNote(rest, evnt) ? 1 : 0;
+    if (status == midi::kMeta && metaType == midi::kMetaTimeSignature) return LoadWrkBeat(rest, evnt) ? 1 : 0;
+    if (status == midi::kMeta && metaType == midi::kMetaKeySignature) return LoadWrkMeter(rest, evnt) ? 1 : 0;
     return 1;
 }
 
@@ -307,7 +308,7 @@ int CArticLoadMgr::LoadWrkBeat(CExString& rest, CArticWrkEvnt* evnt) {
     BYTE data[4] = {};
     const BYTE denominator = CArticUtil::GetBunbo(data, beatTicks);
     CArticUtil::SetBeat(data, numerator, denominator, beatTicks);
-    evnt->SetMeta(0x58, data, 4);
+    evnt->SetMeta(midi::kMetaTimeSignature, data, 4);
     if (CArticWrkBlk* owner = evnt->GetOwner()) owner->SetCondPos(evnt);
     return 0;
 }
@@ -320,7 +321,7 @@ int CArticLoadMgr::LoadWrkMeter(CExString& rest, CArticWrkEvnt* evnt) {
         return 1;
     BYTE data[2] = {};
     CArticUtil::SetMeter(data, sharpsFlats, 0);
-    evnt->SetMeta(0x59, data, 2);
+    evnt->SetMeta(midi::kMetaKeySignature, data, 2);
     if (CArticWrkBlk* owner = evnt->GetOwner()) owner->SetCondPos(evnt);
     return 0;
 }

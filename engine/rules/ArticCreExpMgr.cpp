@@ -288,8 +288,6 @@ namespace {
 
 bool IsWalkNote(const CArticWrkEvnt* e) { return wrkutil::IsNoteNibble(e) && InSelectedTrk(e); }
 
-ULONG ProbSetOf(const CArticRulSet* set) { return set->GetSetNo() >= 0 ? ULONG(set->GetSetNo()) : kNoRuleSet; }
-
 // The checked-cache mode's test of a kept list: the notes the table alone
 // resolves, in number order, are the listed ones.
 void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::KeptNotes& kept) {
@@ -305,8 +303,7 @@ void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::KeptN
 }
 
 // Visits the notes of selected tracks by event number, upward or downward,
-// until step gives a non-zero result. probSet is the set whose probability
-// the step reads (kNoRuleSet for none, or for all of them).
+// until step gives a non-zero result.
 //
 // A rule program walks the same numbers once per set: the walk that saw no
 // edit from its first number to its last keeps the notes it visited, and
@@ -316,7 +313,7 @@ void CheckKeptNotes(const CArticWrk* wrk, int size, const CArticCreExpMgr::KeptN
 // make one) the walk goes on through the table from the number after the
 // last note it visited, as a walk without the list would.
 template <class Step>
-int WalkRuleNotes(CArticWrk* wrk, bool forward, CArticCreExpMgr::KeptNotes& kept, ULONG probSet, Step step) {
+int WalkRuleNotes(CArticWrk* wrk, bool forward, CArticCreExpMgr::KeptNotes& kept, Step step) {
     if (!wrk) return 1;
     CArticPosArray* arr = wrk->GetEvntPosArray();
     const int size = arr ? arr->GetSize() : 0;
@@ -327,24 +324,9 @@ int WalkRuleNotes(CArticWrk* wrk, bool forward, CArticCreExpMgr::KeptNotes& kept
         if constexpr (cachecheck::kOn) CheckKeptNotes(wrk, size, kept);
         const CArticCreExpMgr::WalkNote* notes = kept.notes.data();
         const ptrdiff_t count = ptrdiff_t(kept.notes.size());
-        auto at = [&](ptrdiff_t k) -> const CArticCreExpMgr::WalkNote* {
-            const ptrdiff_t i = forward ? k : count - 1 - k;
-            return k < count ? notes + i : nullptr;
-        };
-        for (ptrdiff_t k = 0; k < 3; ++k)
-            if (const auto* w = at(k)) w->evnt->PrefetchObject();
-        if (const auto* w = at(0)) w->evnt->PrefetchSlots();
         for (ptrdiff_t k = 0; k < count; ++k) {
             if (CArticWrkEdits::Now() != start) break;
-            const CArticCreExpMgr::WalkNote* w = at(k);
-            // The notes are scattered objects, each with its probabilities in
-            // a block of its own: ask for a note three steps ahead, for the
-            // block of the one two steps ahead (the note asked for a step ago),
-            // and for the lines of the next one's block that its set's value
-            // is read from (the block's header asked for a step ago).
-            if (const auto* soon = at(k + 1)) soon->evnt->PrefetchProb(probSet);
-            if (const auto* ahead = at(k + 2)) ahead->evnt->PrefetchSlots();
-            if (const auto* further = at(k + 3)) further->evnt->PrefetchObject();
+            const CArticCreExpMgr::WalkNote* w = notes + (forward ? k : count - 1 - k);
             next = forward ? int64_t(w->no) + 1 : int64_t(w->no) - 1;
             if (int r = step(w->evnt)) return r;
         }
@@ -385,21 +367,21 @@ int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
 }  // namespace
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk) {
-    return WalkRuleNotes(wrk, true, m_KeptNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkRuleNotes(wrk, true, m_KeptNotes, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk) {
-    return WalkRuleNotes(wrk, false, m_KeptNotes, kNoRuleSet, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkRuleNotes(wrk, false, m_KeptNotes, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkRuleNotes(wrk, true, m_KeptNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkRuleNotes(wrk, true, m_KeptNotes, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkRuleNotes(wrk, false, m_KeptNotes, ProbSetOf(set), [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
+    return WalkRuleNotes(wrk, false, m_KeptNotes, [this, set](CArticWrkEvnt* e) { return SearchWrkEvnt(e, set); });
 }
 
 int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk) {

@@ -9,6 +9,7 @@
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "platform/Collections.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -242,7 +243,7 @@ int CArticRul::FilterRulDataEvnt(const Keep& keep) {
     CArticRulDataEvntArray* array = m_pRulDataEvntArray;
     if (!array) return 0;
     const auto pass = [&keep](const CArticWrkEvnt* note) {
-        return note && (note->GetStatus() & 0xF0) == 0x90 && keep(note);
+        return note && (note->GetStatus() & 0xF0) == midi::kNoteOn && keep(note);
     };
 #if defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the elements leave and come back the long way

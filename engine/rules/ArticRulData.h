@@ -201,9 +201,9 @@ private:
         return r;
     }
     void Resolve();
-    // The run-error reports: cold, placed away from the hot reads.
-    __attribute__((cold)) void ReportSelfReference() const;
-    __attribute__((cold)) void ReportDivByZero() const;
+    // The run-error reports.
+    void ReportSelfReference() const;
+    void ReportDivByZero() const;
     // SetData for a list that is not one element yet.
     void SetDataInList(double value);
     void ResolveList(const CArticRulElmList* list);

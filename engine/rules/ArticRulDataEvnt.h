@@ -7,6 +7,7 @@
 #include "engine/rules/ArticRulData.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "platform/Collections.h"
+#include "platform/MidiNumbers.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 
@@ -85,7 +86,7 @@ public:
 
     // Makes the variable direct; with check set a note that is not a note-on is refused.
     virtual void SetEvnt(CArticWrkEvnt* note, int check) {
-        const bool noteOn = note && (note->GetStatus() & 0xF0) == 0x90;
+        const bool noteOn = note && (note->GetStatus() & 0xF0) == midi::kNoteOn;
         m_pEvnt = check && !noteOn ? nullptr : note;
         m_pDataEvnt = nullptr;
         m_DataType = 0;

@@ -10,6 +10,7 @@
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkTrk.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using Key = std::function<bool(const CArticWrkEvnt*, const CArticWrkEvnt*)>;  //
 
 CArticWrkEvnt* NoteOf(CArticRulDataEvnt* elm) {
     CArticWrkEvnt* note = elm ? elm->GetEvnt(1) : nullptr;
-    return note && (note->GetStatus() & 0xF0) == 0x90 ? note : nullptr;
+    return note && (note->GetStatus() & 0xF0) == midi::kNoteOn ? note : nullptr;
 }
 
 BYTE GenOf(const CArticWrkEvnt* e) { return e->GetFngrInfo() ? e->GetFngrInfo()->GetGen() : 0; }
@@ -78,7 +79,7 @@ static bool RebuiltInOrder(const CArticRulDataEvntArray& array, const Key& great
         const CArticRulDataEvnt* elm = array.GetAt(n);
         if (!elm) break;
         CArticWrkEvnt* note = elm->HeldEvnt();
-        if (!note || (note->GetStatus() & 0xF0) != 0x90 || elm->GetDataType() != 0 || elm->GetRulSet() ||
+        if (!note || (note->GetStatus() & 0xF0) != midi::kNoteOn || elm->GetDataType() != 0 || elm->GetRulSet() ||
             elm->GetDataNo() != ULONG(n) || (prev && greater(prev, note)))
             return false;
         prev = note;

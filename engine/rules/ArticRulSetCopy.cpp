@@ -11,6 +11,7 @@
 #include "engine/rules/ArticSrchEvnt.h"
 #include "engine/rules/ArticSrchSubRoutine.h"
 #include "engine/rules/ArticSrchUtil.h"
+#include "engine/work/ArticCacheCheck.h"
 
 using namespace rultext;
 
@@ -40,7 +41,12 @@ void CopyVars(CTypedPtrArray<CObArray, T*>* target, const CTypedPtrArray<CObArra
 int CatalogueIndexOfClass(const char* className) {
     thread_local std::unordered_map<const char*, int> byRecord;
     const auto found = byRecord.find(className);
-    if (found != byRecord.end()) return found->second;
+    if (found != byRecord.end()) {
+        if constexpr (cachecheck::kOn)
+            cachecheck::Expect(found->second == CArticSrchUtil::IndexOf(className),
+                               "CatalogueIndexOfClass (the indexes kept per thread)");
+        return found->second;
+    }
     const int index = CArticSrchUtil::IndexOf(className);
     byRecord.emplace(className, index);
     return index;

@@ -6,6 +6,7 @@
 #include "engine/work/ArticWrkEvnt.h"
 #include "host/FixedPool.h"
 #include "host/MPEvent.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticPos, CObject);
 
@@ -110,7 +111,7 @@ void CArticPos::Set(POSITION trk, POSITION blk, POSITION evnt) {
 void CArticPos::SetWrkEvnt(CArticWrkEvnt* evnt) {
     m_pWrkEvnt = evnt;
     CArticWrkEdits::Count();
-    if (evnt && (evnt->GetStatus() & 0xF0) == 0x90) {
+    if (evnt && (evnt->GetStatus() & 0xF0) == midi::kNoteOn) {
         m_KeyHead = m_KeyTail = evnt->GetPost1();
     } else {
         m_KeyHead = m_KeyTail = 0xFF;

@@ -273,28 +273,6 @@ public:
     void Clear() { Free(); }
     size_t Count() const { return m_pRep ? m_pRep->count : 0; }
 
-    // Cache hints for a walk over many notes (they change nothing): the
-    // block's header and first index words, then, once those are at hand,
-    // the lines a Find of set reads (the index word and the values).
-    void Prefetch() const {
-        if (!m_pRep) return;
-        __builtin_prefetch(m_pRep);
-        __builtin_prefetch(reinterpret_cast<const char*>(m_pRep) + 64);
-    }
-    void PrefetchFor(ULONG set) const {
-        const Rep* rep = m_pRep;
-        if (!rep) return;
-        const char* values = reinterpret_cast<const char*>(Values(rep));
-        if (rep->words != 0) {
-            const ULONG off = set - rep->base;
-            if (off >= ULONG(rep->words) * 64) return;
-            __builtin_prefetch(Bits(rep) + (off >> 6));
-            __builtin_prefetch(Before(rep) + (off >> 6));
-        }
-        const char* end = values + std::min<size_t>(rep->count, 32) * sizeof(double);
-        for (const char* at = values; at < end; at += 64) __builtin_prefetch(at);
-    }
-
     // Calls f(set, value) for every held number, in number order.
     template <class F>
     void ForEach(F f) const {

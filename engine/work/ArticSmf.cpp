@@ -6,6 +6,8 @@
 #include <iterator>
 #include <list>
 
+#include "platform/MidiNumbers.h"
+
 namespace {
 
 constexpr DWORD kEngineDivision = 480;
@@ -119,18 +121,18 @@ void PutPacked(std::vector<BYTE>& out, BYTE bc, const BYTE (&numbers)[4], const 
 bool EventBytes(const CArticWrkEvnt& e, std::vector<BYTE>& out) {
     const BYTE s = e.GetStatus();
     const BYTE c = s & 0x0F;
-    const BYTE bc = BYTE(0xB0 | c);
+    const BYTE bc = BYTE(midi::kControlChange | c);
     const BYTE values[4] = {e.GetPost1(), e.GetPost2(), e.GetPost3(), e.GetPost4()};
     const BYTE* data = nullptr;
-    if (s == 0xF0 || s == 0xF7) {
+    if (s == midi::kSysEx || s == midi::kSysExContinue) {
         const ULONG len = e.GetSys(&data);
         out.push_back(s);
         PutData(out, data, len);
         return true;
     }
-    if (s == 0xFF) {
+    if (s == midi::kMeta) {
         const ULONG len = e.GetMeta(nullptr, &data);
-        out.push_back(0xFF);
+        out.push_back(midi::kMeta);
         out.push_back(e.GetMetaType());
         PutData(out, data, len);
         return true;
@@ -147,19 +149,19 @@ bool EventBytes(const CArticWrkEvnt& e, std::vector<BYTE>& out) {
         return true;
     case 0x60: {
         const ULONG len = e.GetSys(&data);
-        out.push_back(0xF0);
+        out.push_back(midi::kSysEx);
         PutData(out, data, len);
         return true;
     }
-    case 0xC0:
-    case 0xD0:
+    case midi::kProgramChange:
+    case midi::kChannelPressure:
         out.insert(out.end(), {s, Data7(values[0])});
         return true;
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
+    case midi::kNoteOff:
+    case midi::kNoteOn:
+    case midi::kKeyPressure:
+    case midi::kControlChange:
+    case midi::kPitchBend:
         out.insert(out.end(), {s, Data7(values[0]), Data7(values[1])});
         return true;
     default:
@@ -218,12 +220,12 @@ void AddNoteOffs(WorkList& list) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         const CArticWrkEvnt& e = **it;
         placeDue(it, e.GetTime());
-        if ((e.GetStatus() & 0xF0) != 0x90) continue;
+        if ((e.GetStatus() & 0xF0) != midi::kNoteOn) continue;
         // A note without length still gets its note-off, at its own tick:
         // left without one it would sound for ever.
         const INT64 gate = e.GetGateTime();
         auto off = CopyOf(e);
-        off->SetStatus(BYTE(0x80 | (e.GetStatus() & 0x0F)));
+        off->SetStatus(BYTE(midi::kNoteOff | (e.GetStatus() & 0x0F)));
         off->SetTime(e.GetTime() + (gate > 0 ? gate : 0), 0);
         off->SetGateTime(0);
         const INT64 time = off->GetTime();
@@ -246,7 +248,7 @@ void Expand(WorkList& list) {
     }
     for (auto it : OfKind(list, 0x60)) {
         auto note = CopyOf(**it);
-        note->SetStatus(BYTE(0x90 | ((*it)->GetStatus() & 0x0F)));
+        note->SetStatus(BYTE(midi::kNoteOn | ((*it)->GetStatus() & 0x0F)));
         note->SetTime((*it)->GetTime() + 5, 0);
         InsertFrom(list, std::next(it), std::move(note));
     }
@@ -254,12 +256,12 @@ void Expand(WorkList& list) {
     for (auto it : OfKind(list, 0x30)) {
         const BYTE c = (*it)->GetStatus() & 0x0F;
         auto lsb = std::make_unique<CArticWrkEvnt>();
-        lsb->SetStatus(BYTE(0xB0 | c));
-        lsb->SetPost1(32);
+        lsb->SetStatus(BYTE(midi::kControlChange | c));
+        lsb->SetPost1(midi::kCcBankLsb);
         lsb->SetPost2((*it)->GetPost2());
         lsb->SetTime((*it)->GetTime() + 5, 0);
         auto program = std::make_unique<CArticWrkEvnt>();
-        program->SetStatus(BYTE(0xC0 | c));
+        program->SetStatus(BYTE(midi::kProgramChange | c));
         program->SetPost1((*it)->GetPost3());
         program->SetTime((*it)->GetTime() + 10, 0);
         InsertFrom(list, std::next(it), std::move(lsb));
@@ -370,24 +372,26 @@ int CArticSmf::ReadEvnt(DWORD trackEnd) {
     ImageReader r(m_Image, m_Pos, trackEnd);
     BYTE b = 0;
     if (!r.Byte(b)) return 0;
-    if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
+    if (b == midi::kSysEx || b == midi::kSysExContinue || b == midi::kMeta) {
         BYTE type = 0;
         DWORD len = 0;
-        if (b == 0xFF && !r.Byte(type)) return 0;
+        if (b == midi::kMeta && !r.Byte(type)) return 0;
         if (!r.VarLen(len) || r.Left() < len) return 0;
         const BYTE* data = m_Image.data() + r.Pos();
         r.Skip(len);
         m_Pos = r.Pos();
         const bool laterTrack = m_Format == 1 && !m_FirstTrk;
-        if (b == 0xFF && laterTrack && (type == 0x2F || ((type == 0x01 || type == 0x03) && m_Time == 0)))
+        if (b == midi::kMeta && laterTrack &&
+            (type == midi::kMetaEndOfTrack ||
+             ((type == midi::kMetaText || type == midi::kMetaTrackName) && m_Time == 0)))
             return 1;
         auto* e = new CArticWrkEvnt();
         e->SetStatus(b);
-        if (b == 0xFF)
+        if (b == midi::kMeta)
             e->SetMeta(type, data, len);
         else
             e->SetSys(data, len);
-        Store(e, b == 0xFF);
+        Store(e, b == midi::kMeta);
         return 1;
     }
     if (b >= 0x80) {
@@ -401,28 +405,28 @@ int CArticSmf::ReadEvnt(DWORD trackEnd) {
     const BYTE kind = b & 0xF0;
     BYTE d1 = 0, d2 = 0;
     switch (kind) {
-    case 0x80:
-    case 0x90: {
+    case midi::kNoteOff:
+    case midi::kNoteOn: {
         if (!r.Byte(d1) || !r.Byte(d2)) return 0;
         m_Pos = r.Pos();
-        if (kind == 0x80 || d2 == 0) {
+        if (kind == midi::kNoteOff || d2 == 0) {
             CloseNote(m_Ch, d1);
             return 1;
         }
         auto* e = new CArticWrkEvnt();
-        e->SetStatus(0x90);
+        e->SetStatus(midi::kNoteOn);
         e->SetPost1(d1);
         e->SetPost2(d2);
         Store(e, false);
         m_Sounding[WORD(m_Ch << 8 | d1)].push_back({e, m_RawTime});  // the gate comes with its note-off
         return 1;
     }
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
-    case 0xC0:
-    case 0xD0: {
-        const bool two = kind != 0xC0 && kind != 0xD0;
+    case midi::kKeyPressure:
+    case midi::kControlChange:
+    case midi::kPitchBend:
+    case midi::kProgramChange:
+    case midi::kChannelPressure: {
+        const bool two = kind != midi::kProgramChange && kind != midi::kChannelPressure;
         if (!r.Byte(d1) || (two && !r.Byte(d2))) return 0;
         m_Pos = r.Pos();
         auto* e = new CArticWrkEvnt();
@@ -530,7 +534,7 @@ int CArticSmf::SaveSmf(CFile* file, CArticWrkEvntList* list) {
         if (!file->Write(bytes.data(), UINT(bytes.size()))) return 0;
         total += bytes.size();
     }
-    static const BYTE kEnd[4] = {0x00, 0xFF, 0x2F, 0x00};
+    static const BYTE kEnd[4] = {0x00, midi::kMeta, midi::kMetaEndOfTrack, 0x00};
     if (!file->Write(kEnd, sizeof kEnd)) return 0;
     total += sizeof kEnd;
     if (total > 0xFFFFFFFFull) return 0;

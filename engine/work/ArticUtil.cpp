@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/Messages.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
@@ -115,8 +116,6 @@ void PutTempo(BYTE* data, ULONG usPerQuarter) {
 constexpr BYTE kMakerId = 0x43;
 constexpr BYTE kParamChange = 0x10;
 constexpr BYTE kKvModel = 0x4C;
-constexpr BYTE kEox = 0xF7;
-constexpr BYTE kSysExStatus = 0xF0;
 
 int HexDigit(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
@@ -512,10 +511,13 @@ int CArticUtil::SetMeta(tagMPEVENT* event, ULONG length, BYTE* data) {
 // ---------------------------------------------------------------- Controllers and parameters
 
 BYTE CArticUtil::GetDefaultContVal(BYTE controller) {
-    if (controller == 7) return 100;
-    if (controller == 10 || (controller >= 71 && controller <= 78)) return 64;
-    if (controller == 11 || (controller >= 98 && controller <= 101) || controller == 126) return 127;
-    if (controller == 91) return 40;
+    if (controller == midi::kCcVolume) return 100;
+    if (controller == midi::kCcPan || (controller >= midi::kCcResonance && controller <= midi::kCcVibratoDelay))
+        return 64;
+    if (controller == midi::kCcExpression || (controller >= midi::kCcNrpnLsb && controller <= midi::kCcRpnMsb) ||
+        controller == midi::kCcMonoOn)
+        return 127;
+    if (controller == midi::kCcReverb) return 40;
     return 0;
 }
 
@@ -554,8 +556,8 @@ ULONG CArticUtil::SetSysExParam(BYTE** data, BYTE* status, BYTE addressHigh, BYT
     } else {
         *p++ = BYTE(value);
     }
-    *p = kEox;
-    *status = kSysExStatus;
+    *p = midi::kSysExContinue;
+    *status = midi::kSysEx;
     *data = block;
     return length;
 }
@@ -576,8 +578,8 @@ ULONG CArticUtil::SetSysExParam(BYTE** data, BYTE* status, CString model, CStrin
     *p++ = modelByte[0];
     for (BYTE b : addressBytes) *p++ = b;
     for (BYTE b : valueBytes) *p++ = b;
-    *p = kEox;
-    *status = kSysExStatus;
+    *p = midi::kSysExContinue;
+    *status = midi::kSysEx;
     *data = block;
     return length;
 }

@@ -15,6 +15,7 @@
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "engine/work/MetaData.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticWrk, CObject);
 
@@ -53,7 +54,8 @@ void SignaturesBack(const CArticWrkBlk* blk, INT64 notAfter, F f) {
     for (POSITION p = list->GetTailPosition(); p;) {
         const CArticWrkEvnt* e = list->GetPrev(p);
         if (!e || e->CArticWrkEvnt::GetTime() > notAfter) continue;
-        if (e->CArticWrkEvnt::GetStatus() != 0xFF || e->CArticWrkEvnt::GetMetaType() != 0x58) continue;
+        if (e->CArticWrkEvnt::GetStatus() != midi::kMeta || e->CArticWrkEvnt::GetMetaType() != midi::kMetaTimeSignature)
+            continue;
         Signature s;
         if (ReadSignature(e, &s) && f(s)) return;
     }
@@ -229,7 +231,9 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
     t.sigs.clear();
     for (POSITION p = list->GetHeadPosition(); p;) {
         const CArticWrkEvnt* e = list->GetNext(p);
-        if (!e || e->CArticWrkEvnt::GetStatus() != 0xFF || e->CArticWrkEvnt::GetMetaType() != 0x58) continue;
+        if (!e || e->CArticWrkEvnt::GetStatus() != midi::kMeta ||
+            e->CArticWrkEvnt::GetMetaType() != midi::kMetaTimeSignature)
+            continue;
         Signature sig;
         if (ReadSignature(e, &sig)) t.sigs.push_back(sig);
     }
@@ -782,7 +786,7 @@ int CArticWrk::MergeBlk() {
             for (POSITION ep = blk->GetHeadPos(); ep;) {
                 CArticWrkEvnt* e = blk->GetNext(ep);
                 if (!e || !e->GetPosEvnt()) continue;
-                bool text = e->GetStatus() == 0xFF && e->GetMetaType() == 0x01;
+                bool text = e->GetStatus() == midi::kMeta && e->GetMetaType() == midi::kMetaText;
                 if (!wrkutil::IsNoteNibble(e) && !text) continue;
                 blk->Remove(e->GetPosEvnt());
                 e->SetOwner(target);
@@ -1314,6 +1318,21 @@ int CArticWrk::Renumber() {
     return rc;
 }
 
+bool CArticWrk::NumberedAsRenumberWould() const {
+    // The list Renumber numbers; making it (without copies) changes nothing.
+    CArticWrkEvntList order(10);
+    bool same = const_cast<CArticWrk*>(this)->MakeWrkEvntList(&order, 0) == 0 && m_pEvntPosArray;
+    int n = 0;
+    for (POSITION p = order.GetHeadPosition(); p && same; ++n) {
+        CArticWrkEvnt* e = order.GetNext(p);
+        const CArticPos* rec = n < m_pEvntPosArray->GetSize() ? m_pEvntPosArray->GetAt(n) : nullptr;
+        same = e && e->GetEvntNo() == ULONG(n) && rec && rec->GetWrkEvnt() == e;
+    }
+    for (int i = n; same && i < m_pEvntPosArray->GetSize(); ++i) same = !m_pEvntPosArray->GetAt(i);
+    order.RemoveAll();
+    return same;
+}
+
 // ---- Navigation
 
 CArticWrkEvnt* CArticWrk::Visit(LONG n, bool selectedOnly, int notes) const {
@@ -1538,17 +1557,17 @@ void CArticWrk::BuildNoteIndex() const {
         m_Resolved[size_t(i)] = e;
         m_ResolvedSel[size_t(i)] = trk->GetSelTrk() != 0;
         if (e->GetEvntNo() != ULONG(i)) m_NumbersAgree = false;
-        if (e->GetStatus() == 0xE0) {
+        if (e->GetStatus() == midi::kPitchBend) {
             if (!m_Bends.empty() && e->GetTime() < m_Bends.back().second->GetTime()) m_BendsInTimeOrder = false;
             m_Bends.emplace_back(LONG(i), e);
         }
-        if (e->GetStatus() == 0xB0) {
+        if (e->GetStatus() == midi::kControlChange) {
             auto& ccs = m_Ccs[e->GetPost1()];
             if (!ccs.empty() && e->GetTime() < ccs.back().second->GetTime()) m_CcsInTimeOrder[e->GetPost1()] = false;
             ccs.emplace_back(LONG(i), e);
         }
         if (trk->GetSelTrk() && wrkutil::IsNoteNibble(e)) m_NoteTimes.push_back({e->GetTime(), LONG(i)});
-        if (!e->GetSelTrk() || e->GetStatus() != 0x90) continue;
+        if (!e->GetSelTrk() || e->GetStatus() != midi::kNoteOn) continue;
         const INT64 end = e->GetTime() + e->GetGateTime();
         if (m_NumberedNotes.empty()) {
             m_NumberedNotes.push_back({LONG(i), e, e->GetTime(), end});
@@ -1569,7 +1588,41 @@ void CArticWrk::BuildNoteIndex() const {
 }
 
 const std::vector<CArticWrk::NumberedNote>* CArticWrk::GetNotesInTimeOrder() const {
-    return NoteIndexReady() && m_NumberedNotesInTimeOrder ? &m_NumberedNotes : nullptr;
+    if (!NoteIndexReady() || !m_NumberedNotesInTimeOrder) return nullptr;
+    if constexpr (cachecheck::kOn) CheckNumberedNotes();
+    return &m_NumberedNotes;
+}
+
+template <class F>
+void CArticWrk::WalkTable(int64_t from, int dir, F f) const {
+    if (!m_pEvntPosArray) return;
+    const int64_t size = m_pEvntPosArray->GetSize();
+    for (int64_t i = std::min(from, size - 1); i >= 0 && i < size; i += dir) {
+        CArticWrkTrk* trk = nullptr;
+        CArticWrkEvnt* e = Resolve(m_pEvntPosArray->GetAt(int(i)), &trk);
+        if (e && f(e, trk->GetSelTrk() != 0)) return;
+    }
+}
+
+void CArticWrk::CheckNumberedNotes() const {
+    // Every listed note with its number, time and the latest end so far, and
+    // whether the times never fall along the numbers.
+    size_t k = 0;
+    bool same = true, inOrder = true;
+    INT64 lastEnd = 0;
+    WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) {
+        if (!e->GetSelTrk() || e->GetStatus() != midi::kNoteOn) return false;
+        const INT64 end = e->GetTime() + e->GetGateTime();
+        if (k > 0 && e->GetTime() < m_NumberedNotes[k - 1].time) inOrder = false;
+        lastEnd = k > 0 ? std::max(end, lastEnd) : end;
+        same = k < m_NumberedNotes.size() && m_NumberedNotes[k].no == LONG(e->GetEvntNo()) &&
+               m_NumberedNotes[k].evnt == e && m_NumberedNotes[k].time == e->GetTime() &&
+               m_NumberedNotes[k].lastEnd == lastEnd;
+        ++k;
+        return !same;
+    });
+    cachecheck::Expect(same && k == m_NumberedNotes.size() && inOrder == m_NumberedNotesInTimeOrder,
+                       "GetNotesInTimeOrder (notes by number in the note index)");
 }
 
 bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd) const {
@@ -1580,6 +1633,29 @@ bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd
                                          [](const NumberedNote& x, INT64 t) { return x.time < t; });
     *found = before != m_NumberedNotes.begin();
     if (*found) *lastEnd = std::prev(before)->lastEnd;
+    if constexpr (cachecheck::kOn) {
+        bool walkedFound = false;
+        INT64 walkedEnd = 0;
+        WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
+            if (!e->GetSelTrk() || e->GetStatus() != midi::kNoteOn || e->GetTime() >= start) return false;
+            const INT64 end = e->GetTime() + e->GetGateTime();
+            walkedEnd = walkedFound ? std::max(walkedEnd, end) : end;
+            walkedFound = true;
+            return false;
+        });
+        cachecheck::Expect(walkedFound == *found && (!walkedFound || walkedEnd == *lastEnd),
+                           "GetPrevNoteEnd (notes by number in the note index)");
+    }
+    return true;
+}
+
+bool CArticWrk::ResolvesNoBend() const {
+    if (!m_NoteIndexAt.Holds(CArticWrkEdits::Now()) || !m_Bends.empty()) return false;
+    if constexpr (cachecheck::kOn) {
+        bool bend = false;
+        WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) { return bend = e->GetStatus() == midi::kPitchBend; });
+        cachecheck::Expect(!bend, "ResolvesNoBend (pitch bends in the note index)");
+    }
     return true;
 }
 
@@ -1591,6 +1667,15 @@ bool CArticWrk::GetPrevBend(ULONG n, INT64 time, CArticWrkEvnt** bend) const {
     const auto after = std::upper_bound(m_Bends.begin(), below, time,
                                         [](INT64 t, const std::pair<LONG, CArticWrkEvnt*>& b) { return t < b.second->GetTime(); });
     *bend = after == m_Bends.begin() ? nullptr : std::prev(after)->second;
+    if constexpr (cachecheck::kOn) {
+        CArticWrkEvnt* walked = nullptr;
+        WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
+            if (e->GetStatus() != midi::kPitchBend || e->GetTime() > time) return false;
+            walked = e;
+            return true;
+        });
+        cachecheck::Expect(walked == *bend, "GetPrevBend (pitch bends in the note index)");
+    }
     return true;
 }
 
@@ -1603,6 +1688,15 @@ bool CArticWrk::GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) 
     const auto from = std::lower_bound(ccs.begin(), below, time,
                                        [](const std::pair<LONG, CArticWrkEvnt*>& c, INT64 t) { return c.second->GetTime() < t; });
     *cc = from == ccs.begin() ? nullptr : std::prev(from)->second;
+    if constexpr (cachecheck::kOn) {
+        CArticWrkEvnt* walked = nullptr;
+        WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
+            if (e->GetStatus() != midi::kControlChange || e->GetPost1() != number || e->GetTime() >= time) return false;
+            walked = e;
+            return true;
+        });
+        cachecheck::Expect(walked == *cc, "GetPrevCc (control changes in the note index)");
+    }
     return true;
 }
 
@@ -1729,7 +1823,20 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
         std::sort(m_AreaHits.begin(), m_AreaHits.end());
         m_AreaHitsAt.Take(m_NoteIndexAt.At(), from, to);
     }
+    if constexpr (cachecheck::kOn) CheckAreaHits(from, to);
     for (const auto& hit : m_AreaHits) add(hit.second);
+}
+
+void CArticWrk::CheckAreaHits(INT64 from, INT64 to) const {
+    size_t k = 0;
+    bool same = true;
+    WalkTable(0, +1, [&](CArticWrkEvnt* e, bool selected) {
+        if (!selected || !wrkutil::IsNoteNibble(e) || e->GetTime() < from || e->GetTime() > to) return false;
+        same = k < m_AreaHits.size() && m_AreaHits[k].second == e;
+        ++k;
+        return !same;
+    });
+    cachecheck::Expect(same && k == m_AreaHits.size(), "ForEachInArea (notes by time in the note index)");
 }
 
 int CArticWrk::GetAreaWrkEvntInEvntPosArray(INT64 from, INT64 to, int notes, CArticWrkEvntList* list) const {

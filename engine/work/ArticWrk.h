@@ -52,6 +52,9 @@ public:
     // What GetEvntInEvntPosArray(evntNo, 1) answers, found in the table
     // without any index (the walk that kept indexes are checked against).
     CArticWrkEvnt* SlotByWalk(ULONG evntNo) const;
+    // True when Renumber would give every event the number it has and the
+    // table the same events (the walk a kept renumbering is checked against).
+    bool NumberedAsRenumberWould() const;
 
     // A usable time signature of the measure block with its grid.
     struct MeasSignature {
@@ -240,7 +243,7 @@ public:
     // True while the indexes stand built for the present edit count and the
     // table resolves no pitch bend (status 0xE0) on any track: a walk over
     // the numbers meets none. Never starts a build.
-    bool ResolvesNoBend() const { return m_NoteIndexAt.Holds(CArticWrkEdits::Now()) && m_Bends.empty(); }
+    bool ResolvesNoBend() const;
     // The place in GetSelectedNotes() of the first note numbered `from` or
     // above (its size when none), read from a table by number.
     size_t SelectedNoteFrom(int64_t from) const {
@@ -330,6 +333,15 @@ private:
                 Met* out) const;
     // The place in m_NoteTimes of the first note at or after `from` (its size when none).
     size_t FirstNoteTimeFrom(INT64 from) const;
+    // The checked-cache mode's walk: slots from `from` in direction dir as
+    // the table alone resolves them, with whether the track each record
+    // names is selected; stops when f(e, selected) returns true.
+    template <class F>
+    void WalkTable(int64_t from, int dir, F f) const;
+    // The checked-cache mode's tests of the note index's answers against
+    // that walk; each aborts on a difference (see ArticCacheCheck.h).
+    void CheckAreaHits(INT64 from, INT64 to) const;
+    void CheckNumberedNotes() const;
     // The indexes of the note queries. They are built once the work data has
     // stood still between two queries and used while it stays so (see
     // CArticWrkEdits); true when they are usable.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/work/ArticWrkEdits.h"
 #include "platform/Types.h"
 
 class CArticWrk;
@@ -42,8 +43,7 @@ private:
     std::vector<CArticWrkEvnt*> m_Found;
     size_t m_First = 0;
     int64_t m_StopNo = -1;  // the note that ended it; -1: a number without an event
-    const CArticWrk* m_pWrk = nullptr;
-    uint64_t m_At = UINT64_MAX;  // the edit count it was found at
-    INT64 m_Window = 0, m_Cap = 0;
-    uint64_t m_RatioBits = 0;  // the ratio's bits (a ratio that is not a number matches itself)
+    // The edit count it was found at, with the work data, window, cap and
+    // the ratio's bits (a ratio that is not a number matches itself).
+    CArticWrkStamp<const CArticWrk*, INT64, INT64, uint64_t> m_FoundAt;
 };

@@ -3,6 +3,7 @@
 #include "engine/work/ArticEngineCtx.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -50,7 +51,7 @@ int CArticWrkCrvUtil::PitchSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE 
     if (!blk) return 1;
     const INT64 tmax = T2 > T3 ? T2 : T3;
     CArticWrkEvntList* events = blk->GetEvntList();
-    int rc = CArticWrkUtil::DelEvntList(events, T0, tmax, 0xE0, 0);
+    int rc = CArticWrkUtil::DelEvntList(events, T0, tmax, midi::kPitchBend, 0);
     if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, T0);
     if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, tmax);
     if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T0, 0, 0);

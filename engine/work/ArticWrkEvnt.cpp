@@ -15,6 +15,7 @@
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/MetaData.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 
 VX_IMPLEMENT_CLASS(CArticWrkEvnt, CObject);
@@ -42,7 +43,9 @@ CArticWrk* WorkOf(const CArticWrkBlk* blk) {
     return trk ? trk->GetOwner() : nullptr;
 }
 
-bool IsTimeSignature(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0xFF && e->GetMetaType() == 0x58; }
+bool IsTimeSignature(const CArticWrkEvnt* e) {
+    return e && e->GetStatus() == midi::kMeta && e->GetMetaType() == midi::kMetaTimeSignature;
+}
 
 // Grows the slots' size so that index set exists: false when the index is refused.
 template <class T>
@@ -317,7 +320,7 @@ void CArticWrkEvnt::SetMeas(INT64 time) {
     // The measure block's own events define the grid and keep their positions;
     // only its non-signature meta events follow their time.
     bool inMeasBlk = m_pOwner == measBlk;
-    if (inMeasBlk && !(m_Status == 0xFF && m_MetaType != 0x58)) return;
+    if (inMeasBlk && !(m_Status == midi::kMeta && m_MetaType != midi::kMetaTimeSignature)) return;
     ULONG meas = 1, beat = 1, tick = 0;
     if (GetEvntMeas(time, &meas, &beat, &tick) == 0) SetBarBeatTick(meas, beat, tick);
 }

@@ -16,6 +16,7 @@
 #include "engine/work/ArticWrkEdits.h"
 #include "platform/Collections.h"
 #include "platform/Memory.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -91,17 +92,6 @@ public:
     virtual ULONG GetSys(const BYTE** data) const;
 
     // ---- Per-rule-set state
-    // Cache hints for a walk over many notes (they change nothing): the
-    // event's own fields; then, the event at hand, the block of its
-    // probabilities; then, the block's header at hand, the lines that the
-    // value of set is read from.
-    void PrefetchObject() const {
-        const char* at = reinterpret_cast<const char*>(this);
-        for (size_t off = 0; off < sizeof(CArticWrkEvnt); off += 64) __builtin_prefetch(at + off);
-        __builtin_prefetch(at + sizeof(CArticWrkEvnt) - 1);
-    }
-    void PrefetchSlots() const { m_Prob.Prefetch(); }
-    void PrefetchProb(ULONG set) const { m_Prob.PrefetchFor(set); }
     virtual LONG GetExv(ULONG set) const { return GetLong(m_Exv, set); }
     virtual LONG GetSearch(ULONG set) const { return GetLong(m_Search, set); }
     virtual double GetProb(ULONG set) const {
@@ -324,7 +314,7 @@ private:
     // A time signature (status 0xFF, meta type 0x58) defines the grid the
     // work data's time conversion reads: an edit of one, or of an event that
     // was one (was), is counted for it (see CArticWrkEdits).
-    bool IsSignature() const { return m_Status == 0xFF && m_MetaType == 0x58; }
+    bool IsSignature() const { return m_Status == midi::kMeta && m_MetaType == midi::kMetaTimeSignature; }
     void SignatureEdited(bool was) const {
         if (was || IsSignature()) CArticWrkEdits::CountSignature();
     }

@@ -8,6 +8,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 
 void CArticWrkUtil::SetExpEvnt(CArticExpEvnt* evnt) { CArticEngineCtx::Get().SetExpEvnt(evnt); }
@@ -34,30 +35,30 @@ struct EventKind {
 // In the order names are looked up. The sequencer-specific meta event and
 // system exclusive have names of their own, so either reads back as itself.
 const EventKind kEventKinds[] = {
-    {"Beat", 0xFF, 0x58, ParamRule::Beat},
-    {"Meter", 0xFF, 0x59, ParamRule::Meter},
-    {"Tempo", 0xFF, 0x51, ParamRule::Tempo},
-    {"End", 0xFF, 0x2F, ParamRule::None},
-    {"Text", 0xFF, 0x01, ParamRule::Quoted},
-    {"Copyright", 0xFF, 0x02, ParamRule::Quoted},
-    {"SeqName", 0xFF, 0x03, ParamRule::Quoted},
-    {"InstName", 0xFF, 0x04, ParamRule::Quoted},
-    {"Lyric", 0xFF, 0x05, ParamRule::Quoted},
-    {"Maker", 0xFF, 0x06, ParamRule::Quoted},
-    {"CuePoint", 0xFF, 0x07, ParamRule::None},
-    {"SMPTEOffset", 0xFF, 0x54, ParamRule::None},
-    {"SeqSpec", 0xFF, 0x7F, ParamRule::None},
-    {"ChPref", 0xFF, 0x20, ParamRule::Quoted},
-    {"Note", 0x90, 0, ParamRule::Note},
-    {"Cc", 0xB0, 0, ParamRule::TwoPosts},
-    {"Pb", 0xE0, 0, ParamRule::Bend},
+    {"Beat", midi::kMeta, midi::kMetaTimeSignature, ParamRule::Beat},
+    {"Meter", midi::kMeta, midi::kMetaKeySignature, ParamRule::Meter},
+    {"Tempo", midi::kMeta, midi::kMetaTempo, ParamRule::Tempo},
+    {"End", midi::kMeta, midi::kMetaEndOfTrack, ParamRule::None},
+    {"Text", midi::kMeta, midi::kMetaText, ParamRule::Quoted},
+    {"Copyright", midi::kMeta, midi::kMetaCopyright, ParamRule::Quoted},
+    {"SeqName", midi::kMeta, midi::kMetaTrackName, ParamRule::Quoted},
+    {"InstName", midi::kMeta, midi::kMetaInstrumentName, ParamRule::Quoted},
+    {"Lyric", midi::kMeta, midi::kMetaLyric, ParamRule::Quoted},
+    {"Maker", midi::kMeta, midi::kMetaMarker, ParamRule::Quoted},
+    {"CuePoint", midi::kMeta, midi::kMetaCuePoint, ParamRule::None},
+    {"SMPTEOffset", midi::kMeta, midi::kMetaSmpteOffset, ParamRule::None},
+    {"SeqSpec", midi::kMeta, midi::kMetaSequencer, ParamRule::None},
+    {"ChPref", midi::kMeta, midi::kMetaChannelPrefix, ParamRule::Quoted},
+    {"Note", midi::kNoteOn, 0, ParamRule::Note},
+    {"Cc", midi::kControlChange, 0, ParamRule::TwoPosts},
+    {"Pb", midi::kPitchBend, 0, ParamRule::Bend},
     {"NRPN", 0x10, 0, ParamRule::FourPosts},
     {"RPN", 0x20, 0, ParamRule::FourPosts},
     {"VCE", 0x30, 0, ParamRule::ThreePosts},
-    {"PolyAfter", 0xA0, 0, ParamRule::PolyAfter},
-    {"PrgChng", 0xC0, 0, ParamRule::OnePost},
-    {"AfterTouch", 0xD0, 0, ParamRule::OnePost},
-    {"SysEx", 0xF0, 0, ParamRule::SysEx},
+    {"PolyAfter", midi::kKeyPressure, 0, ParamRule::PolyAfter},
+    {"PrgChng", midi::kProgramChange, 0, ParamRule::OnePost},
+    {"AfterTouch", midi::kChannelPressure, 0, ParamRule::OnePost},
+    {"SysEx", midi::kSysEx, 0, ParamRule::SysEx},
 };
 // A meta type without a name of its own.
 const char kMetaName[] = "META";
@@ -151,7 +152,7 @@ int CArticWrkUtil::GetEvntStatus(BYTE status, BYTE metaType, CString& name) {
         name = k->name;
         return 0;
     }
-    if (status == 0xFF && metaType != 0) {
+    if (status == midi::kMeta && metaType != 0) {
         name = kMetaName;
         return 0;
     }

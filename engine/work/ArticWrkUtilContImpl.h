@@ -9,6 +9,7 @@
 #include "engine/work/ArticWrkCond.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
+#include "platform/MidiNumbers.h"
 
 namespace wrkcont {
 
@@ -53,16 +54,16 @@ inline void SetCcValue(CArticWrkEvnt* e, INT64 value) {
     e->Set(r);
 }
 
-inline bool IsBend(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0xE0; }
+inline bool IsBend(const CArticWrkEvnt* e) { return e && e->GetStatus() == midi::kPitchBend; }
 inline bool IsCc(const CArticWrkEvnt* e, BYTE number) {
-    return e && e->GetStatus() == 0xB0 && e->GetPost1() == number;
+    return e && e->GetStatus() == midi::kControlChange && e->GetPost1() == number;
 }
 // Any channel's control change of the number (status high nibble 0xB).
 inline bool IsCcNibble(const CArticWrkEvnt* e, BYTE number) {
-    return e && (e->GetStatus() & 0xF0) == 0xB0 && e->GetPost1() == number;
+    return e && (e->GetStatus() & 0xF0) == midi::kControlChange && e->GetPost1() == number;
 }
 inline bool IsTempo(const CArticWrkEvnt* e) {
-    return e && e->GetStatus() == 0xFF && e->GetMetaType() == 0x51;
+    return e && e->GetStatus() == midi::kMeta && e->GetMetaType() == midi::kMetaTempo;
 }
 
 inline ULONG ClampTempo(INT64 value) { return ULONG(Clamp<INT64>(value, kMinTempo, kMaxTempo)); }
@@ -81,7 +82,7 @@ inline ULONG TempoOf(const CArticWrkEvnt* e) {
 inline void SetTempoBytes(CArticWrkEvnt* e, ULONG value) {
     BYTE bytes[3] = {0, 0, 0};
     CArticUtil::SetTempo(bytes, value);
-    e->SetMeta(0x51, bytes, 3);
+    e->SetMeta(midi::kMetaTempo, bytes, 3);
 }
 
 // Walks the non-null entries of a list; `at` is the node of `evnt`.
@@ -202,7 +203,7 @@ inline INT64 TempoChangeEnd(CArticWrkBlk* blk, INT64 t) {
 inline int NewBendEvnt(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, INT64 value, CArticWrkEvnt** out) {
     int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, out);
     if (rc != 0) return rc;
-    (*out)->SetStatus(0xE0);
+    (*out)->SetStatus(midi::kPitchBend);
     (*out)->SetTime(time, 1);
     SetBend(*out, value);
     return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -275,7 +276,7 @@ int CArticWrkUtil::ConvToWrkForContCcReplaceI(CArticWrk* wrk, CArticWrkBlk* blk,
 
 int CArticWrkUtil::CrePitchOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1,
                                         INT64 T2, INT64 T3, BYTE status) {
-    if (status != 0xE0) return 1;
+    if (status != midi::kPitchBend) return 1;
     if (!wrk || !blk || !list || !blk->GetEvntList()) return 1;
     const INT64 tmax = T2 > T3 ? T2 : T3;
     return GatherAreaWithEnds(blk, list, T1, tmax, LONG(0), IsBend, BendOf,
@@ -315,7 +316,7 @@ int CArticWrkUtil::CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE s
 int CArticWrkUtil::MagPitchCrvEvntList(CArticWrkEvntList* curveList, INT64 T1, INT64 T2, short from, short to,
                                        int stretchStart, int stretchEnd) {
     return StretchCurve(curveList, T1, T2, from, to, stretchStart, stretchEnd, [](CArticWrkEvnt* e, INT64* v) {
-        if ((e->GetStatus() & 0xF0) != 0xE0) return false;
+        if ((e->GetStatus() & 0xF0) != midi::kPitchBend) return false;
         *v = BendOf(e);
         return true;
     });
@@ -333,7 +334,7 @@ int CArticWrkUtil::ModPitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArtic
 
 int CArticWrkUtil::CreContCcOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, BYTE /*centre*/,
                                          INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number) {
-    if (!wrk || !blk || !list || status != 0xB0 || !blk->GetEvntList()) return 1;
+    if (!wrk || !blk || !list || status != midi::kControlChange || !blk->GetEvntList()) return 1;
     LONG before = CArticUtil::GetDefaultContVal(number), running = before;
     const INT64 tmax = T2 > T3 ? T2 : T3;
     bool atStart = false, atEnd = false;
@@ -358,13 +359,13 @@ int CArticWrkUtil::CreContCcOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArt
     }
     CArticWrkEvnt* e = nullptr;
     if (!atStart) {
-        int rc = NewLevelEvnt(wrk, blk, T1, 0xB0, number, before, &e);
+        int rc = NewLevelEvnt(wrk, blk, T1, midi::kControlChange, number, before, &e);
         if (rc != 0) return rc;
         blk->Sort(e, 1);
         list->AddHead(e);
     }
     if (!atEnd) {
-        int rc = NewLevelEvnt(wrk, blk, tmax, 0xB0, number, running, &e);
+        int rc = NewLevelEvnt(wrk, blk, tmax, midi::kControlChange, number, running, &e);
         if (rc != 0) return rc;
         blk->Sort(e, 1);
         list->AddTail(e);
@@ -376,13 +377,13 @@ int CArticWrkUtil::CreateContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BY
                                            CArticWrkEvntList* curveList, INT64 T1, INT64 T2, INT64 /*T3*/,
                                            BYTE status, BYTE number, short from, short to, signed char curve,
                                            WORD step) {
-    if (status != 0xB0) return 1;
+    if (status != midi::kControlChange) return 1;
     if (!wrk || !blk || !curveList) return 1;
     const INT64 len = T2 - T1;
     const LONG delta = LONG(to) - from;
     return CurvePoints(curveList, T1, T2, step, [&](INT64 t, CArticWrkEvnt** out) {
         const INT64 level = INT64(CalcCrvLevel(t - T1, len, delta, from, curve)) + CentreOf(centre);
-        int rc = NewLevelEvnt(wrk, blk, t, 0xB0, number, level, out);
+        int rc = NewLevelEvnt(wrk, blk, t, midi::kControlChange, number, level, out);
         if (rc == 0 && *out) (*out)->SetCreate(1);
         return rc;
     });

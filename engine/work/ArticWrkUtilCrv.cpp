@@ -5,6 +5,7 @@
 
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -132,7 +133,7 @@ int CArticWrkUtil::CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, sign
         return rc;
     }
     const LONG range = semitones != 0 ? GetPbRange(blk, time) : 2;
-    e->SetStatus(0xE0);
+    e->SetStatus(midi::kPitchBend);
     e->SetTime(time, 1);
     SetBend(e, LONG(Clamp<INT64>(base + SemitoneBend(range, semitones), -8192, 8191)));
     blk->Sort(e, 1, near);
@@ -147,7 +148,7 @@ int CArticWrkUtil::DelPbTime(CArticWrkEvntList* list, INT64 time, POSITION near)
         CArticWrkEvnt* e = list->GetNext(p);
         if (!e) continue;
         if (e->GetTime() > time) break;
-        if (e->GetTime() != time || e->GetStatus() != 0xE0) continue;
+        if (e->GetTime() != time || e->GetStatus() != midi::kPitchBend) continue;
         DestroyAt(list, at, e);
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/Types.h"
 
@@ -16,8 +17,8 @@ namespace wrkutil {
 constexpr char kPhase1[] = "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編集時(第１段階)にｴﾗｰが発生しました。";
 constexpr char kPhase2[] = "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編集時(第２段階)にｴﾗｰが発生しました。";
 
-inline bool IsNote(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0x90; }
-inline bool IsNoteNibble(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == 0x90; }
+inline bool IsNote(const CArticWrkEvnt* e) { return e && e->GetStatus() == midi::kNoteOn; }
+inline bool IsNoteNibble(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == midi::kNoteOn; }
 inline INT64 NotNegative(INT64 t) { return t < 0 ? 0 : t; }
 inline INT64 EndOf(const CArticWrkEvnt* e) { return e->GetTime() + e->GetGateTime(); }
 

@@ -7,6 +7,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkutil;
 
@@ -14,11 +15,11 @@ namespace {
 
 // Status matches, and for a control change the controller number too.
 bool Matches(const CArticWrkEvnt* e, BYTE status, BYTE number) {
-    return e->GetStatus() == status && (status != 0xB0 || e->GetPost1() == number);
+    return e->GetStatus() == status && (status != midi::kControlChange || e->GetPost1() == number);
 }
 
 bool IsMarker(const CArticWrkEvnt* e, const char* text) {
-    if (e->GetStatus() != 0xFF || e->GetMetaType() != 0x01) return false;
+    if (e->GetStatus() != midi::kMeta || e->GetMetaType() != midi::kMetaText) return false;
     const BYTE* data = nullptr;
     return e->GetMeta(nullptr, &data) == 3 && data && std::memcmp(data, text, 3) == 0;
 }
@@ -37,14 +38,14 @@ CArticWrkEvnt* CopyOf(const CArticWrkEvnt* src) {
 void ScaleValue(CArticWrkEvnt* e, double m, LONG add, BYTE type) {
     _WRK_EVNT r;
     e->Get(r);
-    if (r.Status == 0xB0) {
+    if (r.Status == midi::kControlChange) {
         if (type == 1) {
             const INT64 v = RoundAway((int(r.Post2) - 64) * m) + add;
             r.Post2 = v >= 64 ? 127 : (v < -64 ? 0 : BYTE(v + 64));
         } else {
             r.Post2 = BYTE(Clamp<INT64>(RoundUp(r.Post2 * m) + add, 0, 127));
         }
-    } else if (r.Status == 0xE0) {
+    } else if (r.Status == midi::kPitchBend) {
         const INT64 v = RoundAway(CArticWrkUtil::GetPitchBend(r) * m) + add;
         CArticWrkUtil::SetPitchBend(r, short(Clamp<INT64>(v, -8192, 8191)));
     } else {
@@ -53,14 +54,14 @@ void ScaleValue(CArticWrkEvnt* e, double m, LONG add, BYTE type) {
     e->Set(r);
 }
 
-// The envelope weight of Attack and Release: bend or controller (10 centred) times w.
+// The envelope weight of Attack and Release: bend or controller (pan centred) times w.
 void WeighValue(CArticWrkEvnt* e, BYTE number, double w) {
     _WRK_EVNT r;
     e->Get(r);
-    if (r.Status == 0xE0) {
+    if (r.Status == midi::kPitchBend) {
         CArticWrkUtil::SetPitchBend(r, short(Clamp<INT64>(RoundAway(CArticWrkUtil::GetPitchBend(r) * w), -8192, 8191)));
-    } else if (r.Status == 0xB0) {
-        if (number == 10) {
+    } else if (r.Status == midi::kControlChange) {
+        if (number == midi::kCcPan) {
             const INT64 v = RoundAway((int(r.Post2) - 64) * w);
             r.Post2 = v >= 64 ? 127 : (v < -64 ? 0 : BYTE(v + 64));
         } else {
@@ -165,7 +166,7 @@ void CArticWrkUtil::CopyMetaEvntList(CArticWrkEvntList* src, CArticWrkEvntList* 
 ULONG CArticWrkUtil::GetCurrentTempo(CArticWrkEvntList* list, INT64 time) {
     if (!list) return CArticUtil::GetDefaultTempo();
     CArticWrkEvnt* tempo = nullptr;
-    CheckSameTimeMetaEvnt(list, time, 0xFF, 0x51, &tempo);
+    CheckSameTimeMetaEvnt(list, time, midi::kMeta, midi::kMetaTempo, &tempo);
     const BYTE* data = nullptr;
     if (!tempo || tempo->GetMeta(nullptr, &data) < 3 || !data) return CArticUtil::GetDefaultTempo();
     BYTE bytes[3] = {data[0], data[1], data[2]};
@@ -231,7 +232,7 @@ int CArticWrkUtil::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvn
     bool stored = false;
     for (POSITION p = list->GetHeadPosition(); p;) {
         CArticWrkEvnt* src = list->GetNext(p);
-        if (!src || src->GetStatus() == 0xFF) continue;
+        if (!src || src->GetStatus() == midi::kMeta) continue;
         CArticWrkEvnt* e = nullptr;
         int rc = CreateWrkEvnt(wrk, blk, &e);
         if (rc != 0) return rc;
@@ -239,7 +240,7 @@ int CArticWrkUtil::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvn
         src->Get(r);
         // Only system exclusive keeps a data block; a pattern note's working
         // record stays behind.
-        if (r.Status != 0xF0) {
+        if (r.Status != midi::kSysEx) {
             r.Data = nullptr;
             r.Len = 0;
         }
@@ -389,7 +390,7 @@ void CArticWrkUtil::MagAddEvntList(CArticWrkEvntList* list, INT64 from, INT64 to
 
 int CArticWrkUtil::MagAddEvntList(CArticWrkEvntList* list, BYTE number, signed char add) {
     if (!list || add == 0) return 0;
-    const BYTE type = number == 10 ? 1 : 0;
+    const BYTE type = number == midi::kCcPan ? 1 : 0;
     ForEach(list, [&](CArticWrkEvnt* e) { ScaleValue(e, 1.0, add, type); });
     return 0;
 }
@@ -429,8 +430,8 @@ void CArticWrkUtil::DupLastEvntList(CArticWrkEvntList* list, INT64 time, int res
     _WRK_EVNT r;
     list->GetTail()->Get(r);
     if (reset) {
-        if (r.Status == 0xB0) r.Post2 = centre ? 64 : 0;
-        if (r.Status == 0xE0) SetPitchBend(r, 0);
+        if (r.Status == midi::kControlChange) r.Post2 = centre ? 64 : 0;
+        if (r.Status == midi::kPitchBend) SetPitchBend(r, 0);
     }
     r.Time = time;
     auto* e = new (std::nothrow) CArticWrkEvnt();
@@ -532,9 +533,9 @@ int CArticWrkUtil::Calc0SmgEvntList(CArticWrkEvntList* list, BYTE status, BYTE n
     ForEach(list, [&](CArticWrkEvnt* e) {
         _WRK_EVNT r;
         e->Get(r);
-        if (status == 0xB0 && r.Status == 0xB0 && r.Post1 == number) {
-            r.Post2 = number == 10 ? 64 : 0;
-        } else if (status == 0xE0 && r.Status == 0xE0) {
+        if (status == midi::kControlChange && r.Status == midi::kControlChange && r.Post1 == number) {
+            r.Post2 = number == midi::kCcPan ? 64 : 0;
+        } else if (status == midi::kPitchBend && r.Status == midi::kPitchBend) {
             SetPitchBend(r, 0);
         } else {
             return;
@@ -636,8 +637,8 @@ INT64 CArticWrkUtil::GetEvntNoteOffMinInterval(CArticWrkEvntList* list) {
 int CArticWrkUtil::IsCopyEvnt(CArticWrkEvnt* evnt, ULONG channel, ULONG port) {
     if (!evnt) return 0;
     const BYTE status = evnt->GetStatus();
-    if ((status >= 0x10 && status <= 0x3F) || (status >= 0xB0 && status <= 0xCF)) return 1;
-    if (status != 0xF0) return 0;
+    if ((status >= 0x10 && status <= 0x3F) || (status >= midi::kControlChange && status <= (midi::kProgramChange | 0x0F))) return 1;
+    if (status != midi::kSysEx) return 0;
     const BYTE* data = nullptr;
     const ULONG len = evnt->GetSys(&data);
     if (!data || len < 7) return 0;

@@ -5,6 +5,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkutil;
 
@@ -18,13 +19,13 @@ const char kLimitReason[] = "Durationをﾘﾐｯﾄする際にｴﾗｰが発�
 LONG ValueOf(const CArticWrkEvnt* e, LONG v) {
     _WRK_EVNT r;
     e->Get(r);
-    if (r.Status == 0xB0) return r.Post2;
-    if (r.Status == 0xE0) return CArticWrkUtil::GetPitchBend(r);
+    if (r.Status == midi::kControlChange) return r.Post2;
+    if (r.Status == midi::kPitchBend) return CArticWrkUtil::GetPitchBend(r);
     return v;
 }
 
 void FillNote(CArticWrkEvnt* e, INT64 time, BYTE key, BYTE velo, INT64 gate) {
-    e->SetStatus(0x90);
+    e->SetStatus(midi::kNoteOn);
     e->SetTime(time, 1);
     e->SetGateTime(gate);
     e->SetPost1(key);
@@ -80,13 +81,13 @@ int CArticWrkUtil::CreateWrkEvnt(CArticWrkBlk* blk, CArticWrkEvnt** out) {
 
 int CArticWrkUtil::CreateWrkEvnt(CArticWrkEvntList* list, BYTE status, BYTE number, INT64 time) {
     if (!list) return 1;
-    LONG v = status == 0xB0 ? CArticUtil::GetDefaultContVal(number) : 0;
+    LONG v = status == midi::kControlChange ? CArticUtil::GetDefaultContVal(number) : 0;
     POSITION before = nullptr;
     for (POSITION p = list->GetHeadPosition(); p;) {
         POSITION at = p;
         CArticWrkEvnt* e = list->GetNext(p);
         if (!e || e->GetStatus() != status) continue;
-        if (status == 0xB0 && e->GetPost1() != number) continue;
+        if (status == midi::kControlChange && e->GetPost1() != number) continue;
         if (e->GetTime() == time) return 0;
         if (e->GetTime() > time) {
             before = at;
@@ -100,10 +101,10 @@ int CArticWrkUtil::CreateWrkEvnt(CArticWrkEvntList* list, BYTE status, BYTE numb
     e->Get(r);
     r.Status = status;
     r.Time = time;
-    if (status == 0xB0) {
+    if (status == midi::kControlChange) {
         r.Post1 = number;
         r.Post2 = BYTE(v);
-    } else if (status == 0xE0) {
+    } else if (status == midi::kPitchBend) {
         SetPitchBend(r, short(v));
     }
     e->Set(r);
@@ -173,14 +174,14 @@ int CArticWrkUtil::CreTrillNote(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, 
 
 int CArticWrkUtil::CreOrigWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 from,
                                       INT64 to, BYTE status, BYTE number) {
-    if (!list || status != 0xB0) return 1;
+    if (!list || status != midi::kControlChange) return 1;
     if (!blk || !blk->GetEvntList()) return 1;
     BYTE before = CArticUtil::GetDefaultContVal(number);
     BYTE last = before;
     bool atFrom = false, atTo = false;
     for (POSITION p = blk->GetHeadPos(); p;) {
         CArticWrkEvnt* e = blk->GetNext(p);
-        if (!e || e->GetStatus() != 0xB0 || e->GetPost1() != number) continue;
+        if (!e || e->GetStatus() != midi::kControlChange || e->GetPost1() != number) continue;
         const INT64 t = e->GetTime();
         if (t < from) {
             before = last = e->GetPost2();
@@ -194,7 +195,7 @@ int CArticWrkUtil::CreOrigWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticW
     auto boundary = [&](INT64 t, BYTE value, CArticWrkEvnt** out) {
         int rc = CreateWrkEvnt(wrk, blk, out);
         if (rc != 0) return rc;
-        (*out)->SetStatus(0xB0);
+        (*out)->SetStatus(midi::kControlChange);
         (*out)->SetPost1(number);
         (*out)->SetPost2(value);
         (*out)->SetTime(t, 1);
@@ -242,7 +243,7 @@ template <class F>
 int ForNotesUntilNextSetting(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, F f) {
     if (!wrk || !blk || !blk->GetEvntList()) return 1;
     _WRK_EVNT rec;
-    rec.Status = 0x90;
+    rec.Status = midi::kNoteOn;
     LONG velo = 0, at = 0;
     const INT64 end = blk->GetNextCondPos(rec, time, &velo, &at) == 0 ? INT64(at) : kWrkNoTime;
     for (POSITION p = blk->GetHeadPos(); p;) {
@@ -258,7 +259,7 @@ int CArticWrkUtil::NoteVeloTimeAbs(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time
     int rc = ForNotesUntilNextSetting(wrk, blk, time, [&](CArticWrkEvnt* e) { e->SetPost2(velo); });
     if (rc != 0) return rc;
     CArticWrkEvnt setting;
-    setting.SetStatus(0x90);
+    setting.SetStatus(midi::kNoteOn);
     setting.SetTime(time, 0);
     setting.SetPost2(velo);
     return blk->SetCondPos(&setting);
@@ -400,7 +401,7 @@ int CArticWrkUtil::CheckNoteWrkEvnt(CArticWrk* wrk, INT64 from, INT64 to, int& f
 int CArticWrkUtil::CheckSameTimeEvnt(CArticWrkEvntList* list, INT64 time, BYTE status, BYTE number, LONG* value,
                                      CArticWrkEvnt** found) {
     if (!list) return 0;
-    LONG v = status == 0xB0 ? CArticUtil::GetDefaultContVal(number) : 0;
+    LONG v = status == midi::kControlChange ? CArticUtil::GetDefaultContVal(number) : 0;
     for (POSITION p = list->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = list->GetNext(p);
         if (!e || e->GetStatus() != status || e->GetPost1() != number) continue;
@@ -443,19 +444,19 @@ int CArticWrkUtil::CompareEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b) {
     switch (x.Status) {
     case 0x10:
     case 0x20:
-    case 0xB0:
-    case 0xD0:
-    case 0xE0:
+    case midi::kControlChange:
+    case midi::kChannelPressure:
+    case midi::kPitchBend:
         return x.Post1 == y.Post1 && x.Post2 == y.Post2 ? 0 : 1;
     case 0x30:
         return x.Post1 == y.Post1 && x.Post2 == y.Post2 && x.Post3 == y.Post3 ? 0 : 1;
-    case 0x90:
+    case midi::kNoteOn:
         return x.Gate == y.Gate && x.Post1 == y.Post1 && x.Post2 == y.Post2 ? 0 : 1;
-    case 0xA0:
-    case 0xC0:
+    case midi::kKeyPressure:
+    case midi::kProgramChange:
         return x.Post1 == y.Post1 ? 0 : 1;
-    case 0xF0:
-    case 0xFF:
+    case midi::kSysEx:
+    case midi::kMeta:
         if (x.MetaType != y.MetaType || x.Len != y.Len || !x.Data || !y.Data) return 1;
         return std::memcmp(x.Data, y.Data, x.Len) == 0 ? 0 : 1;
     default:
@@ -464,10 +465,10 @@ int CArticWrkUtil::CompareEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b) {
 }
 
 INT64 CArticWrkUtil::GetEndTime(CArticWrkBlk* blk, INT64 time, BYTE status, BYTE number) {
-    if (!blk || status != 0xB0 || number != 11) return kWrkNoTime;
+    if (!blk || status != midi::kControlChange || number != midi::kCcExpression) return kWrkNoTime;
     _WRK_EVNT rec;
-    rec.Status = 0xB0;
-    rec.Post1 = 11;
+    rec.Status = midi::kControlChange;
+    rec.Post1 = midi::kCcExpression;
     LONG value = 0, at = 0;
     if (blk->GetNextCondPos(rec, time, &value, &at) != 0) return kWrkNoTime;
     const INT64 end = INT64(at) - 1;

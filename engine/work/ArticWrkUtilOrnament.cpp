@@ -10,6 +10,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkutil;
 
@@ -23,7 +24,7 @@ constexpr int kArpgRecord = 40;
 constexpr size_t kArpgOnset = 8, kArpgEnd = 16, kArpgInitOnset = 24, kArpgInitEnd = 32;
 
 bool IsEod(const CArticWrkEvnt* e) {
-    if (!e || e->GetStatus() != 0xFF || e->GetMetaType() != 0x01) return false;
+    if (!e || e->GetStatus() != midi::kMeta || e->GetMetaType() != midi::kMetaText) return false;
     const BYTE* data = nullptr;
     return e->GetMeta(nullptr, &data) == 3 && data && std::memcmp(data, "EOD", 3) == 0;
 }
@@ -57,7 +58,7 @@ int NewNote(CArticWrk* wrk, CArticWrkBlk* blk, BYTE key, BYTE velo, INT64 time, 
     const int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e);
     if (rc != 0) return rc;
     if (!e) return 1;
-    e->SetStatus(0x90);
+    e->SetStatus(midi::kNoteOn);
     e->SetPost1(key);
     e->SetPost2(velo);
     e->SetTime(NotNegative(time), 1);
@@ -595,7 +596,7 @@ int CArticWrkUtil::CorrectNoteGlis(CArticWrkEvntList* pattern, CArticWrkEvntList
     if (!pattern || !out) return 1;
     CArticWrkEvntList notes;
     INT64 start = 0, end = 0;
-    CopyEvntList(pattern, &notes, 0x90, 0, INT64_MIN, kWrkNoTime, &start, &end, 0);
+    CopyEvntList(pattern, &notes, midi::kNoteOn, 0, INT64_MIN, kWrkNoTime, &start, &end, 0);
     if (notes.GetCount() >= n || start >= end) return 1;
     for (int i = 0; i < n; ++i) {
         const INT64 t = RoundUp(double(i) * double(end - start) / n) + start;
@@ -621,9 +622,9 @@ int CArticWrkUtil::CorrectNoteGlis(CArticWrkEvntList* pattern, CArticWrkEvntList
         out->AddTail(c);
     }
     auto* eod = new CArticWrkEvnt();
-    eod->SetStatus(0xFF);
+    eod->SetStatus(midi::kMeta);
     eod->SetTime(end, 0);
-    eod->SetMeta(0x01, reinterpret_cast<const BYTE*>("EOD"), 3);
+    eod->SetMeta(midi::kMetaText, reinterpret_cast<const BYTE*>("EOD"), 3);
     out->AddTail(eod);
     return 0;
 }
@@ -770,7 +771,7 @@ int CArticWrkUtil::InsertNoteArpg(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEv
     if (copy.list.IsEmpty()) return 1;
     CArticWrkEvntList patternNotes;
     INT64 start = 0, end = 0;
-    CopyEvntList(&copy.list, &patternNotes, 0x90, 0, INT64_MIN, kWrkNoTime, &start, &end, 0);
+    CopyEvntList(&copy.list, &patternNotes, midi::kNoteOn, 0, INT64_MIN, kWrkNoTime, &start, &end, 0);
     CArticWrkEvnt* earliest = nullptr;
     if (GetEvnt(&patternNotes, 0, &earliest) != 0) return 1;
     SortByKey(&patternNotes, 1);

@@ -107,7 +107,7 @@ short PbRangeOf(Next next, INT64 time) {
     while (CArticWrkEvnt* e = next()) {
         if (e->GetTime() > time) break;
         switch (e->GetStatus()) {
-        case 0xB0:
+        case midi::kControlChange:
             switch (e->GetPost1()) {
             case 101: rpnMsb = e->GetPost2(); nrpnSelected = false; break;
             case 100: rpnLsb = e->GetPost2(); nrpnSelected = false; break;
@@ -122,7 +122,7 @@ short PbRangeOf(Next next, INT64 time) {
         case 0x20:
             if (e->GetPost1() == 0 && e->GetPost2() == 0) result = e->GetPost3();
             break;
-        case 0xF0: {
+        case midi::kSysEx: {
             const BYTE* data = nullptr;
             const ULONG len = e->GetSys(&data);
             if (data && len > 6 && data[0] == 0x43 && data[1] == 0x10 && data[2] == 0x4C && data[3] == 0x08 &&
@@ -335,7 +335,7 @@ int CArticWrkUtil::AddPbEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntLis
 
 int CArticWrkUtil::CreOrigWrkPbEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 t1,
                                         INT64 t2, BYTE status) {
-    if (status != 0xE0) return 1;
+    if (status != midi::kPitchBend) return 1;
     return CrePitchOrigEvntList(wrk, blk, list, t1, t2, t2, status);
 }
 

@@ -3,6 +3,7 @@
 // put in place of) the block's own values.
 #include "engine/work/ArticFileIO.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -25,10 +26,10 @@ struct Paste {
     WORD mag = 100, randMag = 0, timeMag = 100;
     bool envelope = false;
     INT64 attack = 0, release = 0;
-    BYTE status = 0xB0, number = 0;
+    BYTE status = midi::kControlChange, number = 0;
 
     INT64 From() const { return withInit ? init : start; }
-    bool Cc() const { return status == 0xB0; }
+    bool Cc() const { return status == midi::kControlChange; }
 };
 
 int CopyPattern(CArticWrk* wrk, CArticWrkBlk* blk, const Paste& p, CArticWrkEvntList** out) {
@@ -49,9 +50,9 @@ int PasteAdd(CArticWrk* wrk, CArticWrkBlk* blk, const Paste& p) {
     if (!blk) return 1;
     CArticWrkEvntList existing;
     CArticWrkEvntList* pattern = nullptr;
-    int rc = p.Cc() ? CArticWrkUtil::CreOrigWrkCcEvntList(wrk, blk, &existing, p.From(), p.limit, p.flags, 0xB0,
-                                                          p.number)
-                    : CArticWrkUtil::CreOrigWrkPbEvntList(wrk, blk, &existing, p.From(), p.limit, 0xE0);
+    int rc = p.Cc() ? CArticWrkUtil::CreOrigWrkCcEvntList(wrk, blk, &existing, p.From(), p.limit, p.flags,
+                                                          midi::kControlChange, p.number)
+                    : CArticWrkUtil::CreOrigWrkPbEvntList(wrk, blk, &existing, p.From(), p.limit, midi::kPitchBend);
     if (rc == 0) rc = CopyPattern(wrk, blk, p, &pattern);
     if (rc == 0 && p.envelope)
         rc = CArticWrkUtil::EgSmfEvntList(pattern, p.start, p.end, p.limit, p.attack, p.release, p.status, p.number);
@@ -262,15 +263,15 @@ INT64 CArticWrkUtil::GetExpandAddEndTime(CArticWrk* wrk, CArticWrkBlk* blk, INT6
     if (!blk) return kWrkNoTime;
     const INT64 e = GetExpandEndTime(wrk, blk, end, flags);
     INT64 result = kWrkNoTime;
-    if (status == 0xB0) {
-        if (number != 11) return kWrkNoTime;
+    if (status == midi::kControlChange) {
+        if (number != midi::kCcExpression) return kWrkNoTime;
         _WRK_EVNT record;
-        record.Status = 0xB0;
-        record.Post1 = 11;
+        record.Status = midi::kControlChange;
+        record.Post1 = midi::kCcExpression;
         LONG value = 0, time = 0;
         if (blk->GetNextCondPos(record, e, &value, &time) != 0) return kWrkNoTime;
         result = INT64(time);
-    } else if (status == 0xE0) {
+    } else if (status == midi::kPitchBend) {
         if (!blk->GetEvntList()) return kWrkNoTime;
         int found = 0;
         const INT64 t = GetNearNoteOnTime2(blk->GetEvntList(), e, 2, &found);
@@ -427,7 +428,7 @@ struct Span {
 
 Span PbSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, BYTE flags) {
     return {CArticWrkUtil::GetExpandTime(wrk, blk, start, flags), CArticWrkUtil::GetExpandEndTime(wrk, blk, end, flags),
-            CArticWrkUtil::GetExpandAddEndTime(wrk, blk, end, flags, 0xE0, 0)};
+            CArticWrkUtil::GetExpandAddEndTime(wrk, blk, end, flags, midi::kPitchBend, 0)};
 }
 
 // The reset time of the controller entries that take their times unchanged.
@@ -442,8 +443,8 @@ INT64 Cc2Limit(CArticWrkBlk* blk, INT64 end, BYTE flags) {
 int CArticWrkUtil::CreFileSmfContCc(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
                                     CArticWrkEvntList* src, BYTE flags, BYTE number, WORD mag) {
     const INT64 s = GetExpandTime(wrk, blk, start, flags), e = GetExpandEndTime(wrk, blk, end, flags);
-    const INT64 limit = GetExpandAddEndTime(wrk, blk, end, flags, 0xB0, number);
-    const int rc = Run(wrk, blk, WithScale(MakePaste(s, e, limit, src, flags, 0xB0, number), mag, 100));
+    const INT64 limit = GetExpandAddEndTime(wrk, blk, end, flags, midi::kControlChange, number);
+    const int rc = Run(wrk, blk, WithScale(MakePaste(s, e, limit, src, flags, midi::kControlChange, number), mag, 100));
     if (rc != 0) ReportErr(kPhase1, kCcReason, "CArticWrkUtil::CreFileSmfContCc", "");
     return rc;
 }
@@ -451,8 +452,10 @@ int CArticWrkUtil::CreFileSmfContCc(CArticWrk* wrk, CArticWrkBlk* blk, INT64 sta
 int CArticWrkUtil::CreFileSmfContCc2(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
                                      CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag) {
     const BYTE flags = BYTE(ResetCcType(type));
-    const int rc = Run(wrk, blk,
-                       WithScale(MakePaste(start, end, Cc2Limit(blk, end, flags), src, flags, 0xB0, number), mag, 100));
+    const int rc =
+        Run(wrk, blk,
+            WithScale(MakePaste(start, end, Cc2Limit(blk, end, flags), src, flags, midi::kControlChange, number), mag,
+                      100));
     if (rc != 0) ReportErr(kPhase1, kCcReason, "CArticWrkUtil::CreFileSmfContCc2", "");
     return rc;
 }
@@ -460,7 +463,8 @@ int CArticWrkUtil::CreFileSmfContCc2(CArticWrk* wrk, CArticWrkBlk* blk, INT64 st
 int CArticWrkUtil::CreFileSmfContCc2I(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
                                       CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag) {
     const BYTE flags = BYTE(ResetCcType(type));
-    Paste p = WithScale(MakePaste(start, end, Cc2Limit(blk, end, flags), src, flags, 0xB0, number), mag, 100);
+    Paste p =
+        WithScale(MakePaste(start, end, Cc2Limit(blk, end, flags), src, flags, midi::kControlChange, number), mag, 100);
     if (init != start) p = WithInit(p, init);
     const int rc = Run(wrk, blk, p);
     if (rc != 0) ReportErr(kPhase1, kCcReason, "CArticWrkUtil::CreFileSmfContCc2I", "");
@@ -470,7 +474,8 @@ int CArticWrkUtil::CreFileSmfContCc2I(CArticWrk* wrk, CArticWrkBlk* blk, INT64 i
 int CArticWrkUtil::CreFileSmfContPb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
                                     CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag) {
     const Span s = PbSpan(wrk, blk, start, end, flags);
-    const int rc = Run(wrk, blk, WithScale(MakePaste(s.start, s.end, s.limit, src, flags, 0xE0, 0), mag, timeMag));
+    const int rc =
+        Run(wrk, blk, WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag));
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPb", "");
     return rc;
 }
@@ -478,7 +483,7 @@ int CArticWrkUtil::CreFileSmfContPb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 sta
 int CArticWrkUtil::CreFileSmfContPbI(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
                                      CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag) {
     const Span s = PbSpan(wrk, blk, start, end, flags);
-    Paste p = WithScale(MakePaste(s.start, s.end, s.limit, src, flags, 0xE0, 0), mag, timeMag);
+    Paste p = WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag);
     if (s.start != init) p = WithInit(p, init);
     const int rc = Run(wrk, blk, p);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbI", "");
@@ -489,9 +494,10 @@ int CArticWrkUtil::CreFileSmfContPbEg(CArticWrk* wrk, CArticWrkBlk* blk, INT64 s
                                       CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
                                       WORD timeMag) {
     const Span s = PbSpan(wrk, blk, start, end, flags);
-    const int rc = Run(
-        wrk, blk,
-        WithEnvelope(WithScale(MakePaste(s.start, s.end, s.limit, src, flags, 0xE0, 0), mag, timeMag), attack, release));
+    const int rc =
+        Run(wrk, blk,
+            WithEnvelope(WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag),
+                         attack, release));
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEg", "");
     return rc;
 }
@@ -500,8 +506,8 @@ int CArticWrkUtil::CreFileSmfContPbEgI(CArticWrk* wrk, CArticWrkBlk* blk, INT64 
                                        CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
                                        WORD timeMag) {
     const Span s = PbSpan(wrk, blk, start, end, flags);
-    Paste p =
-        WithEnvelope(WithScale(MakePaste(s.start, s.end, s.limit, src, flags, 0xE0, 0), mag, timeMag), attack, release);
+    Paste p = WithEnvelope(WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag),
+                           attack, release);
     if (s.start != init) p = WithInit(p, init);
     const int rc = Run(wrk, blk, p);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEgI", "");
@@ -513,8 +519,8 @@ int CArticWrkUtil::CreFileSmfContPbEg2(CArticWrk* wrk, CArticWrkBlk* blk, INT64 
                                        WORD randMag, WORD timeMag) {
     const Span s = PbSpan(wrk, blk, start, end, flags);
     const int rc = Run(wrk, blk,
-                       WithEnvelope(WithRandomScale(MakePaste(s.start, s.end, s.limit, src, flags, 0xE0, 0), mag,
-                                                    randMag, timeMag),
+                       WithEnvelope(WithRandomScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0),
+                                                    mag, randMag, timeMag),
                                     attack, release));
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEg2", "");
     return rc;
@@ -525,8 +531,8 @@ int CArticWrkUtil::CreFileSmfContPbEg2I(CArticWrk* wrk, CArticWrkBlk* blk, INT64
                                         WORD randMag, WORD timeMag) {
     const Span s = PbSpan(wrk, blk, start, end, flags);
     Paste p = WithEnvelope(
-        WithRandomScale(MakePaste(s.start, s.end, s.limit, src, flags, 0xE0, 0), mag, randMag, timeMag), attack,
-        release);
+        WithRandomScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, randMag, timeMag),
+        attack, release);
     if (s.start != init) p = WithInit(p, init);
     const int rc = Run(wrk, blk, p);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEg2I", "");

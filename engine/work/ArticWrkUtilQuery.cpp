@@ -771,8 +771,8 @@ int CArticWrkChordSearch::Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double wi
     uint64_t ratioBits = 0;
     std::memcpy(&ratioBits, &ratio, sizeof ratioBits);
     const uint64_t now = CArticWrkEdits::Now();
-    const bool next = m_pWrk == wrk && m_At == now && m_Window == win && m_Cap == capTicks &&
-                      m_RatioBits == ratioBits && m_First + 1 < m_Found.size() && m_Found[m_First + 1] == evnt;
+    const bool next = m_FoundAt.Holds(now, wrk, win, capTicks, ratioBits) && m_First + 1 < m_Found.size() &&
+                      m_Found[m_First + 1] == evnt;
     if (next) {
         // Every note of the last chord after its head was judged against more
         // notes than it is now: it stays. The note that ended it is judged
@@ -783,13 +783,16 @@ int CArticWrkChordSearch::Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double wi
         m_Found.assign(1, evnt);
         m_First = 0;
         m_StopNo = Walk(wrk, int64_t(evnt->GetEvntNo()) + 1, win, ratio, capTicks, &m_Found, 0);
-        m_pWrk = wrk;
-        m_Window = win;
-        m_Cap = capTicks;
-        m_RatioBits = ratioBits;
     }
-    m_At = now;
+    m_FoundAt.Take(now, wrk, win, capTicks, ratioBits);
     out->assign(m_Found.begin() + std::ptrdiff_t(m_First), m_Found.end());
+    if constexpr (cachecheck::kOn) {
+        if (next) {
+            std::vector<CArticWrkEvnt*> walked(1, evnt);
+            TakeNotes(wrk, evnt, win, ratio, capTicks, &walked);
+            cachecheck::Expect(walked == *out, "GetChordEvnt3 (the chord kept from the last call)");
+        }
+    }
     return 0;
 }
 

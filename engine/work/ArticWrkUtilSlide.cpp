@@ -6,6 +6,7 @@
 
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -78,9 +79,10 @@ int CArticWrkUtil::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1
     if (!blk) return 1;
     if (T1 >= T2) return 1;
     CArticWrkEvntList existing, curveList;
-    int rc = CrePitchOrigEvntList(wrk, blk, &existing, T1, T2, T2, 0xE0);
+    int rc = CrePitchOrigEvntList(wrk, blk, &existing, T1, T2, T2, midi::kPitchBend);
     if (rc == 0)
-        rc = CrePitchCrvEvntList(wrk, blk, 0, 0, &existing, &curveList, T1, T2, T2, 0xE0, from, to, curve, step);
+        rc = CrePitchCrvEvntList(wrk, blk, 0, 0, &existing, &curveList, T1, T2, T2, midi::kPitchBend, from, to, curve,
+                                 step);
     if (rc == 0) rc = ModPitchSlideEvntList(&curveList, from, to, count, T1);
     if (rc == 0) rc = AddPitchCrvEvnt(blk, &existing, &curveList, 0, T2, T2);
     existing.RemoveAll();

@@ -8,6 +8,7 @@
 
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
@@ -17,8 +18,8 @@ namespace {
 int NewTempoEvnt(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, ULONG value, CArticWrkEvnt** out) {
     int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, out);
     if (rc != 0 || !*out) return rc;
-    (*out)->SetStatus(0xFF);
-    (*out)->SetMetaType(0x51);
+    (*out)->SetStatus(midi::kMeta);
+    (*out)->SetMetaType(midi::kMetaTempo);
     (*out)->SetTime(time, 1);
     SetTempoBytes(*out, value);
     return 0;
@@ -28,7 +29,8 @@ int NewTempoEvnt(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, ULONG value, CAr
 // force there. *tempo is the tempo at t.
 int PinTempo(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t, bool markCreated, CArticWrkEvnt** pinned, ULONG* tempo) {
     CArticWrkEvnt* found = nullptr;
-    if (CArticWrkUtil::CheckSameTimeMetaEvnt(blk->GetEvntList(), t, 0xFF, 0x51, &found) == 1 && found) {
+    if (CArticWrkUtil::CheckSameTimeMetaEvnt(blk->GetEvntList(), t, midi::kMeta, midi::kMetaTempo, &found) == 1 &&
+        found) {
         *pinned = found;
         *tempo = TempoOf(found);
         return 0;
@@ -46,7 +48,7 @@ int PinTempo(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t, bool markCreated, CArti
 // Scales the block's tempo events from t1 to t2 by 100 / mag.
 int ScaleTempi(CArticWrkBlk* blk, INT64 t1, INT64 t2, double mag) {
     CArticWrkEvntList list;
-    CArticWrkUtil::CopyMetaEvntList(blk->GetEvntList(), &list, 0xFF, 0x51, t1, t2);
+    CArticWrkUtil::CopyMetaEvntList(blk->GetEvntList(), &list, midi::kMeta, midi::kMetaTempo, t1, t2);
     const int rc = CArticWrkUtil::CalcTempoEvntList(&list, mag);
     list.RemoveAll();
     return rc;

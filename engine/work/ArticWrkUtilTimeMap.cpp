@@ -3,6 +3,7 @@
 #include "engine/expressions/ArticMeas.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkutil;
 
@@ -136,7 +137,7 @@ int CArticWrkUtil::GetTime(CArticWrk* wrk, BYTE mode, INT64* time) {
 int CArticWrkUtil::ResetNoteOnOff(CArticWrkEvnt* evnt, INT64 on, INT64 off) {
     const char location[] = "CArticWrkUtil::ResetNoteOnOff";
     if (!evnt) return ReportErr(kPhase1, kNoteReason, location, "処理対象となっているｲﾍﾞﾝﾄが存在しない。");
-    if (evnt->GetStatus() != 0x90)
+    if (evnt->GetStatus() != midi::kNoteOn)
         return ReportErr(kPhase1, kNoteReason, location, "処理対象となっているｲﾍﾞﾝﾄがNoteでない。");
     if (off < on) return ReportErr(kPhase1, kNoteReason, location, "Note-Onの時刻がNote-Offの時刻を越えている。");
     const INT64 old = evnt->GetTime();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/work/ArticUtil.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 
 bool ReadBeatData(const BYTE* data, ULONG len, BYTE* numerator, ULONG* ticksPerBeat) {
@@ -21,7 +22,7 @@ bool ReadBeatData(const BYTE* data, ULONG len, BYTE* numerator, ULONG* ticksPerB
 }
 
 bool ReadWrkBeat(const CArticWrkEvnt* evnt, BYTE* numerator, ULONG* ticksPerBeat) {
-    if (!evnt || evnt->GetStatus() != 0xFF || evnt->GetMetaType() != 0x58) return false;
+    if (!evnt || evnt->GetStatus() != midi::kMeta || evnt->GetMetaType() != midi::kMetaTimeSignature) return false;
     const BYTE* data = nullptr;
     ULONG len = evnt->GetMeta(nullptr, &data);
     return ReadBeatData(data, len, numerator, ticksPerBeat);

@@ -19,6 +19,7 @@
 #include "engine/rules/ArticRul.h"
 #include "engine/rules/ArticRulInit.h"
 #include "engine/rules/ArticRulSet.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/WorkFixture.h"
 #include "platform/Random.h"
 
@@ -232,6 +233,24 @@ TEST_F(ArticProcTest, SecondRenumberingIsLeftOutOnlyWhileNothingWasEdited) {
     ASSERT_EQ(proc.RenumberWrk(), 0);
     EXPECT_EQ(wrktest::Numbers(nextBlk), (std::vector<ULONG>{0, 1}));
 }
+
+#ifdef VEXA_CHECK_CACHES
+// The checked-cache mode: a renumbering left out after an edit that forgot
+// to count itself (a note moved behind the last) aborts, naming the query.
+TEST_F(ArticProcTest, LeftOutRenumberingAfterAnUncountedEditAborts) {
+    ProcGiveNotes(proc);
+    CArticWrk* wrk = proc.GetWrk();
+    CArticWrkBlk* blk = wrk->Get(ULONG(1))->Get(ULONG(0));
+    ASSERT_EQ(CArticEditorUtil::RenumberWrk(wrk), 0);
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            blk->Get(0)->SetTime(1440, 0);
+            CArticEditorUtil::IsRenumbered(wrk);
+        },
+        "cache check: IsRenumbered");
+}
+#endif  // VEXA_CHECK_CACHES
 
 TEST_F(ArticProcTest, RuleRunGivesOneExpressionPerNoteUnderItsHeaders) {
     ProcGiveNotes(proc);

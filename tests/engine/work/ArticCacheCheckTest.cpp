@@ -8,7 +8,9 @@
 #ifdef VEXA_CHECK_CACHES
 
 #include <functional>
+#include <vector>
 
+#include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "WorkFixture.h"
@@ -24,10 +26,17 @@ struct CheckedCacheFixture : ::testing::Test {
     CArticWrkEvnt* n1 = AddNote(blk, 1, 0, 60, 100);
     CArticWrkEvnt* n2 = AddNote(blk, 2, 480, 62, 100);
     CArticWrkEvnt* n3 = AddNote(blk, 3, 960, 64, 100);
+    CArticWrkEvnt* bend = AddEvntAt(blk, NewEvnt(blk, 4, 0xE0, 1200, 0, 64));
+    CArticWrkEvnt* cc = AddCc(blk, 5, 1300, 11, 64);
     CArticWrkBlk* measBlk = AddBlock(AddTrack(wrk, 0, 0));
     CArticWrkEvnt* sig = AddBeat(measBlk, 0, 0, 3, 2, 1);
 
     CheckedCacheFixture() { wrk.SetMeasBlk(measBlk); }
+
+    static CArticWrkEvnt* AddEvntAt(CArticWrkBlk* into, CArticWrkEvnt* e) {
+        into->Sort(e, 1);
+        return e;
+    }
 
     // Asked twice at one edit count: the second answer comes from the kept
     // index or table.
@@ -50,6 +59,21 @@ struct CheckedCacheFixture : ::testing::Test {
 
 TEST_F(CheckedCacheFixture, CountedEditsKeepEveryCacheInStep) {
     // The same edits as below, counted: the kept answers follow them.
+    WarmNoteIndex();
+    EXPECT_EQ(CArticWrkUtil::GetWrkPrevRest(n2), 380);  // n1 ends at 100
+    n1->SetGateTime(600);
+    WarmNoteIndex();
+    EXPECT_EQ(CArticWrkUtil::GetWrkPrevRest(n2), 0);
+    n1->SetGateTime(100);
+    CArticWrkEvntList area;
+    wrk.GetAreaWrkEvntInEvntPosArray(400, 600, 1, &area);
+    EXPECT_EQ(area.GetCount(), 1);
+    n2->SetTime(2000, 0);
+    WarmNoteIndex();
+    area.RemoveAll();
+    wrk.GetAreaWrkEvntInEvntPosArray(400, 600, 1, &area);
+    EXPECT_EQ(area.GetCount(), 0);
+    n2->SetTime(480, 0);
     Warm([&] { CArticWrkUtil::GetWrkNextNoteEvnt(n1); });
     WarmNoteIndex();
     n2->SetStatus(0xB0);
@@ -93,6 +117,35 @@ TEST_F(CheckedCacheFixture, AnUncountedEditAbortsTheQueryItMisleads) {
          [](CheckedCacheFixture& f) { f.sig->SetMetaType(0x59); },
          [](CheckedCacheFixture& f) { f.TimeOfBar3(); },
          "cache check: GetEvntTime \\(time signature table\\)"},
+        {"a note leaves the area", [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
+         [](CheckedCacheFixture& f) { f.n2->SetTime(2000, 0); },
+         [](CheckedCacheFixture& f) {
+             CArticWrkEvntList list;
+             f.wrk.GetAreaWrkEvntInEvntPosArray(400, 600, 1, &list);
+         },
+         "cache check: ForEachInArea"},
+        {"a note ends later (the rest before a note)", [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
+         [](CheckedCacheFixture& f) { f.n1->SetGateTime(2000); },
+         [](CheckedCacheFixture& f) { CArticWrkUtil::GetWrkPrevRest(f.n3); },
+         "cache check: GetPrevNoteEnd"},
+        {"a note moves behind the next (the notes in time order)", [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
+         [](CheckedCacheFixture& f) { f.n2->SetTime(2000, 0); },
+         [](CheckedCacheFixture& f) { f.wrk.GetNotesInTimeOrder(); },
+         "cache check: GetNotesInTimeOrder"},
+        {"the pitch bend stops being one", [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
+         [](CheckedCacheFixture& f) { f.bend->SetStatus(0xD0); },
+         [](CheckedCacheFixture& f) {
+             CArticWrkEvnt* found = nullptr;
+             f.wrk.GetPrevBend(6, 2000, &found);
+         },
+         "cache check: GetPrevBend"},
+        {"the control change becomes another controller", [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
+         [](CheckedCacheFixture& f) { f.cc->SetPost1(7); },
+         [](CheckedCacheFixture& f) {
+             CArticWrkEvnt* found = nullptr;
+             f.wrk.GetPrevCc(6, 11, 2000, &found);
+         },
+         "cache check: GetPrevCc"},
         {"the track is deselected",
          [](CheckedCacheFixture& f) { f.WarmNoteIndex(); },
          [](CheckedCacheFixture& f) { f.trk->SetSelTrk(0); },
@@ -110,6 +163,32 @@ TEST_F(CheckedCacheFixture, AnUncountedEditAbortsTheQueryItMisleads) {
             },
             plant.message);
     }
+}
+
+// A chord kept between calls: asked for its second note at the same edit
+// count, the rest of it is handed on unjudged.
+TEST(CheckedChordCache, AnUncountedMoveOutOfTheKeptChordAborts) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* root = AddNote(blk, 0, 0, 60);
+    CArticWrkEvnt* third = AddNote(blk, 1, 0, 64);
+    CArticWrkEvnt* fifth = AddNote(blk, 2, 0, 67);
+    AddNote(blk, 3, 480, 72);
+    CArticWrkChordSearch search;
+    std::vector<CArticWrkEvnt*> got;
+    ASSERT_EQ(search.Collect(&wrk, root, 30, 0.5, 1000, &got), 0);
+    ASSERT_EQ(got, (std::vector<CArticWrkEvnt*>{root, third, fifth}));
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            fifth->SetTime(960, 0);
+            search.Collect(&wrk, third, 30, 0.5, 1000, &got);
+        },
+        "cache check: GetChordEvnt3");
+    // Counted, the move leaves the chord.
+    fifth->SetTime(960, 0);
+    ASSERT_EQ(search.Collect(&wrk, third, 30, 0.5, 1000, &got), 0);
+    EXPECT_EQ(got, (std::vector<CArticWrkEvnt*>{third}));
 }
 
 #endif  // VEXA_CHECK_CACHES
