@@ -1,10 +1,12 @@
 #include "engine/builtins/ArticSrchArrayChord.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/builtins/ArticSrchCall.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/work/ArticWrk.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkUtil.h"
 
 VX_IMPLEMENT_CLASS(CArticSrchSetAryNoteInfoType, CArticSrchEvnt);
@@ -105,5 +107,11 @@ int CArticSrchPutArrayEvntChord2::Search() {
     CArticRul* rul = call.Rul();
     if (!call.Ok() || !rul) return ArticSrchFail(out);
     if (Gather(rul->GetWrk(), &m_Found, ev, window, ratio, cap) != 0) m_Found.clear();
+    // A chord asked for each of its notes: an empty array holds it whole.
+    if (!m_Found.empty() && rul->CanHoldNoteGroup() &&
+        rul->HoldNoteGroup(std::make_shared<const CArticWrkNoteGroup>(m_Found))) {
+        ArticSrchPut(out, double(m_Found.size()));
+        return 0;
+    }
     return srcharray::AppendSize(call.Rul(), m_Found, out);
 }

@@ -4,6 +4,7 @@
 // rule-data event array, with the processing order the driver reads and a
 // counter of free event numbers handed out.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/rules/ArticRulDataEvnt.h"
@@ -18,6 +19,7 @@ class CArticRulSet;
 class CArticRulSub;
 class CArticTimeInfo;
 class CArticWrk;
+class CArticWrkNoteGroup;
 class CKPSManager;
 
 using CArticRulSetList = CTypedPtrList<CObList, CArticRulSet*>;
@@ -67,7 +69,7 @@ public:
     // Highest index whose element has a note; -1 when none.
     virtual int GetTailElmNoRulDataEvnt() const final;
     virtual int GetRulDataEvntArray(CArticRulDataEvntArray** array) const final;
-    virtual CArticRulDataEvntArray* GetRulDataEvntArray() const final { return m_pRulDataEvntArray; }
+    virtual CArticRulDataEvntArray* GetRulDataEvntArray() const final;
     // Puts a note (note-ons only; null empties the slot) at index: 1; 0
     // without array, or (reported) for an index past kMaxRulIndex.
     virtual int SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) final;
@@ -88,6 +90,32 @@ public:
     // each kept note's element to its new index. Their number.
     template <class Keep>
     int FilterRulDataEvnt(const Keep& keep);
+    // ---- A gathered group held whole
+    // An empty array can hold a gathered group of note-ons without an
+    // element per note: it reads as the group appended from index 0 and,
+    // after key filters, as the notes of the kept keys stored from 0. The
+    // calls below answer from the group (scripts gather one time's notes for
+    // each of them, then count, filter by key or take the first); every other
+    // use of the array stores the notes first, making what the appends and
+    // filters would have made.
+    // Holds group when the array is empty and the group is not, holds only
+    // note-ons and fits the array: true; false, nothing changed, otherwise.
+    bool HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group);
+    // Whether the array is empty, so that HoldNoteGroup may take a group.
+    bool CanHoldNoteGroup() const;
+    // The number of notes the array holds as a group; -1 when it holds none.
+    int HeldNoteCount() const;
+    // The note at index of the held group into *note (null past its end):
+    // true; false when no group is held or the index is not answered from it.
+    bool HeldNoteAt(ULONG index, CArticWrkEvnt** note) const;
+    // Keeps the held notes whose key lies in lo..hi, as FilterRulDataEvnt
+    // would, and *kept = their number: true; false, nothing changed, when no
+    // group is held or anything was edited since it was gathered.
+    bool KeepHeldKeys(BYTE lo, BYTE hi, int* kept);
+    // The highest (lowest) key of the held notes: true; false when no group
+    // is held, it holds no note, or anything was edited since it was gathered.
+    bool HeldKeyBound(bool highest, BYTE* key) const;
+
     // ---- Sorting, filtering, searching and evaluating the event array.
     // Sorts rebuild the array from the notes it holds (empty slots and
     // elements without a note drop out; equal keys keep their order) and
@@ -216,6 +244,19 @@ private:
     // Keeps the elements whose note (a note-on) passes keep, in order and
     // renumbered from 0; the others leave the array: the number kept.
     int KeepRulDataEvnt(const std::function<bool(CArticWrkEvnt*)>& keep);
+    // Stores the held group's notes as elements, as the appends (and
+    // filters) would have; nothing when none is held. The group is how the
+    // array keeps its notes, not what it holds: const readers settle too.
+    void Settle() const;
+
+    // A group held in place of the elements (the array itself then is empty).
+    struct HeldGroup {
+        std::shared_ptr<const CArticWrkNoteGroup> group;
+        BYTE lo = 0, hi = 255;  // the keys the filters kept
+        // Stored exactly as long as its notes (a filter ran last), not as
+        // the appends grow the array.
+        bool exact = false;
+    };
 
     CArticWrk* m_pWrk;                   // not owned
     CArticRul* m_pRul = nullptr;         // not owned
@@ -235,10 +276,12 @@ private:
     // Elements that left the array, for reuse: scripts clear and refill the
     // array for nearly every note.
     CArticRulDataEvntSpares m_SpareElms;
+    mutable HeldGroup m_Held;
 };
 
 template <class Keep>
 int CArticRul::FilterRulDataEvnt(const Keep& keep) {
+    Settle();
     CArticRulDataEvntArray* array = m_pRulDataEvntArray;
     if (!array) return 0;
     const auto pass = [&keep](const CArticWrkEvnt* note) {

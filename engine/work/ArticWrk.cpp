@@ -12,6 +12,7 @@
 #include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticPos.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "engine/work/MetaData.h"
@@ -137,6 +138,7 @@ CArticWrk::~CArticWrk() {
 CArticWrk& CArticWrk::operator=(const CArticWrk& src) {
     if (this == &src) return *this;
     Clear();
+    m_AreaGroupAt.Drop();
     CopyTrkList(src.m_pTrkList);
     m_MaxPartNum = src.m_MaxPartNum;
     return *this;
@@ -1674,6 +1676,27 @@ int CArticWrk::CollectAreaWrkEvnt(INT64 from, INT64 to, int notes, std::vector<C
     return 0;
 }
 
+std::shared_ptr<const CArticWrkNoteGroup> CArticWrk::GetAreaNoteGroup(INT64 from, INT64 to) const {
+    if (to < from) return nullptr;
+    const uint64_t now = CArticWrkEdits::Now();
+    if (m_AreaGroup && m_AreaGroupAt.Holds(now, from, to)) {
+        if constexpr (cachecheck::kOn) {
+            std::vector<CArticWrkEvnt*> walked;
+            WalkSlots(0, +1, true, 1, [&](CArticWrkEvnt* e) {
+                if (e->GetTime() >= from && e->GetTime() <= to) walked.push_back(e);
+                return false;
+            });
+            cachecheck::Expect(walked == m_AreaGroup->Notes(), "GetAreaNoteGroup (the notes of an area)");
+        }
+        return m_AreaGroup;
+    }
+    std::vector<CArticWrkEvnt*> notes;
+    ForEachInArea(from, to, 1, [&notes](CArticWrkEvnt* e) { notes.push_back(e); });
+    m_AreaGroup = std::make_shared<const CArticWrkNoteGroup>(std::move(notes));
+    m_AreaGroupAt.Take(now, from, to);
+    return m_AreaGroup;
+}
+
 CArticWrkEvnt* CArticWrk::NextByTime(INT64 time, int notes, bool selectedOnly) const {
     if (!m_pEvntPosArray) return nullptr;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
@@ -1765,4 +1788,80 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(ULONG n, INT64* rest) const {
     });
     *rest = (sounding || !found) ? 0 : smallest;
     return 0;
+}
+
+// ---- CArticWrkNoteGroup
+
+CArticWrkNoteGroup::CArticWrkNoteGroup(std::vector<CArticWrkEvnt*> notes)
+    : m_Notes(std::move(notes)), m_At(CArticWrkEdits::Now()) {
+    for (size_t i = 0; i < m_Notes.size(); ++i) {
+        if ((m_Notes[i]->GetStatus() & 0xF0) != 0x90) m_AllNoteOns = false;
+        if (i > 0 && m_Notes[i]->GetEvntNo() < m_Notes[i - 1]->GetEvntNo()) m_InNumberOrder = false;
+    }
+}
+
+bool CArticWrkNoteGroup::Current() const { return CArticWrkEdits::Now() == m_At; }
+
+void CArticWrkNoteGroup::IndexKeys() const {
+    if (m_Indexed) return;
+    // A counting sort: the places of each key stay in their order.
+    std::array<uint32_t, 257> count{};
+    for (const CArticWrkEvnt* e : m_Notes) ++count[size_t(e->GetPost1()) + 1];
+    for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+    m_KeyFrom = count;
+    m_ByKey.resize(m_Notes.size());
+    for (size_t i = 0; i < m_Notes.size(); ++i) m_ByKey[count[m_Notes[i]->GetPost1()]++] = uint32_t(i);
+    m_Indexed = true;
+}
+
+size_t CArticWrkNoteGroup::CountKeys(BYTE lo, BYTE hi) const {
+    if (lo > hi) return 0;
+    IndexKeys();
+    return m_KeyFrom[size_t(hi) + 1] - m_KeyFrom[lo];
+}
+
+bool CArticWrkNoteGroup::LowestKey(BYTE lo, BYTE hi, BYTE* key) const {
+    IndexKeys();
+    for (int k = lo; k <= int(hi); ++k) {
+        if (m_KeyFrom[size_t(k) + 1] > m_KeyFrom[size_t(k)]) {
+            *key = BYTE(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CArticWrkNoteGroup::HighestKey(BYTE lo, BYTE hi, BYTE* key) const {
+    IndexKeys();
+    for (int k = int(hi); k >= lo; --k) {
+        if (m_KeyFrom[size_t(k) + 1] > m_KeyFrom[size_t(k)]) {
+            *key = BYTE(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t CArticWrkNoteGroup::FirstWithKey(BYTE lo, BYTE hi) const {
+    IndexKeys();
+    size_t first = m_Notes.size();
+    for (int k = lo; k <= int(hi); ++k)
+        if (m_KeyFrom[size_t(k) + 1] > m_KeyFrom[size_t(k)]) first = std::min<size_t>(first, m_ByKey[m_KeyFrom[size_t(k)]]);
+    return first;
+}
+
+void CArticWrkNoteGroup::NotesWithKeys(BYTE lo, BYTE hi, std::vector<CArticWrkEvnt*>* out) const {
+    out->clear();
+    if (lo > hi) return;
+    IndexKeys();
+    const auto from = m_ByKey.begin() + m_KeyFrom[lo];
+    const auto to = m_ByKey.begin() + m_KeyFrom[size_t(hi) + 1];
+    if (lo == 0 && hi == 255) {
+        *out = m_Notes;
+        return;
+    }
+    std::vector<uint32_t> places(from, to);
+    std::sort(places.begin(), places.end());
+    out->reserve(places.size());
+    for (uint32_t p : places) out->push_back(m_Notes[p]);
 }
