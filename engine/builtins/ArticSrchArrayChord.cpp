@@ -91,6 +91,22 @@ int CArticSrchPutArrayEvntChord2::Gather(CArticWrk* wrk, std::vector<CArticWrkEv
     return rc;
 }
 
+int CArticSrchPutArrayEvntChord2::GatherGroup(CArticWrk* wrk, std::shared_ptr<const CArticWrkNoteGroup>* group,
+                                              size_t* first, CArticWrkEvnt* ev, double window, double ratio,
+                                              double cap) {
+    std::vector<CArticWrkEvnt*> found;
+    const int rc = Gather(wrk, &found, ev, window, ratio, cap);
+    *group = std::make_shared<const CArticWrkNoteGroup>(std::move(found));
+    *first = 0;
+    return rc;
+}
+
+int CArticSrchPutArrayEvntChord3::GatherGroup(CArticWrk* wrk, std::shared_ptr<const CArticWrkNoteGroup>* group,
+                                              size_t* first, CArticWrkEvnt* ev, double window, double ratio,
+                                              double cap) {
+    return m_Search.CollectGroup(wrk, ev, window, ratio, cap, group, first);
+}
+
 int CArticSrchPutArrayEvntChord3::Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev,
                                          double window, double ratio, double cap) {
     return m_Search.Collect(wrk, ev, window, ratio, cap, found);
@@ -106,12 +122,19 @@ int CArticSrchPutArrayEvntChord2::Search() {
     CArticRulDataVal* out = call.OutVal(m_pRulElmO1);
     CArticRul* rul = call.Rul();
     if (!call.Ok() || !rul) return ArticSrchFail(out);
-    if (Gather(rul->GetWrk(), &m_Found, ev, window, ratio, cap) != 0) m_Found.clear();
     // A chord asked for each of its notes: an empty array holds it whole.
-    if (!m_Found.empty() && rul->CanHoldNoteGroup() &&
-        rul->HoldNoteGroup(std::make_shared<const CArticWrkNoteGroup>(m_Found))) {
-        ArticSrchPut(out, double(m_Found.size()));
-        return 0;
+    if (rul->CanHoldNoteGroup()) {
+        std::shared_ptr<const CArticWrkNoteGroup> group;
+        size_t first = 0;
+        if (GatherGroup(rul->GetWrk(), &group, &first, ev, window, ratio, cap) != 0) group.reset();
+        if (group && rul->HoldNoteGroup(group, first)) {
+            ArticSrchPut(out, double(group->Size() - first));
+            return 0;
+        }
+        m_Found.clear();
+        if (group) m_Found.assign(group->Notes().begin() + std::ptrdiff_t(first), group->Notes().end());
+        return srcharray::AppendSize(rul, m_Found, out);
     }
+    if (Gather(rul->GetWrk(), &m_Found, ev, window, ratio, cap) != 0) m_Found.clear();
     return srcharray::AppendSize(call.Rul(), m_Found, out);
 }

@@ -98,9 +98,10 @@ public:
     // each of them, then count, filter by key or take the first); every other
     // use of the array stores the notes first, making what the appends and
     // filters would have made.
-    // Holds group when the array is empty and the group is not, holds only
-    // note-ons and fits the array: true; false, nothing changed, otherwise.
-    bool HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group);
+    // Holds the group's notes from place first on when the array is empty
+    // and they are not, the group holds only note-ons and they fit the
+    // array: true; false, nothing changed, otherwise.
+    bool HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group, size_t first = 0);
     // Whether the array is empty, so that HoldNoteGroup may take a group.
     bool CanHoldNoteGroup() const;
     // The number of notes the array holds as a group; -1 when it holds none.
@@ -110,10 +111,12 @@ public:
     bool HeldNoteAt(ULONG index, CArticWrkEvnt** note) const;
     // Keeps the held notes whose key lies in lo..hi, as FilterRulDataEvnt
     // would, and *kept = their number: true; false, nothing changed, when no
-    // group is held or anything was edited since it was gathered.
+    // group is held from its first place or anything was edited since it
+    // was gathered.
     bool KeepHeldKeys(BYTE lo, BYTE hi, int* kept);
     // The highest (lowest) key of the held notes: true; false when no group
-    // is held, it holds no note, or anything was edited since it was gathered.
+    // is held from its first place, it holds no note, or anything was edited
+    // since it was gathered.
     bool HeldKeyBound(bool highest, BYTE* key) const;
 
     // ---- Sorting, filtering, searching and evaluating the event array.
@@ -248,10 +251,13 @@ private:
     // filters) would have; nothing when none is held. The group is how the
     // array keeps its notes, not what it holds: const readers settle too.
     void Settle() const;
+    // The notes the held group stands for, in their order.
+    void HeldNotes(std::vector<CArticWrkEvnt*>* notes) const;
 
     // A group held in place of the elements (the array itself then is empty).
     struct HeldGroup {
         std::shared_ptr<const CArticWrkNoteGroup> group;
+        size_t first = 0;       // the place of the first note held (the keys are filtered only from 0)
         BYTE lo = 0, hi = 255;  // the keys the filters kept
         // Stored exactly as long as its notes (a filter ran last), not as
         // the appends grow the array.

@@ -132,7 +132,7 @@ int CArticRul::SortFwdNoRulDataEvntArray() {
     if (m_Held.group && m_Held.group->InNumberOrder() && m_Held.group->Current()) {
         if constexpr (cachecheck::kOn) {
             std::vector<CArticWrkEvnt*> notes;
-            m_Held.group->NotesWithKeys(m_Held.lo, m_Held.hi, &notes);
+            HeldNotes(&notes);
             cachecheck::Expect(std::is_sorted(notes.begin(), notes.end(),
                                               [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return NoOf(a) < NoOf(b); }),
                                "SortFwdNoRulDataEvntArray (a held group in number order)");
@@ -319,32 +319,40 @@ int CArticRul::IntervalKeyRulDataEvntArray(BYTE interval) {
 
 void CArticRul::Settle() const {
     if (!m_Held.group) return;
-    const HeldGroup held = std::move(m_Held);
-    m_Held = HeldGroup{};
     std::vector<CArticWrkEvnt*> notes;
-    held.group->NotesWithKeys(held.lo, held.hi, &notes);
+    HeldNotes(&notes);
+    const bool exact = m_Held.exact;
+    m_Held = HeldGroup{};
     auto* self = const_cast<CArticRul*>(this);
-    if (held.exact)
+    if (exact)
         self->FillRulDataEvnt(notes);
     else
         self->SetRulDataEvntRun(0, notes.data(), int(notes.size()));
+}
+
+void CArticRul::HeldNotes(std::vector<CArticWrkEvnt*>* notes) const {
+    const std::vector<CArticWrkEvnt*>& all = m_Held.group->Notes();
+    if (m_Held.first == 0)
+        m_Held.group->NotesWithKeys(m_Held.lo, m_Held.hi, notes);
+    else
+        notes->assign(all.begin() + std::ptrdiff_t(m_Held.first), all.end());
 }
 
 bool CArticRul::CanHoldNoteGroup() const {
     return !m_Held.group && m_pRulDataEvntArray && m_pRulDataEvntArray->GetSize() == 0;
 }
 
-bool CArticRul::HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group) {
-    if (!group || !CanHoldNoteGroup() || group->Size() == 0 || group->Size() > size_t(kMaxRulIndex) + 1 ||
+bool CArticRul::HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group, size_t first) {
+    if (!group || !CanHoldNoteGroup() || first >= group->Size() || group->Size() - first > size_t(kMaxRulIndex) + 1 ||
         !group->AllNoteOns())
         return false;
-    m_Held = HeldGroup{std::move(group), 0, 255, false};
+    m_Held = HeldGroup{std::move(group), first, 0, 255, false};
     return true;
 }
 
 int CArticRul::HeldNoteCount() const {
     if (!m_Held.group) return -1;
-    if (m_Held.lo == 0 && m_Held.hi == 255) return int(m_Held.group->Size());
+    if (m_Held.lo == 0 && m_Held.hi == 255) return int(m_Held.group->Size() - m_Held.first);
     return int(m_Held.group->CountKeys(m_Held.lo, m_Held.hi));
 }
 
@@ -352,7 +360,7 @@ bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
     if (!m_Held.group) return false;
     const std::vector<CArticWrkEvnt*>& notes = m_Held.group->Notes();
     if (m_Held.lo == 0 && m_Held.hi == 255) {
-        *note = index < notes.size() ? notes[index] : nullptr;
+        *note = index < notes.size() - m_Held.first ? notes[m_Held.first + index] : nullptr;
         return true;
     }
     if (index != 0) return false;
@@ -362,7 +370,7 @@ bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
 }
 
 bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
-    if (!m_Held.group || !m_Held.group->Current()) return false;
+    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
     const BYTE newLo = std::max(m_Held.lo, lo), newHi = std::min(m_Held.hi, hi);
     if constexpr (cachecheck::kOn) {
         std::vector<CArticWrkEvnt*> notes;
@@ -380,7 +388,7 @@ bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
 }
 
 bool CArticRul::HeldKeyBound(bool highest, BYTE* key) const {
-    if (!m_Held.group || !m_Held.group->Current()) return false;
+    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
     const bool found = highest ? m_Held.group->HighestKey(m_Held.lo, m_Held.hi, key)
                                : m_Held.group->LowestKey(m_Held.lo, m_Held.hi, key);
     if constexpr (cachecheck::kOn) {
