@@ -253,6 +253,11 @@ private:
     void Settle() const;
     // The notes the held group stands for, in their order.
     void HeldNotes(std::vector<CArticWrkEvnt*>* notes) const;
+    // Hands f the same notes, read in place when no key filter ran.
+    template <class F>
+    void ForEachHeldNote(const F& f) const;
+    // All notes of the held group (from its place 0).
+    const std::vector<CArticWrkEvnt*>& HeldGroupNotes() const;
 
     // A group held in place of the elements (the array itself then is empty).
     struct HeldGroup {
@@ -283,16 +288,38 @@ private:
     // array for nearly every note.
     CArticRulDataEvntSpares m_SpareElms;
     mutable HeldGroup m_Held;
+    // The held notes when they are stored (its storage serves the next time).
+    mutable std::vector<CArticWrkEvnt*> m_HeldNotes;
 };
+
+template <class F>
+void CArticRul::ForEachHeldNote(const F& f) const {
+    if (m_Held.lo == 0 && m_Held.hi == 255) {
+        const std::vector<CArticWrkEvnt*>& all = HeldGroupNotes();
+        for (size_t i = m_Held.first; i < all.size(); ++i) f(all[i]);
+        return;
+    }
+    std::vector<CArticWrkEvnt*> notes;
+    HeldNotes(&notes);
+    for (CArticWrkEvnt* note : notes) f(note);
+}
 
 template <class Keep>
 int CArticRul::FilterRulDataEvnt(const Keep& keep) {
-    Settle();
     CArticRulDataEvntArray* array = m_pRulDataEvntArray;
     if (!array) return 0;
     const auto pass = [&keep](const CArticWrkEvnt* note) {
         return note && (note->GetStatus() & 0xF0) == 0x90 && keep(note);
     };
+    if (m_Held.group) {
+        // Only the kept notes are stored.
+        std::vector<CArticWrkEvnt*>& kept = m_HeldNotes;
+        kept.clear();
+        ForEachHeldNote([&](CArticWrkEvnt* note) {
+            if (pass(note)) kept.push_back(note);
+        });
+        return FillRulDataEvnt(kept);
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the elements leave and come back the long way
     // (see FillRulDataEvnt).

@@ -319,7 +319,7 @@ int CArticRul::IntervalKeyRulDataEvntArray(BYTE interval) {
 
 void CArticRul::Settle() const {
     if (!m_Held.group) return;
-    std::vector<CArticWrkEvnt*> notes;
+    std::vector<CArticWrkEvnt*>& notes = m_HeldNotes;
     HeldNotes(&notes);
     const bool exact = m_Held.exact;
     m_Held = HeldGroup{};
@@ -329,6 +329,8 @@ void CArticRul::Settle() const {
     else
         self->SetRulDataEvntRun(0, notes.data(), int(notes.size()));
 }
+
+const std::vector<CArticWrkEvnt*>& CArticRul::HeldGroupNotes() const { return m_Held.group->Notes(); }
 
 void CArticRul::HeldNotes(std::vector<CArticWrkEvnt*>* notes) const {
     const std::vector<CArticWrkEvnt*>& all = m_Held.group->Notes();

@@ -25,8 +25,9 @@ struct GroupStep {
 
 }  // namespace
 
-// Five notes at 480 (numbers 1-5, keys 64, 60, 67, 60, 72), one at 0 and
-// one at 960; the current note is number 1.
+// Five notes at 480 (numbers 1-5, keys 64, 60, 67, 60, 72; 2 and 4 hold 7
+// in note-information slot 2), one at 0 and one at 960; the current note is
+// number 1.
 struct ArrayGroupTest : BuiltinTest {
     using Notes = std::vector<CArticWrkEvnt*>;
     CArticWrkEvnt* n[8] = {};
@@ -36,6 +37,8 @@ struct ArrayGroupTest : BuiltinTest {
         for (ULONG no = 1; no <= 5; ++no) n[no] = Note(no, 480, keys[no - 1]);
         n[6] = Note(6, 0, 50);
         n[7] = Note(7, 960, 55);
+        n[2]->SetNoteInfo(2, 7);
+        n[4]->SetNoteInfo(2, 7);
         set->SetWrkEvnt(n[1]);
     }
     // Runs the steps from an empty array, each checked; the label names the sequence.
@@ -111,6 +114,18 @@ TEST_F(ArrayGroupTest, GatheredTimeReadsAsTheNotesAppendedOneByOne) {
          2},
         {"velocity filter", {{kArea, {480, 480}, 0, 5}, {kRmv, {6, 100}, 0, 5}}, {3}, {n[4]},
          {n[1], n[2], n[3], n[4], n[5]}, 5},
+        {"note information",
+         {{kArea, {480, 480}, 0, 5}, {"CArticSrchRmvArrayEvntNoteInfoType", {2, 3, 7}, 0, 2}, {kRng, {0}, 0, 60}},
+         {1, 2},
+         {n[4], nullptr},
+         {n[2], n[4]},
+         2},
+        {"a key range, then note information",
+         {{kArea, {480, 480}, 0, 5}, {kRmv, {9, 64}, 0, 3}, {"CArticSrchRmvArrayEvntNoteInfoType", {2, 2, 7}, 0, 1}},
+         {0},
+         {n[1]},
+         {n[1]},
+         1},
     };
     for (const Case& k : cases) {
         rul.ClearRulDataEvntArray();
@@ -123,6 +138,35 @@ TEST_F(ArrayGroupTest, GatheredTimeReadsAsTheNotesAppendedOneByOne) {
 
 TEST_F(ArrayGroupTest, ChordThreeOfAnEmptyArrayReadsAsItsNotesAppended) {
     double size = 0.0;
+    // One script line asked note after note of one chord, each time into an
+    // emptied array.
+    CArticRulDataVal* out = Val(1);
+    CArticSrchEvnt* line = Make("CArticSrchPutArrayEvntChord3", {E(This()), Num(0), Num(0), Num(0), Var(out)});
+    const struct {
+        int head;
+        double size;
+        Notes positions;
+        int length;  // the appends grow the array in steps of 5
+    } kHeads[] = {
+        {1, 6, {n[1], n[2], n[3], n[4], n[5], n[6]}, 10},
+        {2, 5, {n[2], n[3], n[4], n[5], n[6]}, 5},
+        {3, 4, {n[3], n[4], n[5], n[6]}, 5},
+    };
+    for (const auto& h : kHeads) {
+        rul.ClearRulDataEvntArray();
+        EXPECT_EQ(Run(line, n[h.head]), 0) << h.head;
+        EXPECT_EQ(out->GetData(), h.size) << h.head;
+        EXPECT_EQ(At(0), n[h.head]) << h.head;
+        EXPECT_EQ(At(h.size), nullptr) << h.head;
+        EXPECT_EQ(Positions(), h.positions) << h.head;
+        EXPECT_EQ(ArraySize(), h.length) << h.head;
+    }
+    rul.ClearRulDataEvntArray();
+    EXPECT_EQ(Run(line, n[4]), 0);
+    EXPECT_EQ(RunValue("CArticSrchRmvArrayEvntType", {9, 60}, &size), 0);
+    EXPECT_EQ(size, 2.0);
+    EXPECT_EQ(Positions(), (Notes{n[4], n[6]}));
+    rul.ClearRulDataEvntArray();
     EXPECT_EQ(RunValue("CArticSrchPutArrayEvntChord3", {kThis, 0, 0, 0}, &size, n[2]), 0);
     // 2-5, and 6: it starts before them and still sounds at their start; 7 starts later.
     EXPECT_EQ(size, 5.0);
