@@ -60,7 +60,8 @@ int CArticSrchEvaArrayEvntRng::Search() {
     CArticRulDataVal* out = call.OutVal(m_pRulElmO1);
     CArticRul* rul = call.Rul();
     const int32_t k = DoubleToLong(kind);
-    // The highest and lowest key of a gathered group held whole come from its index.
+    // The highest and lowest key of a gathered group held whole come from its
+    // index (the lowest, as RangeValue's, is 127 at most).
     BYTE key = 0;
     if (call.Ok() && rul && (k == 0 || k == 1) && rul->HeldNoteCount() > 0 && rul->HeldKeyBound(k == 0, &key)) {
         ArticSrchPut(out, k == 0 ? double(key) : double(std::min<BYTE>(key, 127)));

@@ -98,6 +98,8 @@ TEST_F(ArrayGroupTest, GatheredTimeReadsAsTheNotesAppendedOneByOne) {
          {n[2], n[4]},
          {n[2], n[4]},
          5},
+        {"sorted by number", {{kArea, {480, 480}, 0, 5}, {kSort, {4}, 0, 5}}, {0, 4}, {n[1], n[5]},
+         {n[1], n[2], n[3], n[4], n[5]}, 5},
         {"sorted by key",
          {{kArea, {480, 480}, 0, 5}, {kSort, {0}, 0, 5}},
          {0, 4},
