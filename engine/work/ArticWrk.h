@@ -331,7 +331,7 @@ private:
     mutable std::vector<std::pair<LONG, CArticWrkEvnt*>> m_AreaHits;
     mutable CArticWrkStamp<INT64, INT64> m_AreaHitsAt;  // the index build, from, to
     // The last area group handed out, with the edit count and area it holds for.
-    mutable std::shared_ptr<const CArticWrkNoteGroup> m_AreaGroup;
+    mutable std::shared_ptr<CArticWrkNoteGroup> m_AreaGroup;
     mutable CArticWrkStamp<INT64, INT64> m_AreaGroupAt;
     // Where in m_NoteTimes the last area that was worked out began: the rule
     // run asks about one note after the other, so the next one begins near.

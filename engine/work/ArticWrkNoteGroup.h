@@ -41,14 +41,22 @@ public:
     void NotesWithKeys(BYTE lo, BYTE hi, std::vector<CArticWrkEvnt*>* out) const;
 
 private:
+    friend class CArticWrk;  // gathers its last area again in the same group when nobody holds it
+    // Takes notes as the group's, gathered now.
+    void Take(std::vector<CArticWrkEvnt*> notes);
+    void Survey();
     // Made on the first key question: the places of the notes by key, then place.
     void IndexKeys() const;
+    // The place in m_ByKey of the first note whose key is key or above.
+    size_t From(int key) const;
 
     std::vector<CArticWrkEvnt*> m_Notes;
-    uint64_t m_At;  // the edit count the notes were gathered at
+    uint64_t m_At = 0;  // the edit count the notes were gathered at
     bool m_AllNoteOns = true;
     bool m_InNumberOrder = true;
     mutable bool m_Indexed = false;
+    mutable BYTE m_MinKey = 0, m_MaxKey = 0;        // the keys the notes span
     mutable std::vector<uint32_t> m_ByKey;           // places, by key then place
-    mutable std::array<uint32_t, 257> m_KeyFrom{};   // where each key's places begin in m_ByKey
+    // Where the places of each key of the span begin in m_ByKey (key - m_MinKey).
+    mutable std::array<uint32_t, 257> m_KeyFrom;
 };
