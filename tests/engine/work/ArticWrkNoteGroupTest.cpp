@@ -115,3 +115,32 @@ TEST_F(NoteGroupFixture, GroupIsKeptUntilAnEdit) {
         last = now;
     }
 }
+
+TEST_F(NoteGroupFixture, GroupNobodyHoldsIsGatheredAgainInPlace) {
+    // The group handed out last, released, serves the next gathering: it must
+    // answer for the edited data, its key index too.
+    const CArticWrkNoteGroup* place = nullptr;
+    BYTE key = 0;
+    {
+        const auto g = wrk.GetAreaNoteGroup(480, 480);
+        place = g.get();
+        ASSERT_TRUE(g->LowestKey(0, 255, &key));
+        EXPECT_EQ(key, 60);
+    }
+    c2->SetPost1(30);
+    c4->SetTime(960, 0);
+    const auto again = wrk.GetAreaNoteGroup(480, 480);
+    EXPECT_EQ(again.get(), place);
+    EXPECT_TRUE(again->Current());
+    EXPECT_EQ(Numbers(*again), (std::vector<ULONG>{1, 2, 3}));
+    EXPECT_EQ(again->CountKeys(0, 60), 1u);
+    ASSERT_TRUE(again->LowestKey(0, 255, &key));
+    EXPECT_EQ(key, 30);
+    EXPECT_EQ(again->FirstWithKey(61, 255), 0u);
+    // Held elsewhere, it is left as it is and a new group is made.
+    c1->SetTime(0, 0);
+    const auto other = wrk.GetAreaNoteGroup(480, 480);
+    EXPECT_NE(other, again);
+    EXPECT_EQ(Numbers(*again), (std::vector<ULONG>{1, 2, 3}));
+    EXPECT_EQ(Numbers(*other), (std::vector<ULONG>{2, 3}));
+}
