@@ -522,14 +522,20 @@ int PrintDigests() {
         for (int notes : {250, 1000})
             PrintDigest("Chord/" + std::string(voice.name) + "/" + std::to_string(notes),
                         RecommendedJob(MakeChordSong(notes, voice.program)));
-    // The larger generated songs only when the filter names their size, so a
-    // profiler can watch one of them converted in this process.
+    // The larger generated songs and chords only when the filter names their
+    // size, so a profiler can watch one of them converted in this process.
     for (int notes : {50000, 200000}) {
         const std::string size = "/" + std::to_string(notes);
         if (g_digestFilter.find(size) == std::string::npos) continue;
         const Bytes large = MakeGeneratedSong(notes);
         PrintDigest("Notes/Empty" + size, EmptyJob(large));
         PrintDigest("Notes/Recommended" + size, RecommendedJob(large));
+    }
+    for (int notes : {2000, 10000}) {
+        const std::string size = "/" + std::to_string(notes);
+        if (g_digestFilter.find("Chord") == std::string::npos || g_digestFilter.find(size) == std::string::npos) continue;
+        for (const ChordVoice& voice : kChordVoices)
+            PrintDigest("Chord/" + std::string(voice.name) + size, RecommendedJob(MakeChordSong(notes, voice.program)));
     }
     // Every script once, on every channel with notes of three songs.
     std::vector<std::string> seen;

@@ -1,10 +1,12 @@
 #include "engine/builtins/ArticSrchArrayChord.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/builtins/ArticSrchCall.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/work/ArticWrk.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkUtil.h"
 
 VX_IMPLEMENT_CLASS(CArticSrchSetAryNoteInfoType, CArticSrchEvnt);
@@ -89,6 +91,22 @@ int CArticSrchPutArrayEvntChord2::Gather(CArticWrk* wrk, std::vector<CArticWrkEv
     return rc;
 }
 
+int CArticSrchPutArrayEvntChord2::GatherGroup(CArticWrk* wrk, std::shared_ptr<const CArticWrkNoteGroup>* group,
+                                              size_t* first, CArticWrkEvnt* ev, double window, double ratio,
+                                              double cap) {
+    std::vector<CArticWrkEvnt*> found;
+    const int rc = Gather(wrk, &found, ev, window, ratio, cap);
+    *group = std::make_shared<const CArticWrkNoteGroup>(std::move(found));
+    *first = 0;
+    return rc;
+}
+
+int CArticSrchPutArrayEvntChord3::GatherGroup(CArticWrk* wrk, std::shared_ptr<const CArticWrkNoteGroup>* group,
+                                              size_t* first, CArticWrkEvnt* ev, double window, double ratio,
+                                              double cap) {
+    return m_Search.CollectGroup(wrk, ev, window, ratio, cap, group, first);
+}
+
 int CArticSrchPutArrayEvntChord3::Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev,
                                          double window, double ratio, double cap) {
     return m_Search.Collect(wrk, ev, window, ratio, cap, found);
@@ -104,6 +122,19 @@ int CArticSrchPutArrayEvntChord2::Search() {
     CArticRulDataVal* out = call.OutVal(m_pRulElmO1);
     CArticRul* rul = call.Rul();
     if (!call.Ok() || !rul) return ArticSrchFail(out);
+    // A chord asked for each of its notes: an empty array holds it whole.
+    if (rul->CanHoldNoteGroup()) {
+        std::shared_ptr<const CArticWrkNoteGroup> group;
+        size_t first = 0;
+        if (GatherGroup(rul->GetWrk(), &group, &first, ev, window, ratio, cap) != 0) group.reset();
+        if (group && rul->HoldNoteGroup(group, first)) {
+            ArticSrchPut(out, double(group->Size() - first));
+            return 0;
+        }
+        m_Found.clear();
+        if (group) m_Found.assign(group->Notes().begin() + std::ptrdiff_t(first), group->Notes().end());
+        return srcharray::AppendSize(rul, m_Found, out);
+    }
     if (Gather(rul->GetWrk(), &m_Found, ev, window, ratio, cap) != 0) m_Found.clear();
     return srcharray::AppendSize(call.Rul(), m_Found, out);
 }

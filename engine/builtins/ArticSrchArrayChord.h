@@ -1,10 +1,13 @@
 #pragma once
 // Tagging every event of an array variable in a note-information slot, and
 // appending to the event array the notes that sound together with a note.
+#include <memory>
 #include <vector>
 
 #include "engine/builtins/ArticSrchArrayFill.h"
 #include "engine/work/ArticWrkChordSearch.h"
+
+class CArticWrkNoteGroup;
 
 // SetAryNoteInfoType(sw, ary, idx, v): when sw is not 0, slot idx of every
 // event of ary := v truncated (clamped to 32 bits).
@@ -65,6 +68,10 @@ protected:
     // The notes to append, in their order, into *found (emptied first).
     virtual int Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev, double window,
                        double ratio, double cap);
+    // The same notes as a group: (*group)->Notes() from *first on (a group
+    // made of Gather's notes here).
+    virtual int GatherGroup(CArticWrk* wrk, std::shared_ptr<const CArticWrkNoteGroup>* group, size_t* first,
+                            CArticWrkEvnt* ev, double window, double ratio, double cap);
 
 private:
     std::vector<CArticWrkEvnt*> m_Found;  // the last call's notes; its storage serves the next
@@ -80,6 +87,9 @@ public:
 protected:
     int Gather(CArticWrk* wrk, std::vector<CArticWrkEvnt*>* found, CArticWrkEvnt* ev, double window, double ratio,
                double cap) override;
+    // The chord found once is one group for all its notes.
+    int GatherGroup(CArticWrk* wrk, std::shared_ptr<const CArticWrkNoteGroup>* group, size_t* first,
+                    CArticWrkEvnt* ev, double window, double ratio, double cap) override;
 
 private:
     // The line is run note after note: each chord is found once.

@@ -59,9 +59,16 @@ int CArticSrchEvaArrayEvntRng::Search() {
     call.Num(m_pRulElmI1, &kind);
     CArticRulDataVal* out = call.OutVal(m_pRulElmO1);
     CArticRul* rul = call.Rul();
+    const int32_t k = DoubleToLong(kind);
+    // The highest and lowest key of a gathered group held whole come from its
+    // index (the lowest, as RangeValue's, is 127 at most).
+    BYTE key = 0;
+    if (call.Ok() && rul && (k == 0 || k == 1) && rul->HeldNoteCount() > 0 && rul->HeldKeyBound(k == 0, &key)) {
+        ArticSrchPut(out, k == 0 ? double(key) : double(std::min<BYTE>(key, 127)));
+        return call.Result();
+    }
     std::vector<CArticWrkEvnt*>& notes = m_Notes;
     srcharray::Notes(rul, &notes);
-    const int32_t k = DoubleToLong(kind);
     double value = 0.0;
     if (!call.Ok() || notes.empty() || k < 0 || k > 8)
         call.Fail();

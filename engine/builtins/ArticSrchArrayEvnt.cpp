@@ -129,7 +129,7 @@ int CArticSrchGetArrayEvnt::Search() {
     if (call.Ok()) {
         if (idx < 0.0 || !rul) {
             call.Fail();  // silently: no report
-        } else if (idx < 4294967296.0) {
+        } else if (idx < 4294967296.0 && !rul->HeldNoteAt(DoubleToULong(idx), &note)) {
             CArticRulDataEvnt* elm = rul->GetRulDataEvnt(DoubleToULong(idx));
             note = elm ? elm->GetEvnt(0) : nullptr;
         }

@@ -6,6 +6,7 @@
 #include "engine/rules/ArticRul.h"
 #include "engine/rules/ArticRulSet.h"
 #include "engine/work/ArticWrk.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "platform/Numbers.h"
 
@@ -141,10 +142,15 @@ int CArticSrchPutArrayEvntAreaWrk::Search() {
     CArticRul* rul = call.Rul();
     CArticWrk* wrk = rul ? rul->GetWrk() : nullptr;
     if (!call.Ok() || !wrk) return ArticSrchFail(out);
-    wrk->CollectAreaWrkEvnt(from, to, 1, &m_Notes);
-    const int result = srcharray::AppendCount(rul, m_Notes, out);
-    m_Notes.clear();
-    return result;
+    // One time's notes, asked for each of them: the group is gathered once
+    // and an empty array holds it whole.
+    const std::shared_ptr<const CArticWrkNoteGroup> group = wrk->GetAreaNoteGroup(from, to);
+    if (!group) return srcharray::AppendCount(rul, std::vector<CArticWrkEvnt*>(), out);
+    if (rul->HoldNoteGroup(group)) {
+        ArticSrchPut(out, double(group->Size()));
+        return 0;
+    }
+    return srcharray::AppendCount(rul, group->Notes(), out);
 }
 
 int CArticSrchPutArrayEvntAreaEvnt::Search() {

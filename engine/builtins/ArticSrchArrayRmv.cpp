@@ -214,7 +214,14 @@ int CArticSrchRmvArrayEvntType::RmvGateTime(int mode, ULONG limit, int* n) {
 }
 int CArticSrchRmvArrayEvntType::RmvOffTime(int mode, ULONG limit, int* n) { return KeepBound(mode, limit, OffOf, n); }
 int CArticSrchRmvArrayEvntType::RmvVelo(int mode, BYTE limit, int* n) { return KeepBound(mode, limit, VeloOf, n); }
-int CArticSrchRmvArrayEvntType::RmvKey(int mode, BYTE limit, int* n) { return KeepBound(mode, limit, KeyOf, n); }
+int CArticSrchRmvArrayEvntType::RmvKey(int mode, BYTE limit, int* n) {
+    // A gathered group held whole keeps a range of its keys without a pass.
+    CArticRul* rul = ArticSrchCall(this).Rul();
+    if (rul && (mode == 0 || mode == 1) &&
+        rul->KeepHeldKeys(mode == 0 ? limit : BYTE(0), mode == 0 ? BYTE(255) : limit, n))
+        return 0;
+    return KeepBound(mode, limit, KeyOf, n);
+}
 
 int CArticSrchRmvArrayEvntType::RmvVal(int mode, BYTE limit, int* n) {
     return Keep([&](const CArticWrkEvnt*) { return mode == 0 ? limit != 0 : mode == 1 ? limit == 0 : true; }, n);

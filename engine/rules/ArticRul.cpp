@@ -133,6 +133,7 @@ void CArticRul::ClearGlobalArray() {
     if (m_pGlobalArray) m_pGlobalArray->clear();
 }
 void CArticRul::ClearRulDataEvntArray() {
+    m_Held = HeldGroup{};
     if (!m_pRulDataEvntArray) return;
     m_SpareElms.DropAll(*m_pRulDataEvntArray);
     m_pRulDataEvntArray->RemoveAll();
@@ -249,11 +250,13 @@ int CArticRul::SetGlobal(ULONG index, double value) {
 // ---- Rule-data event array
 
 CArticRulDataEvnt* CArticRul::GetRulDataEvnt(ULONG index) const {
+    Settle();
     if (!m_pRulDataEvntArray || int64_t(index) >= m_pRulDataEvntArray->GetSize()) return nullptr;
     return m_pRulDataEvntArray->GetAt(int(index));
 }
 
 int CArticRul::GetRulDataEvntAll(CArticWrkEvntList* list) const {
+    Settle();
     if (!m_pRulDataEvntArray || !list) return 1;
     int added = 0;
     for (int i = 0; i < m_pRulDataEvntArray->GetSize(); ++i) {
@@ -267,18 +270,26 @@ int CArticRul::GetRulDataEvntAll(CArticWrkEvntList* list) const {
 }
 
 int CArticRul::GetTailElmNoRulDataEvnt() const {
+    if (m_Held.group) return HeldNoteCount() - 1;
     if (!m_pRulDataEvntArray) return -1;
     for (int i = m_pRulDataEvntArray->GetSize() - 1; i >= 0; --i)
         if (HasNote(m_pRulDataEvntArray->GetAt(i), 1)) return i;
     return -1;
 }
 
+CArticRulDataEvntArray* CArticRul::GetRulDataEvntArray() const {
+    Settle();
+    return m_pRulDataEvntArray;
+}
+
 int CArticRul::GetRulDataEvntArray(CArticRulDataEvntArray** array) const {
+    Settle();
     if (array) *array = m_pRulDataEvntArray;
     return 1;
 }
 
 int CArticRul::SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) {
+    Settle();
     if (!m_pRulDataEvntArray) return 0;
     if (!CArticRulUtil::GrowFor(*m_pRulDataEvntArray, index)) {
         ReportIndex("SetRulDataEvnt", index);
@@ -301,6 +312,7 @@ int CArticRul::SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) {
 }
 
 int CArticRul::SetRulDataEvntRun(ULONG first, CArticWrkEvnt* const* notes, int count) {
+    Settle();
     if (!m_pRulDataEvntArray || count <= 0) return 0;
     const int64_t last = int64_t(first) + count - 1;
     if (last > int64_t(kMaxRulIndex)) {
@@ -338,6 +350,7 @@ int CArticRul::SetRulDataEvntRun(ULONG first, CArticWrkEvnt* const* notes, int c
 }
 
 int CArticRul::SetRulDataEvnt(ULONG index, const CArticRulDataEvnt* src) {
+    Settle();
     if (!m_pRulDataEvntArray) return 0;
     if (!CArticRulUtil::GrowFor(*m_pRulDataEvntArray, index)) {
         ReportIndex("SetRulDataEvnt", index);
@@ -360,6 +373,7 @@ int CArticRul::SetRulDataEvnt(ULONG index, const CArticRulDataEvnt* src) {
 }
 
 int CArticRul::FillRulDataEvnt(const std::vector<CArticWrkEvnt*>& notes) {
+    m_Held = HeldGroup{};  // replaced whole (the array itself is empty while a group is held)
     if (!m_pRulDataEvntArray) return 0;
     const int count = int(notes.size());
 #if !defined(__SANITIZE_ADDRESS__)

@@ -4,6 +4,7 @@
 // rule-data event array, with the processing order the driver reads and a
 // counter of free event numbers handed out.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/rules/ArticRulDataEvnt.h"
@@ -19,6 +20,7 @@ class CArticRulSet;
 class CArticRulSub;
 class CArticTimeInfo;
 class CArticWrk;
+class CArticWrkNoteGroup;
 class CKPSManager;
 
 using CArticRulSetList = CTypedPtrList<CObList, CArticRulSet*>;
@@ -68,7 +70,7 @@ public:
     // Highest index whose element has a note; -1 when none.
     virtual int GetTailElmNoRulDataEvnt() const final;
     virtual int GetRulDataEvntArray(CArticRulDataEvntArray** array) const final;
-    virtual CArticRulDataEvntArray* GetRulDataEvntArray() const final { return m_pRulDataEvntArray; }
+    virtual CArticRulDataEvntArray* GetRulDataEvntArray() const final;
     // Puts a note (note-ons only; null empties the slot) at index: 1; 0
     // without array, or (reported) for an index past kMaxRulIndex.
     virtual int SetRulDataEvnt(ULONG index, CArticWrkEvnt* note) final;
@@ -89,6 +91,35 @@ public:
     // each kept note's element to its new index. Their number.
     template <class Keep>
     int FilterRulDataEvnt(const Keep& keep);
+    // ---- A gathered group held whole
+    // An empty array can hold a gathered group of note-ons without an
+    // element per note: it reads as the group appended from index 0 and,
+    // after key filters, as the notes of the kept keys stored from 0. The
+    // calls below answer from the group (scripts gather one time's notes for
+    // each of them, then count, filter by key or take the first); every other
+    // use of the array stores the notes first, making what the appends and
+    // filters would have made.
+    // Holds the group's notes from place first on when the array is empty
+    // and they are not, the group holds only note-ons and they fit the
+    // array: true; false, nothing changed, otherwise.
+    bool HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group, size_t first = 0);
+    // Whether the array is empty, so that HoldNoteGroup may take a group.
+    bool CanHoldNoteGroup() const;
+    // The number of notes the array holds as a group; -1 when it holds none.
+    int HeldNoteCount() const;
+    // The note at index of the held group into *note (null past its end):
+    // true; false when no group is held or the index is not answered from it.
+    bool HeldNoteAt(ULONG index, CArticWrkEvnt** note) const;
+    // Keeps the held notes whose key lies in lo..hi, as FilterRulDataEvnt
+    // would, and *kept = their number: true; false, nothing changed, when no
+    // group is held from its first place or anything was edited since it
+    // was gathered.
+    bool KeepHeldKeys(BYTE lo, BYTE hi, int* kept);
+    // The highest (lowest) key of the held notes: true; false when no group
+    // is held from its first place, it holds no note, or anything was edited
+    // since it was gathered.
+    bool HeldKeyBound(bool highest, BYTE* key) const;
+
     // ---- Sorting, filtering, searching and evaluating the event array.
     // Sorts rebuild the array from the notes it holds (empty slots and
     // elements without a note drop out; equal keys keep their order) and
@@ -217,6 +248,27 @@ private:
     // Keeps the elements whose note (a note-on) passes keep, in order and
     // renumbered from 0; the others leave the array: the number kept.
     int KeepRulDataEvnt(const std::function<bool(CArticWrkEvnt*)>& keep);
+    // Stores the held group's notes as elements, as the appends (and
+    // filters) would have; nothing when none is held. The group is how the
+    // array keeps its notes, not what it holds: const readers settle too.
+    void Settle() const;
+    // The notes the held group stands for, in their order.
+    void HeldNotes(std::vector<CArticWrkEvnt*>* notes) const;
+    // Hands f the same notes, read in place when no key filter ran.
+    template <class F>
+    void ForEachHeldNote(const F& f) const;
+    // All notes of the held group (from its place 0).
+    const std::vector<CArticWrkEvnt*>& HeldGroupNotes() const;
+
+    // A group held in place of the elements (the array itself then is empty).
+    struct HeldGroup {
+        std::shared_ptr<const CArticWrkNoteGroup> group;
+        size_t first = 0;       // the place of the first note held (the keys are filtered only from 0)
+        BYTE lo = 0, hi = 255;  // the keys the filters kept
+        // Stored exactly as long as its notes (a filter ran last), not as
+        // the appends grow the array.
+        bool exact = false;
+    };
 
     CArticWrk* m_pWrk;                   // not owned
     CArticRul* m_pRul = nullptr;         // not owned
@@ -236,7 +288,22 @@ private:
     // Elements that left the array, for reuse: scripts clear and refill the
     // array for nearly every note.
     CArticRulDataEvntSpares m_SpareElms;
+    mutable HeldGroup m_Held;
+    // The held notes when they are stored (its storage serves the next time).
+    mutable std::vector<CArticWrkEvnt*> m_HeldNotes;
 };
+
+template <class F>
+void CArticRul::ForEachHeldNote(const F& f) const {
+    if (m_Held.lo == 0 && m_Held.hi == 255) {
+        const std::vector<CArticWrkEvnt*>& all = HeldGroupNotes();
+        for (size_t i = m_Held.first; i < all.size(); ++i) f(all[i]);
+        return;
+    }
+    std::vector<CArticWrkEvnt*> notes;
+    HeldNotes(&notes);
+    for (CArticWrkEvnt* note : notes) f(note);
+}
 
 template <class Keep>
 int CArticRul::FilterRulDataEvnt(const Keep& keep) {
@@ -245,6 +312,15 @@ int CArticRul::FilterRulDataEvnt(const Keep& keep) {
     const auto pass = [&keep](const CArticWrkEvnt* note) {
         return note && (note->GetStatus() & 0xF0) == midi::kNoteOn && keep(note);
     };
+    if (m_Held.group) {
+        // Only the kept notes are stored.
+        std::vector<CArticWrkEvnt*>& kept = m_HeldNotes;
+        kept.clear();
+        ForEachHeldNote([&](CArticWrkEvnt* note) {
+            if (pass(note)) kept.push_back(note);
+        });
+        return FillRulDataEvnt(kept);
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the elements leave and come back the long way
     // (see FillRulDataEvnt).

@@ -7,7 +7,9 @@
 
 #include "engine/rules/ArticRul.h"
 #include "engine/rules/ArticRulUtil.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticFngrInfo.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "platform/MidiNumbers.h"
@@ -125,7 +127,22 @@ int CArticRul::SortFwdKeyRulDataEvntArray() { return SortBy(this, Forward(KeyOf)
 int CArticRul::SortRvsKeyRulDataEvntArray() { return SortBy(this, Reverse(KeyOf)); }
 int CArticRul::SortFwdTimeRulDataEvntArray() { return SortBy(this, Forward(TimeOf)); }
 int CArticRul::SortRvsTimeRulDataEvntArray() { return SortBy(this, Reverse(TimeOf)); }
-int CArticRul::SortFwdNoRulDataEvntArray() { return SortBy(this, Forward(NoOf)); }
+int CArticRul::SortFwdNoRulDataEvntArray() {
+    // A held group gathered in number order is sorted already (a sort stores
+    // as the appends do, filtered or not).
+    if (m_Held.group && m_Held.group->InNumberOrder() && m_Held.group->Current()) {
+        if constexpr (cachecheck::kOn) {
+            std::vector<CArticWrkEvnt*> notes;
+            HeldNotes(&notes);
+            cachecheck::Expect(std::is_sorted(notes.begin(), notes.end(),
+                                              [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return NoOf(a) < NoOf(b); }),
+                               "SortFwdNoRulDataEvntArray (a held group in number order)");
+        }
+        m_Held.exact = false;
+        return HeldNoteCount();
+    }
+    return SortBy(this, Forward(NoOf));
+}
 int CArticRul::SortRvsNoRulDataEvntArray() { return SortBy(this, Reverse(NoOf)); }
 int CArticRul::SortFwdDurRulDataEvntArray() { return SortBy(this, Forward(DurOf)); }
 int CArticRul::SortRvsDurRulDataEvntArray() { return SortBy(this, Reverse(DurOf)); }
@@ -141,6 +158,7 @@ int CArticRul::SortRvsNoteInfoRulDataEvntArray(int k) {
 }
 
 int CArticRul::SortFwdTimeRulDataEvntArray(ElmList& out) {
+    Settle();
     if (!m_pRulDataEvntArray) return 0;
     for (int i = 0; i < m_pRulDataEvntArray->GetSize(); ++i)
         if (CArticWrkEvnt* note = NoteOf(m_pRulDataEvntArray->GetAt(i))) InsertSorted(out, note, kTimeThenKey);
@@ -148,6 +166,7 @@ int CArticRul::SortFwdTimeRulDataEvntArray(ElmList& out) {
 }
 
 int CArticRul::KeepRulDataEvnt(const std::function<bool(CArticWrkEvnt*)>& keep) {
+    Settle();
     CArticRulDataEvntArray* array = m_pRulDataEvntArray;
     if (!array) return 0;
     int kept = 0;
@@ -188,6 +207,7 @@ int CArticRul::ClearExvRulDataEvntArray(CArticWrkEvntList* notes) {
 }
 
 int CArticRul::RmvTimeCmpRulDataEvntArray(ULONG range) {
+    Settle();
     if (!m_pRulDataEvntArray) return 0;
     CArticWrkEvnt* first = NoteOf(GetRulDataEvnt(0));
     if (!first) {
@@ -207,6 +227,7 @@ int CArticRul::RmvTimeCmpRulDataEvntArray(ULONG range) {
 }
 
 int CArticRul::RmvAttriRulDataEvntArray(int kind, int value) {
+    Settle();
     if (!m_pRulDataEvntArray) return 0;
     std::vector<CArticWrkEvnt*>& kept = NoteBuffer();
     kept.clear();
@@ -245,26 +266,26 @@ static int Find(CArticRulDataEvntArray* array, bool forward, const std::function
 }
 
 int CArticRul::SearchFwdKeyRulDataEvntArray(BYTE key, CArticWrkEvnt** out) {
-    return Find(m_pRulDataEvntArray, true, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
+    return Find(GetRulDataEvntArray(), true, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
 }
 int CArticRul::SearchRvsKeyRulDataEvntArray(BYTE key, CArticWrkEvnt** out) {
-    return Find(m_pRulDataEvntArray, false, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
+    return Find(GetRulDataEvntArray(), false, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
 }
 static bool AtTime(const CArticWrkEvnt* e, ULONG time) {
     return (uint64_t(e->GetTime()) >> 32) == 0 && ULONG(e->GetTime()) == time;
 }
 int CArticRul::SearchFwdTimeRulDataEvntArray(ULONG time, CArticWrkEvnt** out) {
-    return Find(m_pRulDataEvntArray, true, [time](const CArticWrkEvnt* e) { return AtTime(e, time); }, out);
+    return Find(GetRulDataEvntArray(), true, [time](const CArticWrkEvnt* e) { return AtTime(e, time); }, out);
 }
 int CArticRul::SearchRvsTimeRulDataEvntArray(ULONG time, CArticWrkEvnt** out) {
-    return Find(m_pRulDataEvntArray, false, [time](const CArticWrkEvnt* e) { return AtTime(e, time); }, out);
+    return Find(GetRulDataEvntArray(), false, [time](const CArticWrkEvnt* e) { return AtTime(e, time); }, out);
 }
 int CArticRul::SearchFwdGenRulDataEvntArray(BYTE gen, CArticWrkEvnt** out) {
-    return Find(m_pRulDataEvntArray, true,
+    return Find(GetRulDataEvntArray(), true,
                 [gen](const CArticWrkEvnt* e) { return e->GetFngrInfo() && e->GetFngrInfo()->GetGen() == gen; }, out);
 }
 int CArticRul::SearchRvsGenRulDataEvntArray(BYTE gen, CArticWrkEvnt** out) {
-    return Find(m_pRulDataEvntArray, false,
+    return Find(GetRulDataEvntArray(), false,
                 [gen](const CArticWrkEvnt* e) { return e->GetFngrInfo() && e->GetFngrInfo()->GetGen() == gen; }, out);
 }
 
@@ -293,4 +314,95 @@ int CArticRul::IntervalKeyRulDataEvntArray(BYTE interval) {
         const int lo = int(a->GetPost1()) - interval, hi = int(a->GetPost1()) + interval;
         return b->GetPost1() > lo && b->GetPost1() < hi;
     });
+}
+
+// ---- A gathered group held whole
+
+void CArticRul::Settle() const {
+    if (!m_Held.group) return;
+    std::vector<CArticWrkEvnt*>& notes = m_HeldNotes;
+    HeldNotes(&notes);
+    const bool exact = m_Held.exact;
+    m_Held = HeldGroup{};
+    auto* self = const_cast<CArticRul*>(this);
+    if (exact)
+        self->FillRulDataEvnt(notes);
+    else
+        self->SetRulDataEvntRun(0, notes.data(), int(notes.size()));
+}
+
+const std::vector<CArticWrkEvnt*>& CArticRul::HeldGroupNotes() const { return m_Held.group->Notes(); }
+
+void CArticRul::HeldNotes(std::vector<CArticWrkEvnt*>* notes) const {
+    const std::vector<CArticWrkEvnt*>& all = m_Held.group->Notes();
+    if (m_Held.first == 0)
+        m_Held.group->NotesWithKeys(m_Held.lo, m_Held.hi, notes);
+    else
+        notes->assign(all.begin() + std::ptrdiff_t(m_Held.first), all.end());
+}
+
+bool CArticRul::CanHoldNoteGroup() const {
+    return !m_Held.group && m_pRulDataEvntArray && m_pRulDataEvntArray->GetSize() == 0;
+}
+
+bool CArticRul::HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group, size_t first) {
+    if (!group || !CanHoldNoteGroup() || first >= group->Size() || group->Size() - first > size_t(kMaxRulIndex) + 1 ||
+        !group->AllNoteOns())
+        return false;
+    m_Held = HeldGroup{std::move(group), first, 0, 255, false};
+    return true;
+}
+
+int CArticRul::HeldNoteCount() const {
+    if (!m_Held.group) return -1;
+    if (m_Held.lo == 0 && m_Held.hi == 255) return int(m_Held.group->Size() - m_Held.first);
+    return int(m_Held.group->CountKeys(m_Held.lo, m_Held.hi));
+}
+
+bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
+    if (!m_Held.group) return false;
+    const std::vector<CArticWrkEvnt*>& notes = m_Held.group->Notes();
+    if (m_Held.lo == 0 && m_Held.hi == 255) {
+        *note = index < notes.size() - m_Held.first ? notes[m_Held.first + index] : nullptr;
+        return true;
+    }
+    if (index != 0) return false;
+    const size_t first = m_Held.group->FirstWithKey(m_Held.lo, m_Held.hi);
+    *note = first < notes.size() ? notes[first] : nullptr;
+    return true;
+}
+
+bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
+    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
+    const BYTE newLo = std::max(m_Held.lo, lo), newHi = std::min(m_Held.hi, hi);
+    if constexpr (cachecheck::kOn) {
+        std::vector<CArticWrkEvnt*> notes;
+        m_Held.group->NotesWithKeys(m_Held.lo, m_Held.hi, &notes);
+        const auto walked = std::count_if(notes.begin(), notes.end(), [&](const CArticWrkEvnt* e) {
+            return e->GetPost1() >= lo && e->GetPost1() <= hi;
+        });
+        cachecheck::Expect(size_t(walked) == m_Held.group->CountKeys(newLo, newHi), "KeepHeldKeys (a held group's keys)");
+    }
+    m_Held.lo = newLo;
+    m_Held.hi = newHi;
+    m_Held.exact = true;
+    *kept = HeldNoteCount();
+    return true;
+}
+
+bool CArticRul::HeldKeyBound(bool highest, BYTE* key) const {
+    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
+    const bool found = highest ? m_Held.group->HighestKey(m_Held.lo, m_Held.hi, key)
+                               : m_Held.group->LowestKey(m_Held.lo, m_Held.hi, key);
+    if constexpr (cachecheck::kOn) {
+        if (found) {
+            std::vector<CArticWrkEvnt*> notes;
+            m_Held.group->NotesWithKeys(m_Held.lo, m_Held.hi, &notes);
+            const auto by = [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetPost1() < b->GetPost1(); };
+            const CArticWrkEvnt* e = highest ? *std::max_element(notes.begin(), notes.end(), by)
+                                             : *std::min_element(notes.begin(), notes.end(), by);
+            cachecheck::Expect(e->GetPost1() == *key, "HeldKeyBound (a held group's keys)");
+        }
+    }
+    return found;
 }

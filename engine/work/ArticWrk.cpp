@@ -12,6 +12,7 @@
 #include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticPos.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "engine/work/MetaData.h"
@@ -139,6 +140,7 @@ CArticWrk::~CArticWrk() {
 CArticWrk& CArticWrk::operator=(const CArticWrk& src) {
     if (this == &src) return *this;
     Clear();
+    m_AreaGroupAt.Drop();
     CopyTrkList(src.m_pTrkList);
     m_MaxPartNum = src.m_MaxPartNum;
     return *this;
@@ -1853,6 +1855,34 @@ int CArticWrk::CollectAreaWrkEvnt(INT64 from, INT64 to, int notes, std::vector<C
     return 0;
 }
 
+std::shared_ptr<const CArticWrkNoteGroup> CArticWrk::GetAreaNoteGroup(INT64 from, INT64 to) const {
+    if (to < from) return nullptr;
+    const uint64_t now = CArticWrkEdits::Now();
+    if (m_AreaGroup && m_AreaGroupAt.Holds(now, from, to)) {
+        if constexpr (cachecheck::kOn) {
+            std::vector<CArticWrkEvnt*> walked;
+            WalkSlots(0, +1, true, 1, [&](CArticWrkEvnt* e) {
+                if (e->GetTime() >= from && e->GetTime() <= to) walked.push_back(e);
+                return false;
+            });
+            cachecheck::Expect(walked == m_AreaGroup->Notes(), "GetAreaNoteGroup (the notes of an area)");
+        }
+        return m_AreaGroup;
+    }
+    // The group handed out last is gathered again in place when nobody holds it.
+    std::vector<CArticWrkEvnt*> notes;
+    const bool reuse = m_AreaGroup && m_AreaGroup.use_count() == 1;
+    if (reuse) notes.swap(m_AreaGroup->m_Notes);
+    notes.clear();
+    ForEachInArea(from, to, 1, [&notes](CArticWrkEvnt* e) { notes.push_back(e); });
+    if (reuse)
+        m_AreaGroup->Take(std::move(notes));
+    else
+        m_AreaGroup = std::make_shared<CArticWrkNoteGroup>(std::move(notes));
+    m_AreaGroupAt.Take(now, from, to);
+    return m_AreaGroup;
+}
+
 CArticWrkEvnt* CArticWrk::NextByTime(INT64 time, int notes, bool selectedOnly) const {
     if (!m_pEvntPosArray) return nullptr;
     for (int i = 0; i < m_pEvntPosArray->GetSize(); ++i) {
@@ -1944,4 +1974,103 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(ULONG n, INT64* rest) const {
     });
     *rest = (sounding || !found) ? 0 : smallest;
     return 0;
+}
+
+// ---- CArticWrkNoteGroup
+
+CArticWrkNoteGroup::CArticWrkNoteGroup(std::vector<CArticWrkEvnt*> notes) { Take(std::move(notes)); }
+
+void CArticWrkNoteGroup::Take(std::vector<CArticWrkEvnt*> notes) {
+    m_Notes = std::move(notes);
+    Survey();
+}
+
+void CArticWrkNoteGroup::Survey() {
+    m_At = CArticWrkEdits::Now();
+    m_AllNoteOns = m_InNumberOrder = true;
+    m_Indexed = false;
+    for (size_t i = 0; i < m_Notes.size(); ++i) {
+        if ((m_Notes[i]->GetStatus() & 0xF0) != 0x90) m_AllNoteOns = false;
+        if (i > 0 && m_Notes[i]->GetEvntNo() < m_Notes[i - 1]->GetEvntNo()) m_InNumberOrder = false;
+    }
+}
+
+bool CArticWrkNoteGroup::Current() const { return CArticWrkEdits::Now() == m_At; }
+
+void CArticWrkNoteGroup::IndexKeys() const {
+    if (m_Indexed) return;
+    m_Indexed = true;
+    m_ByKey.resize(m_Notes.size());
+    m_MinKey = 255;
+    m_MaxKey = 0;
+    for (const CArticWrkEvnt* e : m_Notes) {
+        m_MinKey = std::min(m_MinKey, e->GetPost1());
+        m_MaxKey = std::max(m_MaxKey, e->GetPost1());
+    }
+    if (m_Notes.empty()) return;
+    // A counting sort over the keys the notes span: the places of each key
+    // stay in their order.
+    const size_t span = size_t(m_MaxKey - m_MinKey) + 1;
+    std::fill(m_KeyFrom.begin(), m_KeyFrom.begin() + std::ptrdiff_t(span + 1), 0u);
+    for (const CArticWrkEvnt* e : m_Notes) ++m_KeyFrom[size_t(e->GetPost1() - m_MinKey) + 1];
+    for (size_t k = 1; k <= span; ++k) m_KeyFrom[k] += m_KeyFrom[k - 1];
+    std::array<uint32_t, 257> next;
+    std::copy(m_KeyFrom.begin(), m_KeyFrom.begin() + std::ptrdiff_t(span), next.begin());
+    for (size_t i = 0; i < m_Notes.size(); ++i) m_ByKey[next[size_t(m_Notes[i]->GetPost1() - m_MinKey)]++] = uint32_t(i);
+}
+
+size_t CArticWrkNoteGroup::From(int key) const {
+    if (m_Notes.empty() || key <= m_MinKey) return 0;
+    if (key > m_MaxKey) return m_Notes.size();
+    return m_KeyFrom[size_t(key - m_MinKey)];
+}
+
+size_t CArticWrkNoteGroup::CountKeys(BYTE lo, BYTE hi) const {
+    if (lo > hi) return 0;
+    IndexKeys();
+    return From(int(hi) + 1) - From(lo);
+}
+
+bool CArticWrkNoteGroup::LowestKey(BYTE lo, BYTE hi, BYTE* key) const {
+    IndexKeys();
+    for (int k = std::max<int>(lo, m_MinKey); k <= std::min<int>(hi, m_MaxKey); ++k) {
+        if (From(k + 1) > From(k)) {
+            *key = BYTE(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CArticWrkNoteGroup::HighestKey(BYTE lo, BYTE hi, BYTE* key) const {
+    IndexKeys();
+    for (int k = std::min<int>(hi, m_MaxKey); k >= std::max<int>(lo, m_MinKey); --k) {
+        if (From(k + 1) > From(k)) {
+            *key = BYTE(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t CArticWrkNoteGroup::FirstWithKey(BYTE lo, BYTE hi) const {
+    IndexKeys();
+    size_t first = m_Notes.size();
+    for (int k = std::max<int>(lo, m_MinKey); k <= std::min<int>(hi, m_MaxKey); ++k)
+        if (From(k + 1) > From(k)) first = std::min<size_t>(first, m_ByKey[From(k)]);
+    return first;
+}
+
+void CArticWrkNoteGroup::NotesWithKeys(BYTE lo, BYTE hi, std::vector<CArticWrkEvnt*>* out) const {
+    out->clear();
+    if (lo > hi) return;
+    if (lo == 0 && hi == 255) {
+        *out = m_Notes;
+        return;
+    }
+    IndexKeys();
+    std::vector<uint32_t> places(m_ByKey.begin() + std::ptrdiff_t(From(lo)), m_ByKey.begin() + std::ptrdiff_t(From(int(hi) + 1)));
+    std::sort(places.begin(), places.end());
+    out->reserve(places.size());
+    for (uint32_t p : places) out->push_back(m_Notes[p]);
 }

@@ -7,6 +7,7 @@
 // transfer, whole-work clean-ups, and the navigation the rule engine uses to
 // step from a note to its neighbours.
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr ULONG kMaxTrkCount = 16;
 constexpr ULONG kDrumTrkNo = 10;
 // The highest event number the table takes.
 constexpr ULONG kMaxEvntNo = 0x00FFFFFF;
+
+class CArticWrkNoteGroup;
 
 class CArticWrk : public CObject {
     VX_DECLARE_CLASS(CArticWrk)
@@ -151,6 +154,11 @@ public:
     virtual int GetAreaWrkEvntInEvntPosArray(INT64 from, INT64 to, int notes, CArticWrkEvntList* list) const;
     // The same events into *out (emptied first; its storage serves the next call).
     int CollectAreaWrkEvnt(INT64 from, INT64 to, int notes, std::vector<CArticWrkEvnt*>* out) const;
+    // The notes CollectAreaWrkEvnt finds from `from` to `to` as one group,
+    // kept and handed out again while the same area is asked with nothing
+    // edited since (scripts gather the notes of one time for each of them);
+    // null when to < from.
+    std::shared_ptr<const CArticWrkNoteGroup> GetAreaNoteGroup(INT64 from, INT64 to) const;
     virtual int GetSameMeasWrkEvntInEvntPosArray(ULONG meas, int notes, CArticWrkEvntList* list) const;
     virtual CArticWrkEvnt* GetFirstEvntInEvntPosArray(int notes) const;
     virtual int GetFirstEvntInEvntPosArray(int count, int notes, CArticWrkEvntList* list) const;
@@ -359,6 +367,9 @@ private:
     // the index build and the area they answer.
     mutable std::vector<std::pair<LONG, CArticWrkEvnt*>> m_AreaHits;
     mutable CArticWrkStamp<INT64, INT64> m_AreaHitsAt;  // the index build, from, to
+    // The last area group handed out, with the edit count and area it holds for.
+    mutable std::shared_ptr<CArticWrkNoteGroup> m_AreaGroup;
+    mutable CArticWrkStamp<INT64, INT64> m_AreaGroupAt;
     // Where in m_NoteTimes the last area that was worked out began: the rule
     // run asks about one note after the other, so the next one begins near.
     mutable size_t m_AreaFirst = 0;

@@ -3,6 +3,7 @@
 // (CArticWrkUtil::GetChordEvnt3), found once per chord when a script asks
 // for them note after note. Built with the other chord queries (ArticWrkUtilQuery.cpp).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/work/ArticWrkEdits.h"
@@ -10,6 +11,7 @@
 
 class CArticWrk;
 class CArticWrkEvnt;
+class CArticWrkNoteGroup;
 
 class CArticWrkChordSearch {
 public:
@@ -30,8 +32,16 @@ public:
     // note by note is walked once, not k times.
     int Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap,
                 std::vector<CArticWrkEvnt*>* out);
+    // The same chord as Collect, handed as a group shared from one call to
+    // the next: evnt's chord is (*group)->Notes() from *first on. A chord
+    // asked note by note is made into a group once, not once per note.
+    int CollectGroup(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap,
+                     std::shared_ptr<const CArticWrkNoteGroup>* group, size_t* first);
 
 private:
+    // Finds evnt's chord: it is m_Found[m_First..] afterwards. 0; 1 as Collect.
+    int Find(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap);
+
     // Takes notes into *members from number n up, judged against
     // (*members)[first..]: the number of the note that failed, or -1 when a
     // number without an event ended the walk.
@@ -46,4 +56,6 @@ private:
     // The edit count it was found at, with the work data, window, cap and
     // the ratio's bits (a ratio that is not a number matches itself).
     CArticWrkStamp<const CArticWrk*, INT64, INT64, uint64_t> m_FoundAt;
+    // m_Found as a group; null when m_Found changed since it was made.
+    std::shared_ptr<const CArticWrkNoteGroup> m_Group;
 };

@@ -2,6 +2,7 @@
 // and the chord search of CArticWrkChordSearch.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/work/ArticFngrInfo.h"
@@ -9,6 +10,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkChordSearch.h"
 #include "engine/work/ArticWrkEdits.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
 #include "platform/MidiNumbers.h"
@@ -762,11 +764,10 @@ void CArticWrkChordSearch::TakeNotes(CArticWrk* wrk, CArticWrkEvnt* evnt, INT64 
     Walk(wrk, int64_t(evnt->GetEvntNo()) + 1, window, ratio, cap, members, 0);
 }
 
-int CArticWrkChordSearch::Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap,
-                                  std::vector<CArticWrkEvnt*>* out) {
+int CArticWrkChordSearch::Find(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap) {
     CArticWrkBlk* blk = evnt ? evnt->GetOwner() : nullptr;
     CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
-    if (!wrk || !out || !trk || trk->GetOwner() != wrk) return 1;
+    if (!wrk || !trk || trk->GetOwner() != wrk) return 1;
     const INT64 win = DoubleToInt64(window), capTicks = DoubleToInt64(cap);
     uint64_t ratioBits = 0;
     std::memcpy(&ratioBits, &ratio, sizeof ratioBits);
@@ -778,21 +779,41 @@ int CArticWrkChordSearch::Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double wi
         // notes than it is now: it stays. The note that ended it is judged
         // again, against fewer; a number without an event ends this one too.
         ++m_First;
+        const size_t had = m_Found.size();
         if (m_StopNo >= 0) m_StopNo = Walk(wrk, m_StopNo, win, ratio, capTicks, &m_Found, m_First);
+        if (m_Found.size() != had) m_Group.reset();
     } else {
+        m_Group.reset();
         m_Found.assign(1, evnt);
         m_First = 0;
         m_StopNo = Walk(wrk, int64_t(evnt->GetEvntNo()) + 1, win, ratio, capTicks, &m_Found, 0);
     }
     m_FoundAt.Take(now, wrk, win, capTicks, ratioBits);
-    out->assign(m_Found.begin() + std::ptrdiff_t(m_First), m_Found.end());
     if constexpr (cachecheck::kOn) {
         if (next) {
             std::vector<CArticWrkEvnt*> walked(1, evnt);
             TakeNotes(wrk, evnt, win, ratio, capTicks, &walked);
-            cachecheck::Expect(walked == *out, "GetChordEvnt3 (the chord kept from the last call)");
+            cachecheck::Expect(std::equal(walked.begin(), walked.end(), m_Found.begin() + std::ptrdiff_t(m_First),
+                                          m_Found.end()),
+                               "GetChordEvnt3 (the chord kept from the last call)");
         }
     }
+    return 0;
+}
+
+int CArticWrkChordSearch::Collect(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap,
+                                  std::vector<CArticWrkEvnt*>* out) {
+    if (!out || Find(wrk, evnt, window, ratio, cap) != 0) return 1;
+    out->assign(m_Found.begin() + std::ptrdiff_t(m_First), m_Found.end());
+    return 0;
+}
+
+int CArticWrkChordSearch::CollectGroup(CArticWrk* wrk, CArticWrkEvnt* evnt, double window, double ratio, double cap,
+                                       std::shared_ptr<const CArticWrkNoteGroup>* group, size_t* first) {
+    if (!group || !first || Find(wrk, evnt, window, ratio, cap) != 0) return 1;
+    if (!m_Group) m_Group = std::make_shared<const CArticWrkNoteGroup>(m_Found);
+    *group = m_Group;
+    *first = m_First;
     return 0;
 }
 

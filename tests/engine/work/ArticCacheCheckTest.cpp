@@ -151,6 +151,11 @@ TEST_F(CheckedCacheFixture, AnUncountedEditAbortsTheQueryItMisleads) {
          [](CheckedCacheFixture& f) { f.trk->SetSelTrk(0); },
          [](CheckedCacheFixture& f) { f.wrk.GetEvntInEvntPosArray(1, 1); },
          "cache check: GetEvntInEvntPosArray"},
+        {"a note leaves the area gathered last",
+         [](CheckedCacheFixture& f) { f.Warm([&] { f.wrk.GetAreaNoteGroup(0, 480); }); },
+         [](CheckedCacheFixture& f) { f.n2->SetTime(600, 0); },
+         [](CheckedCacheFixture& f) { f.wrk.GetAreaNoteGroup(0, 480); },
+         "cache check: GetAreaNoteGroup \\(the notes of an area\\)"},
     };
     for (const auto& plant : kPlants) {
         SCOPED_TRACE(plant.planted);

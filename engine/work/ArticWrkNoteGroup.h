@@ -1,0 +1,62 @@
+#pragma once
+// A group of notes gathered once (the notes of a time area, a chord) and
+// shared by the event arrays that hold it: scripts gather the same group for
+// every note it holds, then filter it by key, take its lowest or highest key
+// or its first note. Those answers come from an index by key made once per
+// group instead of a pass over the group per question. Built with the area
+// queries (ArticWrk.cpp).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Types.h"
+
+class CArticWrkEvnt;
+
+class CArticWrkNoteGroup {
+public:
+    // The notes in their order (none null), gathered at the present edit
+    // count (CArticWrkEdits::Now()).
+    explicit CArticWrkNoteGroup(std::vector<CArticWrkEvnt*> notes);
+
+    const std::vector<CArticWrkEvnt*>& Notes() const { return m_Notes; }
+    size_t Size() const { return m_Notes.size(); }
+    // Every note a note-on (status high nibble 0x9).
+    bool AllNoteOns() const { return m_AllNoteOns; }
+    // The event numbers never fall along the notes.
+    bool InNumberOrder() const { return m_InNumberOrder; }
+
+    // Whether the notes' keys, statuses and numbers still stand as they were
+    // gathered: nothing was edited since (CArticWrkEdits). The key answers
+    // below hold only then.
+    bool Current() const;
+    // The number of notes whose key lies in lo..hi.
+    size_t CountKeys(BYTE lo, BYTE hi) const;
+    // The lowest (highest) key in lo..hi that a note has: false when none has.
+    bool LowestKey(BYTE lo, BYTE hi, BYTE* key) const;
+    bool HighestKey(BYTE lo, BYTE hi, BYTE* key) const;
+    // The place of the first note whose key lies in lo..hi: Size() when none.
+    size_t FirstWithKey(BYTE lo, BYTE hi) const;
+    // The notes whose key lies in lo..hi, in their order, into *out (emptied first).
+    void NotesWithKeys(BYTE lo, BYTE hi, std::vector<CArticWrkEvnt*>* out) const;
+
+private:
+    friend class CArticWrk;  // gathers its last area again in the same group when nobody holds it
+    // Takes notes as the group's, gathered now.
+    void Take(std::vector<CArticWrkEvnt*> notes);
+    void Survey();
+    // Made on the first key question: the places of the notes by key, then place.
+    void IndexKeys() const;
+    // The place in m_ByKey of the first note whose key is key or above.
+    size_t From(int key) const;
+
+    std::vector<CArticWrkEvnt*> m_Notes;
+    uint64_t m_At = 0;  // the edit count the notes were gathered at
+    bool m_AllNoteOns = true;
+    bool m_InNumberOrder = true;
+    mutable bool m_Indexed = false;
+    mutable BYTE m_MinKey = 0, m_MaxKey = 0;        // the keys the notes span
+    mutable std::vector<uint32_t> m_ByKey;           // places, by key then place
+    // Where the places of each key of the span begin in m_ByKey (key - m_MinKey).
+    mutable std::array<uint32_t, 257> m_KeyFrom;
+};

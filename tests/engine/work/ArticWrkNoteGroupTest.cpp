@@ -1,0 +1,146 @@
+// The notes of a time area gathered as one group, kept while nothing is
+// edited (scripts gather one time's notes for each of them), with its answers
+// by key; an edit of any kind makes the next gathering see the edited data.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/work/ArticWrkNoteGroup.h"
+#include "WorkFixture.h"
+
+using namespace wrktest;
+
+struct NoteGroupFixture : ::testing::Test {
+    CArticWrk wrk;
+    CArticWrkTrk* trk = AddTrack(wrk, 1);
+    CArticWrkBlk* blk = AddBlock(trk);
+    CArticWrkTrk* hiddenTrk = AddTrack(wrk, 2, 0);  // not selected
+    CArticWrkBlk* hiddenBlk = AddBlock(hiddenTrk);
+    // A chord at 480 (numbers 1-4, keys 64, 60, 67, 60), a note before and after it.
+    CArticWrkEvnt* c1 = AddNote(blk, 1, 480, 64);
+    CArticWrkEvnt* c2 = AddNote(blk, 2, 480, 60);
+    CArticWrkEvnt* c3 = AddNote(blk, 3, 480, 67);
+    CArticWrkEvnt* c4 = AddNote(blk, 4, 480, 60);
+    CArticWrkEvnt* before = AddNote(blk, 5, 0, 50);
+    CArticWrkEvnt* after = AddNote(blk, 6, 960, 55);
+    CArticWrkEvnt* hidden = AddNote(hiddenBlk, 7, 480, 40);
+
+    std::vector<ULONG> Numbers(const CArticWrkNoteGroup& g) {
+        std::vector<ULONG> out;
+        for (const CArticWrkEvnt* e : g.Notes()) out.push_back(e->GetEvntNo());
+        return out;
+    }
+};
+
+TEST_F(NoteGroupFixture, KeyAnswersOfAGroup) {
+    const std::shared_ptr<const CArticWrkNoteGroup> g = wrk.GetAreaNoteGroup(480, 480);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(Numbers(*g), (std::vector<ULONG>{1, 2, 3, 4}));  // 7 lies on an unselected track
+    EXPECT_TRUE(g->AllNoteOns());
+    EXPECT_TRUE(g->InNumberOrder());
+    const struct {
+        BYTE lo, hi;
+        size_t count;
+        int lowest, highest;   // -1: none
+        size_t first;          // place of the first note in range (4: none)
+        std::vector<ULONG> numbers;
+    } kRanges[] = {
+        {0, 255, 4, 60, 67, 0, {1, 2, 3, 4}},
+        {0, 60, 2, 60, 60, 1, {2, 4}},
+        {61, 66, 1, 64, 64, 0, {1}},
+        {65, 255, 1, 67, 67, 2, {3}},
+        {68, 255, 0, -1, -1, 4, {}},
+        {64, 60, 0, -1, -1, 4, {}},  // an empty range
+    };
+    for (const auto& r : kRanges) {
+        SCOPED_TRACE(testing::Message() << int(r.lo) << ".." << int(r.hi));
+        EXPECT_EQ(g->CountKeys(r.lo, r.hi), r.count);
+        BYTE key = 0;
+        EXPECT_EQ(g->LowestKey(r.lo, r.hi, &key), r.lowest >= 0);
+        if (r.lowest >= 0) {
+            EXPECT_EQ(key, r.lowest);
+        }
+        EXPECT_EQ(g->HighestKey(r.lo, r.hi, &key), r.highest >= 0);
+        if (r.highest >= 0) {
+            EXPECT_EQ(key, r.highest);
+        }
+        EXPECT_EQ(g->FirstWithKey(r.lo, r.hi), r.first);
+        std::vector<CArticWrkEvnt*> notes;
+        g->NotesWithKeys(r.lo, r.hi, &notes);
+        std::vector<ULONG> numbers;
+        for (const CArticWrkEvnt* e : notes) numbers.push_back(e->GetEvntNo());
+        EXPECT_EQ(numbers, r.numbers);
+    }
+    // A note out of number order, and one that is not a note-on.
+    CArticWrkEvnt* cc = AddCc(blk, 8, 480, 7, 100);
+    const CArticWrkNoteGroup mixed({c3, c1, cc});
+    EXPECT_FALSE(mixed.InNumberOrder());
+    EXPECT_FALSE(mixed.AllNoteOns());
+}
+
+TEST_F(NoteGroupFixture, GroupIsKeptUntilAnEdit) {
+    const auto first = wrk.GetAreaNoteGroup(480, 480);
+    EXPECT_EQ(wrk.GetAreaNoteGroup(480, 480), first);  // the same group, not gathered again
+    EXPECT_TRUE(first->Current());
+    EXPECT_NE(wrk.GetAreaNoteGroup(0, 480), first);    // another area
+    EXPECT_EQ(wrk.GetAreaNoteGroup(479, 478), nullptr);
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+        std::vector<ULONG> numbers;  // at 480 after the edit, worked out by hand
+        int lowest;
+    } kEdits[] = {
+        {"a key changes", [&] { c3->SetPost1(40); }, {1, 2, 3, 4}, 40},
+        {"a note moves away", [&] { c1->SetTime(960, 0); }, {2, 3, 4}, 40},
+        {"a note moves in", [&] { before->SetTime(480, 0); }, {2, 3, 4, 5}, 40},
+        {"a note is created", [&] { AddNote(blk, 9, 480, 30); }, {2, 3, 4, 5, 9}, 30},
+        {"a note stops being one", [&] { c2->SetStatus(0xB0); }, {3, 4, 5, 9}, 30},
+        {"the hidden track is selected", [&] { hiddenTrk->SetSelTrk(1); }, {3, 4, 5, 7, 9}, 30},
+        {"the track is deselected", [&] { trk->SetSelTrk(0); }, {7}, 40},
+    };
+    std::shared_ptr<const CArticWrkNoteGroup> last = wrk.GetAreaNoteGroup(480, 480);
+    for (const auto& e : kEdits) {
+        SCOPED_TRACE(e.edit);
+        BYTE key = 0;
+        ASSERT_TRUE(last->LowestKey(0, 255, &key));  // its index made before the edit
+        e.apply();
+        EXPECT_FALSE(last->Current());
+        const auto now = wrk.GetAreaNoteGroup(480, 480);
+        EXPECT_NE(now, last);
+        EXPECT_EQ(Numbers(*now), e.numbers);
+        EXPECT_TRUE(now->LowestKey(0, 255, &key));
+        EXPECT_EQ(key, e.lowest);
+        last = now;
+    }
+}
+
+TEST_F(NoteGroupFixture, GroupNobodyHoldsIsGatheredAgainInPlace) {
+    // The group handed out last, released, serves the next gathering: it must
+    // answer for the edited data, its key index too.
+    const CArticWrkNoteGroup* place = nullptr;
+    BYTE key = 0;
+    {
+        const auto g = wrk.GetAreaNoteGroup(480, 480);
+        place = g.get();
+        ASSERT_TRUE(g->LowestKey(0, 255, &key));
+        EXPECT_EQ(key, 60);
+    }
+    c2->SetPost1(30);
+    c4->SetTime(960, 0);
+    const auto again = wrk.GetAreaNoteGroup(480, 480);
+    EXPECT_EQ(again.get(), place);
+    EXPECT_TRUE(again->Current());
+    EXPECT_EQ(Numbers(*again), (std::vector<ULONG>{1, 2, 3}));
+    EXPECT_EQ(again->CountKeys(0, 60), 1u);
+    ASSERT_TRUE(again->LowestKey(0, 255, &key));
+    EXPECT_EQ(key, 30);
+    EXPECT_EQ(again->FirstWithKey(61, 255), 0u);
+    // Held elsewhere, it is left as it is and a new group is made.
+    c1->SetTime(0, 0);
+    const auto other = wrk.GetAreaNoteGroup(480, 480);
+    EXPECT_NE(other, again);
+    EXPECT_EQ(Numbers(*again), (std::vector<ULONG>{1, 2, 3}));
+    EXPECT_EQ(Numbers(*other), (std::vector<ULONG>{2, 3}));
+}
