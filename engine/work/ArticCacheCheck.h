@@ -6,6 +6,7 @@
 // CArticWrkEdits); in this mode such an edit stops the first query it
 // misleads instead of changing a conversion quietly. Off, the checks compile
 // to nothing.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,23 @@ inline constexpr bool kOn = false;
 // Aborts naming the query unless the kept answer and the walk's agree.
 inline void Expect(bool same, const char* query) {
     if (!same) Fail(query);
+}
+
+// Whether this query's walk is due. A walk over the whole work data on every
+// query would make a checked conversion quadratic in the song's size (a
+// corpus song spent three quarters of its checked time in such walks). Walks
+// of up to kEveryQueryUpTo events are due on every query, which covers every
+// planted stale cache of the tests; a longer one is due on one query in
+// length / kEveryQueryUpTo of its kind (`count` is that kind's own counter),
+// which keeps the added work near kEveryQueryUpTo events a query. An uncounted
+// edit goes on misleading later queries until the next counted edit, so on
+// large data one of them is still likely to be walked.
+inline constexpr size_t kEveryQueryUpTo = 128;
+
+inline bool Due(unsigned& count, size_t walkLength) {
+    if (walkLength <= kEveryQueryUpTo) return true;
+    const size_t every = (walkLength + kEveryQueryUpTo - 1) / kEveryQueryUpTo;
+    return ++count % every == 0;
 }
 
 }  // namespace cachecheck

@@ -1607,6 +1607,8 @@ void CArticWrk::WalkTable(int64_t from, int dir, F f) const {
 }
 
 void CArticWrk::CheckNumberedNotes() const {
+    static thread_local unsigned s_numberedChecks = 0;
+    if (!cachecheck::Due(s_numberedChecks, TableLength())) return;
     // Every listed note with its number, time and the latest end so far, and
     // whether the times never fall along the numbers.
     size_t k = 0;
@@ -1635,7 +1637,8 @@ bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd
                                          [](const NumberedNote& x, INT64 t) { return x.time < t; });
     *found = before != m_NumberedNotes.begin();
     if (*found) *lastEnd = std::prev(before)->lastEnd;
-    if constexpr (cachecheck::kOn) {
+    static thread_local unsigned s_prevNoteEndChecks = 0;
+    if (cachecheck::kOn && cachecheck::Due(s_prevNoteEndChecks, n)) {
         bool walkedFound = false;
         INT64 walkedEnd = 0;
         WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
@@ -1653,7 +1656,8 @@ bool CArticWrk::GetPrevNoteEnd(ULONG n, INT64 start, bool* found, INT64* lastEnd
 
 bool CArticWrk::ResolvesNoBend() const {
     if (!m_NoteIndexAt.Holds(CArticWrkEdits::Now()) || !m_Bends.empty()) return false;
-    if constexpr (cachecheck::kOn) {
+    static thread_local unsigned s_noBendChecks = 0;
+    if (cachecheck::kOn && cachecheck::Due(s_noBendChecks, TableLength())) {
         bool bend = false;
         WalkTable(0, +1, [&](CArticWrkEvnt* e, bool) { return bend = e->GetStatus() == midi::kPitchBend; });
         cachecheck::Expect(!bend, "ResolvesNoBend (pitch bends in the note index)");
@@ -1669,7 +1673,8 @@ bool CArticWrk::GetPrevBend(ULONG n, INT64 time, CArticWrkEvnt** bend) const {
     const auto after = std::upper_bound(m_Bends.begin(), below, time,
                                         [](INT64 t, const std::pair<LONG, CArticWrkEvnt*>& b) { return t < b.second->GetTime(); });
     *bend = after == m_Bends.begin() ? nullptr : std::prev(after)->second;
-    if constexpr (cachecheck::kOn) {
+    static thread_local unsigned s_prevBendChecks = 0;
+    if (cachecheck::kOn && cachecheck::Due(s_prevBendChecks, n)) {
         CArticWrkEvnt* walked = nullptr;
         WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
             if (e->GetStatus() != midi::kPitchBend || e->GetTime() > time) return false;
@@ -1690,7 +1695,8 @@ bool CArticWrk::GetPrevCc(ULONG n, BYTE number, INT64 time, CArticWrkEvnt** cc) 
     const auto from = std::lower_bound(ccs.begin(), below, time,
                                        [](const std::pair<LONG, CArticWrkEvnt*>& c, INT64 t) { return c.second->GetTime() < t; });
     *cc = from == ccs.begin() ? nullptr : std::prev(from)->second;
-    if constexpr (cachecheck::kOn) {
+    static thread_local unsigned s_prevCcChecks = 0;
+    if (cachecheck::kOn && cachecheck::Due(s_prevCcChecks, n)) {
         CArticWrkEvnt* walked = nullptr;
         WalkTable(int64_t(n) - 1, -1, [&](CArticWrkEvnt* e, bool) {
             if (e->GetStatus() != midi::kControlChange || e->GetPost1() != number || e->GetTime() >= time) return false;
@@ -1830,6 +1836,8 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
 }
 
 void CArticWrk::CheckAreaHits(INT64 from, INT64 to) const {
+    static thread_local unsigned s_areaChecks = 0;
+    if (!cachecheck::Due(s_areaChecks, TableLength())) return;
     size_t k = 0;
     bool same = true;
     WalkTable(0, +1, [&](CArticWrkEvnt* e, bool selected) {
@@ -1859,7 +1867,8 @@ std::shared_ptr<const CArticWrkNoteGroup> CArticWrk::GetAreaNoteGroup(INT64 from
     if (to < from) return nullptr;
     const uint64_t now = CArticWrkEdits::Now();
     if (m_AreaGroup && m_AreaGroupAt.Holds(now, from, to)) {
-        if constexpr (cachecheck::kOn) {
+        static thread_local unsigned s_areaGroupChecks = 0;
+        if (cachecheck::kOn && cachecheck::Due(s_areaGroupChecks, TableLength())) {
             std::vector<CArticWrkEvnt*> walked;
             WalkSlots(0, +1, true, 1, [&](CArticWrkEvnt* e) {
                 if (e->GetTime() >= from && e->GetTime() <= to) walked.push_back(e);

@@ -350,6 +350,8 @@ private:
     // that walk; each aborts on a difference (see ArticCacheCheck.h).
     void CheckAreaHits(INT64 from, INT64 to) const;
     void CheckNumberedNotes() const;
+    // The slots a walk over the whole table visits.
+    size_t TableLength() const { return m_pEvntPosArray ? size_t(m_pEvntPosArray->GetSize()) : 0; }
     // The indexes of the note queries. They are built once the work data has
     // stood still between two queries and used while it stays so (see
     // CArticWrkEdits); true when they are usable.

@@ -170,6 +170,31 @@ TEST_F(CheckedCacheFixture, AnUncountedEditAbortsTheQueryItMisleads) {
     }
 }
 
+// On work data too large to walk for every query, the walks are spread over
+// the queries of a kind: a stale area still stops the run within the queries
+// that follow the uncounted edit (a rule set asks once per note).
+TEST(CheckedLargeWork, AnUncountedEditStillAbortsALaterQueryOfItsKind) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    std::vector<CArticWrkEvnt*> notes;
+    for (ULONG i = 0; i < 2000; ++i) notes.push_back(AddNote(blk, i, INT64(i) * 120, 60 + int(i % 12), 100));
+    CArticWrkUtil::GetWrkNextNoteEvnt(notes[10]);
+    CArticWrkUtil::GetWrkNextNoteEvnt(notes[11]);  // builds the note index
+    CArticWrkEvntList area;
+    ASSERT_EQ(wrk.GetAreaWrkEvntInEvntPosArray(0, 600, 1, &area), 0);
+    EXPECT_EQ(area.GetCount(), 6);
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            notes[2]->SetTime(100000, 0);
+            for (int query = 0; query < 2000 / 128 + 1; ++query) {
+                CArticWrkEvntList list;
+                wrk.GetAreaWrkEvntInEvntPosArray(0, 600, 1, &list);
+            }
+        },
+        "cache check: ForEachInArea");
+}
+
 // A chord kept between calls: asked for its second note at the same edit
 // count, the rest of it is handed on unjudged.
 TEST(CheckedChordCache, AnUncountedMoveOutOfTheKeptChordAborts) {
