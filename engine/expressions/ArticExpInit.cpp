@@ -34,7 +34,7 @@ namespace {
 
 const char* const kWrongInfo = "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄを編集するための情報に誤りがある。";
 const char* const kNoTargetBlk = "出力先の中間音符ﾃﾞｰﾀ・ﾌﾞﾛｯｸが見つからない。";
-const char* const kKvModel = "4C";
+const char* const kKvModelText = "4C";
 
 CString NumberText(const char* label, unsigned value) {
     CString text;
@@ -324,11 +324,11 @@ CArticExpInitPrmChange& CArticExpInitPrmChange::operator=(const CArticExpInitPrm
 
 CArticExpInitPrmChangeKv::CArticExpInitPrmChangeKv(CArticExpBlk* owner, ULONG evntNo, const CArticMeas* meas,
                                                    const char* prmAdrs, const char* prmData)
-    : CArticExpInitPrm(owner, evntNo, meas, kKvModel, prmAdrs, prmData) {}
+    : CArticExpInitPrm(owner, evntNo, meas, kKvModelText, prmAdrs, prmData) {}
 
 CArticExpInitPrmChangeKv::CArticExpInitPrmChangeKv(CArticExpBlk* owner, ULONG evntNo, INT64 time,
                                                    const char* prmAdrs, const char* prmData)
-    : CArticExpInitPrm(owner, evntNo, time, kKvModel, prmAdrs, prmData) {}
+    : CArticExpInitPrm(owner, evntNo, time, kKvModelText, prmAdrs, prmData) {}
 
 CArticExpInitPrmChangeKv& CArticExpInitPrmChangeKv::operator=(const CArticExpInitPrmChangeKv& src) {
     CArticExpInitPrm::operator=(src);
@@ -515,7 +515,7 @@ int CArticExpInitPrmChange3::CreInitPrmChange(CArticWrkEvnt* note) {
 CArticExpInitPrmChangeKv3::CArticExpInitPrmChangeKv3(CArticExpBlk* owner, ULONG evntNo,
                                                      const CArticWrkEvntList* notes, LONG time, const char* prmAdrs,
                                                      const char* prmData)
-    : CArticExpInitPrmChange3(owner, evntNo, notes, time, kKvModel, prmAdrs, prmData) {}
+    : CArticExpInitPrmChange3(owner, evntNo, notes, time, kKvModelText, prmAdrs, prmData) {}
 
 CArticExpInitPrmChangeKv3& CArticExpInitPrmChangeKv3::operator=(const CArticExpInitPrmChangeKv3& src) {
     CArticExpInitPrmChange3::operator=(src);

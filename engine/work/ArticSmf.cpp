@@ -180,7 +180,7 @@ WorkList::iterator InsertFrom(WorkList& list, WorkList::iterator from, std::uniq
     return list.insert(from, std::move(e));
 }
 
-std::unique_ptr<CArticWrkEvnt> CopyOf(const CArticWrkEvnt& src) {
+std::unique_ptr<CArticWrkEvnt> OwnedCopyOf(const CArticWrkEvnt& src) {
     auto copy = std::make_unique<CArticWrkEvnt>();
     *copy = src;
     return copy;
@@ -224,7 +224,7 @@ void AddNoteOffs(WorkList& list) {
         // A note without length still gets its note-off, at its own tick:
         // left without one it would sound for ever.
         const INT64 gate = e.GetGateTime();
-        auto off = CopyOf(e);
+        auto off = OwnedCopyOf(e);
         off->SetStatus(BYTE(midi::kNoteOff | (e.GetStatus() & 0x0F)));
         off->SetTime(e.GetTime() + (gate > 0 ? gate : 0), 0);
         off->SetGateTime(0);
@@ -247,7 +247,7 @@ void Expand(WorkList& list) {
         InsertFrom(list, list.begin(), std::move(e));
     }
     for (auto it : OfKind(list, 0x60)) {
-        auto note = CopyOf(**it);
+        auto note = OwnedCopyOf(**it);
         note->SetStatus(BYTE(midi::kNoteOn | ((*it)->GetStatus() & 0x0F)));
         note->SetTime((*it)->GetTime() + 5, 0);
         InsertFrom(list, std::next(it), std::move(note));
@@ -511,7 +511,7 @@ int CArticSmf::SaveSmf(CFile* file, CArticWrkEvntList* list) {
     WorkList work;
     for (POSITION p = list->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = list->GetNext(p);
-        if (e) work.push_back(CopyOf(*e));
+        if (e) work.push_back(OwnedCopyOf(*e));
     }
     Expand(work);
 
