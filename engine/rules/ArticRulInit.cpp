@@ -18,8 +18,8 @@ using namespace rultext;
 
 namespace {
 
-constexpr const char* kSep = ":+-*/,(){}";
-constexpr const char* kArgSep = ":,(){}";
+constexpr const char* kInitSep = ":+-*/,(){}";
+constexpr const char* kInitArgSep = ":,(){}";
 
 // The value after a ";##Key:" prefix: leading digits with an optional sign.
 int SettingValue(const CString& line, const char* prefix) {
@@ -39,7 +39,7 @@ struct InitArg {
 bool SplitArgs(CExString args, std::vector<InitArg>& out) {
     while (!args.IsEmpty()) {
         const CString before = args;
-        CExString token = NextToken(args, kArgSep);
+        CExString token = NextToken(args, kInitArgSep);
         if (token.IsEmpty()) {
             if (args == before) break;
             continue;
@@ -571,7 +571,7 @@ int CArticRulInit::Load(CStringList& lines) {
 
 int CArticRulInit::LoadLine1(CExString& line, ULONG& trk, ULONG& blk) {
     CExString rest = line;
-    CExString head = NextToken(rest, kSep);
+    CExString head = NextToken(rest, kInitSep);
     // The rest starts right after the head, so "#procNest:" keeps its colon.
     if (!head.IsEmpty() && head[0] == '#' && std::strncmp(line.c_str(), head.c_str(), head.GetLength()) == 0)
         rest = line.Mid(head.GetLength());
@@ -627,7 +627,7 @@ int CArticRulInit::CheckHeader(CExString& head, CExString& /*line*/, CExString& 
 int CArticRulInit::MakeProcNest(CExString& rest) {
     m_ProcNestFlag = 1;
     if (rest.IsEmpty()) return 0;
-    CExString token = NextToken(rest, kSep);
+    CExString token = NextToken(rest, kInitSep);
     if (token.IsEmpty()) return 1;
     if (token == "0" || token == "1") {
         m_ProcNest = token == "1" ? 1 : 0;
@@ -635,7 +635,7 @@ int CArticRulInit::MakeProcNest(CExString& rest) {
         return 1;
     }
     if (rest.IsEmpty()) return 0;
-    token = NextToken(rest, kSep);
+    token = NextToken(rest, kInitSep);
     if (token == "dir0" || token == "dir1") {
         m_Direction = token == "dir1" ? 1 : 0;
         return 0;
@@ -678,7 +678,7 @@ int CArticRulInit::MakeExpEvnt(ULONG trkNo, ULONG blkNo, ULONG expNo, CExString&
 
 int CArticRulInit::CheckExpFunc(CExString& text) {
     CExString args = text;
-    CExString name = NextToken(args, kSep);
+    CExString name = NextToken(args, kInitSep);
     if (name.IsEmpty()) return 1;
     int count = 0;
     int masks[CArticExpUtil::kMaxExpArgs] = {};
@@ -689,7 +689,7 @@ int CArticRulInit::CheckExpFunc(CExString& text) {
 int CArticRulInit::MakeExpFunc(CExString& text, ULONG expNo, CArticRulInitBlk* blk) {
     if (!blk) return 1;
     CExString args = text;
-    CExString name = NextToken(args, kSep);
+    CExString name = NextToken(args, kInitSep);
     if (name.IsEmpty()) return 1;
     std::unique_ptr<CArticRulElmList> list(new (std::nothrow) CArticRulElmList(10));
     if (!list || MakeExpArgument(args, list.get()) != 0) return 1;
