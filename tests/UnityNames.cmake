@@ -1,11 +1,13 @@
 # The build compiles each target's files in batches (CMAKE_UNITY_BUILD), so
 # two files of one target must not both define a name of their own (in an
 # anonymous namespace, static, a namespace-scope constant, a type of the
-# file, a test name). Which files share a batch changes with every file added,
-# so the names are checked here for every target, whatever the batches are
-# now: tools/unity_names reads the sources of each target listed in
-# unity_targets.txt. Included after every folder has made its targets; run in
-# the build without the sanitizers (the sources are the same in both).
+# file, a test name), nor one that a header of the target or a "using
+# namespace" of another file brings in. Which files share a batch changes
+# with every file added, so the names are checked here for every target,
+# whatever the batches are now: tools/unity_names reads the sources of each
+# target listed in unity_targets.txt. Included after every folder has made its
+# targets; run in the build without the sanitizers (the sources are the same
+# in both).
 
 # The targets made in `dir` and the folders below it.
 function(vexa_targets_below dir out)

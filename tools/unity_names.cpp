@@ -79,6 +79,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unity_names: cannot read the target list %s\n", argv[1]);
         return 2;
     }
+    // Every header of the tree, by its path from the root.
+    unitynames::Headers headers;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".h") continue;
+        const std::string rel = entry.path().lexically_relative(root).generic_string();
+        if (rel.rfind("build", 0) == 0 || rel.rfind(".", 0) == 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        headers.emplace(rel, text.str());
+    }
     int repeats = 0;
     size_t files = 0;
     for (const UnTarget& target : targets) {
@@ -91,21 +102,22 @@ int main(int argc, char** argv) {
             }
             std::ostringstream text;
             text << in.rdbuf();
-            texts.emplace_back(fs::path(file).lexically_relative(root).string(), text.str());
+            texts.emplace_back(fs::path(file).lexically_relative(root).generic_string(), text.str());
         }
         files += texts.size();
-        for (const auto& [name, places] : unitynames::Repeats(texts)) {
-            std::printf("%s: %s is defined by more than one file:\n", target.name.c_str(), name.c_str());
-            for (const unitynames::Place& p : places) std::printf("  %s:%d\n", p.file.c_str(), p.line);
+        for (const unitynames::Finding& f : unitynames::Check(texts, headers)) {
+            std::printf("%s: %s %s:\n", target.name.c_str(), f.name.c_str(), f.why.c_str());
+            for (const unitynames::Place& p : f.places) std::printf("  %s:%d\n", p.file.c_str(), p.line);
             ++repeats;
         }
     }
     if (repeats) {
-        std::printf("%d name(s) repeat within a target: give each file's own names a name of their own,\n"
-                    "or move a shared one into a header.\n",
+        std::printf("%d file-local name(s) can break a unity batch: give each file's own names a name of\n"
+                    "their own, or move a shared one into a header.\n",
                     repeats);
         return 1;
     }
-    std::printf("unity_names: %zu targets, %zu files, no file-local name repeats\n", targets.size(), files);
+    std::printf("unity_names: %zu targets, %zu files, no file-local name a unity batch can break\n",
+                targets.size(), files);
     return 0;
 }

@@ -9,7 +9,11 @@
 // batch changes whenever a file is added. A name is therefore defined by one
 // file of a target only, whatever its kind (an overload in a second file
 // would silently join the first file's set). Test names (TEST(Suite, Name))
-// are checked in the same way.
+// are checked in the same way. So is a file's own name of the global
+// namespace that a batch-mate brings in otherwise: a header one of the
+// target's files includes declares it too, or a file says "using namespace"
+// for a namespace that has a member of that name (the directive holds for
+// the rest of the batch).
 //
 // The scan reads the text, not the language: comments, literals and
 // preprocessor lines are set aside; at namespace scope each declaration is
@@ -210,7 +214,12 @@ struct Head {
 
 class Scanner {
 public:
-    explicit Scanner(std::vector<Token> toks) : m_Toks(std::move(toks)) {}
+    // header: every name counts as declared for the files that include it
+    // (none is the file's own).
+    Scanner(std::vector<Token> toks, bool header) : m_Toks(std::move(toks)), m_Header(header) {}
+
+    const std::set<std::string>& Declared() const { return m_Declared; }
+    const std::vector<std::string>& UsingNamespaces() const { return m_Using; }
 
     std::vector<Defined> Run() {
         std::vector<Frame> frames{{false, ""}};
@@ -303,7 +312,10 @@ private:
     }
 
     void Add(const std::string& name, int line) {
-        if (m_Seen.insert(name).second) m_Out.push_back({name, line});
+        if (m_Header)
+            m_Declared.insert(name);
+        else if (m_Seen.insert(name).second)
+            m_Out.push_back({name, line});
     }
 
     // Records what the declaration `raw` defines when it stays in this file.
@@ -319,6 +331,12 @@ private:
         // The rest of a constructor's member initialisers.
         if (first == "," || first == ":") return withBody;
         if (first == "using") {
+            if (h.size() >= 3 && h[1].text == "namespace" && frame.ns.empty() && !frame.anon) {
+                std::string used;
+                for (size_t k = 2; k < h.size(); ++k) used += h[k].text;
+                if (used.rfind("::", 0) == 0) used = used.substr(2);
+                m_Using.push_back(used);
+            }
             if (h.size() >= 3 && IsWord(h[1].text) && h[2].text == "=") Add(frame.ns + h[1].text, h[1].line);
             return false;
         }
@@ -420,7 +438,12 @@ private:
             }
             local = Has(h, "constexpr") || (lastConst >= 0 && lastStar < lastConst);
         }
-        if (local && nameAt > 0) Add(frame.ns + h[nameAt].text, h[nameAt].line);
+        if (nameAt > 0) {
+            if (local || m_Header)
+                Add(frame.ns + h[nameAt].text, h[nameAt].line);
+            else
+                m_Declared.insert(frame.ns + h[nameAt].text);
+        }
         return function;
     }
 
@@ -444,15 +467,18 @@ private:
     }
 
     std::vector<Token> m_Toks;
+    bool m_Header = false;
     std::vector<Defined> m_Out;
     std::set<std::string> m_Seen;
+    std::set<std::string> m_Declared;
+    std::vector<std::string> m_Using;
 };
 
 }  // namespace detail
 
 // The names the source text defines for itself, each once, in order.
 inline std::vector<Defined> FileLocalNames(const std::string& text) {
-    return detail::Scanner(Tokenize(text)).Run();
+    return detail::Scanner(Tokenize(text), false).Run();
 }
 
 struct Place {
@@ -469,6 +495,113 @@ inline std::map<std::string, std::vector<Place>> Repeats(
     std::map<std::string, std::vector<Place>> out;
     for (auto& [name, places] : all)
         if (places.size() > 1) out.emplace(name, std::move(places));
+    return out;
+}
+
+// The "#include \"...\"" names of a text, in order.
+inline std::vector<std::string> QuotedIncludes(const std::string& text) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        size_t i = text.find_first_not_of(" \t", pos);
+        if (i < end && text[i] == '#') {
+            i = text.find_first_not_of(" \t", i + 1);
+            if (i < end && text.compare(i, 7, "include") == 0) {
+                const size_t open = text.find('"', i + 7);
+                const size_t close = open < end ? text.find('"', open + 1) : std::string::npos;
+                if (open < end && close < end) out.push_back(text.substr(open + 1, close - open - 1));
+            }
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
+// A header of the tree: its path from the tree's root and its text.
+using Headers = std::map<std::string, std::string>;
+
+// Where an include of `file` (a path from the root) names a header of the
+// tree: from the root, from the file's folder, or from tests/ (the test
+// programs' include folder); empty when none.
+inline std::string ResolveInclude(const Headers& headers, const std::string& file, const std::string& name) {
+    const size_t slash = file.rfind('/');
+    const std::string here = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+    for (const std::string& candidate : {name, here + name, "tests/" + name})
+        if (headers.count(candidate)) return candidate;
+    return "";
+}
+
+// Names of namespace `ns` ("" the global one) that `declared` holds directly.
+inline bool DeclaresDirectly(const std::set<std::string>& declared, const std::string& ns, const std::string& name) {
+    return declared.count(ns.empty() ? name : ns + "::" + name) > 0;
+}
+
+// One file-local name that a batch can break: `name`, its places, and why.
+struct Finding {
+    std::string name;
+    std::vector<Place> places;
+    std::string why;
+};
+
+// Every file-local name of a target's files that a unity batch can break:
+//  - one defined by more than one of the files;
+//  - one of the global namespace that a header included by the target's
+//    files declares too (a file batched after the header's user sees both);
+//  - one of the global namespace that a namespace's member of the same name
+//    meets where a file of the target says "using namespace" for it (the
+//    directive holds for every file batched after it).
+inline std::vector<Finding> Check(const std::vector<std::pair<std::string, std::string>>& files,
+                                  const Headers& headers) {
+    std::vector<Finding> out;
+    for (auto& [name, places] : Repeats(files)) out.push_back({name, places, "is defined by more than one file"});
+
+    // The headers the files include, with the headers those include.
+    std::set<std::string> reached;
+    std::vector<std::string> todo;
+    for (const auto& [file, text] : files)
+        for (const std::string& inc : QuotedIncludes(text)) todo.push_back(ResolveInclude(headers, file, inc));
+    while (!todo.empty()) {
+        const std::string h = todo.back();
+        todo.pop_back();
+        if (h.empty() || !reached.insert(h).second) continue;
+        for (const std::string& inc : QuotedIncludes(headers.at(h))) todo.push_back(ResolveInclude(headers, h, inc));
+    }
+    std::set<std::string> declared;
+    std::map<std::string, std::string> declaredBy;  // global name -> a header that declares it
+    for (const std::string& h : reached) {
+        detail::Scanner scan(Tokenize(headers.at(h)), true);
+        scan.Run();
+        for (const std::string& name : scan.Declared()) {
+            declared.insert(name);
+            declaredBy.emplace(name, h);
+        }
+    }
+    // The files' own namespace members and using-directives.
+    std::map<std::string, std::string> usedBy;  // namespace -> a file that uses it
+    std::vector<std::pair<std::string, std::vector<Defined>>> locals;
+    for (const auto& [file, text] : files) {
+        detail::Scanner scan(Tokenize(text), false);
+        locals.emplace_back(file, scan.Run());
+        for (const std::string& name : scan.Declared()) declared.insert(name);
+        for (const std::string& ns : scan.UsingNamespaces()) usedBy.emplace(ns, file);
+    }
+    for (const auto& [file, names] : locals) {
+        for (const Defined& d : names) {
+            if (d.name.find("::") != std::string::npos || d.name.find(' ') != std::string::npos ||
+                d.name.rfind("operator", 0) == 0)
+                continue;
+            auto by = declaredBy.find(d.name);
+            if (by != declaredBy.end())
+                out.push_back({d.name, {{file, d.line}}, "is declared by the header " + by->second + " too"});
+            for (const auto& [ns, user] : usedBy)
+                if (DeclaresDirectly(declared, ns, d.name))
+                    out.push_back({d.name, {{file, d.line}},
+                                   "meets " + ns + "::" + d.name + " (" + user + " says \"using namespace " + ns +
+                                       "\")"});
+        }
+    }
     return out;
 }
 

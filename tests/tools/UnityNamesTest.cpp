@@ -123,4 +123,34 @@ TEST(UnityNames, NamesRepeatedWithinOneFileAreNoRepeat) {
                     .empty());
 }
 
+// What the check reports beside repeats: a file-local name that a header
+// of the target's files declares globally, or that a "using namespace" of
+// one file brings in from a namespace; a name of another namespace does not
+// count.
+TEST(UnityNames, ReportsNamesThatHeadersOrUsingDirectivesBringIntoTheBatch) {
+    const unitynames::Headers headers = {
+        {"lib/Names.h", "#pragma once\n#include \"lib/Text.h\"\nint Shared();\n"},
+        {"lib/Text.h", "namespace text {\ninline int NextToken(int) { return 0; }\nconstexpr int kSep = 1;\n}\n"},
+        {"lib/Other.h", "namespace other { constexpr int kOwn = 2; }\nint Unread();\n"},
+    };
+    const auto findings = unitynames::Check(
+        {
+            {"a.cpp", "#include \"lib/Names.h\"\nusing namespace text;\n"},
+            {"b.cpp", "#include \"lib/Other.h\"\nnamespace {\nint Shared() { return 1; }\nint NextToken() { return 1; }\n"
+                      "constexpr int kOwn = 3;\n}\n"},
+            {"c.cpp", "static int Unread() { return 0; }\n"},
+        },
+        headers);
+    std::vector<std::string> seen;
+    for (const unitynames::Finding& f : findings) {
+        ASSERT_EQ(f.places.size(), 1u) << f.name;
+        seen.push_back(f.places[0].file + ":" + std::to_string(f.places[0].line) + " " + f.name + " " + f.why);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "b.cpp:3 Shared is declared by the header lib/Names.h too",
+                        "b.cpp:4 NextToken meets text::NextToken (a.cpp says \"using namespace text\")",
+                        "c.cpp:1 Unread is declared by the header lib/Other.h too",
+                    }));
+}
+
 }  // namespace
