@@ -522,7 +522,7 @@ BYTE CArticUtil::GetDefaultContVal(BYTE controller) {
 }
 
 BYTE CArticUtil::GetDefaultPackedVal(BYTE status, BYTE msb, BYTE lsb) {
-    if (status != 0x10) return 0;
+    if (status != midi::kPackedNrpn) return 0;
     switch (msb) {
         case 0: return (lsb == 0 || lsb == 5) ? 2 : 64;
         case 26: return 127;

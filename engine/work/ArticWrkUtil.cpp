@@ -126,9 +126,9 @@ int CArticWrkUtil::ShiftPackedEvnt(CArticWrkBlk* blk, BYTE status, BYTE msb, BYT
                                    short shift) {
     if (!blk || !blk->GetEvntList()) return 1;
     int rc = ShiftPackedEvnt(blk->GetEvntList(), status, msb, lsb, t1, t2, shift);
-    if (status == 0x20 && msb == 0 && lsb == 0) {
+    if (status == midi::kPackedRpn && msb == 0 && lsb == 0) {
         _WRK_EVNT range;
-        range.Status = 0x20;
+        range.Status = midi::kPackedRpn;
         return blk->ShiftCondPos(range, t1, t2, shift);
     }
     return rc;

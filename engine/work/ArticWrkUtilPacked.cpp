@@ -4,12 +4,13 @@
 // mirror in step.
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
 namespace {
 
-bool IsPbRange(BYTE status, BYTE msb, BYTE lsb) { return status == 0x20 && msb == 0 && lsb == 0; }
+bool IsPbRange(BYTE status, BYTE msb, BYTE lsb) { return status == midi::kPackedRpn && msb == 0 && lsb == 0; }
 
 bool MatchesParam(const CArticWrkEvnt* e, BYTE status, BYTE msb, BYTE lsb) {
     return e->GetStatus() == status && e->GetPost1() == msb && e->GetPost2() == lsb;
@@ -17,7 +18,7 @@ bool MatchesParam(const CArticWrkEvnt* e, BYTE status, BYTE msb, BYTE lsb) {
 
 _WRK_EVNT PbRangeRecord() {
     _WRK_EVNT r;
-    r.Status = 0x20;
+    r.Status = midi::kPackedRpn;
     return r;
 }
 
