@@ -78,6 +78,7 @@ constexpr BYTE kCcNrpnLsb = 98;
 constexpr BYTE kCcNrpnMsb = 99;
 constexpr BYTE kCcRpnLsb = 100;
 constexpr BYTE kCcRpnMsb = 101;
+constexpr BYTE kCcAllNotesOff = 123;
 constexpr BYTE kCcMonoOn = 126;
 
 // The controllers of a parameter run: the data entries and the RPN and NRPN
