@@ -6,8 +6,9 @@
 //
 // The target list is the one the build writes (tests/UnityNames.cmake): a
 // line "target NAME", a line with the target's source folder, then its
-// sources, one a line, absolute or relative to that folder. Only the C++
-// sources below the source folder are read (generated files are the
+// sources, one a line, absolute or relative to that folder. It lies in the
+// build folder. Only the C++ sources below the source folder and outside the
+// build folder are read (the build's own batches and generated files are the
 // generators' business).
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +39,8 @@ bool UnIsBelow(const fs::path& file, const fs::path& root) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
-bool UnReadTargets(const std::string& path, const fs::path& root, std::vector<UnTarget>& out) {
+bool UnReadTargets(const std::string& path, const fs::path& root, const fs::path& build,
+                   std::vector<UnTarget>& out) {
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
@@ -61,7 +63,7 @@ bool UnReadTargets(const std::string& path, const fs::path& root, std::vector<Un
         fs::path file(line);
         if (file.is_relative()) file = dir / file;
         file = file.lexically_normal();
-        if (UnIsSource(file) && UnIsBelow(file, root) && fs::is_regular_file(file)) out.back().files.push_back(file.string());
+        if (UnIsSource(file) && UnIsBelow(file, root) && !UnIsBelow(file, build) && fs::is_regular_file(file)) out.back().files.push_back(file.string());
     }
     return true;
 }
@@ -74,17 +76,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = fs::path(argv[2]).lexically_normal();
+    const fs::path build = fs::absolute(argv[1]).parent_path().lexically_normal();
     std::vector<UnTarget> targets;
-    if (!UnReadTargets(argv[1], root, targets)) {
+    if (!UnReadTargets(argv[1], root, build, targets)) {
         std::fprintf(stderr, "unity_names: cannot read the target list %s\n", argv[1]);
         return 2;
     }
     // Every header of the tree, by its path from the root.
     unitynames::Headers headers;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".h") continue;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& entry = *it;
         const std::string rel = entry.path().lexically_relative(root).generic_string();
-        if (rel.rfind("build", 0) == 0 || rel.rfind(".", 0) == 0) continue;
+        // Build folders (this one, others of the checkout) and hidden folders hold no header of the tree.
+        if (entry.is_directory() &&
+            (entry.path() == build || rel.rfind("build", 0) == 0 || rel.rfind(".", 0) == 0)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!entry.is_regular_file() || entry.path().extension() != ".h") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
