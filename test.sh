@@ -35,8 +35,9 @@ run_suite() {
 
 # Both builds compile each folder's files in batches (unity build), which keeps
 # the run short on small machines; file-local names must therefore not repeat
-# across the files of one folder. (A header that a file uses without including
-# it can hide behind the file batched before it: the plain build's test
+# across the files of one folder (the plain build's test unity_names_unique
+# checks them for every target, whatever the batches are). (A header that a
+# file uses without including it can hide behind the file batched before it: the plain build's test
 # files_compile_alone compiles every header on its own, and
 # -DCMAKE_UNITY_BUILD=OFF builds every file on its own.)
 echo "== plain build"

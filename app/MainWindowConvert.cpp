@@ -27,7 +27,7 @@ constexpr int kMovieIntervalMs = 50;
 int StepFailure(int code, int step) { return int(0x80000000u | (unsigned(code) << 4) | unsigned(step)); }
 
 // "C-2" for note 0, "C1" for note 36.
-QString NoteName(int note) {
+QString ConvertNoteName(int note) {
     return QString::fromLatin1(kConvertNoteNames[note % 12]) + QString::number(note / 12 - 2);
 }
 
@@ -93,7 +93,7 @@ int MainWindow::confirmDrumNoteDeletion() {
             QString drumName;
             result = m_pChannelSelector->GetDrumVoiceName(msb, lsb, program, BYTE(note), &drumName);
             if (result < 0) return StepFailure(result, 7);
-            text += "note[" + NoteName(note) + "] : " + drumName + "\r\n";
+            text += "note[" + ConvertNoteName(note) + "] : " + drumName + "\r\n";
         }
     }
     if (m_bSkipErrors) return 0;

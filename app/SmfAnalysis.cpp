@@ -10,7 +10,7 @@
 #include "data/VoiceAddressTable.h"
 #include "platform/MidiNumbers.h"
 
-const BYTE kKvSystemOnData[8] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+const BYTE kKvSystemOnData[8] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, midi::kSysExContinue};
 
 const int kBeatResolutionTicks[kBeatResolutionCount] = {80,  120, 180, 160,  240,  360,  320, 480,
                                                         720, 640, 960, 1440, 1280, 1920, 2880};
@@ -50,7 +50,11 @@ bool IsExclusiveWithData(const CEvnt& e) { return e.GetStatus() == SMF_SYSEX && 
 
 // Meta types that belong to the song's set-up rather than to its music.
 bool IsSetupMetaType(BYTE type) {
-    static const BYTE kSetupTypes[] = {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x2F, 0x51, 0x54, 0x58, 0x59, 0x7F};
+    static const BYTE kSetupTypes[] = {
+        midi::kMetaText,            midi::kMetaCopyright,     midi::kMetaTrackName,
+        midi::kMetaInstrumentName,  midi::kMetaMarker,        midi::kMetaCuePoint,
+        midi::kMetaEndOfTrack,      midi::kMetaTempo,         midi::kMetaSmpteOffset,
+        midi::kMetaTimeSignature,   midi::kMetaKeySignature,  midi::kMetaSequencer};
     return std::find(std::begin(kSetupTypes), std::end(kSetupTypes), type) != std::end(kSetupTypes);
 }
 
@@ -140,11 +144,11 @@ int CSmf::CollectSongFacts(SongFacts& facts) {
             bool counts = true;
             if (e.GetStatus() == SMF_META) {
                 const std::vector<BYTE>& d = e.GetData();
-                if (time == 0 && e.GetMetaType() == 0x51) {
+                if (time == 0 && e.GetMetaType() == midi::kMetaTempo) {
                     if (d.size() != 3) return SmfFail(6);
                     const DWORD tempo = DWORD(d[0]) << 16 | DWORD(d[1]) << 8 | d[2];
                     facts.tempo = tempo ? tempo : 200000;
-                } else if (time == 0 && e.GetMetaType() == 0x58) {
+                } else if (time == 0 && e.GetMetaType() == midi::kMetaTimeSignature) {
                     if (d.size() != 4) return SmfFail(9);
                     facts.numerator = d[0];
                     facts.denominatorPower = d[1];

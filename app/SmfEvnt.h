@@ -16,9 +16,9 @@ constexpr BYTE SMF_PROGRAM = midi::kProgramChange;
 constexpr BYTE SMF_CHANNEL_PRESSURE = midi::kChannelPressure;
 constexpr BYTE SMF_PITCH_BEND = midi::kPitchBend;
 constexpr BYTE SMF_SYSEX = midi::kSysEx;
-constexpr BYTE SMF_SYSEX_ESCAPE = 0xF7;
-constexpr BYTE SMF_META = 0xFF;
-constexpr BYTE SMF_META_END_OF_TRACK = 0x2F;
+constexpr BYTE SMF_SYSEX_ESCAPE = midi::kSysExContinue;
+constexpr BYTE SMF_META = midi::kMeta;
+constexpr BYTE SMF_META_END_OF_TRACK = midi::kMetaEndOfTrack;
 
 class CEvnt {
 public:

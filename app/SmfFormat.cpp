@@ -5,11 +5,12 @@
 
 #include "app/Smf.h"
 #include "app/SmfCodes.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
 // The body the ZQ chunks of a converted song get: delta 0, end of track.
-const BYTE kMinimalZqBody[4] = {0x00, 0xFF, 0x2F, 0x00};
+const BYTE kMinimalZqBody[4] = {0x00, midi::kMeta, midi::kMetaEndOfTrack, 0x00};
 
 // Copies `events` (already in the order wanted for equal times) into
 // `track`, sorted by time; 0x80000001 when a copy cannot be made.

@@ -7,13 +7,9 @@
 #include "app/Smf.h"
 #include "app/SmfAnalysis.h"
 #include "app/SmfCodes.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
-
-constexpr BYTE kMetaText = 0x01;
-constexpr BYTE kMetaTrackName = 0x03;
-constexpr BYTE kMetaTempo = 0x51;
-constexpr BYTE kMetaTimeSignature = 0x58;
 
 bool IsKvSystemOnEvent(const CEvnt& e) { return e.GetStatus() == SMF_SYSEX && IsKvSystemOn(e.GetData()); }
 
@@ -25,10 +21,10 @@ bool StaysAtStart(const CEvnt& e, bool withEndOfTrack) {
     if (IsKvSystemOnEvent(e)) return true;
     if (e.GetStatus() != SMF_META) return false;
     switch (e.GetMetaType()) {
-        case kMetaText:
-        case kMetaTrackName:
-        case kMetaTempo:
-        case kMetaTimeSignature:
+        case midi::kMetaText:
+        case midi::kMetaTrackName:
+        case midi::kMetaTempo:
+        case midi::kMetaTimeSignature:
             return true;
         case SMF_META_END_OF_TRACK:
             return withEndOfTrack;

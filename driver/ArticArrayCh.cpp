@@ -24,7 +24,7 @@ struct KvPartVoice {
 bool ReadKvPartVoice(const tagMPEVENT& e, KvPartVoice* out) {
     if (e.Kind != MPEVENT_KIND_SYSEX || e.Length != 8 || !e.Bytes) return false;
     const BYTE* b = e.Bytes;
-    if (b[0] != 0x43 || (b[1] & 0xF0) != 0x10 || b[2] != 0x4C || b[3] != 0x08 || b[7] != 0xF7) return false;
+    if (b[0] != 0x43 || (b[1] & 0xF0) != 0x10 || b[2] != 0x4C || b[3] != 0x08 || b[7] != midi::kSysExContinue) return false;
     *out = {b[4], b[5], b[6]};
     return true;
 }

@@ -365,9 +365,9 @@ void CArticEditorMgr::RectifyPitchBend(const CArticPosList* list, tagMPEVENT* e,
     }
     // A range of 0 has no semitone to reduce to: the bend stays as it is.
     if (range == 0) return;
-    const double v = double((int(e->Data2) << 7 | e->Data1) - 8192);
+    const double v = double((int(e->Data2) << 7 | e->Data1) - midi::kPitchBendCenter);
     const double x = 8192.0 / std::abs(range);
-    const int reduced = int(std::trunc(v - std::trunc(v / x) * x)) + 8192;
+    const int reduced = int(std::trunc(v - std::trunc(v / x) * x)) + midi::kPitchBendCenter;
     e->Data1 = BYTE(reduced & 0x7F);
     e->Data2 = BYTE((reduced >> 7) & 0x7F);
 }

@@ -173,8 +173,8 @@ int CArticEditorUtil::GetProNum(CKPSManager* host, POSITION trk, INT64 time, BYT
                 if (!TimeConvert(e.Time, kMstrTicks, 0, &at, kMstrTicks, 0)) return !(failed = true);
                 at += start;
                 if (at > time) return false;
-                if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == 0) pendMsb = e.Data2;
-                else if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == 32) pendLsb = e.Data2;
+                if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcBankMsb) pendMsb = e.Data2;
+                else if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcBankLsb) pendLsb = e.Data2;
                 else if (e.Kind == MPEVENT_KIND_PROGRAM) commit(at, e.Data1);
                 else if (e.Kind == MPEVENT_KIND_VOICE) {
                     pendMsb = e.Data1;

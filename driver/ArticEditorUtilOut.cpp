@@ -47,9 +47,9 @@ bool OutIsWrkMeta(const CArticWrkEvnt* e, BYTE type) {
 
 DWORD OutKindOf(BYTE status) {
     switch (status) {
-        case 0x10: return MPEVENT_KIND_NRPN;
-        case 0x20: return MPEVENT_KIND_RPN;
-        case 0x30: return MPEVENT_KIND_VOICE;
+        case midi::kPackedNrpn: return MPEVENT_KIND_NRPN;
+        case midi::kPackedRpn: return MPEVENT_KIND_RPN;
+        case midi::kPackedVoice: return MPEVENT_KIND_VOICE;
         case midi::kSysEx: return MPEVENT_KIND_SYSEX;
         case midi::kMeta: return MPEVENT_KIND_META;
         default: break;

@@ -47,8 +47,6 @@ int CArticEditorUtil::ProcWhiten(CArticWrk* wrk) {
 
 namespace {
 
-constexpr BYTE kPassRpn = 0x20;
-constexpr BYTE kPassNrpn = 0x10;
 // A rebuilt expression track before the kept track's values are assigned.
 constexpr ULONG kNoChannelOfExp = 0xFFFFFFFE;
 constexpr ULONG kNoPortOfExp = 0xFFFFFFFF;
@@ -68,8 +66,8 @@ int KvParamOf(const CArticWrkEvnt* e, ULONG minLen) {
 bool IsParamData(const CArticWrkEvnt* e) {
     const BYTE cc = e->GetPost1();
     switch (e->GetStatus()) {
-        case kPassNrpn:
-        case kPassRpn: return true;
+        case midi::kPackedNrpn:
+        case midi::kPackedRpn: return true;
         case midi::kControlChange: return midi::IsParamCc(cc);
         default: return false;
     }

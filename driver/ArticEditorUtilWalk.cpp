@@ -40,7 +40,7 @@ CArticWrkTrk* NewWalkTrk(CArticWrk* wrk, ULONG trkNo, ULONG ch, ULONG port) {
 // A voice change the walk drops after the first note of a selected block.
 bool IsVoiceChange(const CArticWrkEvnt* w) {
     switch (w->GetStatus()) {
-        case 0x30:
+        case midi::kPackedVoice:
         case midi::kProgramChange: return true;
         case midi::kControlChange: return w->GetPost1() == midi::kCcBankMsb || w->GetPost1() == midi::kCcBankLsb;
         case midi::kSysEx: {

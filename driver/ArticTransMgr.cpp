@@ -124,7 +124,7 @@ int SortRuns(CArticWrkBlk* blk, InSet inSet, Moved moved, Before before) {
 // included), program changes, packed NRPN, RPN and voice events, exclusives.
 bool IsSetUp(const CArticWrkEvnt* e) {
     const BYTE status = e->GetStatus();
-    return status == 0x10 || status == 0x20 || status == 0x30 || status == midi::kSysEx ||
+    return status == midi::kPackedNrpn || status == midi::kPackedRpn || status == midi::kPackedVoice || status == midi::kSysEx ||
            KindOf(e) == midi::kControlChange || KindOf(e) == midi::kProgramChange;
 }
 

@@ -18,9 +18,7 @@ VX_IMPLEMENT_CLASS(CPbWhiten, CObject);
 
 namespace {
 
-constexpr BYTE kWhStRpn = 0x20;
-
-LONG BendOf(const CArticWrkEvnt* e) { return LONG(e->GetPost2()) * 128 + e->GetPost1() - 8192; }
+LONG BendOf(const CArticWrkEvnt* e) { return LONG(e->GetPost2()) * 128 + e->GetPost1() - midi::kPitchBendCenter; }
 
 // The range a KV part exclusive (43 10 4C 08 part 23 value) sets, if it is one.
 bool KvRangeOf(const CArticWrkEvnt* e, LONG* range) {
@@ -48,7 +46,7 @@ struct RangeState {
                 else if (e->GetPost1() == midi::kCcDataEntryMsb && msb == 0 && lsb == 0) range = e->GetPost2();
                 else return false;
                 return true;
-            case kWhStRpn:
+            case midi::kPackedRpn:
                 if (e->GetPost1() != 0 || e->GetPost2() != 0) return false;
                 range = e->GetPost3();
                 return true;

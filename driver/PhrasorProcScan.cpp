@@ -12,13 +12,13 @@
 #include "services/PHConvPrm.h"
 #include "driver/PgBsel.h"
 #include "driver/VeloSens.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
 constexpr LONG kPhrasorProcTrkMask = MPTRACK_KIND_MIDI;
 constexpr LONG kPhrasorProcBlkMask = CArticHostWalk::kBlkMask;
 constexpr LONG kPhrasorProcEvntMask = CArticHostWalk::kEvntMask;
-constexpr WORD kPhrasorProcPbCenter = 8192;
 
 // The KV part message head: maker, device 0, model, parameter group.
 constexpr BYTE kPhrasorProcKvHead[4] = {0x43, 0x10, 0x4C, 0x08};
@@ -160,7 +160,7 @@ int CPhrasorProc::ScanSong(CKPSManager* host, int* blkTrks, int* evntTrks) {
                         m_pSelEvnt->AddTail(new CArticPos(trkPos, blkPos, eids[MP_ID_EVENT]));
                     }
                     if (selBlk && e.Kind == MPEVENT_KIND_PITCHBEND &&
-                        WORD(e.Data1 + 128 * e.Data2) != kPhrasorProcPbCenter) {
+                        WORD(e.Data1 + 128 * e.Data2) != midi::kPitchBendCenter) {
                         m_PbExist = 1;
                         if (m_pConvPrm) m_pConvPrm->PbCtrl = 1;
                     }

@@ -37,7 +37,7 @@ void WriteAt(void* buffer, size_t offset, T value) {
     std::memcpy(static_cast<BYTE*>(buffer) + offset, &value, sizeof value);
 }
 
-char16_t* TaskWideCopy(const CString& text) {
+char16_t* TaskWideCopyOf(const CString& text) {
     std::u16string wide;
     try {
         wide = Cp932ToUtf16(text);
@@ -296,7 +296,7 @@ HRESULT CPluginManager::GetPortInfo(LONG which, MPPORTLIST* list) {
         ports[i].Number = map->GetPortNumber(i, PORT_LIST_MASK);
         static_assert(sizeof(ports[i].Id) == sizeof(info.PortId), "a port identifier is 16 bytes");
         std::memcpy(&ports[i].Id, info.PortId, sizeof info.PortId);
-        ports[i].Name = TaskWideCopy(info.PortName);
+        ports[i].Name = TaskWideCopyOf(info.PortName);
         if (!ports[i].Name) {
             FreePortList(ports, DWORD(i));
             return E_OUTOFMEMORY;

@@ -12,7 +12,7 @@ VX_IMPLEMENT_CLASS(CTrack, CObject);
 
 namespace {
 
-CCriticalSection* ListSectionOf(CSongDocBase* doc) { return doc ? &doc->GetListSection() : nullptr; }
+CCriticalSection* DocListSection(CSongDocBase* doc) { return doc ? &doc->GetListSection() : nullptr; }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ CTrack::~CTrack() {
 }
 
 int CTrack::SetInfo(const TrackInfo& info, int full) {
-    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    CSingleLock lock(DocListSection(m_pDoc), true);
     m_Info.Kind = info.Kind;
     m_Info.Port = info.Port;
     m_Info.Channel = info.Channel;
@@ -42,13 +42,13 @@ int CTrack::SetInfo(const TrackInfo& info, int full) {
 }
 
 void CTrack::SetNumber(LONG number) {
-    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    CSingleLock lock(DocListSection(m_pDoc), true);
     m_Info.Number = number;
 }
 
 POSITION CTrack::AddBlock(CBlock* block) {
     if (!block) return nullptr;
-    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    CSingleLock lock(DocListSection(m_pDoc), true);
     const INT64 start = block->GetInfo().Start;
     POSITION pos = m_BlockList.GetTailPosition();
     try {
@@ -64,7 +64,7 @@ POSITION CTrack::AddBlock(CBlock* block) {
 
 POSITION CTrack::AddBlockHead(CBlock* block) {
     if (!block) return nullptr;
-    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    CSingleLock lock(DocListSection(m_pDoc), true);
     try {
         return m_BlockList.AddHead(block);
     } catch (const std::bad_alloc&) {
@@ -74,7 +74,7 @@ POSITION CTrack::AddBlockHead(CBlock* block) {
 
 POSITION CTrack::InsertBlockAfter(POSITION after, CBlock* block) {
     if (!block) return nullptr;
-    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    CSingleLock lock(DocListSection(m_pDoc), true);
     try {
         return m_BlockList.InsertAfter(after, block);
     } catch (const std::bad_alloc&) {
@@ -84,13 +84,13 @@ POSITION CTrack::InsertBlockAfter(POSITION after, CBlock* block) {
 
 int CTrack::RemoveBlock(POSITION pos) {
     if (!pos) return 0;
-    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    CSingleLock lock(DocListSection(m_pDoc), true);
     m_BlockList.RemoveAt(pos);
     return 1;
 }
 
 void CTrack::DeleteAllBlocks() {
-    CSingleLock lock(ListSectionOf(m_pDoc), true);
+    CSingleLock lock(DocListSection(m_pDoc), true);
     while (!m_BlockList.IsEmpty()) delete m_BlockList.RemoveHead();
 }
 

@@ -2,7 +2,8 @@
 // The numbers of the MIDI protocol the program reads and writes, named once
 // for every layer: the channels of a port, the status bytes of the channel
 // messages (the channel in their low four bits), of exclusive and meta
-// events, the meta types and the controller numbers.
+// events, the meta types, the pitch bend centre and the controller numbers,
+// and the pseudo-statuses the work data gives its packed events.
 #include "platform/Types.h"
 
 namespace midi {
@@ -42,6 +43,19 @@ constexpr BYTE kMetaTimeSignature = 0x58;
 constexpr BYTE kMetaKeySignature = 0x59;
 constexpr BYTE kMetaSequencer = 0x7F;
 
+// The pseudo-statuses of the work data's packed events, below every status
+// byte (a channel, where one is kept, in the low four bits): one NRPN or
+// RPN run (Post1/Post2 the parameter MSB/LSB, Post3/Post4 the data entry),
+// one voice choice (bank MSB, bank LSB, program), and a note whose exclusive
+// data block is sent just ahead of it.
+constexpr BYTE kPackedNrpn = 0x10;
+constexpr BYTE kPackedRpn = 0x20;
+constexpr BYTE kPackedVoice = 0x30;
+constexpr BYTE kPackedSysExNote = 0x60;
+
+// The pitch bend value that bends nothing (the middle of its 14 bits).
+constexpr int kPitchBendCenter = 8192;
+
 // Controller numbers.
 constexpr BYTE kCcBankMsb = 0;
 constexpr BYTE kCcModulation = 1;
@@ -64,6 +78,7 @@ constexpr BYTE kCcNrpnLsb = 98;
 constexpr BYTE kCcNrpnMsb = 99;
 constexpr BYTE kCcRpnLsb = 100;
 constexpr BYTE kCcRpnMsb = 101;
+constexpr BYTE kCcAllNotesOff = 123;
 constexpr BYTE kCcMonoOn = 126;
 
 // The controllers of a parameter run: the data entries and the RPN and NRPN

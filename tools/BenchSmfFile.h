@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "host/SmfBytes.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Types.h"
 
 inline std::vector<BYTE> OneTrackSmf(SmfByteWriter& track) {
-    const BYTE endOfTrack[4] = {0x00, 0xFF, 0x2F, 0x00};
+    const BYTE endOfTrack[4] = {0x00, midi::kMeta, midi::kMetaEndOfTrack, 0x00};
     track.PutBytes(endOfTrack, 4);
     SmfByteWriter file;
     const BYTE header[14] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0};

@@ -69,6 +69,7 @@
 #include "driver/PhrasorCoreIF.h"
 #include "host/PhrasorApp.h"
 #include "host/SmfBytes.h"
+#include "platform/MidiNumbers.h"
 #include "platform/Random.h"
 #include "services/PHConvPrm.h"
 
@@ -287,10 +288,11 @@ constexpr DWORD kNoteStep = 120;  // ticks between the note-ons of one channel (
 // sounding together; each channel starts with its program change.
 Bytes MakeGeneratedSong(int notes) {
     DeltaTrack track;
-    const BYTE tempo[] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    const BYTE tempo[] = {midi::kMeta, midi::kMetaTempo, 0x03, 0x07, 0xA1, 0x20};
     track.bytes.PutVarLen(0);
     track.bytes.PutBytes(tempo, sizeof tempo);
-    for (int c = 0; c < 8; ++c) track.Event(0, {BYTE(0xC0 | kGeneratedChannels[c]), kGeneratedPrograms[c]});
+    for (int c = 0; c < 8; ++c)
+        track.Event(0, {BYTE(midi::kProgramChange | kGeneratedChannels[c]), kGeneratedPrograms[c]});
     const int perChannel = (notes + 7) / 8;
     int written = 0;
     for (int step = 0; written < notes; ++step) {
@@ -299,18 +301,19 @@ Bytes MakeGeneratedSong(int notes) {
         for (int c = 0; c < 8; ++c) {
             const int i = step - 1;
             if (i < 0 || i >= perChannel || (i % 7) == 6) continue;
-            track.Event(on - 10, {BYTE(0x80 | kGeneratedChannels[c]), BYTE(40 + (i * 5 + c * 3) % 36), 0x40});
+            track.Event(on - 10, {BYTE(midi::kNoteOff | kGeneratedChannels[c]), BYTE(40 + (i * 5 + c * 3) % 36), 0x40});
         }
         for (int c = 0; c < 8 && written < notes; ++c) {
             if (step >= perChannel || (step % 7) == 6) continue;  // a rest
-            track.Event(on, {BYTE(0x90 | kGeneratedChannels[c]), BYTE(40 + (step * 5 + c * 3) % 36),
+            track.Event(on, {BYTE(midi::kNoteOn | kGeneratedChannels[c]), BYTE(40 + (step * 5 + c * 3) % 36),
                        BYTE(60 + (step * 11 + c) % 60)});
             ++written;
         }
         if (step > perChannel * 2) break;
     }
     const DWORD end = kNoteStep * DWORD(perChannel * 2 + 4);
-    for (int c = 0; c < 8; ++c) track.Event(end, {BYTE(0xB0 | kGeneratedChannels[c]), 123, 0});
+    for (int c = 0; c < 8; ++c)
+        track.Event(end, {BYTE(midi::kControlChange | kGeneratedChannels[c]), midi::kCcAllNotesOff, 0});
     return OneTrackSmf(track.bytes);
 }
 
@@ -325,10 +328,10 @@ constexpr ChordVoice kChordVoices[] = {{"Guitar", 25}, {"Bass", 33}, {"Strings",
 // start at tick 480 and end a beat later, on keys 30, 31, ... 89, 30, ...
 Bytes MakeChordSong(int notes, BYTE program) {
     DeltaTrack track;
-    track.Event(0, {0xC0, program});
+    track.Event(0, {midi::kProgramChange, program});
     constexpr DWORD kOn = 480, kOff = 960;
-    for (int i = 0; i < notes; ++i) track.Event(kOn, {0x90, BYTE(30 + i % 60), 100});
-    for (int i = 0; i < notes; ++i) track.Event(kOff, {0x80, BYTE(30 + i % 60), 0x40});
+    for (int i = 0; i < notes; ++i) track.Event(kOn, {midi::kNoteOn, BYTE(30 + i % 60), 100});
+    for (int i = 0; i < notes; ++i) track.Event(kOff, {midi::kNoteOff, BYTE(30 + i % 60), 0x40});
     return OneTrackSmf(track.bytes);
 }
 
@@ -345,28 +348,29 @@ Bytes MakeChordInCurvesSong(int notes, BYTE program) {
     std::vector<Timed> events;
     const auto add = [&](DWORD time, std::initializer_list<BYTE> bytes) { events.push_back({time, bytes}); };
     constexpr DWORD kOn = 480, kOff = 960;
-    add(0, {0xC0, program});
-    for (BYTE cc : {7, 11, 101, 100}) add(0, {0xB0, cc, BYTE(cc == 7 ? 100 : cc == 11 ? 90 : 0)});
-    add(0, {0xB0, 6, 12});
-    for (DWORD t = 0; t < kOn; t += 40) add(t, {0xB0, 11, BYTE(60 + t / 16)});
+    add(0, {midi::kProgramChange, program});
+    for (BYTE cc : {midi::kCcVolume, midi::kCcExpression, midi::kCcRpnMsb, midi::kCcRpnLsb})
+        add(0, {midi::kControlChange, cc, BYTE(cc == midi::kCcVolume ? 100 : cc == midi::kCcExpression ? 90 : 0)});
+    add(0, {midi::kControlChange, midi::kCcDataEntryMsb, 12});
+    for (DWORD t = 0; t < kOn; t += 40) add(t, {midi::kControlChange, midi::kCcExpression, BYTE(60 + t / 16)});
     for (DWORD t = 0; t < kOn; t += 120) {
-        add(t, {0x90, BYTE(60 + t / 120), 90});
-        add(t + 100, {0x80, BYTE(60 + t / 120), 0});
+        add(t, {midi::kNoteOn, BYTE(60 + t / 120), 90});
+        add(t + 100, {midi::kNoteOff, BYTE(60 + t / 120), 0});
     }
-    add(kOn, {0xB0, 11, 100});
-    add(kOn, {0xE0, 0, 64});
+    add(kOn, {midi::kControlChange, midi::kCcExpression, 100});
+    add(kOn, {midi::kPitchBend, 0, 64});
     for (int i = 0; i < notes; ++i) {
-        add(kOn, {0x90, BYTE(30 + i % 60), 100});
-        if (i % 500 == 250) add(kOn, {0xB0, 1, BYTE(i % 128)});
+        add(kOn, {midi::kNoteOn, BYTE(30 + i % 60), 100});
+        if (i % 500 == 250) add(kOn, {midi::kControlChange, midi::kCcModulation, BYTE(i % 128)});
     }
     for (DWORD t = kOn + 20; t < kOff; t += 20) {
-        add(t, {0xB0, 11, BYTE(100 + (t / 20) % 20)});
-        add(t, {0xE0, 0, BYTE(64 + (t / 20) % 8)});
+        add(t, {midi::kControlChange, midi::kCcExpression, BYTE(100 + (t / 20) % 20)});
+        add(t, {midi::kPitchBend, 0, BYTE(64 + (t / 20) % 8)});
     }
-    for (int i = 0; i < notes; ++i) add(kOff, {0x80, BYTE(30 + i % 60), 0x40});
+    for (int i = 0; i < notes; ++i) add(kOff, {midi::kNoteOff, BYTE(30 + i % 60), 0x40});
     for (DWORD t = kOff; t < kOff + 1920; t += 120) {
-        add(t, {0x90, BYTE(60 + (t / 120) % 12), 90});
-        add(t + 100, {0x80, BYTE(60 + (t / 120) % 12), 0});
+        add(t, {midi::kNoteOn, BYTE(60 + (t / 120) % 12), 90});
+        add(t + 100, {midi::kNoteOff, BYTE(60 + (t / 120) % 12), 0});
     }
     std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) { return a.time < b.time; });
     DeltaTrack track;

@@ -34,6 +34,7 @@
 #include "host/DataManager.h"
 #include "host/PhrasorApp.h"
 #include "host/PhrasorDoc.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ namespace {
 std::vector<int> ChannelsToConvert(const uint8_t* bytes, size_t size) {
     std::vector<int> channels;
     for (size_t i = 0; i < size && channels.size() < 2; ++i) {
-        if ((bytes[i] & 0xF0) != 0x90) continue;
+        if ((bytes[i] & 0xF0) != midi::kNoteOn) continue;
         const int ch = bytes[i] & 0x0F;
         if (channels.empty() || channels.front() != ch) channels.push_back(ch);
     }

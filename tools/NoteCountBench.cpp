@@ -17,6 +17,7 @@
 #include "host/DataManager.h"
 #include "host/SmfBytes.h"
 #include "platform/File.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ Bytes MakeSong(int count, Shape shape) {
     };
     if (shape == Shape::Short) {
         for (int i = 0; i < count; ++i) {
-            event(i ? kStep / 2 : 0, 0x90, KeyOf(i), 0x64);
-            event(kStep / 2, 0x80, KeyOf(i), 0x40);
+            event(i ? kStep / 2 : 0, midi::kNoteOn, KeyOf(i), 0x64);
+            event(kStep / 2, midi::kNoteOff, KeyOf(i), 0x40);
         }
     } else {
-        for (int i = 0; i < count; ++i) event(i ? kStep : 0, 0x90, KeyOf(i), 0x64);
+        for (int i = 0; i < count; ++i) event(i ? kStep : 0, midi::kNoteOn, KeyOf(i), 0x64);
         if (shape == Shape::Long)
-            for (int i = 0; i < count; ++i) event(i ? kStep : 960, 0x80, KeyOf(i), 0x40);
+            for (int i = 0; i < count; ++i) event(i ? kStep : 960, midi::kNoteOff, KeyOf(i), 0x40);
     }
     return OneTrackSmf(track);
 }

@@ -22,6 +22,7 @@
 #include "engine/work/ArticFileIO.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -39,16 +40,16 @@ struct Events {
         return e;
     }
     void Name(const char* text) {
-        CArticWrkEvnt* e = Add(0xFF, 0);
-        e->SetMeta(0x03, reinterpret_cast<const BYTE*>(text), ULONG(std::strlen(text)));
+        CArticWrkEvnt* e = Add(midi::kMeta, 0);
+        e->SetMeta(midi::kMetaTrackName, reinterpret_cast<const BYTE*>(text), ULONG(std::strlen(text)));
     }
     void Cc(INT64 time, BYTE number, int value) {
-        CArticWrkEvnt* e = Add(0xB0, time);
+        CArticWrkEvnt* e = Add(midi::kControlChange, time);
         e->SetPost1(number);
         e->SetPost2(BYTE(value < 0 ? 0 : value > 127 ? 127 : value));
     }
     void Bend(INT64 time, int value) {
-        CArticWrkEvnt* e = Add(0xE0, time);
+        CArticWrkEvnt* e = Add(midi::kPitchBend, time);
         _WRK_EVNT r;
         e->Get(r);
         CArticWrkUtil::SetPitchBend(r, short(value < -8192 ? -8192 : value > 8191 ? 8191 : value));

@@ -5,6 +5,7 @@
 
 #include "engine/builtins/ArticSrchShape.h"
 #include "engine/work/ArticWrkEvnt.h"
+#include "platform/MidiNumbers.h"
 
 class ArticSrchCall;
 class CArticRul;
@@ -12,7 +13,7 @@ class CArticRul;
 // The event array as the array built-ins walk it.
 namespace srcharray {
 // A note-on (status high nibble 0x9).
-inline bool IsNote(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == 0x90; }
+inline bool IsNote(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == midi::kNoteOn; }
 // The notes of the array from index 0 up, positions without a note skipped.
 std::vector<CArticWrkEvnt*> Notes(const CArticRul* rul);
 // The same into *notes (emptied first; its storage serves the next call).

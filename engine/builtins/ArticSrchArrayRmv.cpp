@@ -39,7 +39,7 @@ double ReadNonNegative(ArticSrchCall& call, CArticRulElm* elm) {
     return v;
 }
 
-BYTE StringOf(const CArticWrkEvnt* e) { return e->GetFngrInfo() ? e->GetFngrInfo()->GetGen() : 0; }
+BYTE FngrStringOf(const CArticWrkEvnt* e) { return e->GetFngrInfo() ? e->GetFngrInfo()->GetGen() : 0; }
 
 }  // namespace
 
@@ -230,7 +230,7 @@ int CArticSrchRmvArrayEvntType::RmvVal(int mode, BYTE limit, int* n) {
 int CArticSrchRmvArrayEvntType::RmvGen(int mode, BYTE limit, int* n) {
     return Keep([&](const CArticWrkEvnt* e) {
         if (!e->GetFngrInfo()) return true;
-        return mode == 0 ? StringOf(e) != limit : mode == 1 ? StringOf(e) == limit : true;
+        return mode == 0 ? FngrStringOf(e) != limit : mode == 1 ? FngrStringOf(e) == limit : true;
     }, n);
 }
 

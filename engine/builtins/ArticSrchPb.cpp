@@ -63,7 +63,7 @@ bool IsBendEvnt(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) ==
 // A bend's value in cents with the bend range in force at its own time,
 // truncated toward zero into 16 bits.
 short CentsOf(CArticWrkEvnt* e) {
-    const LONG raw = LONG(e->GetPost2() & 0x7F) * 128 + LONG(e->GetPost1() & 0x7F) - 8192;
+    const LONG raw = LONG(e->GetPost2() & 0x7F) * 128 + LONG(e->GetPost1() & 0x7F) - midi::kPitchBendCenter;
     const double cents = double(raw) / 8192.0 * CArticWrkUtil::GetPbRangeWrk(e->GetOwner(), e->GetTime()) * 100.0;
     return short(std::clamp<INT64>(DoubleToInt64(cents), -32768, 32767));
 }

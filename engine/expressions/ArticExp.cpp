@@ -95,14 +95,14 @@ void RemoveAtPos(L* list, POSITION& pos) {
 }
 
 template <class E>
-int Deliver(E* found, E** out) {
+int DeliverFound(E* found, E** out) {
     if (found && out) *out = found;
     return found ? 1 : 0;
 }
 
 // Whether pos is a position of list (records may outlive what they placed).
 template <class L>
-bool Holds(const L* list, POSITION pos) {
+bool ListHolds(const L* list, POSITION pos) {
     if (!list || !pos) return false;
     for (POSITION p = list->GetHeadPosition(); p; list->GetNext(p))
         if (p == pos) return true;
@@ -117,7 +117,7 @@ const char* const kSortTitle = "中間表現ﾃﾞｰﾀのSort中にｴﾗｰ�
 const char* const kSortContent = "ｿｰﾄ条件ﾌｧｲﾙに存在しない表現ｸﾗｽがありました。";
 const char* const kSortMethod = "CArticExpBlkｸﾗｽのSortExpﾒｿｯﾄﾞを参照して下さい。";
 
-CString NumberDetail(ULONG n) {
+CString EvntNoDetail(ULONG n) {
     CString detail;
     detail.Format("ｲﾍﾞﾝﾄ番号 = %u", unsigned(n));
     return detail;
@@ -186,8 +186,8 @@ CArticExpEvnt* CArticExpBlk::GetNext(POSITION& pos) const { return StepFrom(m_pE
 
 CArticExpEvnt* CArticExpBlk::GetPrev(POSITION& pos) const { return StepFrom(m_pEvntList, pos, false); }
 
-int CArticExpBlk::Get(POSITION pos, CArticExpEvnt** evnt) const { return Deliver(Get(pos), evnt); }
-int CArticExpBlk::Get(int index, CArticExpEvnt** evnt) const { return Deliver(Get(index), evnt); }
+int CArticExpBlk::Get(POSITION pos, CArticExpEvnt** evnt) const { return DeliverFound(Get(pos), evnt); }
+int CArticExpBlk::Get(int index, CArticExpEvnt** evnt) const { return DeliverFound(Get(index), evnt); }
 CArticExpEvnt* CArticExpBlk::Get(POSITION pos) const { return ElemAt(m_pEvntList, pos); }
 CArticExpEvnt* CArticExpBlk::Get(int index) const { return ElemAt(m_pEvntList, GetPos(index)); }
 
@@ -243,11 +243,11 @@ void CArticExpBlk::TakeAll(CArticExpEvntList& out) {
     m_pEvntList->RemoveAll();
 }
 
-int CArticExpBlk::GetEvntList(CArticExpEvntList** list) const { return Deliver(m_pEvntList, list); }
-int CArticExpBlk::GetEvntStrList(CStringList** list) const { return Deliver(m_pEvntStrList, list); }
-int CArticExpBlk::GetOwner(CArticExpTrk** trk) const { return Deliver(m_pOwner, trk); }
+int CArticExpBlk::GetEvntList(CArticExpEvntList** list) const { return DeliverFound(m_pEvntList, list); }
+int CArticExpBlk::GetEvntStrList(CStringList** list) const { return DeliverFound(m_pEvntStrList, list); }
+int CArticExpBlk::GetOwner(CArticExpTrk** trk) const { return DeliverFound(m_pOwner, trk); }
 
-int CArticExpBlk::GetExp(CArticExp** exp) const { return Deliver(GetExp(), exp); }
+int CArticExpBlk::GetExp(CArticExp** exp) const { return DeliverFound(GetExp(), exp); }
 CArticExp* CArticExpBlk::GetExp() const { return m_pOwner ? m_pOwner->GetOwner() : nullptr; }
 
 int CArticExpBlk::GetBlkName(CString* name) const {
@@ -265,7 +265,7 @@ void CArticExpBlk::Clear() {
     ClearEvntStrList();
 }
 
-int CArticExpBlk::GetWrkBlk(CArticWrkBlk** blk) const { return Deliver(m_pWrkBlk, blk); }
+int CArticExpBlk::GetWrkBlk(CArticWrkBlk** blk) const { return DeliverFound(m_pWrkBlk, blk); }
 
 void CArticExpBlk::ClearEvntList() {
     CArticExpEvntList taken(10);
@@ -413,7 +413,7 @@ int CArticExpBlk::SortExp(const CStringList& order, CArticWrk* wrk) {
     for (POSITION p = taken.GetHeadPosition(); p;) {
         CArticExpEvnt* e = taken.GetNext(p);
         if (!e) continue;
-        e->DispErrMsg(kSortTitle, kSortContent, kSortMethod, NumberDetail(e->GetEvntNo()));
+        e->DispErrMsg(kSortTitle, kSortContent, kSortMethod, EvntNoDetail(e->GetEvntNo()));
         e->SetErrKind(0);
         AppendClone(e, wrk);
     }
@@ -438,7 +438,7 @@ int CArticExpBlk::SortExp(const CStringList& order) {
     for (POSITION p = taken.GetHeadPosition(); p;) {
         CArticExpEvnt* e = taken.GetNext(p);
         if (!e) continue;
-        e->DispErrMsg(kSortTitle, kSortContent, kSortMethod, NumberDetail(e->GetEvntNo()));
+        e->DispErrMsg(kSortTitle, kSortContent, kSortMethod, EvntNoDetail(e->GetEvntNo()));
         e->SetErrKind(0);
         AddTail(e);
     }
@@ -516,9 +516,9 @@ CArticExpBlk* CArticExpTrk::GetNext(POSITION& pos) const { return StepFrom(m_pBl
 
 CArticExpBlk* CArticExpTrk::GetPrev(POSITION& pos) const { return StepFrom(m_pBlkList, pos, false); }
 
-int CArticExpTrk::Get(ULONG blkNo, CArticExpBlk** blk) const { return Deliver(Get(blkNo), blk); }
-int CArticExpTrk::Get(int index, CArticExpBlk** blk) const { return Deliver(Get(index), blk); }
-int CArticExpTrk::Get(POSITION pos, CArticExpBlk** blk) const { return Deliver(Get(pos), blk); }
+int CArticExpTrk::Get(ULONG blkNo, CArticExpBlk** blk) const { return DeliverFound(Get(blkNo), blk); }
+int CArticExpTrk::Get(int index, CArticExpBlk** blk) const { return DeliverFound(Get(index), blk); }
+int CArticExpTrk::Get(POSITION pos, CArticExpBlk** blk) const { return DeliverFound(Get(pos), blk); }
 
 CArticExpBlk* CArticExpTrk::Get(ULONG blkNo) const {
     CArticExpBlk* found = nullptr;
@@ -558,8 +558,8 @@ void CArticExpTrk::RemoveAll() {
     if (m_pBlkList) m_pBlkList->RemoveAll();
 }
 
-int CArticExpTrk::GetBlkList(CArticExpBlkList** list) const { return Deliver(m_pBlkList, list); }
-int CArticExpTrk::GetOwner(CArticExp** exp) const { return Deliver(m_pOwner, exp); }
+int CArticExpTrk::GetBlkList(CArticExpBlkList** list) const { return DeliverFound(m_pBlkList, list); }
+int CArticExpTrk::GetOwner(CArticExp** exp) const { return DeliverFound(m_pOwner, exp); }
 
 int CArticExpTrk::GetTrkName(CString* name) const {
     if (name) *name = m_TrkName;
@@ -575,7 +575,7 @@ int CArticExpTrk::GetEvntNum() const {
     return n;
 }
 
-int CArticExpTrk::GetWrkTrk(CArticWrkTrk** trk) const { return Deliver(m_pWrkTrk, trk); }
+int CArticExpTrk::GetWrkTrk(CArticWrkTrk** trk) const { return DeliverFound(m_pWrkTrk, trk); }
 
 void CArticExpTrk::ClearBlkList() {
     if (!m_pBlkList) return;
@@ -708,9 +708,9 @@ CArticExpTrk* CArticExp::GetNext(POSITION& pos) const { return StepFrom(m_pTrkLi
 
 CArticExpTrk* CArticExp::GetPrev(POSITION& pos) const { return StepFrom(m_pTrkList, pos, false); }
 
-int CArticExp::Get(ULONG trkNo, CArticExpTrk** trk) const { return Deliver(Get(trkNo), trk); }
-int CArticExp::Get(int index, CArticExpTrk** trk) const { return Deliver(Get(index), trk); }
-int CArticExp::Get(POSITION pos, CArticExpTrk** trk) const { return Deliver(Get(pos), trk); }
+int CArticExp::Get(ULONG trkNo, CArticExpTrk** trk) const { return DeliverFound(Get(trkNo), trk); }
+int CArticExp::Get(int index, CArticExpTrk** trk) const { return DeliverFound(Get(index), trk); }
+int CArticExp::Get(POSITION pos, CArticExpTrk** trk) const { return DeliverFound(Get(pos), trk); }
 
 CArticExpTrk* CArticExp::Get(ULONG trkNo) const {
     CArticExpTrk* found = nullptr;
@@ -761,7 +761,7 @@ void CArticExp::RemoveAll() {
     if (m_pTrkList) m_pTrkList->RemoveAll();
 }
 
-int CArticExp::GetTrkList(CArticExpTrkList** list) const { return Deliver(m_pTrkList, list); }
+int CArticExp::GetTrkList(CArticExpTrkList** list) const { return DeliverFound(m_pTrkList, list); }
 
 CArticExpBlk* CArticExp::GetExpBlk(ULONG trkNo, ULONG blkNo) const {
     CArticExpTrk* trk = Get(trkNo);
@@ -785,10 +785,10 @@ ULONG CArticExp::GetEvntNum() {
 
 // ---- Event-position array
 
-int CArticExp::GetEvntPosArray(CArticPosArray** array) const { return Deliver(m_pEvntPosArray, array); }
+int CArticExp::GetEvntPosArray(CArticPosArray** array) const { return DeliverFound(m_pEvntPosArray, array); }
 
 int CArticExp::RefuseEvntPos(CArticExpEvnt* evnt, const char* content) {
-    evnt->DispErrMsg(kRegisterTitle, content, kRegisterMethod, NumberDetail(evnt->GetEvntNo()));
+    evnt->DispErrMsg(kRegisterTitle, content, kRegisterMethod, EvntNoDetail(evnt->GetEvntNo()));
     return 1;
 }
 
@@ -830,16 +830,16 @@ int CArticExp::DeleteEvntPos(CArticExpEvnt* evnt) {
 }
 
 int CArticExp::GetEvntInEvntPosArray(ULONG no, CArticExpEvnt** evnt) const {
-    return Deliver(GetEvntInEvntPosArray(no), evnt);
+    return DeliverFound(GetEvntInEvntPosArray(no), evnt);
 }
 
 CArticExpEvnt* CArticExp::GetEvntInEvntPosArray(ULONG no) const {
     const CArticPos* rec = m_pEvntPosArray && no <= kMaxEvntNo ? m_pEvntPosArray->GetAt(int(no)) : nullptr;
-    if (!rec || !Holds(m_pTrkList, rec->GetTrk())) return nullptr;
+    if (!rec || !ListHolds(m_pTrkList, rec->GetTrk())) return nullptr;
     CArticExpTrk* trk = m_pTrkList->GetAt(rec->GetTrk());
-    if (!trk || !Holds(trk->GetBlkList(), rec->GetBlk())) return nullptr;
+    if (!trk || !ListHolds(trk->GetBlkList(), rec->GetBlk())) return nullptr;
     CArticExpBlk* blk = trk->GetBlkList()->GetAt(rec->GetBlk());
-    if (!blk || !Holds(blk->GetEvntList(), rec->GetEvnt())) return nullptr;
+    if (!blk || !ListHolds(blk->GetEvntList(), rec->GetEvnt())) return nullptr;
     return blk->GetEvntList()->GetAt(rec->GetEvnt());
 }
 

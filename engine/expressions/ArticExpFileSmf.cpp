@@ -30,7 +30,7 @@ const char* const kFileSmfEditFailed = "音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編�
 const BYTE kFileSmfPutBack = 0x04;  // the value in force at the span end is put back
 const BYTE kFileSmfSnap = 0x01;  // measure positions moved onto nearby notes
 
-INT64 NotNegative(INT64 t) { return t > 0 ? t : 0; }
+INT64 ClampToZero(INT64 t) { return t > 0 ? t : 0; }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ int CArticExpFileSmfCont::EachNoteSpan(LONG start, LONG end, F block) {
         CArticWrkBlk* blk = note ? note->GetOwner() : nullptr;
         if (!blk) continue;
         const INT64 t = note->GetTime();
-        const INT64 S = NotNegative(AddTicks(t, start));
+        const INT64 S = ClampToZero(AddTicks(t, start));
         const INT64 E = AddTicks(t, end);
         if (E < 0 || E <= S) return 1;
         if (int rc = block(blk, S, E, t)) return rc;
@@ -140,7 +140,7 @@ int FileSmfMeasSpan(CArticWrk* wrk, CArticWrkBlk* blk, BYTE form, BYTE type, con
     if (type & kFileSmfSnap) {
         INT64 near = *T;
         CArticWrkUtil::GetNearNoteTime(blk, nearMode, &near);
-        *S = NotNegative(near);
+        *S = ClampToZero(near);
     }
     return 0;
 }
@@ -201,7 +201,7 @@ int CArticExpFileSmfContPb::CreWrkSmfContPb() {
         mode = 11;
     }
     if (int rc = CArticWrkUtil::GetNearNoteTime(blk, mode, &n)) return rc;
-    const INT64 A = NotNegative(n);
+    const INT64 A = ClampToZero(n);
     const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), n);
     if (int rc = CArticWrkUtil::CreFileSmfContPb(wrk, blk, S, E, phrase, GetType(), m_Mag, 100)) return rc;
     if (int rc = CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), A, n)) return rc;
@@ -239,7 +239,7 @@ int FileSmfCcAtNote(const CString& path, CArticWrkBlk* blk, INT64 S, INT64 E,
     CArticWrkEvntList* phrase = nullptr;
     if (CArticWrkUtil::LoadFileSmf(&io, path, &phrase) != 0) return 1;
     const BYTE kept = CArticWrkUtil::GetFrontContVal(blk->GetEvntList(), AddTicks(E, 1), number);
-    int rc = area ? CArticWrkUtil::CreFileSmfContCc2I(wrk, blk, NotNegative(noteStart), S, E, phrase, type, number, mag)
+    int rc = area ? CArticWrkUtil::CreFileSmfContCc2I(wrk, blk, ClampToZero(noteStart), S, E, phrase, type, number, mag)
                   : CArticWrkUtil::CreFileSmfContCc2(wrk, blk, S, E, phrase, type, number, mag);
     if (rc == 0 && thin) rc = CArticWrkUtil::ResoContCc(wrk, blk, number, S, E, reso);
     if (rc == 0 && (type & kFileSmfPutBack)) {
@@ -316,7 +316,7 @@ int CArticExpFileSmfContPb2::CreWrkSmfContPb2(CArticWrkBlk* blk, INT64 start, IN
     CString path;
     if (PasteTarget(blk, true, &path)) return 1;
     CArticWrk* wrk = blk->GetWrk();
-    const INT64 origin = NotNegative(noteStart);
+    const INT64 origin = ClampToZero(noteStart);
     const BYTE flags = BYTE(CArticWrkUtil::ResetPbType(GetType()));
     CArticFileIO io;
     CArticWrkEvntList* phrase = nullptr;
@@ -326,7 +326,7 @@ int CArticExpFileSmfContPb2::CreWrkSmfContPb2(CArticWrkBlk* blk, INT64 start, IN
     }
     INT64 n = end;
     if (int rc = CArticWrkUtil::GetNearNoteTime(blk, 1, &n)) return rc;
-    const INT64 A = NotNegative(n);
+    const INT64 A = ClampToZero(n);
     const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), n);
     CArticWrkUtil::LoadFileSmf(&io, path, &phrase);
     if (int rc = PastePb(wrk, blk, origin, start, end, phrase, flags, area)) return rc;
@@ -339,7 +339,7 @@ int CArticExpFileSmfContPb2::PasteThinned(CArticWrkBlk* blk, INT64 start, INT64 
     CString path;
     if (PasteTarget(blk, true, &path)) return 1;
     CArticWrk* wrk = blk->GetWrk();
-    const INT64 origin = NotNegative(noteStart);
+    const INT64 origin = ClampToZero(noteStart);
     const BYTE flags = BYTE(CArticWrkUtil::ResetPbType(GetType()));
     CArticFileIO io;
     CArticWrkEvntList* phrase = nullptr;
@@ -353,7 +353,7 @@ int CArticExpFileSmfContPb2::PasteThinned(CArticWrkBlk* blk, INT64 start, INT64 
     INT64 n = end;
     int found = 0;
     if (int rc = CArticWrkUtil::GetNearNoteTime2(blk, 1, &n, &found)) return rc;
-    const INT64 A = NotNegative(n);
+    const INT64 A = ClampToZero(n);
     const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), n);
     CArticWrkUtil::LoadFileSmf(&io, path, &phrase);
     if (int rc = PastePb(wrk, blk, origin, start, end, phrase, flags, area)) return rc;

@@ -34,7 +34,7 @@ namespace {
 
 const char* const kWrongInfo = "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄを編集するための情報に誤りがある。";
 const char* const kNoTargetBlk = "出力先の中間音符ﾃﾞｰﾀ・ﾌﾞﾛｯｸが見つからない。";
-const char* const kKvModel = "4C";
+const char* const kKvModelText = "4C";
 
 CString NumberText(const char* label, unsigned value) {
     CString text;
@@ -93,7 +93,7 @@ int EachListedNote(CArticExpArray* self, const CString& detail, Step step) {
 
 bool IsParamEvnt(const CArticWrkEvnt* e) {
     const BYTE status = e->GetStatus();
-    if (status == 0x10 || status == 0x20) return true;
+    if (status == midi::kPackedNrpn || status == midi::kPackedRpn) return true;
     const BYTE cc = e->GetPost1();
     return status == midi::kControlChange && midi::IsParamCc(cc);
 }
@@ -112,8 +112,8 @@ struct ParamInForce {
     bool RangeSelected() const { return active == kRpn && rpnMsb == 0 && rpnLsb == 0; }
     void Apply(const CArticWrkEvnt* e) {
         const int value = e->GetPost2();
-        if (e->GetStatus() == 0x20 || e->GetStatus() == 0x10) {
-            const bool rpn = e->GetStatus() == 0x20;
+        if (e->GetStatus() == midi::kPackedRpn || e->GetStatus() == midi::kPackedNrpn) {
+            const bool rpn = e->GetStatus() == midi::kPackedRpn;
             (rpn ? rpnMsb : nrpnMsb) = e->GetPost1();
             (rpn ? rpnLsb : nrpnLsb) = value;
             active = rpn ? kRpn : kNrpn;
@@ -324,11 +324,11 @@ CArticExpInitPrmChange& CArticExpInitPrmChange::operator=(const CArticExpInitPrm
 
 CArticExpInitPrmChangeKv::CArticExpInitPrmChangeKv(CArticExpBlk* owner, ULONG evntNo, const CArticMeas* meas,
                                                    const char* prmAdrs, const char* prmData)
-    : CArticExpInitPrm(owner, evntNo, meas, kKvModel, prmAdrs, prmData) {}
+    : CArticExpInitPrm(owner, evntNo, meas, kKvModelText, prmAdrs, prmData) {}
 
 CArticExpInitPrmChangeKv::CArticExpInitPrmChangeKv(CArticExpBlk* owner, ULONG evntNo, INT64 time,
                                                    const char* prmAdrs, const char* prmData)
-    : CArticExpInitPrm(owner, evntNo, time, kKvModel, prmAdrs, prmData) {}
+    : CArticExpInitPrm(owner, evntNo, time, kKvModelText, prmAdrs, prmData) {}
 
 CArticExpInitPrmChangeKv& CArticExpInitPrmChangeKv::operator=(const CArticExpInitPrmChangeKv& src) {
     CArticExpInitPrm::operator=(src);
@@ -390,7 +390,7 @@ CArticExpInitPro& CArticExpInitPro::operator=(const CArticExpInitPro& src) {
 }
 
 bool CArticExpInitPro::BuildEvnt(CArticWrkEvnt* e, INT64 t) const {
-    e->SetStatus(0x30);
+    e->SetStatus(midi::kPackedVoice);
     e->SetTime(t, 1);
     e->SetPost1(MidiData(m_BsMsb));
     e->SetPost2(MidiData(m_BsLsb));
@@ -453,7 +453,7 @@ int CArticExpInitPbRange::Write(bool nearest) {
     const std::vector<ParamCc> restore = SelectionToRestore(ParamsAt(blk, t, true));
     CArticWrkEvnt* e = nullptr;
     if (int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
-    e->SetStatus(0x20);
+    e->SetStatus(midi::kPackedRpn);
     e->SetTime(t, 1);
     e->SetPost1(0);
     e->SetPost2(0);
@@ -515,7 +515,7 @@ int CArticExpInitPrmChange3::CreInitPrmChange(CArticWrkEvnt* note) {
 CArticExpInitPrmChangeKv3::CArticExpInitPrmChangeKv3(CArticExpBlk* owner, ULONG evntNo,
                                                      const CArticWrkEvntList* notes, LONG time, const char* prmAdrs,
                                                      const char* prmData)
-    : CArticExpInitPrmChange3(owner, evntNo, notes, time, kKvModel, prmAdrs, prmData) {}
+    : CArticExpInitPrmChange3(owner, evntNo, notes, time, kKvModelText, prmAdrs, prmData) {}
 
 CArticExpInitPrmChangeKv3& CArticExpInitPrmChangeKv3::operator=(const CArticExpInitPrmChangeKv3& src) {
     CArticExpInitPrmChange3::operator=(src);

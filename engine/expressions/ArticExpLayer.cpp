@@ -69,7 +69,7 @@ int CArticExpLayer::PutLayerVoice(CArticWrk* wrk, CArticWrkBlk* layer, INT64 t, 
     CArticWrkEvnt* e = nullptr;
     if (int rc = CArticWrkUtil::CreateWrkEvnt(wrk, layer, &e)) return rc;
     if (!e) return 1;
-    e->SetStatus(0x30);
+    e->SetStatus(midi::kPackedVoice);
     e->SetTime(t < 5 ? 0 : t - 5, 1);
     e->SetPost1(msb);
     e->SetPost2(lsb);

@@ -25,7 +25,7 @@ namespace {
 using Step = ArticOrnamentStep;
 constexpr Step::Role M = Step::kMain, U = Step::kUp, D = Step::kDown;
 
-BYTE KeyOf(int key) { return BYTE(std::clamp(key, 0, 127)); }
+BYTE ClampedKey(int key) { return BYTE(std::clamp(key, 0, 127)); }
 
 // Middle work block 0, its data and the first listed note, which the data
 // still holds (another expression may have removed it).
@@ -125,8 +125,8 @@ int DiatonicNeighbours(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t, BYTE key, sig
         if (int rc = CArticWrkUtil::GetDia1Note(wrk, blk, 1, t, key, temp, upShift, downShift, &u)) return rc;
     if (down)
         if (int rc = CArticWrkUtil::GetDia1Note(wrk, blk, 0, t, key, temp, upShift, downShift, &d)) return rc;
-    if (up) *up = KeyOf(u);
-    if (down) *down = KeyOf(d);
+    if (up) *up = ClampedKey(u);
+    if (down) *down = ClampedKey(d);
     return 0;
 }
 
@@ -169,8 +169,8 @@ int CArticExpArrayTurn::CreWrkEvntInfo(CArticWrkEvnt* note, INT64* time, INT64* 
 int CArticExpArrayTurn::ConvToWrk2() { return DelSource(this); }
 
 int CArticExpArrayTurn::Neighbours(CArticWrk*, CArticWrkBlk*, INT64, BYTE key, BYTE* up, BYTE* down) const {
-    *up = KeyOf(key + m_UpNote);
-    *down = KeyOf(key + m_DownNote);
+    *up = ClampedKey(key + m_UpNote);
+    *down = ClampedKey(key + m_DownNote);
     return 0;
 }
 
@@ -306,13 +306,13 @@ int CArticExpArrayTrill::CreWrkEvntInfo(CArticWrkEvnt* note, INT64* time, INT64*
 int CArticExpArrayTrill::ConvToWrk2() { return DelSource(this); }
 
 int CArticExpArrayTrill::Neighbours(CArticWrk*, CArticWrkBlk*, INT64, BYTE key, BYTE* up, BYTE* down) const {
-    if (up) *up = KeyOf(key + std::abs(int(m_TrillNote)));
-    if (down) *down = KeyOf(key - std::abs(int(m_DownNote)));
+    if (up) *up = ClampedKey(key + std::abs(int(m_TrillNote)));
+    if (down) *down = ClampedKey(key - std::abs(int(m_DownNote)));
     return 0;
 }
 
 int CArticExpArrayTrill::FrontKey(CArticWrk*, CArticWrkBlk*, INT64, BYTE key, BYTE* out) const {
-    *out = m_TrillNote > 0 ? KeyOf(key + m_TrillNote) : key;
+    *out = m_TrillNote > 0 ? ClampedKey(key + m_TrillNote) : key;
     return 0;
 }
 

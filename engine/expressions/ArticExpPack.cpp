@@ -3,6 +3,7 @@
 #include "engine/expressions/ArticExpStresCont.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "platform/MidiNumbers.h"
 
 VX_IMPLEMENT_CLASS(CArticExpPack, CArticExpStres);
 VX_IMPLEMENT_CLASS(CArticExpPackNoteCreAbs, CArticExpPack);
@@ -50,7 +51,7 @@ int CArticExpPack::RunPacked(BYTE status, LONG time, bool relative, int value) {
     // An absolute value is written within 0..127.
     const int rc = ArticNoteValueList(ops, GetWrkEvntList(), ArticNoteValueEditOf(m_Type, time, relative, value));
     if (rc != 0 && GetErrKind() == 0) {
-        const bool nrpn = status == 0x10;
+        const bool nrpn = status == midi::kPackedNrpn;
         DispErrMsg(kPhase1Title,
                    nrpn ? "指定時刻にPacked-NRPNを指定する際にｴﾗｰが発生した。" : "指定時刻にPacked-RPNを指定する際にｴﾗｰが発生した。",
                    nrpn ? "ConvToWrk => CreWrkPackNrpn" : "ConvToWrk => CreWrkPackRpn", "");

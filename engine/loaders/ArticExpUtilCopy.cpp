@@ -22,6 +22,7 @@
 #include "engine/expressions/ArticExpStresVelo.h"
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/work/ArticCacheCheck.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
@@ -108,12 +109,12 @@ const ExpCopier kCopiers[] = {
      CopyWith<CArticExpStresContCcTimeRelAreaFix, 1, &kFirstTick, &kFirstTick, 0, 100, 0>, false},
     {"CArticExpStresContCcTimeRelCrv",
      CopyWith<CArticExpStresContCcTimeRelCrv, 1, &kFirstTick, &kFirstTick, 0, 0, 64, 0, 50>, false},
-    {"CArticExpStresContCcNoteCrv", CopyWith<CArticExpStresContCcNoteCrv, nullptr, 1, 11, 10, 10, 0, 127, 0, 50>,
+    {"CArticExpStresContCcNoteCrv", CopyWith<CArticExpStresContCcNoteCrv, nullptr, 1, midi::kCcExpression, 10, 10, 0, 127, 0, 50>,
      false},
-    {"CArticExpStresContCcNoteCreAbs", CopyWith<CArticExpStresContCcNoteCreAbs, nullptr, 0, 11, -5, 96>, false},
-    {"CArticExpStresContCcNoteCreAbs2", CopyWith<CArticExpStresContCcNoteCreAbs2, nullptr, 0, 11, -5, -5, 96>, false},
-    {"CArticExpStresContCcNoteCreRel", CopyWith<CArticExpStresContCcNoteCreRel, nullptr, 0, 11, -5, 16>, false},
-    {"CArticExpStresContCcNoteCreRel2", CopyWith<CArticExpStresContCcNoteCreRel2, nullptr, 0, 11, -5, -5, 16>, false},
+    {"CArticExpStresContCcNoteCreAbs", CopyWith<CArticExpStresContCcNoteCreAbs, nullptr, 0, midi::kCcExpression, -5, 96>, false},
+    {"CArticExpStresContCcNoteCreAbs2", CopyWith<CArticExpStresContCcNoteCreAbs2, nullptr, 0, midi::kCcExpression, -5, -5, 96>, false},
+    {"CArticExpStresContCcNoteCreRel", CopyWith<CArticExpStresContCcNoteCreRel, nullptr, 0, midi::kCcExpression, -5, 16>, false},
+    {"CArticExpStresContCcNoteCreRel2", CopyWith<CArticExpStresContCcNoteCreRel2, nullptr, 0, midi::kCcExpression, -5, -5, 16>, false},
     {"CArticExpPackNrpnNoteCreAbs", CopyWith<CArticExpPackNrpnNoteCreAbs, nullptr, 0, 0, 0, 0, 0>, false},
     {"CArticExpPackNrpnNoteCreRel", CopyWith<CArticExpPackNrpnNoteCreRel, nullptr, 0, 0, 0, 0, 0>, false},
     {"CArticExpPackRpnNoteCreAbs", CopyWith<CArticExpPackRpnNoteCreAbs, nullptr, 0, 0, 0, 0, 0>, false},

@@ -46,7 +46,7 @@ bool IsSepNoteOn(const CArticWrkEvnt* evnt) { return (evnt->GetStatus() & 0xF0) 
 // the one string they went to.
 bool IsSepChannelWide(const CArticWrkEvnt* evnt) {
     const BYTE status = evnt->GetStatus();
-    if (status >= 0x10 && status <= 0x3F) return true;
+    if (status >= midi::kPackedNrpn && status <= (midi::kPackedVoice | 0x0F)) return true;
     switch (status & 0xF0) {
     case midi::kControlChange:
     case midi::kProgramChange:
@@ -139,7 +139,7 @@ bool SepPlaceNew(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt* src) {
 // A parameter selection or data entry: RPN or NRPN, packed or as controllers.
 bool IsSepParamEvnt(const CArticWrkEvnt* e) {
     const BYTE status = e->GetStatus();
-    if (status == 0x10 || status == 0x20) return true;
+    if (status == midi::kPackedNrpn || status == midi::kPackedRpn) return true;
     const BYTE cc = e->GetPost1();
     return status == midi::kControlChange && midi::IsParamCc(cc);
 }

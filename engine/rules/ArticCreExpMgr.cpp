@@ -354,7 +354,7 @@ int WalkRuleNotes(CArticWrk* wrk, bool forward, CArticCreExpMgr::KeptNotes& kept
 
 // Visits the notes of a block from head to tail or tail to head.
 template <class Step>
-int WalkBlock(CArticWrkBlk* blk, bool forward, Step step) {
+int WalkWrkBlock(CArticWrkBlk* blk, bool forward, Step step) {
     if (!blk) return 1;
     for (POSITION p = forward ? blk->GetHeadPos() : blk->GetTailPos(); p;) {
         CArticWrkEvnt* e = forward ? blk->GetNext(p) : blk->GetPrev(p);
@@ -419,25 +419,25 @@ int CArticCreExpMgr::SearchWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) {
 }
 
 int CArticCreExpMgr::SearchFwdWrkBlk(CArticWrkBlk* blk) {
-    return WalkBlock(blk, true, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkWrkBlock(blk, true, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 int CArticCreExpMgr::SearchRvsWrkBlk(CArticWrkBlk* blk) {
-    return WalkBlock(blk, false, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
+    return WalkWrkBlock(blk, false, [this](CArticWrkEvnt* e) { return SearchWrkEvnt(e); });
 }
 
 // The block walks of a set do the per-note step themselves, without the
 // message pump and without requiring a receiver.
 int CArticCreExpMgr::SearchFwdWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkBlock(blk, true, [this, set](CArticWrkEvnt* e) {
+    return WalkWrkBlock(blk, true, [this, set](CArticWrkEvnt* e) {
         return e->GetSearch(ULONG(set->GetSetNo())) ? 0 : RunSetOnNote(e, set);
     });
 }
 
 int CArticCreExpMgr::SearchRvsWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) {
     if (!set) return 1;
-    return WalkBlock(blk, false, [this, set](CArticWrkEvnt* e) {
+    return WalkWrkBlock(blk, false, [this, set](CArticWrkEvnt* e) {
         return e->GetSearch(ULONG(set->GetSetNo())) ? 0 : RunSetOnNote(e, set);
     });
 }

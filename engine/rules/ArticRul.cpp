@@ -6,6 +6,7 @@
 #include "engine/rules/ArticRulInit.h"
 #include "engine/rules/ArticRulSet.h"
 #include "engine/rules/ArticRulSub.h"
+#include "engine/rules/ArticRulText.h"
 #include "engine/rules/ArticRulUtil.h"
 #include "engine/work/ArticWrk.h"
 
@@ -13,8 +14,6 @@ VX_IMPLEMENT_CLASS(CArticRul, CObject);
 
 namespace {
 
-const char kRunCaption[] = "中間表現ﾃﾞｰﾀの生成中にｴﾗｰが発生しました。";
-const char kIndexOutOfRange[] = "ﾙｰﾙ・ﾃﾞｰﾀの配列番号が範囲外です。";
 constexpr ULONG kNoFreeEvntNo = 2147483647;
 
 bool HasNote(CArticRulDataEvnt* elm, int flag) { return elm && elm->GetEvnt(flag); }
@@ -200,7 +199,7 @@ void CArticRul::DispErrMsg(const CString& caption, const CString& message, const
 void CArticRul::ReportIndex(const char* function, ULONG index) {
     CString detail;
     detail.Format("配列番号 = %u", index);
-    DispErrMsg(kRunCaption, kIndexOutOfRange, function, detail);
+    DispErrMsg(rultext::kRunCaption, rultext::kIndexOutOfRange, function, detail);
 }
 
 // ---- Fields

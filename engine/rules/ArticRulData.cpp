@@ -23,7 +23,6 @@ using namespace rultext;
 
 namespace {
 
-const char kRunCaption[] = "中間表現ﾃﾞｰﾀの生成中にｴﾗｰが発生しました。";
 const char kDivByZero[] = "ﾙｰﾙ・ﾃﾞｰﾀの計算中に0による除算が発生しました。";
 
 // A list of one plain constant, which is what every written output holds:

@@ -20,7 +20,6 @@ VX_IMPLEMENT_CLASS(CArticRulDataVAry, CArticRulData);
 using namespace rultext;
 
 namespace {
-const char kIndexOutOfRange[] = "ﾙｰﾙ・ﾃﾞｰﾀの配列番号が範囲外です。";
 
 CString ListText(int count, const CString& items) {
     CString text;

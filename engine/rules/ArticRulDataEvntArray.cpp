@@ -25,7 +25,7 @@ CArticWrkEvnt* NoteOf(CArticRulDataEvnt* elm) {
 }
 
 BYTE GenOf(const CArticWrkEvnt* e) { return e->GetFngrInfo() ? e->GetFngrInfo()->GetGen() : 0; }
-INT64 OffOf(const CArticWrkEvnt* e) { return e->GetTime() + e->GetGateTime(); }
+INT64 NoteEndOf(const CArticWrkEvnt* e) { return e->GetTime() + e->GetGateTime(); }
 
 // Inserts a new direct element for note before the first item that goes
 // after it (by greater), or at the end.
@@ -52,7 +52,7 @@ Key Reverse(T (*key)(const CArticWrkEvnt*)) {
     return [key](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return key(a) < key(b); };
 }
 
-BYTE KeyOf(const CArticWrkEvnt* e) { return e->GetPost1(); }
+BYTE NoteKeyOf(const CArticWrkEvnt* e) { return e->GetPost1(); }
 INT64 TimeOf(const CArticWrkEvnt* e) { return e->GetTime(); }
 ULONG NoOf(const CArticWrkEvnt* e) { return e->GetEvntNo(); }
 INT64 DurOf(const CArticWrkEvnt* e) { return e->GetGateTime(); }
@@ -123,8 +123,8 @@ static int SortBy(CArticRul* rul, const Key& greater) {
     return Rebuild(rul, notes);
 }
 
-int CArticRul::SortFwdKeyRulDataEvntArray() { return SortBy(this, Forward(KeyOf)); }
-int CArticRul::SortRvsKeyRulDataEvntArray() { return SortBy(this, Reverse(KeyOf)); }
+int CArticRul::SortFwdKeyRulDataEvntArray() { return SortBy(this, Forward(NoteKeyOf)); }
+int CArticRul::SortRvsKeyRulDataEvntArray() { return SortBy(this, Reverse(NoteKeyOf)); }
 int CArticRul::SortFwdTimeRulDataEvntArray() { return SortBy(this, Forward(TimeOf)); }
 int CArticRul::SortRvsTimeRulDataEvntArray() { return SortBy(this, Reverse(TimeOf)); }
 int CArticRul::SortFwdNoRulDataEvntArray() {
@@ -146,8 +146,8 @@ int CArticRul::SortFwdNoRulDataEvntArray() {
 int CArticRul::SortRvsNoRulDataEvntArray() { return SortBy(this, Reverse(NoOf)); }
 int CArticRul::SortFwdDurRulDataEvntArray() { return SortBy(this, Forward(DurOf)); }
 int CArticRul::SortRvsDurRulDataEvntArray() { return SortBy(this, Reverse(DurOf)); }
-int CArticRul::SortFwdOffRulDataEvntArray() { return SortBy(this, Forward(OffOf)); }
-int CArticRul::SortRvsOffRulDataEvntArray() { return SortBy(this, Reverse(OffOf)); }
+int CArticRul::SortFwdOffRulDataEvntArray() { return SortBy(this, Forward(NoteEndOf)); }
+int CArticRul::SortRvsOffRulDataEvntArray() { return SortBy(this, Reverse(NoteEndOf)); }
 int CArticRul::SortFwdGenRulDataEvntArray() { return SortBy(this, Forward(GenOf)); }
 int CArticRul::SortRvsGenRulDataEvntArray() { return SortBy(this, Reverse(GenOf)); }
 int CArticRul::SortFwdNoteInfoRulDataEvntArray(int k) {

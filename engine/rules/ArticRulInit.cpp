@@ -18,8 +18,8 @@ using namespace rultext;
 
 namespace {
 
-constexpr const char* kSep = ":+-*/,(){}";
-constexpr const char* kArgSep = ":,(){}";
+constexpr const char* kInitSep = ":+-*/,(){}";
+constexpr const char* kInitArgSep = ":,(){}";
 
 // The value after a ";##Key:" prefix: leading digits with an optional sign.
 int SettingValue(const CString& line, const char* prefix) {
@@ -39,7 +39,7 @@ struct InitArg {
 bool SplitArgs(CExString args, std::vector<InitArg>& out) {
     while (!args.IsEmpty()) {
         const CString before = args;
-        CExString token = NextToken(args, kArgSep);
+        CExString token = NextToken(args, kInitArgSep);
         if (token.IsEmpty()) {
             if (args == before) break;
             continue;
@@ -88,19 +88,19 @@ using ItemList = CTypedPtrList<CObList, T*>;
 
 // The out-parameter form of a getter: 1 when an item is delivered.
 template <class T>
-int Deliver(T* item, T** out) {
+int DeliverItem(T* item, T** out) {
     if (out) *out = item;
     return item ? 1 : 0;
 }
 
 template <class T>
-T* ItemAt(const ItemList<T>* list, POSITION pos) {
+T* ListItemAt(const ItemList<T>* list, POSITION pos) {
     return list && pos ? list->GetAt(pos) : nullptr;
 }
 
 template <class T>
-T* ItemAt(const ItemList<T>* list, int index) {
-    return list ? ItemAt(list, list->FindIndex(index)) : nullptr;
+T* ListItemAt(const ItemList<T>* list, int index) {
+    return list ? ListItemAt(list, list->FindIndex(index)) : nullptr;
 }
 
 template <class T>
@@ -212,19 +212,19 @@ int CArticRulInitBlk::GetCount() const { return m_pEvntList ? m_pEvntList->GetCo
 POSITION CArticRulInitBlk::GetHeadPos() const { return m_pEvntList ? m_pEvntList->GetHeadPosition() : nullptr; }
 POSITION CArticRulInitBlk::GetTailPos() const { return m_pEvntList ? m_pEvntList->GetTailPosition() : nullptr; }
 POSITION CArticRulInitBlk::GetPos(int index) const { return m_pEvntList ? m_pEvntList->FindIndex(index) : nullptr; }
-int CArticRulInitBlk::GetNext(POSITION& pos, CArticRulExpEvnt** exp) const { return Deliver(GetNext(pos), exp); }
+int CArticRulInitBlk::GetNext(POSITION& pos, CArticRulExpEvnt** exp) const { return DeliverItem(GetNext(pos), exp); }
 CArticRulExpEvnt* CArticRulInitBlk::GetNext(POSITION& pos) const { return StepNext(m_pEvntList, pos); }
-int CArticRulInitBlk::GetPrev(POSITION& pos, CArticRulExpEvnt** exp) const { return Deliver(GetPrev(pos), exp); }
+int CArticRulInitBlk::GetPrev(POSITION& pos, CArticRulExpEvnt** exp) const { return DeliverItem(GetPrev(pos), exp); }
 CArticRulExpEvnt* CArticRulInitBlk::GetPrev(POSITION& pos) const { return StepPrev(m_pEvntList, pos); }
-int CArticRulInitBlk::Get(ULONG evntNo, CArticRulExpEvnt** exp) const { return Deliver(Get(evntNo), exp); }
-int CArticRulInitBlk::Get(int index, CArticRulExpEvnt** exp) const { return Deliver(Get(index), exp); }
-int CArticRulInitBlk::Get(POSITION pos, CArticRulExpEvnt** exp) const { return Deliver(Get(pos), exp); }
+int CArticRulInitBlk::Get(ULONG evntNo, CArticRulExpEvnt** exp) const { return DeliverItem(Get(evntNo), exp); }
+int CArticRulInitBlk::Get(int index, CArticRulExpEvnt** exp) const { return DeliverItem(Get(index), exp); }
+int CArticRulInitBlk::Get(POSITION pos, CArticRulExpEvnt** exp) const { return DeliverItem(Get(pos), exp); }
 
 CArticRulExpEvnt* CArticRulInitBlk::Get(ULONG evntNo) const {
     return FirstNumbered(m_pEvntList, evntNo, [](const CArticRulExpEvnt* e) { return e->GetEvntNo(); });
 }
-CArticRulExpEvnt* CArticRulInitBlk::Get(int index) const { return ItemAt(m_pEvntList, index); }
-CArticRulExpEvnt* CArticRulInitBlk::Get(POSITION pos) const { return ItemAt(m_pEvntList, pos); }
+CArticRulExpEvnt* CArticRulInitBlk::Get(int index) const { return ListItemAt(m_pEvntList, index); }
+CArticRulExpEvnt* CArticRulInitBlk::Get(POSITION pos) const { return ListItemAt(m_pEvntList, pos); }
 
 POSITION CArticRulInitBlk::AddHead(CArticRulExpEvnt* exp) { return InsertBefore(GetHeadPos(), exp); }
 POSITION CArticRulInitBlk::AddTail(CArticRulExpEvnt* exp) { return InsertAfter(GetTailPos(), exp); }
@@ -351,19 +351,19 @@ int CArticRulInitTrk::GetCount() const { return m_pBlkList ? m_pBlkList->GetCoun
 POSITION CArticRulInitTrk::GetHeadPos() const { return m_pBlkList ? m_pBlkList->GetHeadPosition() : nullptr; }
 POSITION CArticRulInitTrk::GetTailPos() const { return m_pBlkList ? m_pBlkList->GetTailPosition() : nullptr; }
 POSITION CArticRulInitTrk::GetPos(int index) const { return m_pBlkList ? m_pBlkList->FindIndex(index) : nullptr; }
-int CArticRulInitTrk::GetNext(POSITION& pos, CArticRulInitBlk** blk) const { return Deliver(GetNext(pos), blk); }
+int CArticRulInitTrk::GetNext(POSITION& pos, CArticRulInitBlk** blk) const { return DeliverItem(GetNext(pos), blk); }
 CArticRulInitBlk* CArticRulInitTrk::GetNext(POSITION& pos) const { return StepNext(m_pBlkList, pos); }
-int CArticRulInitTrk::GetPrev(POSITION& pos, CArticRulInitBlk** blk) const { return Deliver(GetPrev(pos), blk); }
+int CArticRulInitTrk::GetPrev(POSITION& pos, CArticRulInitBlk** blk) const { return DeliverItem(GetPrev(pos), blk); }
 CArticRulInitBlk* CArticRulInitTrk::GetPrev(POSITION& pos) const { return StepPrev(m_pBlkList, pos); }
-int CArticRulInitTrk::Get(ULONG blkNo, CArticRulInitBlk** blk) const { return Deliver(Get(blkNo), blk); }
-int CArticRulInitTrk::Get(int index, CArticRulInitBlk** blk) const { return Deliver(Get(index), blk); }
-int CArticRulInitTrk::Get(POSITION pos, CArticRulInitBlk** blk) const { return Deliver(Get(pos), blk); }
+int CArticRulInitTrk::Get(ULONG blkNo, CArticRulInitBlk** blk) const { return DeliverItem(Get(blkNo), blk); }
+int CArticRulInitTrk::Get(int index, CArticRulInitBlk** blk) const { return DeliverItem(Get(index), blk); }
+int CArticRulInitTrk::Get(POSITION pos, CArticRulInitBlk** blk) const { return DeliverItem(Get(pos), blk); }
 
 CArticRulInitBlk* CArticRulInitTrk::Get(ULONG blkNo) const {
     return FirstNumbered(m_pBlkList, blkNo, [](const CArticRulInitBlk* b) { return b->GetBlkNo(); });
 }
-CArticRulInitBlk* CArticRulInitTrk::Get(int index) const { return ItemAt(m_pBlkList, index); }
-CArticRulInitBlk* CArticRulInitTrk::Get(POSITION pos) const { return ItemAt(m_pBlkList, pos); }
+CArticRulInitBlk* CArticRulInitTrk::Get(int index) const { return ListItemAt(m_pBlkList, index); }
+CArticRulInitBlk* CArticRulInitTrk::Get(POSITION pos) const { return ListItemAt(m_pBlkList, pos); }
 int CArticRulInitTrk::GetIndex(CArticRulInitBlk* blk) const { return IndexOf(m_pBlkList, blk); }
 
 POSITION CArticRulInitTrk::AddHead(CArticRulInitBlk* blk) { return InsertBefore(GetHeadPos(), blk); }
@@ -469,19 +469,19 @@ int CArticRulInit::GetCount() const { return m_pTrkList ? m_pTrkList->GetCount()
 POSITION CArticRulInit::GetHeadPos() const { return m_pTrkList ? m_pTrkList->GetHeadPosition() : nullptr; }
 POSITION CArticRulInit::GetTailPos() const { return m_pTrkList ? m_pTrkList->GetTailPosition() : nullptr; }
 POSITION CArticRulInit::GetPos(int index) const { return m_pTrkList ? m_pTrkList->FindIndex(index) : nullptr; }
-int CArticRulInit::GetNext(POSITION& pos, CArticRulInitTrk** trk) const { return Deliver(GetNext(pos), trk); }
+int CArticRulInit::GetNext(POSITION& pos, CArticRulInitTrk** trk) const { return DeliverItem(GetNext(pos), trk); }
 CArticRulInitTrk* CArticRulInit::GetNext(POSITION& pos) const { return StepNext(m_pTrkList, pos); }
-int CArticRulInit::GetPrev(POSITION& pos, CArticRulInitTrk** trk) const { return Deliver(GetPrev(pos), trk); }
+int CArticRulInit::GetPrev(POSITION& pos, CArticRulInitTrk** trk) const { return DeliverItem(GetPrev(pos), trk); }
 CArticRulInitTrk* CArticRulInit::GetPrev(POSITION& pos) const { return StepPrev(m_pTrkList, pos); }
-int CArticRulInit::Get(ULONG trkNo, CArticRulInitTrk** trk) const { return Deliver(Get(trkNo), trk); }
-int CArticRulInit::Get(int index, CArticRulInitTrk** trk) const { return Deliver(Get(index), trk); }
-int CArticRulInit::Get(POSITION pos, CArticRulInitTrk** trk) const { return Deliver(Get(pos), trk); }
+int CArticRulInit::Get(ULONG trkNo, CArticRulInitTrk** trk) const { return DeliverItem(Get(trkNo), trk); }
+int CArticRulInit::Get(int index, CArticRulInitTrk** trk) const { return DeliverItem(Get(index), trk); }
+int CArticRulInit::Get(POSITION pos, CArticRulInitTrk** trk) const { return DeliverItem(Get(pos), trk); }
 
 CArticRulInitTrk* CArticRulInit::Get(ULONG trkNo) const {
     return FirstNumbered(m_pTrkList, trkNo, [](const CArticRulInitTrk* t) { return t->GetTrkNo(); });
 }
-CArticRulInitTrk* CArticRulInit::Get(int index) const { return ItemAt(m_pTrkList, index); }
-CArticRulInitTrk* CArticRulInit::Get(POSITION pos) const { return ItemAt(m_pTrkList, pos); }
+CArticRulInitTrk* CArticRulInit::Get(int index) const { return ListItemAt(m_pTrkList, index); }
+CArticRulInitTrk* CArticRulInit::Get(POSITION pos) const { return ListItemAt(m_pTrkList, pos); }
 
 ULONG CArticRulInit::GetTrkNo(int index) const {
     const CArticRulInitTrk* trk = Get(index);
@@ -571,7 +571,7 @@ int CArticRulInit::Load(CStringList& lines) {
 
 int CArticRulInit::LoadLine1(CExString& line, ULONG& trk, ULONG& blk) {
     CExString rest = line;
-    CExString head = NextToken(rest, kSep);
+    CExString head = NextToken(rest, kInitSep);
     // The rest starts right after the head, so "#procNest:" keeps its colon.
     if (!head.IsEmpty() && head[0] == '#' && std::strncmp(line.c_str(), head.c_str(), head.GetLength()) == 0)
         rest = line.Mid(head.GetLength());
@@ -627,7 +627,7 @@ int CArticRulInit::CheckHeader(CExString& head, CExString& /*line*/, CExString& 
 int CArticRulInit::MakeProcNest(CExString& rest) {
     m_ProcNestFlag = 1;
     if (rest.IsEmpty()) return 0;
-    CExString token = NextToken(rest, kSep);
+    CExString token = NextToken(rest, kInitSep);
     if (token.IsEmpty()) return 1;
     if (token == "0" || token == "1") {
         m_ProcNest = token == "1" ? 1 : 0;
@@ -635,7 +635,7 @@ int CArticRulInit::MakeProcNest(CExString& rest) {
         return 1;
     }
     if (rest.IsEmpty()) return 0;
-    token = NextToken(rest, kSep);
+    token = NextToken(rest, kInitSep);
     if (token == "dir0" || token == "dir1") {
         m_Direction = token == "dir1" ? 1 : 0;
         return 0;
@@ -678,7 +678,7 @@ int CArticRulInit::MakeExpEvnt(ULONG trkNo, ULONG blkNo, ULONG expNo, CExString&
 
 int CArticRulInit::CheckExpFunc(CExString& text) {
     CExString args = text;
-    CExString name = NextToken(args, kSep);
+    CExString name = NextToken(args, kInitSep);
     if (name.IsEmpty()) return 1;
     int count = 0;
     int masks[CArticExpUtil::kMaxExpArgs] = {};
@@ -689,7 +689,7 @@ int CArticRulInit::CheckExpFunc(CExString& text) {
 int CArticRulInit::MakeExpFunc(CExString& text, ULONG expNo, CArticRulInitBlk* blk) {
     if (!blk) return 1;
     CExString args = text;
-    CExString name = NextToken(args, kSep);
+    CExString name = NextToken(args, kInitSep);
     if (name.IsEmpty()) return 1;
     std::unique_ptr<CArticRulElmList> list(new (std::nothrow) CArticRulElmList(10));
     if (!list || MakeExpArgument(args, list.get()) != 0) return 1;

@@ -22,8 +22,8 @@ using namespace rulset;
 using namespace rultext;
 
 namespace {
-const char kPhase1[] = "Load (Phase-1)";
-const char kPhase2[] = "Load (Phase-2)";
+const char kLoadPhase1[] = "Load (Phase-1)";
+const char kLoadPhase2[] = "Load (Phase-2)";
 
 // The keywords of a set block's lines.
 enum class LineKind { Other, Set, Name, Dir, Val, Str, Evnt, Exv, Searched, Func, Sub, Prob, Exp };
@@ -134,9 +134,9 @@ int CArticRulSet::Load(CStringList& lines, int* setNoInUse) {
         }
         return result;
     };
-    const int result = runPhase(kPhase1, &CArticRulSet::LoadLine1, setNoInUse);
+    const int result = runPhase(kLoadPhase1, &CArticRulSet::LoadLine1, setNoInUse);
     if (result) return result;
-    return runPhase(kPhase2, &CArticRulSet::LoadLine2, nullptr);
+    return runPhase(kLoadPhase2, &CArticRulSet::LoadLine2, nullptr);
 }
 
 bool CArticRulSet::SplitHead(const CExString& line, CExString& head, CExString& body, bool* comment) {

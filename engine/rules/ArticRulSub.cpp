@@ -16,12 +16,12 @@ VX_IMPLEMENT_CLASS(CArticRulSub, CArticRulSet);
 using namespace rultext;
 
 namespace {
-constexpr int kInitialSlots = 20;
+constexpr int kParamSlots = 20;
 
 template <class A>
 A* NewParamArray() {
     A* array = new (std::nothrow) A();
-    if (array) array->SetSize(kInitialSlots);
+    if (array) array->SetSize(kParamSlots);
     return array;
 }
 
@@ -152,7 +152,7 @@ namespace {
 
 enum class SubLine { Other, Head, Name, In, Out, Val, Str, Evnt, Func, Call };
 
-SubLine KindOf(const CString& keyword, int number) {
+SubLine SubLineOf(const CString& keyword, int number) {
     if (keyword == "name") return SubLine::Name;
     if (keyword == "in") return SubLine::In;
     if (keyword == "out") return SubLine::Out;
@@ -220,7 +220,7 @@ int CArticRulSub::LoadLine1(CExString& line, int* setNoInUse) {
     int inUse = 0;
     if (const int r = CheckHeader(head, body, keyword, member, number, 1, &inUse)) return r;
     if (setNoInUse) *setNoInUse = inUse;
-    switch (KindOf(keyword, number)) {
+    switch (SubLineOf(keyword, number)) {
         case SubLine::Head:
         case SubLine::Name: return 0;
         case SubLine::In: return CheckInParam(body);
@@ -244,7 +244,7 @@ int CArticRulSub::LoadLine2(CExString& line, int* /*setNoInUse*/) {
     if (!SplitHead(line, head, body, &comment)) return comment ? 0 : 1;
     int number = -1;
     if (const int r = CheckHeader(head, body, keyword, member, number, 0, nullptr)) return r;
-    switch (KindOf(keyword, number)) {
+    switch (SubLineOf(keyword, number)) {
         case SubLine::Head:
         case SubLine::Name: return 0;
         case SubLine::In: return MakeInInfo(body, keyword, number);

@@ -13,6 +13,9 @@ namespace rultext {
 inline constexpr char kLoadCaption[] = "表現ﾙｰﾙの読込み中にｴﾗｰが発生しました。";
 inline constexpr char kLoadMessage[] = "指定した行の内容に誤りがあります。";
 inline constexpr char kSelfReference[] = "ﾙｰﾙ・ﾃﾞｰﾀが自分自身を参照しています。";
+// The caption of an error while the rules run, and its index message.
+inline constexpr char kRunCaption[] = "中間表現ﾃﾞｰﾀの生成中にｴﾗｰが発生しました。";
+inline constexpr char kIndexOutOfRange[] = "ﾙｰﾙ・ﾃﾞｰﾀの配列番号が範囲外です。";
 
 inline bool IsClass(const CObject* obj, const char* name) {
     return obj && std::strcmp(obj->GetClassNameA(), name) == 0;

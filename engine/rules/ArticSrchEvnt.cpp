@@ -20,7 +20,7 @@ VX_IMPLEMENT_CLASS(CArticSrchEvnt, CObject);
 using namespace rultext;
 
 namespace {
-BYTE StringOf(const CArticWrkEvnt* e) { return e->GetFngrInfo() ? e->GetFngrInfo()->GetGen() : 0; }
+BYTE NoteStringOf(const CArticWrkEvnt* e) { return e->GetFngrInfo() ? e->GetFngrInfo()->GetGen() : 0; }
 ULONG MeasOf(const CArticWrkEvnt* e) {
     ULONG meas = 0, beat = 0, tick = 0;
     e->GetMeas(&meas, &beat, &tick);
@@ -28,7 +28,7 @@ ULONG MeasOf(const CArticWrkEvnt* e) {
 }
 
 // Steps over the block's events from pos (inclusive) in one direction.
-CArticWrkEvnt* Step(const CArticWrkBlk* blk, POSITION& pos, bool forward) {
+CArticWrkEvnt* StepPos(const CArticWrkBlk* blk, POSITION& pos, bool forward) {
     return forward ? blk->GetNext(pos) : blk->GetPrev(pos);
 }
 
@@ -59,7 +59,7 @@ void CArticSrchEvnt::BindRulElm(CArticRulElm** slot, const CArticRulElm* given) 
 
 namespace {
 // Every numeric form but the plain constant.
-int ReadNumber(CArticRulElm* elm, CArticRulElm::NumForm form, double* value) {
+int ReadSrchNumber(CArticRulElm* elm, CArticRulElm::NumForm form, double* value) {
     switch (form) {
         case CArticRulElm::NumForm::Value:
             // The class is exactly the value variable's: its own reader, called directly.
@@ -92,7 +92,7 @@ int CArticSrchEvnt::GetData(CArticRulElm* elm, double* value) {
         if (value) *value = elm->GetData() * elm->SignFactor();
         return 0;
     }
-    return ReadNumber(elm, form, value);
+    return ReadSrchNumber(elm, form, value);
 }
 
 int CArticSrchEvnt::GetData(CArticRulElm* elm, CString* text) {
@@ -171,7 +171,7 @@ int CArticSrchEvnt::MeasWalk(CArticWrkEvnt* from, ULONG meas, bool forward, CArt
     CArticWrkBlk* blk = from->GetOwner();
     if (!blk) return 1;
     for (POSITION p = forward ? blk->GetHeadPos() : blk->GetTailPos(); p;) {
-        CArticWrkEvnt* e = Step(blk, p, forward);
+        CArticWrkEvnt* e = StepPos(blk, p, forward);
         if (!wrkutil::IsNoteNibble(e)) continue;
         const ULONG m = MeasOf(e);
         if (m == meas) {
@@ -228,7 +228,7 @@ int CArticSrchEvnt::GetLastMeasWrkEvnt(INT64 time, CArticWrkEvnt** result) {
 int CArticSrchEvnt::WindowWalk(CArticWrkBlk* blk, INT64 start, INT64 end, bool forward,
                                CArticWrkEvnt** result) const {
     for (POSITION p = forward ? blk->GetHeadPos() : blk->GetTailPos(); p;) {
-        CArticWrkEvnt* e = Step(blk, p, forward);
+        CArticWrkEvnt* e = StepPos(blk, p, forward);
         if (!wrkutil::IsNoteNibble(e)) continue;
         const INT64 t = e->GetTime();
         if (forward) {
@@ -305,11 +305,11 @@ int CArticSrchEvnt::CountWalk(CArticWrkEvnt* note, ULONG count, bool forward, CA
     if (!blk || count == 0) return 1;
     POSITION p = note->GetPosEvnt();
     if (!p) return 1;
-    Step(blk, p, forward);  // past the note itself
-    const BYTE string = StringOf(note);
+    StepPos(blk, p, forward);  // past the note itself
+    const BYTE string = NoteStringOf(note);
     ULONG k = 0;
     while (p) {
-        CArticWrkEvnt* e = Step(blk, p, forward);
+        CArticWrkEvnt* e = StepPos(blk, p, forward);
         if (!wrkutil::IsNoteNibble(e) || !e->GetFngrInfo() || e->GetFngrInfo()->GetGen() != string) continue;
         if (++k >= count) {
             if (result) *result = e;

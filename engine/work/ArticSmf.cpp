@@ -138,16 +138,16 @@ bool EventBytes(const CArticWrkEvnt& e, std::vector<BYTE>& out) {
         return true;
     }
     switch (s & 0xF0) {
-    case 0x10:
-        PutPacked(out, bc, {0x63, 0x62, 0x06, 0x26}, values);
+    case midi::kPackedNrpn:
+        PutPacked(out, bc, {midi::kCcNrpnMsb, midi::kCcNrpnLsb, midi::kCcDataEntryMsb, midi::kCcDataEntryLsb}, values);
         return true;
-    case 0x20:
-        PutPacked(out, bc, {0x65, 0x64, 0x06, 0x26}, values);
+    case midi::kPackedRpn:
+        PutPacked(out, bc, {midi::kCcRpnMsb, midi::kCcRpnLsb, midi::kCcDataEntryMsb, midi::kCcDataEntryLsb}, values);
         return true;
-    case 0x30:
-        out.insert(out.end(), {bc, 0x00, Data7(values[0])});
+    case midi::kPackedVoice:
+        out.insert(out.end(), {bc, midi::kCcBankMsb, Data7(values[0])});
         return true;
-    case 0x60: {
+    case midi::kPackedSysExNote: {
         const ULONG len = e.GetSys(&data);
         out.push_back(midi::kSysEx);
         PutData(out, data, len);
@@ -180,7 +180,7 @@ WorkList::iterator InsertFrom(WorkList& list, WorkList::iterator from, std::uniq
     return list.insert(from, std::move(e));
 }
 
-std::unique_ptr<CArticWrkEvnt> CopyOf(const CArticWrkEvnt& src) {
+std::unique_ptr<CArticWrkEvnt> OwnedCopyOf(const CArticWrkEvnt& src) {
     auto copy = std::make_unique<CArticWrkEvnt>();
     *copy = src;
     return copy;
@@ -224,7 +224,7 @@ void AddNoteOffs(WorkList& list) {
         // A note without length still gets its note-off, at its own tick:
         // left without one it would sound for ever.
         const INT64 gate = e.GetGateTime();
-        auto off = CopyOf(e);
+        auto off = OwnedCopyOf(e);
         off->SetStatus(BYTE(midi::kNoteOff | (e.GetStatus() & 0x0F)));
         off->SetTime(e.GetTime() + (gate > 0 ? gate : 0), 0);
         off->SetGateTime(0);
@@ -239,21 +239,21 @@ void AddNoteOffs(WorkList& list) {
 // of their notes, note-offs from the gates, the bank LSB and program of the
 // voice events.
 void Expand(WorkList& list) {
-    for (auto it : OfKind(list, 0x60)) {
+    for (auto it : OfKind(list, midi::kPackedSysExNote)) {
         std::unique_ptr<CArticWrkEvnt> e = std::move(*it);
         list.erase(it);
         const INT64 t = e->GetTime();
         e->SetTime(t < 5 ? 0 : t - 5, 0);
         InsertFrom(list, list.begin(), std::move(e));
     }
-    for (auto it : OfKind(list, 0x60)) {
-        auto note = CopyOf(**it);
+    for (auto it : OfKind(list, midi::kPackedSysExNote)) {
+        auto note = OwnedCopyOf(**it);
         note->SetStatus(BYTE(midi::kNoteOn | ((*it)->GetStatus() & 0x0F)));
         note->SetTime((*it)->GetTime() + 5, 0);
         InsertFrom(list, std::next(it), std::move(note));
     }
     AddNoteOffs(list);
-    for (auto it : OfKind(list, 0x30)) {
+    for (auto it : OfKind(list, midi::kPackedVoice)) {
         const BYTE c = (*it)->GetStatus() & 0x0F;
         auto lsb = std::make_unique<CArticWrkEvnt>();
         lsb->SetStatus(BYTE(midi::kControlChange | c));
@@ -511,7 +511,7 @@ int CArticSmf::SaveSmf(CFile* file, CArticWrkEvntList* list) {
     WorkList work;
     for (POSITION p = list->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = list->GetNext(p);
-        if (e) work.push_back(CopyOf(*e));
+        if (e) work.push_back(OwnedCopyOf(*e));
     }
     Expand(work);
 

@@ -42,7 +42,7 @@ int LetterPitch(char letter) {
 }
 
 // Whole text as an integer in the way strtol with base 0 reads it.
-bool ReadWholeLong(const CString& text, LONG* value) {
+bool ParseWholeLong(const CString& text, LONG* value) {
     if (text.IsEmpty()) return false;
     size_t used = 0;
     const LONG v = ParseLong(text.GetString(), 0, &used);
@@ -100,7 +100,7 @@ BYTE ClampKey(int key) { return BYTE(std::min(std::max(key, 0), kMaxKey)); }
 
 // ---- Tempo
 
-constexpr ULONG kMaxTempo = 0xFFFFFF;  // the largest value three bytes hold
+constexpr ULONG kLargestTempo = 0xFFFFFF;  // the largest value three bytes hold
 constexpr ULONG kDefaultTempo = 500000;
 constexpr WORD kDefaultBeatTicks = 480;
 constexpr WORD kDefaultBpm = 120;
@@ -252,7 +252,7 @@ int CArticUtil::GetMeas(CExString& text, ULONG* bar, ULONG* beat, ULONG* tick) {
     for (ULONG* part : parts) {
         const CString field = text.GetToken(&text, "/");
         LONG value = 0;
-        if (!ReadWholeLong(field, &value) || value < 0) return 1;
+        if (!ParseWholeLong(field, &value) || value < 0) return 1;
         if (part) *part = ULONG(value);
     }
     return 0;
@@ -263,7 +263,7 @@ int CArticUtil::GetMeas(CExString& text, ULONG* bar, ULONG* beat, ULONG* tick) {
 int CArticUtil::ConvNoteToValue(const CString& text, int* value, int max, int min) {
     if (!value) return 0;
     LONG number = 0;
-    if (ReadWholeLong(text, &number)) {
+    if (ParseWholeLong(text, &number)) {
         int v = number;
         if (v > max) v = max;
         if (v < min) v = min;
@@ -379,13 +379,13 @@ BYTE CArticUtil::GetNoteFromChord(BYTE root) {
 int CArticUtil::SetTempo(BYTE* data, WORD beatTicks, WORD bpm) {
     if (!data || beatTicks == 0 || bpm == 0) return 0;
     const double us = 480.0 / beatTicks * double(kDefaultTempo) * (120.0 / bpm) + 0.5;
-    PutTempo(data, us >= double(kMaxTempo) ? kMaxTempo : ULONG(us));
+    PutTempo(data, us >= double(kLargestTempo) ? kLargestTempo : ULONG(us));
     return 3;
 }
 
 int CArticUtil::SetTempo(BYTE* data, ULONG usPerQuarter) {
     if (!data) return 0;
-    PutTempo(data, std::min(usPerQuarter, kMaxTempo));
+    PutTempo(data, std::min(usPerQuarter, kLargestTempo));
     return 3;
 }
 
@@ -522,7 +522,7 @@ BYTE CArticUtil::GetDefaultContVal(BYTE controller) {
 }
 
 BYTE CArticUtil::GetDefaultPackedVal(BYTE status, BYTE msb, BYTE lsb) {
-    if (status != 0x10) return 0;
+    if (status != midi::kPackedNrpn) return 0;
     switch (msb) {
         case 0: return (lsb == 0 || lsb == 5) ? 2 : 64;
         case 26: return 127;

@@ -1999,7 +1999,7 @@ void CArticWrkNoteGroup::Survey() {
     m_AllNoteOns = m_InNumberOrder = true;
     m_Indexed = false;
     for (size_t i = 0; i < m_Notes.size(); ++i) {
-        if ((m_Notes[i]->GetStatus() & 0xF0) != 0x90) m_AllNoteOns = false;
+        if ((m_Notes[i]->GetStatus() & 0xF0) != midi::kNoteOn) m_AllNoteOns = false;
         if (i > 0 && m_Notes[i]->GetEvntNo() < m_Notes[i - 1]->GetEvntNo()) m_InNumberOrder = false;
     }
 }

@@ -19,7 +19,7 @@ VX_IMPLEMENT_CLASS(CArticWrkBlk, CObject);
 namespace {
 
 
-bool IsPbRangeRecord(const _WRK_EVNT& r) { return r.Status == 0x20 && r.Post1 == 0 && r.Post2 == 0; }
+bool IsPbRangeRecord(const _WRK_EVNT& r) { return r.Status == midi::kPackedRpn && r.Post1 == 0 && r.Post2 == 0; }
 
 // A KV part parameter change: 43 10 4C 08 part address value.
 bool IsKvPartParam(const BYTE* data, ULONG len, BYTE address) {
@@ -587,18 +587,18 @@ int CArticWrkBlk::SetCondPos(CArticWrkEvnt* evnt) {
     _WRK_EVNT r;
     evnt->Get(r);
     switch (r.Status) {
-    case 0x20:
+    case midi::kPackedRpn:
         return IsPbRangeRecord(r) ? m_pCond->SetEvntPbRange(evnt) : 0;
-    case 0x30:
+    case midi::kPackedVoice:
         return m_pCond->SetEvntVoice(evnt);
     case midi::kNoteOn:
         return m_pCond->SetEvntNote(evnt);
     case midi::kControlChange:
-        return r.Post1 == 11 ? m_pCond->SetEvntExpr(evnt) : 0;
-    case 0xFF:
-        if (r.MetaType == 0x51) return m_pCond->SetEvntTempo(evnt);
-        if (r.MetaType == 0x58) return m_pCond->SetEvntBeat(evnt);
-        if (r.MetaType == 0x59) return m_pCond->SetEvntMeter(evnt);
+        return r.Post1 == midi::kCcExpression ? m_pCond->SetEvntExpr(evnt) : 0;
+    case midi::kMeta:
+        if (r.MetaType == midi::kMetaTempo) return m_pCond->SetEvntTempo(evnt);
+        if (r.MetaType == midi::kMetaTimeSignature) return m_pCond->SetEvntBeat(evnt);
+        if (r.MetaType == midi::kMetaKeySignature) return m_pCond->SetEvntMeter(evnt);
         return 0;
     default:
         return 0;
@@ -628,18 +628,18 @@ int CArticWrkBlk::SetCondPosMulti(CArticWrkEvnt* evnt, BYTE rpnMsb, BYTE rpnLsb)
 int CArticWrkBlk::DelCondPos(const _WRK_EVNT& r, INT64 from, INT64 to) {
     if (!m_pCond) return 1;
     switch (r.Status) {
-    case 0xFF:
-        if (r.MetaType == 0x58) return m_pCond->DelEvntBeat(from, to);
-        if (r.MetaType == 0x59) return m_pCond->DelEvntMeter(from, to);
-        if (r.MetaType == 0x51) return m_pCond->DelEvntTempo(from, to);
+    case midi::kMeta:
+        if (r.MetaType == midi::kMetaTimeSignature) return m_pCond->DelEvntBeat(from, to);
+        if (r.MetaType == midi::kMetaKeySignature) return m_pCond->DelEvntMeter(from, to);
+        if (r.MetaType == midi::kMetaTempo) return m_pCond->DelEvntTempo(from, to);
         return 0;
-    case 0x20:
+    case midi::kPackedRpn:
         return IsPbRangeRecord(r) ? m_pCond->DelEvntPbRange(from, to) : 0;
     case midi::kControlChange:
-        return r.Post1 == 11 ? m_pCond->DelEvntExpr(from, to) : 0;
+        return r.Post1 == midi::kCcExpression ? m_pCond->DelEvntExpr(from, to) : 0;
     case midi::kNoteOn:
         return m_pCond->DelEvntNote(from, to);
-    case 0x30:
+    case midi::kPackedVoice:
         return m_pCond->DelEvntVoice(from, to);
     default:
         return 0;
@@ -672,16 +672,16 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
     };
     CArticWrkEvnt* e = nullptr;
     switch (r.Status) {
-    case 0xFF: {
+    case midi::kMeta: {
         BYTE num = 4;
         ULONG tpb = 480;
         bool haveBeat = m_pCond->GetEvntBeat(time, &e) == 0 && ReadWrkBeat(e, &num, &tpb);
-        if (r.MetaType == 0x58) {
+        if (r.MetaType == midi::kMetaTimeSignature) {
             put(a, haveBeat ? num : 4);
             put(b, haveBeat ? LONG(tpb) : 480);
             return 0;
         }
-        if (r.MetaType == 0x59) {
+        if (r.MetaType == midi::kMetaKeySignature) {
             signed char sf = 0;
             BYTE minor = 0;
             if (m_pCond->GetEvntMeter(time, &e) != 0 || !ReadWrkMeter(e, &sf, &minor)) sf = 0, minor = 0;
@@ -689,7 +689,7 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
             put(b, minor);
             return 0;
         }
-        if (r.MetaType == 0x51) {
+        if (r.MetaType == midi::kMetaTempo) {
             LONG bpm = 120;
             CArticWrkEvnt* tempo = nullptr;
             const BYTE* data = nullptr;
@@ -704,7 +704,7 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
         }
         return 1;
     }
-    case 0x20: {
+    case midi::kPackedRpn: {
         if (!IsPbRangeRecord(r)) return 1;
         if (m_pCond->GetEvntPbRange(time, &e) != 0) {
             put(a, 2);
@@ -713,7 +713,7 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
         }
         _WRK_EVNT x;
         e->Get(x);
-        if (x.Status == 0x20)
+        if (x.Status == midi::kPackedRpn)
             put(a, x.Post3);
         else if (x.Status == midi::kControlChange)
             put(a, x.Post2);
@@ -725,8 +725,8 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
         return 0;
     }
     case midi::kControlChange:
-        if (r.Post1 != 11) return 1;
-        put(a, m_pCond->GetEvntExpr(time, &e) == 0 ? e->GetPost2() : CArticUtil::GetDefaultContVal(11));
+        if (r.Post1 != midi::kCcExpression) return 1;
+        put(a, m_pCond->GetEvntExpr(time, &e) == 0 ? e->GetPost2() : CArticUtil::GetDefaultContVal(midi::kCcExpression));
         put(b, 0);
         return 0;
     case midi::kNoteOn:
@@ -738,7 +738,7 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
         put(a, e->GetPost2());
         put(b, LONG(uint32_t(e->GetTime())));
         return 0;
-    case 0x30:
+    case midi::kPackedVoice:
         if (m_pCond->GetEvntVoice(time, &e) != 0) {
             put(a, 0);
             put(b, 0);
@@ -765,7 +765,7 @@ int CArticWrkBlk::GetNextCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* 
     if (!m_pCond) return 1;
     CArticWrkEvnt* e = nullptr;
     int rc;
-    if (r.Status == midi::kControlChange && r.Post1 == 11)
+    if (r.Status == midi::kControlChange && r.Post1 == midi::kCcExpression)
         rc = m_pCond->GetNextEvntExpr(time, &e);
     else if (r.Status == midi::kNoteOn)
         rc = m_pCond->GetNextEvntNote(time, &e);

@@ -37,7 +37,7 @@ constexpr ULONG kMaxSetIndex = CArticWrkEvnt::kSetLimit;
 // dozen to a few dozen non-zero probabilities on each note they reach.
 constexpr size_t kProbFirstRoom = 16;
 
-CArticWrk* WorkOf(const CArticWrkBlk* blk) {
+CArticWrk* OwnerWrkOf(const CArticWrkBlk* blk) {
     if (!blk) return nullptr;
     CArticWrkTrk* trk = blk->GetOwner();
     return trk ? trk->GetOwner() : nullptr;
@@ -342,13 +342,13 @@ void CArticWrkEvnt::SetMeas(ULONG meas, ULONG beat, ULONG tick) {
 }
 
 int CArticWrkEvnt::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) const {
-    CArticWrk* wrk = WorkOf(m_pOwner);
+    CArticWrk* wrk = OwnerWrkOf(m_pOwner);
     if (!wrk) return 1;
     return wrk->GetEvntTime(meas, beat, tick, time);
 }
 
 int CArticWrkEvnt::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
-    CArticWrk* wrk = WorkOf(m_pOwner);
+    CArticWrk* wrk = OwnerWrkOf(m_pOwner);
     if (!wrk) return 1;
     return wrk->GetEvntMeas(time, meas, beat, tick);
 }
@@ -359,7 +359,7 @@ int CArticWrkEvnt::GetWrkMeasBlk(CArticWrkBlk** blk) const {
 }
 
 CArticWrkBlk* CArticWrkEvnt::GetWrkMeasBlk() const {
-    CArticWrk* wrk = WorkOf(m_pOwner);
+    CArticWrk* wrk = OwnerWrkOf(m_pOwner);
     return wrk ? wrk->GetMeasBlk() : nullptr;
 }
 
@@ -417,7 +417,7 @@ void CArticWrkEvnt::GetPos(POSITION* trkPos, POSITION* blkPos, POSITION* evntPos
 }
 
 int CArticWrkEvnt::DeleteEvntPos() {
-    CArticWrk* wrk = WorkOf(m_pOwner);
+    CArticWrk* wrk = OwnerWrkOf(m_pOwner);
     if (!wrk) return 1;
     // A copy or a refused duplicate shares the number of a registered event:
     // its entry belongs to that event and must stay.

@@ -5,9 +5,9 @@
 // state the rule engine and the expressions leave on it.
 //
 // Stored statuses carry no channel (the channel belongs to the work track).
-// Pseudo-statuses for packed events: 0x10 NRPN, 0x20 RPN (Post1/Post2 the
-// parameter, Post3/Post4 the data entry), 0x30 voice (bank MSB, bank LSB,
-// program).
+// Pseudo-statuses for packed events (platform/MidiNumbers.h): 0x10 NRPN,
+// 0x20 RPN (Post1/Post2 the parameter, Post3/Post4 the data entry), 0x30
+// voice (bank MSB, bank LSB, program).
 #include <memory>
 #include <new>
 

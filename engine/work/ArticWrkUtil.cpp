@@ -91,7 +91,7 @@ bool ReadWholeNumber(const CString& token, int* value) {
     return true;
 }
 
-CString NextToken(CExString& text) {
+CString NextWrkToken(CExString& text) {
     CString rest;
     CString token = text.GetToken(&rest, kFngrDelims);
     text = rest;
@@ -126,9 +126,9 @@ int CArticWrkUtil::ShiftPackedEvnt(CArticWrkBlk* blk, BYTE status, BYTE msb, BYT
                                    short shift) {
     if (!blk || !blk->GetEvntList()) return 1;
     int rc = ShiftPackedEvnt(blk->GetEvntList(), status, msb, lsb, t1, t2, shift);
-    if (status == 0x20 && msb == 0 && lsb == 0) {
+    if (status == midi::kPackedRpn && msb == 0 && lsb == 0) {
         _WRK_EVNT range;
-        range.Status = 0x20;
+        range.Status = midi::kPackedRpn;
         return blk->ShiftCondPos(range, t1, t2, shift);
     }
     return rc;
@@ -275,7 +275,7 @@ int CArticWrkUtil::GetWrkEvntListParam(CArticWrk* wrk, CArticWrkEvntList* list, 
 
 int CArticWrkUtil::GetFngrEvntNo(CExString& text, int* evntNo) {
     if (text.IsEmpty()) return 1;
-    CString token = NextToken(text);
+    CString token = NextWrkToken(text);
     if (token.GetLength() < 2 || token[0] != 'w') return 1;
     int value = 0;
     if (!ReadWholeNumber(token.Mid(1), &value)) return 1;
@@ -285,11 +285,11 @@ int CArticWrkUtil::GetFngrEvntNo(CExString& text, int* evntNo) {
 
 int CArticWrkUtil::GetFngrParam(CExString& text, const char* key, int* value) {
     if (text.IsEmpty() || !key) return 1;
-    CString token = NextToken(text);
+    CString token = NextWrkToken(text);
     if (token.IsEmpty() || token != key) return 1;
     if (text.IsEmpty()) return 1;
     int v = 0;
-    if (!ReadWholeNumber(NextToken(text), &v)) return 1;
+    if (!ReadWholeNumber(NextWrkToken(text), &v)) return 1;
     if (value) *value = v;
     return 0;
 }
@@ -300,7 +300,7 @@ int CArticWrkUtil::GetFngrInfo(CString line, ULONG* evntNo, int* pos, BYTE* gen,
     int no = 0;
     if (GetFngrEvntNo(text, &no) != 0) return 1;
     if (evntNo) *evntNo = ULONG(no);
-    NextToken(text);  // the second token carries nothing used here
+    NextWrkToken(text);  // the second token carries nothing used here
     int v = 0;
     if (GetFngrParam(text, "ﾎﾟｼﾞｼｮﾝ", &v) != 0) return 1;
     if (pos) *pos = v;

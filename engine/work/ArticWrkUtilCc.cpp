@@ -76,7 +76,7 @@ int CArticWrkUtil::DelContCcTime(CArticWrkBlk* blk, INT64 time, BYTE number) {
     int rc = DelContCcTime(blk->GetEvntList(), time, number);
     // The timeline keeps its own copy of the expression controller; left
     // there, it would go on answering the deleted value.
-    if (rc == 0 && number == 11) rc = blk->DelCondPos(CcRecord(number), time, time);
+    if (rc == 0 && number == midi::kCcExpression) rc = blk->DelCondPos(CcRecord(number), time, time);
     return rc;
 }
 

@@ -89,7 +89,7 @@ void CArticWrkUtil::SetPitchBend(_WRK_EVNT& e, short value) {
 LONG CArticWrkUtil::GetPbRange(CArticWrkBlk* blk, INT64 time) {
     if (!blk) return 2;
     _WRK_EVNT rec;
-    rec.Status = 0x20;
+    rec.Status = midi::kPackedRpn;
     LONG range = 2;
     if (blk->GetCondPos(rec, time, &range, nullptr, nullptr) != 0) range = 2;
     return range;

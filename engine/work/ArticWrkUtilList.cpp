@@ -637,7 +637,7 @@ INT64 CArticWrkUtil::GetEvntNoteOffMinInterval(CArticWrkEvntList* list) {
 int CArticWrkUtil::IsCopyEvnt(CArticWrkEvnt* evnt, ULONG channel, ULONG port) {
     if (!evnt) return 0;
     const BYTE status = evnt->GetStatus();
-    if ((status >= 0x10 && status <= 0x3F) || (status >= midi::kControlChange && status <= (midi::kProgramChange | 0x0F))) return 1;
+    if ((status >= midi::kPackedNrpn && status <= (midi::kPackedVoice | 0x0F)) || (status >= midi::kControlChange && status <= (midi::kProgramChange | 0x0F))) return 1;
     if (status != midi::kSysEx) return 0;
     const BYTE* data = nullptr;
     const ULONG len = evnt->GetSys(&data);

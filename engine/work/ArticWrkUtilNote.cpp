@@ -442,13 +442,13 @@ int CArticWrkUtil::CompareEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b) {
     b->Get(y);
     if (x.Time != y.Time) return 1;
     switch (x.Status) {
-    case 0x10:
-    case 0x20:
+    case midi::kPackedNrpn:
+    case midi::kPackedRpn:
     case midi::kControlChange:
     case midi::kChannelPressure:
     case midi::kPitchBend:
         return x.Post1 == y.Post1 && x.Post2 == y.Post2 ? 0 : 1;
-    case 0x30:
+    case midi::kPackedVoice:
         return x.Post1 == y.Post1 && x.Post2 == y.Post2 && x.Post3 == y.Post3 ? 0 : 1;
     case midi::kNoteOn:
         return x.Gate == y.Gate && x.Post1 == y.Post1 && x.Post2 == y.Post2 ? 0 : 1;

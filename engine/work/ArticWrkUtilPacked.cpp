@@ -4,20 +4,21 @@
 // mirror in step.
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
+#include "platform/MidiNumbers.h"
 
 using namespace wrkcont;
 
 namespace {
 
-bool IsPbRange(BYTE status, BYTE msb, BYTE lsb) { return status == 0x20 && msb == 0 && lsb == 0; }
+bool IsPbRange(BYTE status, BYTE msb, BYTE lsb) { return status == midi::kPackedRpn && msb == 0 && lsb == 0; }
 
-bool Matches(const CArticWrkEvnt* e, BYTE status, BYTE msb, BYTE lsb) {
+bool MatchesParam(const CArticWrkEvnt* e, BYTE status, BYTE msb, BYTE lsb) {
     return e->GetStatus() == status && e->GetPost1() == msb && e->GetPost2() == lsb;
 }
 
 _WRK_EVNT PbRangeRecord() {
     _WRK_EVNT r;
-    r.Status = 0x20;
+    r.Status = midi::kPackedRpn;
     return r;
 }
 
@@ -58,7 +59,7 @@ int CArticWrkUtil::DelPackedTime(CArticWrkBlk* blk, INT64 time, BYTE status, BYT
 }
 
 int CArticWrkUtil::DelPackedTimeArea(CArticWrkEvntList* list, INT64 t1, INT64 t2, BYTE status, BYTE msb, BYTE lsb) {
-    return DestroyInArea(list, t1, t2, [&](const CArticWrkEvnt* e) { return Matches(e, status, msb, lsb); });
+    return DestroyInArea(list, t1, t2, [&](const CArticWrkEvnt* e) { return MatchesParam(e, status, msb, lsb); });
 }
 
 int CArticWrkUtil::DelPackedTimeArea(CArticWrkBlk* blk, INT64 t1, INT64 t2, BYTE status, BYTE msb, BYTE lsb) {
@@ -75,7 +76,7 @@ BYTE CArticWrkUtil::GetFrontPackedVal(CArticWrkEvntList* list, INT64 time, BYTE 
         CArticWrkEvnt* e = list->GetNext(p);
         if (!e) continue;
         if (e->GetTime() >= time) break;
-        if (Matches(e, status, msb, lsb)) last = e;
+        if (MatchesParam(e, status, msb, lsb)) last = e;
     }
     return last ? last->GetPost3() : CArticUtil::GetDefaultPackedVal(status, msb, lsb);
 }

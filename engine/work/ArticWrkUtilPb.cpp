@@ -119,7 +119,7 @@ short PbRangeOf(Next next, INT64 time) {
             default: break;
             }
             break;
-        case 0x20:
+        case midi::kPackedRpn:
             if (e->GetPost1() == 0 && e->GetPost2() == 0) result = e->GetPost3();
             break;
         case midi::kSysEx: {
@@ -149,7 +149,7 @@ bool MaySetPbRange(const CArticWrkEvnt* e) {
         case midi::kCcDataEntryMsb: return true;
         default: return false;
         }
-    case 0x20:
+    case midi::kPackedRpn:
     case midi::kSysEx: return true;
     default: return false;
     }

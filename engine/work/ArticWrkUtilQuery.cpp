@@ -403,7 +403,7 @@ int NearNoteTime(CArticWrkBlk* blk, BYTE mode, INT64* time, int* found, POSITION
     // Moves on to where the next expression setting starts.
     _WRK_EVNT rec;
     rec.Status = midi::kControlChange;
-    rec.Post1 = 11;
+    rec.Post1 = midi::kCcExpression;
     LONG value = 0, at = 0;
     if (blk->GetNextCondPos(rec, *time, &value, &at) == 0) {
         *time = at < 0 ? 0 : at;
@@ -974,8 +974,8 @@ int CArticWrkUtil::GetDia1Note(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, INT
         return 1;
     }
     _WRK_EVNT rec;
-    rec.Status = 0xFF;
-    rec.MetaType = 0x59;
+    rec.Status = midi::kMeta;
+    rec.MetaType = midi::kMetaKeySignature;
     LONG sf = 0, minor = 0;
     int rc = wrk->GetMeasBlk()->GetCondPos(rec, time, &sf, &minor, nullptr);
     if (rc != 0) {
@@ -1046,7 +1046,7 @@ int CArticWrkUtil::GetNoteLH(CArticWrkEvntList* list, BYTE* low, BYTE* high) {
 void CArticWrkUtil::GetVoice(CArticWrkBlk* blk, INT64 time, BYTE* bankMsb, BYTE* bankLsb, BYTE* program) {
     if (!blk) return;
     _WRK_EVNT rec;
-    rec.Status = 0x30;
+    rec.Status = midi::kPackedVoice;
     LONG msb = 0, lsb = 0, prg = 0;
     if (blk->GetCondPos(rec, time, &msb, &lsb, &prg) != 0) msb = lsb = prg = 0;
     if (bankMsb) *bankMsb = BYTE(msb);

@@ -163,16 +163,6 @@ DWORD SongTime(const scriptharness::Run& run, DWORD outStart) { return (outStart
 
 }  // namespace
 
-// The bend groups of the loader, as its option drops them.
-const std::set<std::string> kSmallBendSets = {"Vib1", "Vib2", "vibGlissMono", "vibGliss2Poly", "FeedBackVib", "Shake",
-                                               "BrassVib", "BrassUnstab"};
-const std::set<std::string> kLargeBendSets = {
-    "slideSameLong", "choSameLong", "slideSameUp", "choSameUp", "FngrChoLick1", "slideDnDn", "choDnDn", "slideUpUp",
-    "choUpUp", "slideUpUpDn", "choUpUpDn", "slideDown", "choDown", "FngrChoLick3", "slideSameDn", "choSameDn",
-    "slideSameRest", "choSameRest", "slideUpSame", "choUpSame", "FngrChoLick5", "slideOctUp", "choOctUp", "slide4Up",
-    "cho4Up", "slideLong", "choLong", "slideSameSame", "choSameSame", "choQtr", "choStart", "doubleSlide",
-    "StartSlide", "HamGeneral", "hamTril", "HamCroma", "doubleHam"};
-
 TEST(ScriptGuitar, TheRowsAreTheFamilysTwentyNine) {
     const std::vector<GuitarRow> rows = GuitarRows();
     ASSERT_EQ(rows.size(), 29u);

@@ -16,17 +16,6 @@
 
 namespace {
 
-// The bend groups of the loader's set-name filter: a set of such a name is
-// filed only while its switch is on.
-const std::set<std::string> kSmallBendSets = {"Vib1", "Vib2", "vibGlissMono", "vibGliss2Poly",
-                                              "FeedBackVib", "Shake", "BrassVib", "BrassUnstab"};
-const std::set<std::string> kLargeBendSets = {
-    "slideSameLong", "choSameLong", "slideSameUp", "choSameUp", "FngrChoLick1", "slideDnDn", "choDnDn",
-    "slideUpUp", "choUpUp", "slideUpUpDn", "choUpUpDn", "slideDown", "choDown", "FngrChoLick3",
-    "slideSameDn", "choSameDn", "slideSameRest", "choSameRest", "slideUpSame", "choUpSame", "FngrChoLick5",
-    "slideOctUp", "choOctUp", "slide4Up", "cho4Up", "slideLong", "choLong", "slideSameSame", "choSameSame",
-    "choQtr", "choStart", "doubleSlide", "StartSlide", "HamGeneral", "hamTril", "HamCroma", "doubleHam"};
-
 // The strings, brass, trumpet and tenor sax scripts: their sets read the song's
 // bends and none bears a bend-group name.
 const std::set<std::string> kBendReadingFamilies = {

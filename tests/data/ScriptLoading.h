@@ -1,6 +1,7 @@
 #pragma once
 // Loading an embedded script the way the conversion does, and the error
 // reports collected meanwhile.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,17 @@
 #include "services/ArticErr.h"
 #include "services/PHConvPrm.h"
 #include "engine/loaders/ArticLoadMgr.h"
+
+// The bend groups of the loader's set-name filter: a set of such a name is
+// filed only while its bend option's switch is on.
+inline const std::set<std::string> kSmallBendSets = {"Vib1", "Vib2", "vibGlissMono", "vibGliss2Poly",
+                                                     "FeedBackVib", "Shake", "BrassVib", "BrassUnstab"};
+inline const std::set<std::string> kLargeBendSets = {
+    "slideSameLong", "choSameLong", "slideSameUp", "choSameUp", "FngrChoLick1", "slideDnDn", "choDnDn",
+    "slideUpUp", "choUpUp", "slideUpUpDn", "choUpUpDn", "slideDown", "choDown", "FngrChoLick3",
+    "slideSameDn", "choSameDn", "slideSameRest", "choSameRest", "slideUpSame", "choUpSame", "FngrChoLick5",
+    "slideOctUp", "choOctUp", "slide4Up", "cho4Up", "slideLong", "choLong", "slideSameSame", "choSameSame",
+    "choQtr", "choStart", "doubleSlide", "StartSlide", "HamGeneral", "hamTril", "HamCroma", "doubleHam"};
 
 // The script's lines handed over into the loader's rule program, with the
 // given pitch-bend option: the loader's result.

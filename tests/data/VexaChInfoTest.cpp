@@ -20,7 +20,7 @@ namespace {
 const char kNoNotes[] = "The Channel which has no note event can't be converted.";
 const char kSeveral[] = "The Channel which has several program can't be converted.";
 const char kVexa[] = "The Channel which has VexaVoice program can't be converted.";
-const char kStrings[] =
+const char kStringsWarning[] =
     "Channels with strings parts containing notes lower than B0 should not be converted to a Strings Vexa "
     "Voice;\r\nthe resulting sound may not be realistic.";
 const char kScat[] =
@@ -256,7 +256,7 @@ TEST(VexaChInfoMessage, RefusalsAndWarnings) {
         {"Brune2", 24, {ChannelFacts::kVexaVoice}, 0, kVexa},
         {"Brune2", 24, {ChannelFacts::kBelow36, ChannelFacts::kBelow24}, 1, ""},
         // Strings below B0: only a model whose strings are all old warns.
-        {"Ork-3000", 48, {ChannelFacts::kBelow36}, 1, kStrings},
+        {"Ork-3000", 48, {ChannelFacts::kBelow36}, 1, kStringsWarning},
         {"Kelda", 48, {ChannelFacts::kBelow36}, 1, ""},
         {"Ork-3000", 48, {ChannelFacts::kBelow24}, 1, ""},
     };

@@ -318,7 +318,7 @@ TEST_F(EvntArrayTest, StoringARunLeavesWhatStoringEachSlotLeaves) {
     }
     // A run reaching past the limit stores up to it and reports the first
     // index refused, as the stores one by one do.
-    ErrList errors;
+    rultest::ErrList errors;
     rul.ClearRulDataEvntArray();
     const std::vector<CArticWrkEvnt*> three = {a, b, c};
     for (ULONG i = 0; i < 3; ++i) ref.SetRulDataEvnt(kMaxRulIndex - 1 + i, three[i]);

@@ -11,7 +11,7 @@ using namespace wrktest;
 
 namespace {
 
-using Points = std::vector<std::pair<INT64, int>>;
+using CrvPoints = std::vector<std::pair<INT64, int>>;
 
 // Bend range entries of a block's timeline.
 void RangeAt(CArticWrkBlk* blk, INT64 time, BYTE semitones) {
@@ -22,8 +22,8 @@ void RangeAt(CArticWrkBlk* blk, INT64 time, BYTE semitones) {
     ASSERT_EQ(blk->SetCondPos(&e), 0);
 }
 
-Points BendPoints(CArticWrkEvntList& list) {
-    Points out;
+CrvPoints BendPoints(CArticWrkEvntList& list) {
+    CrvPoints out;
     for (POSITION p = list.GetHeadPosition(); p;) {
         CArticWrkEvnt* e = list.GetNext(p);
         if (e && e->GetStatus() == 0xE0) out.push_back({e->GetTime(), Bend(e)});
@@ -45,7 +45,7 @@ struct Curves : UtilTest {
         blk->Sort(e, 1);
         return e;
     }
-    Points BlockBends() { return BendPoints(*blk->GetEvntList()); }
+    CrvPoints BlockBends() { return BendPoints(*blk->GetEvntList()); }
     // Every event of the block is reachable under its number.
     bool AllRegistered() {
         for (POSITION p = blk->GetHeadPos(); p;) {
@@ -161,7 +161,7 @@ TEST_F(Curves, SingleBendEvents) {
     ASSERT_EQ(CArticWrkUtil::CrePbTime(&wrk, blk, 100, -2, 0), 0);
     ASSERT_EQ(CArticWrkUtil::CrePbTime(&wrk, blk, 200, 2, 0), 0);
     ASSERT_EQ(CArticWrkUtil::CrePbTime(&wrk, blk, 300, 1, -100), 0);
-    EXPECT_EQ(BlockBends(), (Points{{100, -8192}, {200, 8191}, {300, 3996}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{100, -8192}, {200, 8191}, {300, 3996}}));
     EXPECT_EQ(blk->Get(0)->GetCreate(), 1);
     EXPECT_TRUE(AllRegistered());
     EXPECT_TRUE(exp.reports.empty());
@@ -172,7 +172,7 @@ TEST_F(Curves, SingleBendEvents) {
 
     AddCc(blk, 9, 200, 7, 1);
     EXPECT_EQ(CArticWrkUtil::DelPbTime(blk->GetEvntList(), 200), 0);
-    EXPECT_EQ(BlockBends(), (Points{{100, -8192}, {300, 3996}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{100, -8192}, {300, 3996}}));
     EXPECT_EQ(blk->GetCount(), 3);  // the controller at 200 stays
     EXPECT_TRUE(AllRegistered());
     EXPECT_EQ(CArticWrkUtil::DelPbTime(nullptr, 0), 1);
@@ -185,7 +185,7 @@ TEST_F(Curves, AddPitchCrvEvntAddsTheCurveToTheExistingBend) {
         existing.AddTail(AddBend(0, 0, 100));
         existing.AddTail(AddBend(1, 480, 200));
         existing.AddTail(AddBend(2, 960, 0));
-        for (auto pt : Points{{240, 50}, {480, 60}, {960, 70}}) {
+        for (auto pt : CrvPoints{{240, 50}, {480, 60}, {960, 70}}) {
             CArticWrkEvnt* e = nullptr;
             ASSERT_EQ(CArticWrkUtil::CreateWrkEvnt(&wrk, blk, &e), 0);
             e->SetStatus(0xE0);
@@ -198,7 +198,7 @@ TEST_F(Curves, AddPitchCrvEvntAddsTheCurveToTheExistingBend) {
         }
         ASSERT_EQ(CArticWrkUtil::AddPitchCrvEvnt(blk, &existing, &curve, BYTE(keepEnd), 480, 960), 0);
         const int end = keepEnd ? 0 : 70;  // with keepEnd the bend before the edit returns at the end
-        EXPECT_EQ(BlockBends(), (Points{{0, 100}, {240, 150}, {480, 260}, {960, end}})) << keepEnd;
+        EXPECT_EQ(BlockBends(), (CrvPoints{{0, 100}, {240, 150}, {480, 260}, {960, end}})) << keepEnd;
         EXPECT_EQ(curve.GetCount(), 1);  // the points that met existing events went
         EXPECT_TRUE(AllRegistered());
     }
@@ -209,20 +209,20 @@ TEST_F(Curves, AddPitchCrvEvntAddsTheCurveToTheExistingBend) {
 TEST_F(Curves, SmoothCurveThenSemitoneSteps) {
     CArticWrkEvntList curve;
     ASSERT_EQ(CArticWrkCrvUtil::CrePitchCrvEvntList(&wrk, blk, &curve, 0, 100, 500, 600, 0.0, 8191.0, 0, 100), 0);
-    EXPECT_EQ(BendPoints(curve), (Points{{0, 0}, {100, 0}, {200, 2064}, {300, 4128}, {400, 6127}, {500, 8191}}));
+    EXPECT_EQ(BendPoints(curve), (CrvPoints{{0, 0}, {100, 0}, {200, 2064}, {300, 4128}, {400, 6127}, {500, 8191}}));
     EXPECT_EQ(blk->GetCount(), 0);  // not in the block yet
 
     ASSERT_EQ(CArticWrkCrvUtil::ModPitchSlideEvntList(&curve, 0.0, 8191.0, 4096.0, 100), 0);
-    EXPECT_EQ(BendPoints(curve), (Points{{0, 0}, {100, 4096}, {300, 8191}}));
+    EXPECT_EQ(BendPoints(curve), (CrvPoints{{0, 0}, {100, 4096}, {300, 8191}}));
     ASSERT_EQ(CArticWrkCrvUtil::MagTimeEvntList(&curve, 0.0, 8191.0, 100, 500), 0);
-    EXPECT_EQ(BendPoints(curve), (Points{{0, 0}, {100, 4096}, {500, 8191}}));
+    EXPECT_EQ(BendPoints(curve), (CrvPoints{{0, 0}, {100, 4096}, {500, 8191}}));
     FreeList(curve);
 
     // A step that misses the end adds the end point; falling slides step down.
     ASSERT_EQ(CArticWrkCrvUtil::CrePitchCrvEvntList(&wrk, blk, &curve, 100, 100, 250, 250, 4096.0, -4096.0, 0, 100), 0);
-    EXPECT_EQ(BendPoints(curve), (Points{{100, 4096}, {200, -1387}, {250, -4096}}));
+    EXPECT_EQ(BendPoints(curve), (CrvPoints{{100, 4096}, {200, -1387}, {250, -4096}}));
     ASSERT_EQ(CArticWrkCrvUtil::ModPitchSlideEvntList(&curve, 4096.0, -4096.0, -4096.0, 100), 0);
-    EXPECT_EQ(BendPoints(curve), (Points{{100, 0}, {200, -4096}}));
+    EXPECT_EQ(BendPoints(curve), (CrvPoints{{100, 0}, {200, -4096}}));
     FreeList(curve);
 }
 
@@ -235,8 +235,8 @@ TEST_F(Curves, CurveListRefusesAStepOfZero) {
 TEST_F(Curves, StepsAndStretchLeaveAnEvenSlideAlone) {
     CArticWrkEvntList curve;
     ASSERT_EQ(CArticWrkCrvUtil::CrePitchCrvEvntList(&wrk, blk, &curve, 100, 100, 300, 300, 500.0, 500.0, 16, 100), 0);
-    const Points smooth = BendPoints(curve);
-    EXPECT_EQ(smooth, (Points{{100, 500}, {200, 500}, {300, 500}}));
+    const CrvPoints smooth = BendPoints(curve);
+    EXPECT_EQ(smooth, (CrvPoints{{100, 500}, {200, 500}, {300, 500}}));
     EXPECT_EQ(CArticWrkCrvUtil::ModPitchSlideEvntList(&curve, 500.0, 500.0, 0.0, 100), 0);
     EXPECT_EQ(CArticWrkCrvUtil::ModPitchSlideEvntList(&curve, 500.0, 500.0, 4096.0, 100), 0);
     EXPECT_EQ(CArticWrkCrvUtil::MagTimeEvntList(&curve, 500.0, 500.0, 100, 300), 0);
@@ -247,7 +247,7 @@ TEST_F(Curves, StepsAndStretchLeaveAnEvenSlideAlone) {
 TEST_F(Curves, PitchSlideAddedToTheExistingBend) {
     AddBend(0, 50, 100);
     ASSERT_EQ(CArticWrkCrvUtil::CrePitchSlide(&wrk, blk, 1, 0, 0, 100, 500, 600, 0, 200, 0, 100), 0);
-    EXPECT_EQ(BlockBends(), (Points{{0, 0}, {50, 100}, {100, 4196}, {500, 8191}, {600, 100}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{0, 0}, {50, 100}, {100, 4196}, {500, 8191}, {600, 100}}));
     EXPECT_TRUE(AllRegistered());
     EXPECT_TRUE(exp.reports.empty());
 }
@@ -255,7 +255,7 @@ TEST_F(Curves, PitchSlideAddedToTheExistingBend) {
 TEST_F(Curves, PitchSlideKeepingTheEndIsNotStretched) {
     AddBend(0, 50, 100);
     ASSERT_EQ(CArticWrkCrvUtil::CrePitchSlide(&wrk, blk, 1, 1, 0, 100, 500, 600, 0, 200, 0, 100), 0);
-    EXPECT_EQ(BlockBends(), (Points{{0, 0}, {50, 100}, {100, 4196}, {300, 8191}, {600, 100}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{0, 0}, {50, 100}, {100, 4196}, {300, 8191}, {600, 100}}));
     EXPECT_TRUE(AllRegistered());
 }
 
@@ -263,7 +263,7 @@ TEST_F(Curves, PitchSlideReplacingTheBendOfTheArea) {
     AddBend(0, 50, 100);
     AddBend(1, 700, 300);
     ASSERT_EQ(CArticWrkCrvUtil::CrePitchSlide(&wrk, blk, 0, 0, 0, 100, 500, 600, 0, 200, 0, 100), 0);
-    EXPECT_EQ(BlockBends(), (Points{{0, 0}, {100, 4096}, {500, 8191}, {600, 0}, {700, 300}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{0, 0}, {100, 4096}, {500, 8191}, {600, 0}, {700, 300}}));
     EXPECT_TRUE(AllRegistered());
 }
 
@@ -275,14 +275,14 @@ TEST_F(Curves, PitchSlideFailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(exp.reports[0].reason, "指定した時間にPBｶｰﾌﾞを作成するための情報に誤りがある。");
     EXPECT_EQ(exp.reports[0].location, "CArticWrkCrvUtil::CrePitchSlide");
     EXPECT_EQ(CArticWrkCrvUtil::PitchSlideAdd(&wrk, blk, 1, 0, 0, 300, 300, 600, 0.0, 100.0, 0, 100), 1);
-    EXPECT_EQ(BlockBends(), (Points{{50, 100}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{50, 100}}));
     // A step of 0 fails after the ends were pinned; no curve event is left over.
     EXPECT_EQ(CArticWrkCrvUtil::PitchSlideAdd(&wrk, blk, 1, 0, 0, 100, 500, 600, 0.0, 100.0, 0, 0), 1);
-    EXPECT_EQ(BlockBends(), (Points{{0, 0}, {50, 100}, {600, 100}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{0, 0}, {50, 100}, {600, 100}}));
 }
 
 TEST_F(Curves, SlideUnderABendRangeOfZeroStaysSmooth) {
     RangeAt(blk, 0, 0);
     ASSERT_EQ(CArticWrkCrvUtil::PitchSlideAdd(&wrk, blk, 1, 0, 100, 100, 500, 500, 0.0, 4096.0, 0, 100), 0);
-    EXPECT_EQ(BlockBends(), (Points{{100, 0}, {200, 1032}, {300, 2064}, {400, 3064}, {500, 4096}}));
+    EXPECT_EQ(BlockBends(), (CrvPoints{{100, 0}, {200, 1032}, {300, 2064}, {400, 3064}, {500, 4096}}));
 }

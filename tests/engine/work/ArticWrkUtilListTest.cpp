@@ -12,11 +12,11 @@ using namespace wrktest;
 namespace {
 
 using Evnts = std::vector<CArticWrkEvnt*>;
-using Points = std::vector<std::pair<INT64, int>>;
+using ValuePoints = std::vector<std::pair<INT64, int>>;
 
 // Time and value (controller value, bend value, or key) of every entry.
-Points Values(CArticWrkEvntList& list) {
-    Points out;
+ValuePoints Values(CArticWrkEvntList& list) {
+    ValuePoints out;
     for (POSITION p = list.GetHeadPosition(); p;) {
         CArticWrkEvnt* e = list.GetNext(p);
         if (!e) continue;
@@ -69,11 +69,11 @@ TEST_F(Lists, CopiesOfOneKind) {
 
     OwnedList copies;
     CArticWrkUtil::CopyEvntList(&src.list, &copies.list, 0xB0, 7);
-    EXPECT_EQ(Values(copies.list), (Points{{0, 10}, {200, 30}}));
+    EXPECT_EQ(Values(copies.list), (ValuePoints{{0, 10}, {200, 30}}));
     EXPECT_NE(copies.list.GetHead(), src.list.GetHead());
     OwnedList window;
     CArticWrkUtil::CopyEvntList(&src.list, &window.list, 0xB0, 7, 100, 300, 1);
-    EXPECT_EQ(Values(window.list), (Points{{200, 30}}));
+    EXPECT_EQ(Values(window.list), (ValuePoints{{200, 30}}));
     CArticWrkEvntList same;
     CArticWrkUtil::CopyEvntList(&src.list, &same, 0xE0, 99, 0, 300, 0);  // the number only counts for controllers
     EXPECT_EQ(Items(same), (Evnts{src.list.GetAt(src.list.FindIndex(3))}));
@@ -90,7 +90,7 @@ TEST_F(Lists, PatternCopyHonoursItsMarkers) {
     CArticWrkUtil::CopyEvntList(&src.list, &out.list, 0xB0, 11, 0, 1000, &first, &last, 1);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 150);
-    EXPECT_EQ(Values(out.list), (Points{{0, 1}, {100, 2}, {200, 3}}));  // copied past the marker
+    EXPECT_EQ(Values(out.list), (ValuePoints{{0, 1}, {100, 2}, {200, 3}}));  // copied past the marker
 
     OwnedList notes;
     notes.list.AddTail(Loose(0x90, 100, 60, 100, 50));
@@ -177,26 +177,26 @@ TEST_F(Lists, ValueScaling) {
     l.list.AddTail(LooseBend(30, -6000));
     l.list.AddTail(Loose(0x90, 40, 60, 100));
     CArticWrkUtil::MagEvntList(&l.list, 150, 1);
-    EXPECT_EQ(Values(l.list), (Points{{0, 118}, {10, 0}, {20, 1500}, {30, -8192}, {40, 60}}));
+    EXPECT_EQ(Values(l.list), (ValuePoints{{0, 118}, {10, 0}, {20, 1500}, {30, -8192}, {40, 60}}));
     EXPECT_EQ(l.list.GetTail()->GetPost2(), 100);  // notes pass through
 
     OwnedList plain;
     plain.list.AddTail(Loose(0xB0, 0, 7, 100));
     plain.list.AddTail(Loose(0xB0, 10, 7, 51));
     CArticWrkUtil::MagEvntList(&plain.list, 150, 0);
-    EXPECT_EQ(Values(plain.list), (Points{{0, 127}, {10, 77}}));
+    EXPECT_EQ(Values(plain.list), (ValuePoints{{0, 127}, {10, 77}}));
     CArticWrkUtil::MagEvntList(&plain.list, 100, 0);
-    EXPECT_EQ(Values(plain.list), (Points{{0, 127}, {10, 77}}));
+    EXPECT_EQ(Values(plain.list), (ValuePoints{{0, 127}, {10, 77}}));
     CArticWrkUtil::MagAddEvntList(&plain.list, 5, 20, 50, 3, 0);  // only the event at 10
-    EXPECT_EQ(Values(plain.list), (Points{{0, 127}, {10, 42}}));
+    EXPECT_EQ(Values(plain.list), (ValuePoints{{0, 127}, {10, 42}}));
     EXPECT_EQ(CArticWrkUtil::MagAddEvntList(&plain.list, 7, -50), 0);
-    EXPECT_EQ(Values(plain.list), (Points{{0, 77}, {10, 0}}));
+    EXPECT_EQ(Values(plain.list), (ValuePoints{{0, 77}, {10, 0}}));
 
     OwnedList pan;
     pan.list.AddTail(Loose(0xB0, 0, 10, 64));
     pan.list.AddTail(Loose(0xB0, 10, 10, 125));
     EXPECT_EQ(CArticWrkUtil::MagAddEvntList(&pan.list, 10, 5), 0);
-    EXPECT_EQ(Values(pan.list), (Points{{0, 69}, {10, 127}}));
+    EXPECT_EQ(Values(pan.list), (ValuePoints{{0, 69}, {10, 127}}));
 
     CArticWrkEvnt* single = LooseBend(0, 2000);
     CArticWrkUtil::MagEvnt(single, 0.5, 0);
@@ -215,7 +215,7 @@ TEST_F(Lists, OneRandomFactorForAWholeList) {
         CArticWrkUtil::MagEvntList(&l.list, 100, 50, 0);  // (1 x 0.5 + 1) x 1.0
         EXPECT_EQ(draws.Used(), 1u);
     }
-    EXPECT_EQ(Values(l.list), (Points{{0, 60}, {10, 90}}));
+    EXPECT_EQ(Values(l.list), (ValuePoints{{0, 60}, {10, 90}}));
     {
         RandomDraws draws({kRandZero});
         CArticWrkUtil::MagEvntList(&l.list, 100, 0, 0);
@@ -253,7 +253,7 @@ TEST_F(Lists, RepeatAPatternOverASpan) {
     l.list.AddTail(Loose(0x90, 100, 60, 100, 10));  // other kinds are gone afterwards
     l.list.AddTail(Loose(0xB0, 240, 7, 20));
     CArticWrkUtil::RepEvntList(&l.list, 0xB0, 7, 0, 600);
-    EXPECT_EQ(Values(l.list), (Points{{0, 10}, {240, 10}, {480, 10}}));
+    EXPECT_EQ(Values(l.list), (ValuePoints{{0, 10}, {240, 10}, {480, 10}}));
 
     // One random factor per repetition: x1, x2, x0.
     OwnedList scaled;
@@ -264,7 +264,7 @@ TEST_F(Lists, RepeatAPatternOverASpan) {
         CArticWrkUtil::RepEvntList(&scaled.list, 0xB0, 7, 0, 100, 100, 0, 600);
         EXPECT_EQ(draws.Used(), 3u);
     }
-    EXPECT_EQ(Values(scaled.list), (Points{{0, 10}, {240, 20}, {480, 0}}));
+    EXPECT_EQ(Values(scaled.list), (ValuePoints{{0, 10}, {240, 20}, {480, 0}}));
 
     OwnedList still;  // a pattern of one instant has nothing to repeat
     still.list.AddTail(Loose(0xB0, 0, 7, 10));
@@ -281,23 +281,23 @@ TEST_F(Lists, AttackAndReleaseEnvelopes) {
     attack.list.AddTail(Loose(0xB0, 50, 7, 100));
     attack.list.AddTail(Loose(0xB0, 150, 7, 100));
     EXPECT_EQ(CArticWrkUtil::AttackEvntList(&attack.list, 0xB0, 7, 0, 100, 100), 0);
-    EXPECT_EQ(Values(attack.list), (Points{{0, 0}, {50, 50}, {100, 100}, {150, 100}}));
+    EXPECT_EQ(Values(attack.list), (ValuePoints{{0, 0}, {50, 50}, {100, 100}, {150, 100}}));
     EXPECT_EQ(CArticWrkUtil::AttackEvntList(&attack.list, 0xB0, 7, 100, 100, 200), 1);
 
     OwnedList release;
     release.list.AddTail(Loose(0xB0, 50, 11, 100));
     EXPECT_EQ(CArticWrkUtil::ReleaseEvntList(&release.list, 0xB0, 11, 0, 100, 1.0), 0);
-    EXPECT_EQ(Values(release.list), (Points{{0, 127}, {50, 50}, {100, 0}}));
+    EXPECT_EQ(Values(release.list), (ValuePoints{{0, 127}, {50, 50}, {100, 0}}));
 
     OwnedList pan;
     pan.list.AddTail(Loose(0xB0, 50, 10, 100));
     EXPECT_EQ(CArticWrkUtil::ReleaseEvntList(&pan.list, 0xB0, 10, 0, 100, 1.0), 0);
-    EXPECT_EQ(Values(pan.list), (Points{{0, 64}, {50, 82}, {100, 64}}));
+    EXPECT_EQ(Values(pan.list), (ValuePoints{{0, 64}, {50, 82}, {100, 64}}));
 
     OwnedList bends;
     bends.list.AddTail(LooseBend(50, -4000));
     EXPECT_EQ(CArticWrkUtil::ReleaseEvntList(&bends.list, 0xE0, 0, 0, 100, 0.5), 0);
-    EXPECT_EQ(Values(bends.list), (Points{{0, 0}, {50, -1000}, {100, 0}}));
+    EXPECT_EQ(Values(bends.list), (ValuePoints{{0, 0}, {50, -1000}, {100, 0}}));
     EXPECT_EQ(CArticWrkUtil::ReleaseEvntList(nullptr, 0xE0, 0, 0, 100, 0.5), 1);
 }
 
@@ -307,9 +307,9 @@ TEST_F(Lists, ZeroTheLevels) {
     l.list.AddTail(Loose(0xB0, 0, 7, 100));
     l.list.AddTail(LooseBend(0, 500));
     EXPECT_EQ(CArticWrkUtil::Calc0SmgEvntList(&l.list, 0xB0, 10), 0);
-    EXPECT_EQ(Values(l.list), (Points{{0, 64}, {0, 100}, {0, 500}}));
+    EXPECT_EQ(Values(l.list), (ValuePoints{{0, 64}, {0, 100}, {0, 500}}));
     EXPECT_EQ(CArticWrkUtil::Calc0SmgEvntList(&l.list, 0xE0, 0), 0);
-    EXPECT_EQ(Values(l.list), (Points{{0, 64}, {0, 100}, {0, 0}}));
+    EXPECT_EQ(Values(l.list), (ValuePoints{{0, 64}, {0, 100}, {0, 0}}));
     _WRK_EVNT rec;
     rec.Post2 = 5;
     rec.Post3 = 6;

@@ -9,7 +9,7 @@ using namespace wrktest;
 
 namespace {
 
-using Evnts = std::vector<CArticWrkEvnt*>;
+using QueryEvnts = std::vector<CArticWrkEvnt*>;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ TEST_F(Queries, NextAndPreviousNotes) {
         CArticWrkEvnt* from;
         int n;
         int rc;
-        Evnts found;
+        QueryEvnts found;
     };
     const Case cases[] = {
         {CArticWrkUtil::GetNextNote, a, 1, 0, {c}},
@@ -150,10 +150,10 @@ TEST_F(Queries, ChordCollectionsByNumber) {
     AddNote(blk, 4, 500, 72, 100);
     CArticWrkEvntList list;
     ASSERT_EQ(CArticWrkUtil::GetChordEvnt(&wrk, &list, e0, 30, 0.5, 1000), 0);
-    EXPECT_EQ(Items(list), (Evnts{e1, e0}));  // e3 overlaps 100 of the 240 needed
+    EXPECT_EQ(Items(list), (QueryEvnts{e1, e0}));  // e3 overlaps 100 of the 240 needed
     CArticWrkEvntList list3;
     ASSERT_EQ(CArticWrkUtil::GetChordEvnt3(&wrk, &list3, e0, 30, 0.5, 1000), 0);
-    EXPECT_EQ(Items(list3), (Evnts{e0, e1, e3}));  // pairwise, with the shorter note's share
+    EXPECT_EQ(Items(list3), (QueryEvnts{e0, e1, e3}));  // pairwise, with the shorter note's share
 
     CArticWrk another;
     CArticWrkEvntList none;
@@ -172,7 +172,7 @@ TEST_F(Queries, HarmonyDuringANote) {
     CArticWrkEvntList list;
     list.AddTail(n1);  // emptied first
     ASSERT_EQ(CArticWrkUtil::GetWrkHarmoNote(evnt, 100, &list), 0);
-    EXPECT_EQ(Items(list), (Evnts{n1, evnt, n3, n5}));
+    EXPECT_EQ(Items(list), (QueryEvnts{n1, evnt, n3, n5}));
     ASSERT_EQ(CArticWrkUtil::GetWrkHarmoNote(evnt, 300, &list), 0);  // margin beyond half the note
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(CArticWrkUtil::GetWrkHarmoNote(evnt, 0, nullptr), 1);
@@ -228,25 +228,25 @@ TEST_F(Queries, AreasAndMeasures) {
 
     CArticWrkEvntList area;
     EXPECT_EQ(CArticWrkUtil::GetAreaNote(blk, 100, 200, &area), 0);
-    EXPECT_EQ(Items(area), (Evnts{n1, n3}));
+    EXPECT_EQ(Items(area), (QueryEvnts{n1, n3}));
     CArticWrkEvntList sameKey;
     EXPECT_EQ(CArticWrkUtil::GetAreaNote(blk, n0, 0, 300, 60, &sameKey), 0);
-    EXPECT_EQ(Items(sameKey), (Evnts{n3}));
+    EXPECT_EQ(Items(sameKey), (QueryEvnts{n3}));
     EXPECT_EQ(CArticWrkUtil::GetAreaNote(nullptr, 0, 1, &area), 1);
 
     CArticWrkEvntList around;
     EXPECT_EQ(CArticWrkUtil::GetAreaNoteByEvnt(n3, 100, 300, &around), 0);
-    EXPECT_EQ(Items(around), (Evnts{n1, n3, x}));  // every track, in number order
+    EXPECT_EQ(Items(around), (QueryEvnts{n1, n3, x}));  // every track, in number order
 
     CArticWrkEvntList bar;
     EXPECT_EQ(CArticWrkUtil::GetSameMeasNote(n1, &bar), 0);
-    EXPECT_EQ(Items(bar), (Evnts{n0, n1, n3}));
+    EXPECT_EQ(Items(bar), (QueryEvnts{n0, n1, n3}));
     CArticWrkEvntList wrkBar;
     EXPECT_EQ(CArticWrkUtil::GetSameWrkMeasNote(n1, &wrkBar), 0);
-    EXPECT_EQ(Items(wrkBar), (Evnts{n0, n1, n3}));
+    EXPECT_EQ(Items(wrkBar), (QueryEvnts{n0, n1, n3}));
     CArticWrkEvntList bar2;
     EXPECT_EQ(CArticWrkUtil::GetSameMeasNote(n5, &bar2), 0);
-    EXPECT_EQ(Items(bar2), (Evnts{n5}));
+    EXPECT_EQ(Items(bar2), (QueryEvnts{n5}));
     EXPECT_EQ(CArticWrkUtil::GetSameMeasNote(nullptr, &bar2), 0);
     EXPECT_EQ(CArticWrkUtil::GetSameWrkMeasNote(nullptr, &bar2), 1);
 }
@@ -465,11 +465,11 @@ TEST(ArticWrkUtilSort, ByKeyKeepsTheInsertionOrderOfEqualKeys) {
     CArticWrkEvntList up;
     for (auto* e : {&a, &b, &c}) up.AddTail(e);
     EXPECT_EQ(CArticWrkUtil::SortByKey(&up, 1), 0);
-    EXPECT_EQ(Items(up), (Evnts{&b, &a, &c}));
+    EXPECT_EQ(Items(up), (QueryEvnts{&b, &a, &c}));
     CArticWrkEvntList down;
     for (auto* e : {&a, &b, &c}) down.AddTail(e);
     EXPECT_EQ(CArticWrkUtil::SortByKey(&down, 0), 0);
-    EXPECT_EQ(Items(down), (Evnts{&c, &a, &b}));  // a later equal key goes first
+    EXPECT_EQ(Items(down), (QueryEvnts{&c, &a, &b}));  // a later equal key goes first
     EXPECT_EQ(CArticWrkUtil::SortByKey(nullptr, 1), 1);
     EXPECT_EQ(CArticWrkUtil::SortByKey(&down, nullptr, 1), nullptr);
 }
