@@ -41,7 +41,8 @@
 // holding the text when one is given; a text naming "/50000" or "/200000"
 // adds the generated song of that size, one naming "ChordInCurves" the
 // chords inside curves of 250, 1,000 and 2,000 notes, one naming "ChordSweep"
-// the chords of 250 and 2,000 notes of every distinct script; with VEXA_DIGEST_DIR
+// the chords of 250 and 2,000 notes of every distinct script (and of 10,000
+// when it names "/10000"); with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
@@ -546,7 +547,7 @@ int PrintSweep(int argc, char** argv) {
     std::vector<int> sizes;
     bool recommendedOnly = false, inCurves = false;
     for (int i = 2; i < argc; ++i) {
-        if (std::atoi(argv[i]) > 0)
+        if (std::strspn(argv[i], "0123456789") == std::strlen(argv[i]) && std::atoi(argv[i]) > 0)
             sizes.push_back(std::atoi(argv[i]));
         else if (std::strcmp(argv[i], "recommended") == 0)
             recommendedOnly = true;
@@ -627,11 +628,17 @@ int PrintDigests() {
             for (int notes : {250, 1000, 2000})
                 PrintDigest("ChordInCurves/" + std::string(voice.name) + "/" + std::to_string(notes),
                             RecommendedJob(MakeChordInCurvesSong(notes, voice.program)));
-    // The chord of every distinct script only when the filter names them.
+    // The chord of every distinct script only when the filter names them (of
+    // 10,000 notes too when it names "/10000").
     if (g_digestFilter.find("ChordSweep") != std::string::npos)
         for (const SweepEntry& entry : SweepEntries())
-            for (int notes : {250, 2000})
-                PrintDigest("ChordSweep/" + entry.Name() + "/" + std::to_string(notes), SweepJob(entry, notes));
+            for (int notes : {250, 2000, 10000}) {
+                const std::string name = "ChordSweep/" + entry.Name() + "/" + std::to_string(notes);
+                if (name.find(g_digestFilter) == std::string::npos ||
+                    (notes == 10000 && g_digestFilter.find("/10000") == std::string::npos))
+                    continue;
+                PrintDigest(name, SweepJob(entry, notes));
+            }
     for (const ChordVoice& voice : kChordVoices)
         for (int notes : {250, 1000})
             PrintDigest("Chord/" + std::string(voice.name) + "/" + std::to_string(notes),
