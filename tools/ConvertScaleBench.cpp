@@ -42,7 +42,7 @@
 // adds the generated song of that size, one naming "ChordInCurves" the
 // chords inside curves of 250, 1,000 and 2,000 notes, one naming "ChordSweep"
 // the chords of 250 and 2,000 notes of every distinct script (and of 10,000
-// when it names "/10000"); with VEXA_DIGEST_DIR
+// when it names "/10000"; "ChordSweepInCurves" those chords inside curves); with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
@@ -630,15 +630,18 @@ int PrintDigests() {
                             RecommendedJob(MakeChordInCurvesSong(notes, voice.program)));
     // The chord of every distinct script only when the filter names them (of
     // 10,000 notes too when it names "/10000").
-    if (g_digestFilter.find("ChordSweep") != std::string::npos)
+    if (g_digestFilter.find("ChordSweep") != std::string::npos) {
+        const bool inCurves = g_digestFilter.find("ChordSweepInCurves") != std::string::npos;
         for (const SweepEntry& entry : SweepEntries())
             for (int notes : {250, 2000, 10000}) {
-                const std::string name = "ChordSweep/" + entry.Name() + "/" + std::to_string(notes);
+                const std::string name = std::string(inCurves ? "ChordSweepInCurves/" : "ChordSweep/") +
+                                         entry.Name() + "/" + std::to_string(notes);
                 if (name.find(g_digestFilter) == std::string::npos ||
                     (notes == 10000 && g_digestFilter.find("/10000") == std::string::npos))
                     continue;
-                PrintDigest(name, SweepJob(entry, notes));
+                PrintDigest(name, SweepJob(entry, notes, inCurves));
             }
+    }
     for (const ChordVoice& voice : kChordVoices)
         for (int notes : {250, 1000})
             PrintDigest("Chord/" + std::string(voice.name) + "/" + std::to_string(notes),
