@@ -2122,9 +2122,10 @@ bool CArticWrkNoteGroup::PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<
     if (!m_Info[size_t(slot)] || !FollowInfo(slot)) IndexInfo(slot);
     if (lo > hi) return true;
     const InfoIndex& index = *m_Info[size_t(slot)];
-    for (auto it = index.places.lower_bound(lo); it != index.places.end() && it->first <= hi; ++it)
+    size_t values = 0;
+    for (auto it = index.places.lower_bound(lo); it != index.places.end() && it->first <= hi; ++it, ++values)
         out->insert(out->end(), it->second.begin(), it->second.end());
-    std::sort(out->begin(), out->end());
+    if (values > 1) std::sort(out->begin(), out->end());  // one value's places are in order already
     return true;
 }
 
