@@ -6,6 +6,7 @@
 // whose slot holds a value, so such an index is brought up to date write by
 // write instead of being made again. Nothing is recorded while no index
 // watches; the writes are counted per thread (a conversion runs on one).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,7 +61,7 @@ private:
 #ifdef VEXA_CHECK_CACHES
     static inline thread_local bool s_SkipNext = false;
 #endif
-    static constexpr size_t kKept = size_t(1) << 20;
+    static constexpr std::size_t kKept = std::size_t(1) << 20;
     static inline thread_local std::vector<Write> s_Writes;
     static inline thread_local uint64_t s_Base = 0;
     static inline thread_local int s_Watchers = 0;
