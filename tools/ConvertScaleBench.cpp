@@ -541,7 +541,8 @@ SongJob SweepJob(const SweepEntry& entry, int notes, bool inCurves = false) {
 // program recommends; "curves" takes the chord inside curves) converted in a child process at each size (2,000 and
 // 10,000 notes unless given), one line a script: its name, the program that
 // recommends it ("-" none; "d" before it: a drum kit on channel 10) and its
-// time at each size; a run given more than 60 s is stopped ("over").
+// time at each size, with the processor time the child used ("c": a busy
+// machine does not inflate it as it does the time); a run given more than 60 s is stopped ("over").
 int PrintSweep(int argc, char** argv) {
     std::string filter;
     std::vector<int> sizes;
@@ -558,7 +559,7 @@ int PrintSweep(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {2000, 10000};
     std::printf("%-14s %7s", "script", "program");
-    for (int n : sizes) std::printf(" %9d", n);
+    for (int n : sizes) std::printf(" %9d %8s", n, "cpu");
     std::printf("\n");
     for (const SweepEntry& entry : SweepEntries()) {
         if (entry.Name().find(filter) == std::string::npos || (recommendedOnly && entry.program < 0)) continue;
@@ -570,9 +571,9 @@ int PrintSweep(int argc, char** argv) {
             ChildRun run;
             std::string error;
             if (RunInChild(SweepJob(entry, n, inCurves), &run, &error, 60))
-                std::printf(" %8.3fs", run.seconds);
+                std::printf(" %8.3fs %7.3fc", run.seconds, run.cpuSeconds);
             else
-                std::printf(" %9s", error == "the child process ended without a report" ? "over" : "error");
+                std::printf(" %9s %8s", error == "the child process ended without a report" ? "over" : "error", "");
             std::fflush(stdout);
         }
         std::printf("\n");
