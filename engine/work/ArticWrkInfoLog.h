@@ -45,8 +45,9 @@ public:
     }
     // An index starts or stops following the writes.
     static void Watch() { ++s_Watchers; }
+    // (An index let go on a thread where none watches changes nothing.)
     static void Unwatch() {
-        if (--s_Watchers != 0) return;
+        if (s_Watchers == 0 || --s_Watchers != 0) return;
         s_Base += s_Writes.size();
         s_Writes.clear();
     }
