@@ -24,6 +24,14 @@
 //                       expression and bend curves and lines of notes: the
 //                       controller and bend queries at its notes cross it.
 //
+//   --sweep [recommended] [curves] [text] [n ...]  the one-tick chord of every distinct script of
+//                       the target table (the drum kits' on channel 10),
+//                       converted with it as its row's target, each size in
+//                       a child process: one line a script with the program
+//                       that recommends it and its times ("curves": the
+//                       chord inside curves; "recommended": only the scripts
+//                       a program recommends).
+//
 // With "--digest [text]" first, nothing is timed: each line printed names a
 // conversion and a digest of the song it wrote (the corpus songs on ";Empty"
 // and on their recommended scripts, the generated song of 10,000 notes both
@@ -32,7 +40,9 @@
 // so that two builds can be shown to write the same bytes (only the names
 // holding the text when one is given; a text naming "/50000" or "/200000"
 // adds the generated song of that size, one naming "ChordInCurves" the
-// chords inside curves of 250, 1,000 and 2,000 notes; with VEXA_DIGEST_DIR
+// chords inside curves of 250, 1,000 and 2,000 notes, one naming "ChordSweep"
+// the chords of 250 and 2,000 notes of every distinct script (and of 10,000
+// when it names "/10000"; "ChordSweepInCurves" those chords inside curves); with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
@@ -324,29 +334,35 @@ struct ChordVoice {
 };
 constexpr ChordVoice kChordVoices[] = {{"Guitar", 25}, {"Bass", 33}, {"Strings", 48}};
 
-// A song of one channel (channel 1, the voice's program) whose n notes all
-// start at tick 480 and end a beat later, on keys 30, 31, ... 89, 30, ...
-Bytes MakeChordSong(int notes, BYTE program) {
+// A song of one channel (channel 1, the voice's program, or the given
+// channel) whose n notes all start at tick 480 and end a beat later, on keys
+// 30, 31, ... 89, 30, ...
+Bytes MakeChordSongOn(int notes, BYTE program, BYTE channel) {
     DeltaTrack track;
-    track.Event(0, {midi::kProgramChange, program});
+    track.Event(0, {BYTE(midi::kProgramChange | channel), program});
     constexpr DWORD kOn = 480, kOff = 960;
-    for (int i = 0; i < notes; ++i) track.Event(kOn, {midi::kNoteOn, BYTE(30 + i % 60), 100});
-    for (int i = 0; i < notes; ++i) track.Event(kOff, {midi::kNoteOff, BYTE(30 + i % 60), 0x40});
+    for (int i = 0; i < notes; ++i) track.Event(kOn, {BYTE(midi::kNoteOn | channel), BYTE(30 + i % 60), 100});
+    for (int i = 0; i < notes; ++i) track.Event(kOff, {BYTE(midi::kNoteOff | channel), BYTE(30 + i % 60), 0x40});
     return OneTrackSmf(track.bytes);
 }
+
+Bytes MakeChordSong(int notes, BYTE program) { return MakeChordSongOn(notes, program, 0); }
 
 // The same chord (n notes at tick 480, ending at 960) in a channel as real
 // songs hold one: a bend range set-up, an expression curve and a short line
 // of notes before it, a modulation change every 500 of its notes, expression
 // and bend curves while it sounds and a line of notes after it, so that the
 // controller and bend queries at its notes have curves to cross.
-Bytes MakeChordInCurvesSong(int notes, BYTE program) {
+Bytes MakeChordInCurvesSongOn(int notes, BYTE program, BYTE channel) {
     struct Timed {
         DWORD time;
         std::vector<BYTE> bytes;
     };
     std::vector<Timed> events;
-    const auto add = [&](DWORD time, std::initializer_list<BYTE> bytes) { events.push_back({time, bytes}); };
+    const auto add = [&](DWORD time, std::initializer_list<BYTE> bytes) {
+        events.push_back({time, bytes});
+        events.back().bytes[0] |= channel;
+    };
     constexpr DWORD kOn = 480, kOff = 960;
     add(0, {midi::kProgramChange, program});
     for (BYTE cc : {midi::kCcVolume, midi::kCcExpression, midi::kCcRpnMsb, midi::kCcRpnLsb})
@@ -382,6 +398,8 @@ Bytes MakeChordInCurvesSong(int notes, BYTE program) {
     return OneTrackSmf(track.bytes);
 }
 
+Bytes MakeChordInCurvesSong(int notes, BYTE program) { return MakeChordInCurvesSongOn(notes, program, 0); }
+
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -399,13 +417,14 @@ struct ChildRun {
 
 // One conversion in a child process: its time, its peak resident memory and
 // the resident memory it started with.
-bool RunInChild(const SongJob& job, ChildRun* run, std::string* error) {
+bool RunInChild(const SongJob& job, ChildRun* run, std::string* error, unsigned limitSeconds = 0) {
     int pipes[2];
     if (pipe(pipes) != 0) return *error = "no pipe", false;
     const pid_t pid = fork();
     if (pid < 0) return *error = "no child process", false;
     if (pid == 0) {
         close(pipes[0]);
+        if (limitSeconds) alarm(limitSeconds);  // the alarm ends the child without a report
         ChildRun r;
         r.startKb = ResidentKb();
         std::string childError;
@@ -474,6 +493,98 @@ void ChordSong(benchmark::State& state, BYTE program, Bytes (*make)(int, BYTE)) 
     state.counters["child_cpu_s"] = run.cpuSeconds;
 }
 
+// One chord of every distinct script of the target table: its first row
+// (a drum kit's chord on channel 10, any other on channel 1) and the first
+// program (0-127, on that channel) whose recommended target converts with it,
+// -1 when no program's does.
+struct SweepEntry {
+    std::string script;
+    int row = 0;
+    int program = -1;
+    BYTE channel = 0;
+    std::string Name() const { return script; }
+};
+
+std::vector<SweepEntry> SweepEntries() {
+    static const std::vector<SweepEntry> entries = [] {
+        std::vector<SweepEntry> list;
+        Selector();  // fills the target table
+        for (int row = 0; row < kAlgorithmRowCount; ++row) {
+            const std::string script(ConvertThread::GetAlgorithmId(row).GetString());
+            if (script.empty() || script == "Empty" ||
+                std::any_of(list.begin(), list.end(), [&](const SweepEntry& e) { return e.script == script; }))
+                continue;
+            const LONG category20 = AlgorithmTable[row].category20;
+            list.push_back({script, row, -1, BYTE(category20 >= 16 && category20 <= 19 ? 9 : 0)});
+        }
+        for (BYTE channel : {BYTE(0), BYTE(9)})
+            for (int program = 0; program < 128; ++program) {
+                const SongJob job = RecommendedJob(MakeChordSongOn(2, BYTE(program), channel));
+                if (!job.error.empty() || job.channels.size() != 1) continue;
+                const std::string script(ConvertThread::GetAlgorithmId(job.channels[0].row).GetString());
+                for (SweepEntry& e : list)
+                    if (e.script == script && e.program < 0) e.program = program;
+            }
+        return list;
+    }();
+    return entries;
+}
+
+// The chord of n notes (inside curves when asked) on the entry's channel,
+// converted with its row's script.
+SongJob SweepJob(const SweepEntry& entry, int notes, bool inCurves = false) {
+    const BYTE program = BYTE(std::max(entry.program, 0));
+    SongJob job = EmptyJob(inCurves ? MakeChordInCurvesSongOn(notes, program, entry.channel)
+                                    : MakeChordSongOn(notes, program, entry.channel));
+    for (ChannelJob& c : job.channels) c.row = entry.row;
+    return job;
+}
+
+// "--sweep [recommended] [curves] [text] [n ...]": the one-tick chord of every distinct script (only
+// those whose names hold the text, when given; "recommended" names those a
+// program recommends; "curves" takes the chord inside curves) converted in a child process at each size (2,000 and
+// 10,000 notes unless given), one line a script: its name, the program that
+// recommends it ("-" none; "d" before it: a drum kit on channel 10) and its
+// time at each size, with the processor time the child used ("c": a busy
+// machine does not inflate it as it does the time); a run given more than 60 s is stopped ("over").
+int PrintSweep(int argc, char** argv) {
+    std::string filter;
+    std::vector<int> sizes;
+    bool recommendedOnly = false, inCurves = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strspn(argv[i], "0123456789") == std::strlen(argv[i]) && std::atoi(argv[i]) > 0)
+            sizes.push_back(std::atoi(argv[i]));
+        else if (std::strcmp(argv[i], "recommended") == 0)
+            recommendedOnly = true;
+        else if (std::strcmp(argv[i], "curves") == 0)
+            inCurves = true;
+        else
+            filter = argv[i];
+    }
+    if (sizes.empty()) sizes = {2000, 10000};
+    std::printf("%-14s %7s", "script", "program");
+    for (int n : sizes) std::printf(" %9d %8s", n, "cpu");
+    std::printf("\n");
+    for (const SweepEntry& entry : SweepEntries()) {
+        if (entry.Name().find(filter) == std::string::npos || (recommendedOnly && entry.program < 0)) continue;
+        const std::string program =
+            entry.program < 0 ? "-" : (entry.channel == 9 ? "d" : "") + std::to_string(entry.program);
+        std::printf("%-14s %7s", entry.Name().c_str(), program.c_str());
+        std::fflush(stdout);
+        for (int n : sizes) {
+            ChildRun run;
+            std::string error;
+            if (RunInChild(SweepJob(entry, n, inCurves), &run, &error, 60))
+                std::printf(" %8.3fs %7.3fc", run.seconds, run.cpuSeconds);
+            else
+                std::printf(" %9s %8s", error == "the child process ended without a report" ? "over" : "error", "");
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 // FNV-1a of the bytes.
 unsigned long long Digest(const Bytes& bytes) {
     unsigned long long h = 1469598103934665603ULL;
@@ -522,6 +633,20 @@ int PrintDigests() {
             for (int notes : {250, 1000, 2000})
                 PrintDigest("ChordInCurves/" + std::string(voice.name) + "/" + std::to_string(notes),
                             RecommendedJob(MakeChordInCurvesSong(notes, voice.program)));
+    // The chord of every distinct script only when the filter names them (of
+    // 10,000 notes too when it names "/10000").
+    if (g_digestFilter.find("ChordSweep") != std::string::npos) {
+        const bool inCurves = g_digestFilter.find("ChordSweepInCurves") != std::string::npos;
+        for (const SweepEntry& entry : SweepEntries())
+            for (int notes : {250, 2000, 10000}) {
+                const std::string name = std::string(inCurves ? "ChordSweepInCurves/" : "ChordSweep/") +
+                                         entry.Name() + "/" + std::to_string(notes);
+                if (name.find(g_digestFilter) == std::string::npos ||
+                    (notes == 10000 && g_digestFilter.find("/10000") == std::string::npos))
+                    continue;
+                PrintDigest(name, SweepJob(entry, notes, inCurves));
+            }
+    }
     for (const ChordVoice& voice : kChordVoices)
         for (int notes : {250, 1000})
             PrintDigest("Chord/" + std::string(voice.name) + "/" + std::to_string(notes),
@@ -566,6 +691,7 @@ int main(int argc, char** argv) {
         if (argc > 2) g_digestFilter = argv[2];
         return PrintDigests();
     }
+    if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) return PrintSweep(argc, argv);
     for (const char* script : {"Empty", "Recommended"}) {
         const bool recommended = script[0] == 'R';
         benchmark::RegisterBenchmark((std::string("Notes/") + script).c_str(),

@@ -1,6 +1,7 @@
 #include "engine/builtins/ArticSrchArrayRmv.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/builtins/ArticSrchCall.h"
 #include "engine/rules/ArticRul.h"
@@ -262,6 +263,12 @@ int CArticSrchRmvArrayEvntType::Search() {
 // ---- Note-information slots
 
 int CArticSrchRmvArrayEvntNoteInfoType::RmvNoteInfo(int kind, int idx, LONG v, int* n) {
+    // A gathered group held whole keeps a range of a slot's values from its index.
+    CArticRul* rul = ArticSrchCall(this).Rul();
+    if (rul && (kind == 0 || kind == 1 || kind == 3) &&
+        rul->KeepHeldInfo(idx, kind == 1 ? std::numeric_limits<LONG>::min() : v,
+                          kind == 0 ? std::numeric_limits<LONG>::max() : v, n))
+        return 0;
     const int listed = Keep([&](const CArticWrkEvnt* e) {
         const LONG s = e->GetNoteInfo(idx);
         switch (kind) {

@@ -115,6 +115,12 @@ public:
     // group is held from its first place or anything was edited since it
     // was gathered.
     bool KeepHeldKeys(BYTE lo, BYTE hi, int* kept);
+    // Keeps the held notes whose note-information slot holds a value in
+    // lo..hi, as FilterRulDataEvnt would, and *kept = their number: true;
+    // false, nothing changed, when no group is held from its first place,
+    // anything was edited since it was gathered or the group keeps no index
+    // of its notes' slots (CArticWrkNoteGroup::PlacesWithInfo).
+    bool KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept);
     // The highest (lowest) key of the held notes: true; false when no group
     // is held from its first place, it holds no note, or anything was edited
     // since it was gathered.

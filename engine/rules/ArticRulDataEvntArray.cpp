@@ -390,6 +390,29 @@ bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
     return true;
 }
 
+bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
+    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
+    std::vector<uint32_t> places;
+    if (!m_Held.group->PlacesWithInfo(slot, lo, hi, &places)) return false;
+    const std::vector<CArticWrkEvnt*>& all = m_Held.group->Notes();
+    std::vector<CArticWrkEvnt*>& notes = m_HeldNotes;
+    notes.clear();
+    for (uint32_t place : places) {
+        CArticWrkEvnt* note = all[place];
+        if (note->GetPost1() >= m_Held.lo && note->GetPost1() <= m_Held.hi) notes.push_back(note);
+    }
+    if constexpr (cachecheck::kOn) {
+        std::vector<CArticWrkEvnt*> walked;
+        ForEachHeldNote([&](CArticWrkEvnt* note) {
+            const LONG v = note->GetNoteInfo(slot);
+            if ((note->GetStatus() & 0xF0) == midi::kNoteOn && v >= lo && v <= hi) walked.push_back(note);
+        });
+        cachecheck::Expect(walked == notes, "KeepHeldInfo (a held group's note information)");
+    }
+    *kept = FillRulDataEvnt(notes);
+    return true;
+}
+
 bool CArticRul::HeldKeyBound(bool highest, BYTE* key) const {
     if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
     const bool found = highest ? m_Held.group->HighestKey(m_Held.lo, m_Held.hi, key)

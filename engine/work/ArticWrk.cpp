@@ -12,6 +12,7 @@
 #include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticPos.h"
+#include "engine/work/ArticWrkInfoLog.h"
 #include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
@@ -1989,6 +1990,8 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(ULONG n, INT64* rest) const {
 
 CArticWrkNoteGroup::CArticWrkNoteGroup(std::vector<CArticWrkEvnt*> notes) { Take(std::move(notes)); }
 
+CArticWrkNoteGroup::~CArticWrkNoteGroup() { DropInfo(); }
+
 void CArticWrkNoteGroup::Take(std::vector<CArticWrkEvnt*> notes) {
     m_Notes = std::move(notes);
     Survey();
@@ -1998,6 +2001,7 @@ void CArticWrkNoteGroup::Survey() {
     m_At = CArticWrkEdits::Now();
     m_AllNoteOns = m_InNumberOrder = true;
     m_Indexed = false;
+    DropInfo();
     for (size_t i = 0; i < m_Notes.size(); ++i) {
         if ((m_Notes[i]->GetStatus() & 0xF0) != midi::kNoteOn) m_AllNoteOns = false;
         if (i > 0 && m_Notes[i]->GetEvntNo() < m_Notes[i - 1]->GetEvntNo()) m_InNumberOrder = false;
@@ -2068,6 +2072,70 @@ size_t CArticWrkNoteGroup::FirstWithKey(BYTE lo, BYTE hi) const {
     for (int k = std::max<int>(lo, m_MinKey); k <= std::min<int>(hi, m_MaxKey); ++k)
         if (From(k + 1) > From(k)) first = std::min<size_t>(first, m_ByKey[From(k)]);
     return first;
+}
+
+void CArticWrkNoteGroup::DropInfoIndexes() const {
+    m_InfoIndexed = false;
+    for (std::unique_ptr<InfoIndex>& index : m_Info) {
+        if (!index) continue;
+        index.reset();
+        CArticWrkInfoLog::Unwatch();
+    }
+}
+
+void CArticWrkNoteGroup::IndexInfo(int slot) const {
+    std::unique_ptr<InfoIndex>& index = m_Info[size_t(slot)];
+    if (!index) {
+        index = std::make_unique<InfoIndex>();
+        m_InfoIndexed = true;
+        CArticWrkInfoLog::Watch();
+    }
+    index->seen = CArticWrkInfoLog::End();
+    index->values.resize(m_Notes.size());
+    index->places.clear();
+    index->of.clear();
+    index->of.reserve(m_Notes.size());
+    for (size_t i = 0; i < m_Notes.size(); ++i) {
+        const LONG v = m_Notes[i]->GetNoteInfo(slot);
+        index->values[i] = v;
+        index->places[v].push_back(uint32_t(i));
+        index->of.emplace(m_Notes[i], uint32_t(i));
+    }
+}
+
+bool CArticWrkNoteGroup::FollowInfo(int slot) const {
+    InfoIndex& index = *m_Info[size_t(slot)];
+    const CArticWrkInfoLog::Write *write = nullptr, *last = nullptr;
+    if (!CArticWrkInfoLog::Since(index.seen, &write, &last)) return false;
+    for (; write != last; ++write) {
+        if (write->slot != slot && write->slot >= 0) continue;
+        const auto found = index.of.find(write->note);
+        if (found == index.of.end()) continue;
+        const uint32_t place = found->second;
+        const LONG was = index.values[place], now = write->note->GetNoteInfo(slot);
+        if (was == now) continue;
+        std::vector<uint32_t>& from = index.places[was];
+        from.erase(std::lower_bound(from.begin(), from.end(), place));
+        if (from.empty()) index.places.erase(was);
+        std::vector<uint32_t>& to = index.places[now];
+        to.insert(std::lower_bound(to.begin(), to.end(), place), place);
+        index.values[place] = now;
+    }
+    index.seen = CArticWrkInfoLog::End();
+    return true;
+}
+
+bool CArticWrkNoteGroup::PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<uint32_t>* out) const {
+    out->clear();
+    if (m_Notes.size() < kInfoIndexFrom || slot < 0 || size_t(slot) >= m_Info.size()) return false;
+    if (!m_Info[size_t(slot)] || !FollowInfo(slot)) IndexInfo(slot);
+    if (lo > hi) return true;
+    const InfoIndex& index = *m_Info[size_t(slot)];
+    size_t values = 0;
+    for (auto it = index.places.lower_bound(lo); it != index.places.end() && it->first <= hi; ++it, ++values)
+        out->insert(out->end(), it->second.begin(), it->second.end());
+    if (values > 1) std::sort(out->begin(), out->end());  // one value's places are in order already
+    return true;
 }
 
 void CArticWrkNoteGroup::NotesWithKeys(BYTE lo, BYTE hi, std::vector<CArticWrkEvnt*>* out) const {

@@ -52,8 +52,9 @@ int CArticWrkCrvUtil::PitchSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE 
     const INT64 tmax = T2 > T3 ? T2 : T3;
     CArticWrkEvntList* events = blk->GetEvntList();
     int rc = CArticWrkUtil::DelEvntList(events, T0, tmax, midi::kPitchBend, 0);
-    if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, T0);
-    if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, tmax);
+    const bool gone = rc == 0 && wrkcont::SpanBendsGone(events, T0, tmax);
+    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T0);
+    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, tmax);
     if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T0, 0, 0);
     if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, tmax, 0, 0);
     if (rc == 0) rc = PitchSlideAdd(wrk, blk, mode, keepEnd, T0, T1, T2, T3, from, to, curve, step);

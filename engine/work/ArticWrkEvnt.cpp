@@ -159,6 +159,7 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src) {
     m_Err = src.m_Err;
     CopyExpEvntListArray(src.m_ExpEvntList);
     CopyFngrFrom(src);
+    if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, -1);
     std::memcpy(m_NoteInfo, src.m_NoteInfo, sizeof m_NoteInfo);
     m_VceSet = src.m_VceSet;
     m_VceOtherBlk = src.m_VceOtherBlk;
@@ -523,6 +524,7 @@ void CArticWrkEvnt::CopyExpEvntListArray(const CArticSetSlots<std::unique_ptr<CS
 }
 
 int CArticWrkEvnt::ClearNoteInfo() {
+    if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, -1);
     std::memset(m_NoteInfo, 0, sizeof m_NoteInfo);
     return 1;
 }

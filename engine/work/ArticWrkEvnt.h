@@ -14,6 +14,7 @@
 #include "engine/expressions/ArticMeas.h"
 #include "engine/work/ArticSetSlots.h"
 #include "engine/work/ArticWrkEdits.h"
+#include "engine/work/ArticWrkInfoLog.h"
 #include "platform/Collections.h"
 #include "platform/Memory.h"
 #include "platform/MidiNumbers.h"
@@ -193,6 +194,7 @@ public:
     // 0 stored; 1 refused (index outside 0..9).
     virtual int SetNoteInfo(int i, LONG v) {
         if (unsigned(i) >= unsigned(kNoteInfoCount)) return 1;
+        if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, i);
         m_NoteInfo[i] = v;
         return 0;
     }

@@ -7,6 +7,9 @@
 // queries (ArticWrk.cpp).
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Types.h"
@@ -18,6 +21,9 @@ public:
     // The notes in their order (none null), gathered at the present edit
     // count (CArticWrkEdits::Now()).
     explicit CArticWrkNoteGroup(std::vector<CArticWrkEvnt*> notes);
+    ~CArticWrkNoteGroup();
+    CArticWrkNoteGroup(const CArticWrkNoteGroup&) = delete;
+    CArticWrkNoteGroup& operator=(const CArticWrkNoteGroup&) = delete;
 
     const std::vector<CArticWrkEvnt*>& Notes() const { return m_Notes; }
     size_t Size() const { return m_Notes.size(); }
@@ -39,6 +45,14 @@ public:
     size_t FirstWithKey(BYTE lo, BYTE hi) const;
     // The notes whose key lies in lo..hi, in their order, into *out (emptied first).
     void NotesWithKeys(BYTE lo, BYTE hi, std::vector<CArticWrkEvnt*>* out) const;
+    // The places of the notes whose note-information slot (0..9) holds a
+    // value in lo..hi, ascending, into *out (emptied first): true. False,
+    // nothing answered, for a group smaller than kInfoIndexFrom notes (a pass
+    // over it costs less than an index) or a slot outside 0..9. Holds only
+    // while the group is Current(); the notes' slots may change meanwhile
+    // (the index follows their writes, CArticWrkInfoLog).
+    bool PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<uint32_t>* out) const;
+    static constexpr size_t kInfoIndexFrom = 64;
 
 private:
     friend class CArticWrk;  // gathers its last area again in the same group when nobody holds it
@@ -50,6 +64,23 @@ private:
     // The place in m_ByKey of the first note whose key is key or above.
     size_t From(int key) const;
 
+    // The notes' places by the value of one note-information slot, brought
+    // up to date with the writes made since it was (CArticWrkInfoLog).
+    struct InfoIndex {
+        uint64_t seen = 0;                                     // the number of the next write to follow
+        std::vector<LONG> values;                              // each place's value as indexed
+        std::map<LONG, std::vector<uint32_t>> places;          // by value, ascending places
+        std::unordered_map<const CArticWrkEvnt*, uint32_t> of;  // the place of each note
+    };
+    // The slot's index made (again) from the notes.
+    void IndexInfo(int slot) const;
+    // Follows the writes made since; false when they are no longer kept.
+    bool FollowInfo(int slot) const;
+    void DropInfo() const {
+        if (m_InfoIndexed) DropInfoIndexes();
+    }
+    void DropInfoIndexes() const;
+
     std::vector<CArticWrkEvnt*> m_Notes;
     uint64_t m_At = 0;  // the edit count the notes were gathered at
     bool m_AllNoteOns = true;
@@ -59,4 +90,6 @@ private:
     mutable std::vector<uint32_t> m_ByKey;           // places, by key then place
     // Where the places of each key of the span begin in m_ByKey (key - m_MinKey).
     mutable std::array<uint32_t, 257> m_KeyFrom;
+    mutable std::array<std::unique_ptr<InfoIndex>, 10> m_Info;  // by slot, made on the first question
+    mutable bool m_InfoIndexed = false;                          // any of them made
 };

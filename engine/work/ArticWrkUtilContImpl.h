@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkCond.h"
 #include "engine/work/ArticWrkUtil.h"
@@ -29,6 +30,24 @@ inline void SetBend(CArticWrkEvnt* e, INT64 value) {
     e->Get(r);
     CArticWrkUtil::SetPitchBend(r, short(Clamp<INT64>(value, -8192, 8191)));
     e->Set(r);
+}
+
+// Clearing a span of bends: DelEvntList(list, from, to, kPitchBend, 0) has
+// taken every bend from `from` to `to` out of the whole list, so that
+// DelPbTime at either end (which takes the bends of exactly that time) would
+// find none: the two walks are left out then. The checked-cache mode looks
+// that none is left.
+inline bool SpanBendsGone(CArticWrkEvntList* list, INT64 from, INT64 to) {
+    if (from > to) return false;
+    if constexpr (cachecheck::kOn) {
+        bool left = false;
+        for (POSITION p = list ? list->GetHeadPosition() : nullptr; p;) {
+            const CArticWrkEvnt* e = list->GetNext(p);
+            if (e && e->GetStatus() == midi::kPitchBend && (e->GetTime() == from || e->GetTime() == to)) left = true;
+        }
+        cachecheck::Expect(!left, "SpanBendsGone (the bends at the ends of a cleared span)");
+    }
+    return true;
 }
 
 // The 16-bit working level of a controller inside the curve writers.

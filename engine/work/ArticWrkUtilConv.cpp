@@ -149,8 +149,9 @@ int ClearSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 Tmax, BYTE stat
     CArticWrkEvntList* events = blk->GetEvntList();
     int rc = CArticWrkUtil::DelEvntList(events, T1, Tmax, status, bend ? 0 : number);
     if (bend) {
-        if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, T1);
-        if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, Tmax);
+        const bool gone = rc == 0 && status == midi::kPitchBend && SpanBendsGone(events, T1, Tmax);
+        if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T1);
+        if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, Tmax);
         if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T1, 0, 0);
         if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, Tmax, 0, 0);
     } else {

@@ -4,11 +4,14 @@
 // exactly as the notes appended one by one, also after the work data changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BuiltinFixture.h"
 #include "engine/work/ArticWrkEdits.h"
+#include "engine/work/ArticWrkInfoLog.h"
+#include "engine/work/ArticWrkNoteGroup.h"
 
 using namespace bitest;
 
@@ -220,7 +223,76 @@ TEST_F(ArrayGroupTest, EditsBetweenTheCallsAreSeen) {
     EXPECT_EQ(Positions(), (Notes{n[3], added}));
 }
 
+// A chord large enough for the group's index of a note-information slot,
+// filtered by the slot's values note after note while the script writes the
+// slots: every filter keeps what a pass over the notes keeps.
+TEST_F(ArrayGroupTest, BigChordFilteredByNoteInformationAsItIsWritten) {
+    Notes chord;
+    for (ULONG i = 0; i < ULONG(CArticWrkNoteGroup::kInfoIndexFrom) + 6; ++i) {
+        chord.push_back(Note(10 + i, 1920, BYTE(40 + i % 10)));
+        chord.back()->SetNoteInfo(2, 40 + LONG(i % 10));
+    }
+    const auto passing = [&](int kind, LONG v) {
+        Notes kept;
+        for (CArticWrkEvnt* e : chord) {
+            const LONG s = e->GetNoteInfo(2);
+            if (kind == 0 ? s >= v : kind == 1 ? s <= v : kind == 2 ? s != v : s == v) kept.push_back(e);
+        }
+        return kept;
+    };
+    const struct {
+        const char* write;
+        std::function<void()> apply;
+        int kind;
+        LONG v;
+    } kSteps[] = {
+        {"none", [] {}, 3, 42},
+        {"one note moved to the asked value", [&] { chord[0]->SetNoteInfo(2, 42); }, 3, 42},
+        {"a note moved away from it", [&] { chord[2]->SetNoteInfo(2, 90); }, 3, 42},
+        {"the same note again", [&] { chord[2]->SetNoteInfo(2, 42); }, 3, 42},
+        {"at or above", [&] { chord[9]->SetNoteInfo(2, 100); }, 0, 49},
+        {"at or below", [&] { chord[3]->ClearNoteInfo(); }, 1, 41},
+        {"not equal (a pass)", [&] { chord[4]->SetNoteInfo(2, 45); }, 2, 45},
+        {"another slot written", [&] { chord[5]->SetNoteInfo(7, 12); }, 3, 45},
+    };
+    for (const auto& s : kSteps) {
+        SCOPED_TRACE(s.write);
+        s.apply();
+        rul.ClearRulDataEvntArray();
+        double v = 0.0;
+        EXPECT_EQ(RunValue("CArticSrchPutArrayEvntAreaWrk", {1920, 1920}, &v), 0);
+        EXPECT_EQ(v, double(chord.size()));
+        EXPECT_EQ(RunValue("CArticSrchRmvArrayEvntNoteInfoType", {2, double(s.kind), double(s.v)}, &v), 0);
+        const Notes expected = passing(s.kind, s.v);
+        EXPECT_EQ(v, double(expected.size()));
+        EXPECT_EQ(Positions(), expected);
+        EXPECT_EQ(ArraySize(), int(expected.size()));
+    }
+}
+
 #ifdef VEXA_CHECK_CACHES
+// In the checked-cache mode a note-information write that forgot to record
+// itself stops the held group's next answer from its index of the slot.
+TEST_F(ArrayGroupTest, UnrecordedNoteInformationWriteAbortsTheHeldGroupsAnswer) {
+    Notes chord;
+    for (ULONG i = 0; i < ULONG(CArticWrkNoteGroup::kInfoIndexFrom); ++i) {
+        chord.push_back(Note(10 + i, 1920, BYTE(40 + i % 10)));
+        chord.back()->SetNoteInfo(2, 40 + LONG(i % 10));
+    }
+    double v = 0.0;
+    EXPECT_EQ(RunValue("CArticSrchPutArrayEvntAreaWrk", {1920, 1920}, &v), 0);
+    EXPECT_EQ(RunValue("CArticSrchRmvArrayEvntNoteInfoType", {2, 3, 42}, &v), 0);  // the index made
+    EXPECT_DEATH(
+        {
+            CArticWrkInfoLog::SkipNextRecord();
+            chord[0]->SetNoteInfo(2, 42);
+            rul.ClearRulDataEvntArray();
+            RunValue("CArticSrchPutArrayEvntAreaWrk", {1920, 1920}, &v);
+            RunValue("CArticSrchRmvArrayEvntNoteInfoType", {2, 3, 42}, &v);
+        },
+        "cache check: KeepHeldInfo");
+}
+
 // In the checked-cache mode a key edit that forgot to count itself stops the
 // first answer a held group gives from its keys.
 TEST_F(ArrayGroupTest, UncountedKeyEditAbortsTheHeldGroupsAnswer) {

@@ -144,3 +144,54 @@ TEST_F(NoteGroupFixture, GroupNobodyHoldsIsGatheredAgainInPlace) {
     EXPECT_EQ(Numbers(*again), (std::vector<ULONG>{1, 2, 3}));
     EXPECT_EQ(Numbers(*other), (std::vector<ULONG>{2, 3}));
 }
+
+// A chord large enough for an index of a note-information slot: its answers
+// follow the slots written after the index was made, as a pass over the notes
+// finds them.
+TEST_F(NoteGroupFixture, InfoAnswersFollowTheWrites) {
+    std::vector<CArticWrkEvnt*> chord;
+    for (int i = 0; i < int(CArticWrkNoteGroup::kInfoIndexFrom); ++i) {
+        chord.push_back(AddNote(blk, ULONG(10 + i), 1920, BYTE(30 + i % 12)));
+        chord.back()->SetNoteInfo(2, 30 + i % 12);
+    }
+    const auto g = wrk.GetAreaNoteGroup(1920, 1920);
+    ASSERT_EQ(g->Size(), chord.size());
+    const auto walked = [&](int slot, LONG lo, LONG hi) {
+        std::vector<uint32_t> places;
+        for (size_t i = 0; i < chord.size(); ++i)
+            if (chord[i]->GetNoteInfo(slot) >= lo && chord[i]->GetNoteInfo(slot) <= hi) places.push_back(uint32_t(i));
+        return places;
+    };
+    CArticWrkEvnt copied;
+    copied.SetNoteInfo(2, 35);
+    const struct {
+        const char* write;
+        std::function<void()> apply;
+    } kWrites[] = {
+        {"none", [] {}},
+        {"a note's slot", [&] { chord[5]->SetNoteInfo(2, 31); }},
+        {"the same note again", [&] { chord[5]->SetNoteInfo(2, 99); }},
+        {"another slot", [&] { chord[6]->SetNoteInfo(7, 12); }},
+        {"a slot cleared", [&] { chord[7]->ClearNoteInfo(); }},
+        {"a note copied over", [&] { *chord[8] = copied; }},
+        {"a note outside the group", [&] { after->SetNoteInfo(2, 31); }},
+    };
+    const struct {
+        int slot;
+        LONG lo, hi;
+    } kAsked[] = {{2, 31, 31}, {2, 35, 35}, {2, 0, 33}, {2, 40, 1000}, {7, 0, 0}, {7, 12, 12}, {2, 34, 33}};
+    for (const auto& w : kWrites) {
+        SCOPED_TRACE(w.write);
+        w.apply();
+        for (const auto& a : kAsked) {
+            SCOPED_TRACE(testing::Message() << "slot " << a.slot << " " << a.lo << ".." << a.hi);
+            std::vector<uint32_t> places;
+            ASSERT_TRUE(g->PlacesWithInfo(a.slot, a.lo, a.hi, &places));
+            EXPECT_EQ(places, walked(a.slot, a.lo, a.hi));
+        }
+    }
+    // A small group and a slot outside 0..9 are not answered.
+    std::vector<uint32_t> places;
+    EXPECT_FALSE(wrk.GetAreaNoteGroup(480, 480)->PlacesWithInfo(2, 0, 100, &places));
+    EXPECT_FALSE(wrk.GetAreaNoteGroup(1920, 1920)->PlacesWithInfo(10, 0, 100, &places));
+}
