@@ -52,16 +52,18 @@ void WalkBlock(CArticWrkBlk* blk, F f) {
 
 // Walks the event numbers from `from` in direction dir over the events the
 // table resolves (their own track selected when selectedOnly, every status);
-// f returns true to stop.
+// f returns true to stop. kByTable: each slot as the table alone resolves it,
+// without the work data's kept slots (what those are checked against in the
+// checked-cache mode).
 // A walk down from a number past the table (an event not registered) starts
 // at its last slot: every number the table holds is below.
-template <class F>
+template <bool kByTable = false, class F>
 void WalkResolved(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, F f) {
     const CArticPosArray* table = wrk ? wrk->GetEvntPosArray() : nullptr;
     if (!table) return;
     if (dir < 0 && from >= table->GetSize()) from = int64_t(table->GetSize()) - 1;
     for (int64_t i = from; i >= 0 && i < table->GetSize(); i += dir) {
-        CArticWrkEvnt* e = wrk->GetEvntInEvntPosArray(ULONG(i), 1);
+        CArticWrkEvnt* e = kByTable ? wrk->SlotByWalk(ULONG(i)) : wrk->GetEvntInEvntPosArray(ULONG(i), 1);
         if (!e || (selectedOnly && !e->GetSelTrk())) continue;
         if (f(e)) return;
     }
@@ -73,14 +75,7 @@ void WalkResolved(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly
 // checked-cache mode. g returns true to stop.
 template <class G>
 void WalkNotesByTable(const CArticWrk* wrk, int64_t from, int dir, bool selectedOnly, G g) {
-    const CArticPosArray* table = wrk ? wrk->GetEvntPosArray() : nullptr;
-    if (!table) return;
-    if (dir < 0 && from >= table->GetSize()) from = int64_t(table->GetSize()) - 1;
-    for (int64_t i = from; i >= 0 && i < table->GetSize(); i += dir) {
-        CArticWrkEvnt* e = wrk->SlotByWalk(ULONG(i));
-        if (!e || (selectedOnly && !e->GetSelTrk()) || !IsNote(e)) continue;
-        if (g(e)) return;
-    }
+    WalkResolved<true>(wrk, from, dir, selectedOnly, [&](CArticWrkEvnt* e) { return IsNote(e) && g(e); });
 }
 
 // As WalkResolved, handing f only the notes (status 0x90). On selected tracks

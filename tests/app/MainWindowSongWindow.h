@@ -23,21 +23,13 @@
 #include "app/Smf.h"
 #include "app/TransparentPushButton.h"
 #include "app/VexaChSelector.h"
+#include "tests/ShownModal.h"
 #include "tests/app/ProgramFolder.h"
 #include "TestPaths.h"
 
 // The program's own file dialog once it is up and visible (called from inside
 // its loop); null, with a failure, when none came up within ten seconds.
-inline QFileDialog* ShownFileDialog() {
-    QFileDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            return dialog && dialog->isVisible();
-        },
-        10000));
-    return dialog;
-}
+inline QFileDialog* ShownFileDialog() { return ShownModal<QFileDialog>(10000); }
 
 // Clicks the item of the popup whose text is `text`.
 inline void ClickItem(QListWidget* list, const QString& text) {

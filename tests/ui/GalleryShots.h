@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "tests/ShownModal.h"
+
 inline QString GalleryShotsDir() {
     const QString dir = qEnvironmentVariableIsSet("VEXA_SCREENS") ? qEnvironmentVariable("VEXA_SCREENS")
                                                                   : QDir::currentPath() + "/screens";
@@ -37,13 +39,7 @@ inline QRect GalleryShotRect(const QWidget* top, const QWidget* widget) {
 template <class T>
 void WhenGalleryDialogIsUp(const std::function<void(T*)>& check) {
     QTimer::singleShot(0, [check] {
-        T* dialog = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-                return dialog && dialog->isVisible();
-            },
-            5000));
+        T* dialog = ShownModal<T>(5000);
         if (!dialog) return;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         QTest::qWait(100);

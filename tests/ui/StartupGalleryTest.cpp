@@ -27,6 +27,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/Prompter.h"
+#include "tests/ShownModal.h"
 #include "tests/app/ProgramFolder.h"
 #include "tests/ui/GalleryShots.h"
 #include "TestPaths.h"
@@ -38,13 +39,7 @@ QImage Picture(const char* path) { return QImage(path).convertToFormat(QImage::F
 // Runs check on the modal box once it is up (inside its own loop).
 void WhenModalBoxIsUp(const std::function<void(QMessageBox*)>& check) {
     QTimer::singleShot(0, [check] {
-        QMessageBox* box = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                return box && box->isVisible();
-            },
-            5000));
+        QMessageBox* box = ShownModal<QMessageBox>(5000);
         if (!box) return;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         check(box);
