@@ -242,6 +242,13 @@ int CSmf::Parse(const BYTE* data, size_t size) {
             headerRead = true;
             break;
         case SMF_CHUNK_TRACK:
+            // Some sequencers append a private track after the ones the
+            // header counts; other readers never look at it, so neither does
+            // this one, however it is written.
+            if (headerRead && m_Head.TrackCount > 0 && trackChunks >= m_Head.TrackCount) {
+                rc = SkipSmfChunk(in), step = 9;
+                break;
+            }
             rc = ReadSmfTrack(data, size, in, m_Tracks), step = 7;
             ++trackChunks;
             break;

@@ -107,6 +107,55 @@ TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
     }
 }
 
+// Some sequencers append a private track after the tracks the header counts.
+// Once the counted tracks are read, a further track chunk is skipped by its
+// length, unread, like a chunk of an unknown kind: it neither refuses the song
+// nor joins it. A counted track is read as ever, and a header that counts no
+// track gives no count to stop at.
+TEST(SmfModelRead, TrackChunksAfterTheCountedOnesAreSkipped) {
+    const Bytes tempo = smfbuild::TempoTrack();
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes tracks = Cat({Chunk("MTrk", tempo), Chunk("MTrk", note)});
+    const Bytes two = Cat({Header(1, 2, 480), tracks});
+    // A meta event, then a data byte where a status belongs.
+    const Bytes broken = Chunk("MTrk", {0x00, 0xFF, 0x7F, 0x02, 0x24, 0x24, 0x00, 0x11, 0x00, 0xFF, 0x2F, 0x00});
+    const Bytes named = Chunk("MTrk", {0x00, 0xFF, 0x03, 0x02, 0x53, 0x51, 0x00, 0xFF, 0x2F, 0x00});
+    const Bytes zqih = Chunk("ZQIH", {1, 2, 3});
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int code;
+        Bytes written;  // the song written back when it opens
+    } cases[] = {
+        {"a broken track after the counted two", Cat({two, broken}), 0, two},
+        {"a valid track after the counted two", Cat({two, named}), 0, two},
+        {"two extra tracks, then stray bytes", Cat({two, named, broken, {'\n', '\n'}}), 0, two},
+        {"a broken extra track before a ZQ chunk", Cat({two, broken, zqih}), 0, Cat({two, zqih})},
+        // The writer counts the tracks it writes.
+        {"a header counting three tracks of two", Cat({Header(1, 3, 480), tracks}), 0, two},
+        {"a header counting no track", Cat({Header(1, 0, 480), tracks, named}), 0,
+         Cat({Header(1, 3, 480), tracks, named})},
+        {"the broken track counted as the third", Cat({Header(1, 3, 480), tracks, broken}), int(0x8000A572), {}},
+        {"the broken track counted as the second", Cat({Header(1, 2, 480), Chunk("MTrk", tempo), broken}),
+         int(0x8000A572), {}},
+        {"the second counted track cut", Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Text("MTrk"), U32(12),
+                                               Bytes(note.begin(), note.begin() + 6)}),
+         int(0x80027572), {}},
+        {"an extra track running past the data", Cat({two, Text("MTrk"), U32(100), {0x00, 0xFF}}), int(0x80000392),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSmf smf;
+        const int rc = Load(smf, c.bytes);
+        EXPECT_EQ(rc, c.code) << std::hex << "got 0x" << rc;
+        if (rc != 0) continue;
+        QByteArray out;
+        ASSERT_EQ(smf.ToByteArray(out), 0);
+        EXPECT_EQ(FromQt(out), c.written);
+    }
+}
+
 TEST(SmfModelRead, ARefusedTrackKeepsWhatWasReadAndGetsAnEndOfTrack) {
     CSmf smf;
     const Bytes bytes = Cat({Header(0, 1, 480), Chunk("MTrk", {0x00, 0xB0, 0x07, 0x64, 0x10, 0x90, 0x3C})});

@@ -86,8 +86,10 @@ TEST(SmfModelWrite, TracksAreWrittenWithTheShortestNumbersAndRunningStatus) {
 
 TEST(SmfModelWrite, TheHeaderCountsTheTrackChunksWritten) {
     const Bytes track = Chunk("MTrk", kEot);
-    // Says 2, holds 3.
-    EXPECT_EQ(RoundTrip(Cat({Header(1, 2, 96), track, track, track})), Cat({Header(1, 3, 96), track, track, track}));
+    // Says 5, holds 3.
+    EXPECT_EQ(RoundTrip(Cat({Header(1, 5, 96), track, track, track})), Cat({Header(1, 3, 96), track, track, track}));
+    // Says 2 of 3 chunks: the third is no track of the song.
+    EXPECT_EQ(RoundTrip(Cat({Header(1, 2, 96), track, track, track})), Cat({Header(1, 2, 96), track, track}));
     // No header at all: format 0, division 480, and the one track counted.
     EXPECT_EQ(RoundTrip(track), Cat({Header(0, 1, 480), track}));
 }
@@ -121,7 +123,7 @@ TEST(SmfModelWrite, ZqBodiesFollowTheTracksAndZqkmAloneBecomesZqih) {
 
 TEST(SmfModelWrite, SetFormatCountsTheTracks) {
     CSmf smf;
-    ASSERT_EQ(smf.FromByteArray(ToQt(Cat({Header(0, 1, 480), Chunk("MTrk", kEot), Chunk("MTrk", kEot)}))),
+    ASSERT_EQ(smf.FromByteArray(ToQt(Cat({Header(0, 3, 480), Chunk("MTrk", kEot), Chunk("MTrk", kEot)}))),
               0);
     ASSERT_EQ(smf.SetFormat(1), 0);
     EXPECT_EQ(smf.GetHead().Format, 1);
