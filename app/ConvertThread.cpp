@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/CoreHolder.h"
+#include "app/EngineMessageLog.h"
 #include "app/EngineText.h"
 #include "app/VexaChSelector.h"
 #include "data/AlgorithmScript.h"
@@ -49,7 +50,11 @@ private:
 
 ConvertThread::ConvertThread(QObject* parent, std::shared_ptr<CoreHolder> coreHolder,
                              std::shared_ptr<CVexaChSelector> channelSelector)
-    : QThread(parent), m_pCoreHolder(std::move(coreHolder)), m_pChannelSelector(std::move(channelSelector)) {}
+    : QThread(parent), m_pCoreHolder(std::move(coreHolder)), m_pChannelSelector(std::move(channelSelector)) {
+    // What the engine would show in a box reaches the run's collector
+    // through the program's sink, which answers at once.
+    InstallEngineMessageLog();
+}
 
 ConvertThread::~ConvertThread() {
     // A thread object must not go while its run is under way.
@@ -80,6 +85,7 @@ int ConvertThread::GetTarget(BYTE channel, BYTE* bankMsb, BYTE* bankLsb, BYTE* p
 void ConvertThread::run() {
     m_Success = false;
     m_Messages.clear();
+    m_EngineMessages.clear();
     if (!m_pCoreHolder) {
         m_Messages << QString::fromLatin1(kConversionError);
         return;
@@ -125,11 +131,11 @@ bool ConvertThread::ConvertChannel(CoreHolder& core, BYTE channel) {
         qDebug().noquote() << QStringLiteral("channel %1: row %2 is no conversion target").arg(channel + 1).arg(row);
     else
         qDebug().noquote() << FromEngineText(algorithmId);
-    if (!ConvertWithScript(core, algorithmId)) m_Messages << QString::fromLatin1(kAlgorithmLoadError);
+    if (!ConvertWithScript(core, channel, algorithmId)) m_Messages << QString::fromLatin1(kAlgorithmLoadError);
     return true;
 }
 
-bool ConvertThread::ConvertWithScript(CoreHolder& core, const CString& algorithmId) {
+bool ConvertThread::ConvertWithScript(CoreHolder& core, BYTE channel, const CString& algorithmId) {
     if (algorithmId.IsEmpty()) return false;
     // Built for this channel only: the engine keeps its own copy of the lines.
     const AlgorithmScriptLibrary library;
@@ -137,9 +143,11 @@ bool ConvertThread::ConvertWithScript(CoreHolder& core, const CString& algorithm
     if (!script) return false;
     script->HandOver([&core](const char* line, int length) { core.AddScriptLine(line, LONG(length)); });
     qDebug().noquote() << QStringLiteral("%1 - %2 lines").arg(FromEngineText(algorithmId)).arg(core.GetScriptLineCount());
+    const EngineMessageCollector shown;
     if (core.Convert(m_SongBytes) < 0)
         m_Messages << QString::fromLatin1(kConversionError);
     else
         m_Success = true;
+    for (const QString& text : shown.Texts()) m_EngineMessages.push_back({channel, text});
     return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // One conversion of a whole song off the user-interface thread. The owner
 // writes the song bytes and the ticks while the thread is stopped, starts it,
-// and after finished() (and a wait) reads the bytes, the success flag and the
-// messages. Every channel switched on is converted in channel order, each
+// and after finished() (and a wait) reads the bytes, the success flag, the
+// messages and the engine's warnings. Every channel switched on is converted in channel order, each
 // from the output of the last channel that converted.
 #include <QByteArray>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 #include <memory>
 
 #include "platform/String.h"
@@ -35,11 +36,21 @@ public:
     // flag 1 for a row outside the table or a category without its own kind.
     static void SetRecordType(int row, CPHConvPrm* prm);
 
+    // A warning the engine showed while it converted a channel: its text as
+    // the engine wrote it, in the user interface's characters.
+    struct EngineMessage {
+        int channel;  // 0..15
+        QString text;
+    };
+
     QByteArray m_SongBytes;      // the input before a run, the converted song after it
     LONG m_Ticks = 480;          // beat-resolution ticks
     LONG m_FolderRun = 0;        // 1 while a folder is converted (the owner's own)
     bool m_Success = false;      // a channel converted without error
     QStringList m_Messages;      // the run's error messages, in order
+    // The engine's warnings of the run, in channel order; each channel's
+    // distinct texts once, in the order they came.
+    QVector<EngineMessage> m_EngineMessages;
 
 protected:
     void run() override;
@@ -51,9 +62,9 @@ private:
     // Fills the parameters of one channel and, when it is on, converts it.
     // False when the run cannot go on (no parameters, no answer from the selector).
     bool ConvertChannel(CoreHolder& core, BYTE channel);
-    // Feeds the script of the id to the engine and converts the song bytes;
-    // false when no script has the id.
-    bool ConvertWithScript(CoreHolder& core, const CString& algorithmId);
+    // Feeds the script of the id to the engine and converts the song bytes,
+    // keeping what the engine shows meanwhile; false when no script has the id.
+    bool ConvertWithScript(CoreHolder& core, BYTE channel, const CString& algorithmId);
 
     std::shared_ptr<CoreHolder> m_pCoreHolder;
     std::shared_ptr<CVexaChSelector> m_pChannelSelector;

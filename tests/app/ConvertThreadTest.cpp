@@ -21,6 +21,7 @@
 #include "data/FilledVoiceTables.h"
 #include "data/VexaChInfo.h"
 #include "data/VexaVoiceCatalog.h"
+#include "platform/Messages.h"
 #include "services/PHConvPrm.h"
 #include "tests/app/FakePhrasorCore.h"
 
@@ -183,6 +184,31 @@ TEST(ConvertThreadRun, EveryChannelFailingEndsWithNoProcessChannel) {
     EXPECT_EQ(bench.worker->m_Messages, QStringList());
     EXPECT_TRUE(bench.worker->m_Success);
     EXPECT_EQ(bench.ConvertedChannels(), std::vector<int>({0, 7, 15, 0, 7, 15}));
+}
+
+// What the engine shows while it converts a channel is answered at once and
+// kept with that channel, in the user interface's characters, each text once;
+// a failed channel's texts too. The next run starts without them.
+TEST(ConvertThreadRun, TheEnginesWarningsAreKeptWithTheirChannels) {
+    WorkerBench<> bench;
+    bench.SwitchOn(3, 1, 8, 0, 24);
+    bench.SwitchOn(5, 45, 8, 1, 61);
+    bench.SwitchOn(9, 51, 8, 2, 56);
+    const std::string part = "\xCA\xDF\xB0\xC4\x82\xCC";  // CP932 of the half-width "part" and "no"
+    bench.core->m_Shows = {{3, {part, "song lock", part}}, {5, {"write-back", ""}}};
+    bench.core->m_FailChannels = {5};
+    bench.Run();
+    EXPECT_EQ(bench.core->m_ShowAnswers, std::vector<int>(5, IDOK));
+    QStringList kept;
+    for (const ConvertThread::EngineMessage& m : bench.worker->m_EngineMessages)
+        kept << QString::number(m.channel) + ":" + m.text;
+    EXPECT_EQ(kept, QStringList({QStringLiteral("3:ﾊﾟｰﾄの"), "3:song lock", "5:write-back"}));
+    EXPECT_EQ(bench.worker->m_Messages, QStringList({kConversionErrorText}));
+    EXPECT_TRUE(bench.worker->m_Success);
+
+    bench.core->m_Shows.clear();
+    bench.Run();
+    EXPECT_TRUE(bench.worker->m_EngineMessages.isEmpty());
 }
 
 TEST(ConvertThreadRun, LinesGoOverWithTheirNulCounted) {

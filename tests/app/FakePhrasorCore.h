@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QtGlobal>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "services/PHConvPrm.h"
 #include "driver/PhrasorCoreIF.h"
+#include "platform/Messages.h"
 
 class FakePhrasorCore : public CPhrasorCoreIF {
 public:
@@ -85,6 +87,11 @@ public:
                 call.lengths.push_back(line.second);
             }
         }
+        // What the engine would show in a box, as it shows it.
+        const auto shown = m_Prm ? m_Shows.find(m_Prm->Channel) : m_Shows.end();
+        if (shown != m_Shows.end())
+            for (const std::string& text : shown->second)
+                m_ShowAnswers.push_back(ShowMessage(CString(text.c_str()), "Phrasor", MB_OK | MB_ICONWARNING));
         const bool fail = m_FailAll || (m_Prm && m_FailChannels.count(m_Prm->Channel) != 0);
         if (!fail) {
             call.output = m_Echo ? call.input : Converted(call.input, call.channel);
@@ -141,6 +148,10 @@ public:
     int m_LibFilesAnswer = 1;
     int m_ConvertDelayMs = 0;             // each Convert takes this long
     bool m_Echo = false;                  // a conversion gives its input back (a song that saves)
+    // The texts (CP932) the engine shows while it converts a channel, and the
+    // answers it got, in order.
+    std::map<int, std::vector<std::string>> m_Shows;
+    std::vector<int> m_ShowAnswers;
 
 private:
     void Log(const char* name) { m_Calls << QString::fromLatin1(name); }
