@@ -58,6 +58,8 @@ class MainWindow : public QMainWindow {
 public:
     static constexpr const char* kTitle = "Phrasor V2.1";
     static constexpr const char* kMissingFiles = "Cannot find required file. \nMight not be correctly installed.";
+    // Over the engine's warnings in the box after a conversion.
+    static constexpr const char* kEngineWarningsHeading = "Warnings from the conversion engine:";
     static constexpr int kRecentFileCount = 4;
     static constexpr int kInitialBeatResolution = 4;
 
@@ -237,6 +239,12 @@ private:
     int askOutput(QString& path, QMessageBox::StandardButton& answer, int& format, bool askOverwrite = false);
     int changeSmfFormat(QByteArray& bytes, int format);
     int writeFile(const QString& path, const QByteArray& bytes);
+    // The engine's warnings of the last run, one line each: "ch" and the
+    // channel's number, then the engine's own text.
+    QStringList engineWarningLines() const;
+    // What the box after a run says: the worker's messages, then the
+    // engine's warnings under their heading; empty when nothing is to be said.
+    QString runMessageText() const;
 
     // The folder run.
     // Starts the next readable file on the worker; false when none is left

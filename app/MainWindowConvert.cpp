@@ -234,10 +234,26 @@ int MainWindow::writeFile(const QString& path, const QByteArray& bytes) {
     return WriteSongFile(path, bytes, m_SongFileWrite);
 }
 
+QStringList MainWindow::engineWarningLines() const {
+    QStringList lines;
+    for (const ConvertThread::EngineMessage& m : m_pWorker->m_EngineMessages)
+        lines << QStringLiteral("ch%1 : ").arg(m.channel + 1) + m.text;
+    return lines;
+}
+
+QString MainWindow::runMessageText() const {
+    const QStringList warnings = engineWarningLines();
+    QStringList paragraphs;
+    if (!m_pWorker->m_Messages.isEmpty()) paragraphs << m_pWorker->m_Messages.join("\n");
+    if (!warnings.isEmpty()) paragraphs << QString::fromLatin1(kEngineWarningsHeading) + "\n" + warnings.join("\n");
+    return paragraphs.join("\n\n");
+}
+
 void MainWindow::save() {
     QString path = proposeOutputName(m_CurrentSongPath);
     clearRows();
-    if (!m_pWorker->m_Messages.isEmpty()) warn(m_pWorker->m_Messages.join("\n"));
+    const QString said = runMessageText();
+    if (!said.isEmpty()) warn(said);
     if (!m_pWorker->m_Success) {
         setWindowModified(false);
         ui.lblNowConv->hide();

@@ -125,8 +125,10 @@ void MainWindow::endFolderRun(bool completed) {
 void MainWindow::saveFolder() {
     const QString source = m_CurrentSongPath;
     QString path = proposeOutputName(source);
-    QStringList messages = m_pWorker->m_Messages;
-    if (!messages.isEmpty() && !m_bSkipErrors) warn(messages.join("\n"));
+    const QString said = runMessageText();
+    if (!said.isEmpty() && !m_bSkipErrors) warn(said);
+    // In the log every warning names its channel; no heading is needed.
+    QStringList messages = m_pWorker->m_Messages + engineWarningLines();
     clearRows();
     QByteArray bytes = m_pWorker->m_SongBytes;
     if (!m_pWorker->m_Success) {

@@ -336,6 +336,26 @@ TEST(MainWindowSave, TheMessagesComeInOneBoxBeforeTheDialog) {
     EXPECT_EQ(w.prompter.asked[1].kind, QString("save"));
 }
 
+TEST(MainWindowSave, TheEnginesWarningsFollowInTheSameBoxAndTheSongIsStillSaved) {
+    ConvertWindow w;
+    const QString song = w.openSong("warned.mid", ConvertSong({Note(480, 0, 60), Note(960, 0, 60, 0), Note(480, 1, 60),
+                                                               Note(960, 1, 60, 0), Note(480, 2, 60), Note(960, 2, 60, 0)}));
+    for (int ch : {0, 1, 2}) w.switchOn(ch);
+    w.core().m_FailChannels = {1};
+    w.core().m_Shows = {{0, {"\xCA\xDF\xB0\xC4\x82\xCC"}}, {2, {"lock"}}};
+    const QString output = QFileInfo(song).path() + "/warned_vexa.mid";
+    w.prompter.pathAnswers = {output};
+    w.convertToTheEnd();
+    ASSERT_EQ(w.prompter.asked.size(), 2u);
+    EXPECT_EQ(w.prompter.asked[0].kind, QString("message"));
+    EXPECT_EQ(w.prompter.asked[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(w.prompter.asked[0].text, QStringLiteral("Conversion Error!!\n\nWarnings from the conversion engine:\n"
+                                                       "ch1 : ﾊﾟｰﾄの\nch3 : lock"));
+    EXPECT_EQ(w.prompter.asked[1].kind, QString("save"));
+    EXPECT_EQ(ReadAll(output).left(4), QByteArray("MThd"));
+    EXPECT_FALSE(w.window.isWindowModified());
+}
+
 TEST(MainWindowSave, ACancelledDialogWritesNothingAndTheNextOpenAsksToSave) {
     ConvertWindow w;
     const QString song = w.openSong("keep.mid", PianoTune());

@@ -114,6 +114,23 @@ TEST(MainWindowFolder, AskedRunLogsTheGsSongTheReplacementAndTheFailedChannel) {
                   .toStdString());
 }
 
+TEST(MainWindowFolder, TheEnginesWarningsAreShownAndLoggedInTheirFilesLines) {
+    FolderWindow w;
+    for (const char* name : {"a.mid", "b.mid", "c.mid"}) w.writeSong(name, GuitarSong());
+    QObject::connect(&w.window, &QWidget::windowTitleChanged, [&](const QString& title) {
+        w.core().m_Shows.clear();
+        if (title.startsWith("a.mid")) w.core().m_Shows = {{0, {"\xCA\xDF\xB0\xC4\x82\xCC", "lock"}}};
+        if (title.startsWith("c.mid")) w.core().m_Shows = {{0, {"lock"}}};
+    });
+    w.runFolder();
+    EXPECT_EQ(w.messages(), (QStringList{QStringLiteral("Warnings from the conversion engine:\nch1 : ﾊﾟｰﾄの\nch1 : lock"),
+                                         "Warnings from the conversion engine:\nch1 : lock", kSomeError}));
+    for (const char* name : {"a_vexa.mid", "b_vexa.mid", "c_vexa.mid"})
+        EXPECT_TRUE(QFileInfo::exists(w.songs.filePath(name))) << name;
+    EXPECT_EQ(w.logBody(), w.entry("a.mid", {QStringLiteral("ch1 : ﾊﾟｰﾄの"), "ch1 : lock"}) +
+                               w.entry("c.mid", {"ch1 : lock"}));
+}
+
 TEST(MainWindowFolder, SkipErrorsOverwritesWithoutAskingAndLogsEachReplacement) {
     FolderWindow w;
     w.prompter.skipErrorsTicked = true;
