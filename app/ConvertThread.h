@@ -2,8 +2,8 @@
 // One conversion of a whole song off the user-interface thread. The owner
 // writes the song bytes and the ticks while the thread is stopped, starts it,
 // and after finished() (and a wait) reads the bytes, the success flag, the
-// messages and the engine's warnings. Every channel switched on is converted in channel order, each
-// from the output of the last channel that converted.
+// messages and the engine's warnings. Every channel switched on is converted
+// in channel order, each from the output of the last channel that converted.
 #include <QByteArray>
 #include <QStringList>
 #include <QThread>

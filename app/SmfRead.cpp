@@ -243,8 +243,9 @@ int CSmf::Parse(const BYTE* data, size_t size) {
             break;
         case SMF_CHUNK_TRACK:
             // Some sequencers append a private track after the ones the
-            // header counts; other readers never look at it, so neither does
-            // this one, however it is written.
+            // header counts. The engine reads the counted tracks only, and
+            // so does the song: the extra one is skipped unread, however it
+            // is written. A header counting none gives no count to stop at.
             if (headerRead && m_Head.TrackCount > 0 && trackChunks >= m_Head.TrackCount) {
                 rc = SkipSmfChunk(in), step = 9;
                 break;
