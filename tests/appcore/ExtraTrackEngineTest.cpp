@@ -1,7 +1,8 @@
 // A song followed by a private track that the header does not count and that
 // does not parse (a meta event, then a data byte where a status belongs), in
 // the real window over the engine's own core: it opens, converts and saves
-// with its counted tracks, alone and in a folder run.
+// with its counted tracks, alone and in a folder run; so does a song whose
+// header counts more tracks than it holds.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -53,26 +54,39 @@ TrackChunks CountTrackChunks(const QByteArray& bytes) {
 
 }  // namespace
 
+// The song with the broken track after its two, and the song alone with a
+// header that counts four tracks: both open, convert and save with two.
 TEST(ExtraTrackSong, ABrokenTrackAfterTheCountedOnesOpensConvertsAndSavesTheCountedTracks) {
-    ExtraTrackWindow w;
-    const QString path = w.openSong("private.mid", SongWithBrokenExtraTrack());
-    ASSERT_EQ(w.window.currentSongPath(), path);
-    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
-    ASSERT_TRUE(w.row(0).btnAfter->isChecked());  // the recommended nylon guitar
+    QByteArray overCounted = GuitarSong();
+    ASSERT_EQ(overCounted.mid(10, 2), QByteArray("\0\2", 2));
+    overCounted[11] = 4;
+    const struct {
+        const char* what;
+        QByteArray song;
+    } cases[] = {{"a broken track after the counted two", SongWithBrokenExtraTrack()},
+                 {"a header counting four of two tracks", overCounted}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtraTrackWindow w;
+        const QString path = w.openSong("private.mid", c.song);
+        ASSERT_EQ(w.window.currentSongPath(), path);
+        EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
+        ASSERT_TRUE(w.row(0).btnAfter->isChecked());  // the recommended nylon guitar
 
-    const QString output = QFileInfo(path).path() + "/private_vexa.mid";
-    w.prompter.pathAnswers = {output};
-    w.convertToTheEnd();
-    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
-    ASSERT_EQ(w.kinds("save"), 1);
-    const QByteArray bytes = FileBytes(output);
-    const TrackChunks saved = CountTrackChunks(bytes);
-    EXPECT_EQ(saved.counted, 2);
-    EXPECT_EQ(saved.chunks, 2);
-    ChannelPlay nylon;
-    ASSERT_TRUE(ReadChannel(bytes, 0, nylon));
-    EXPECT_EQ(nylon.bankMsb, 8);  // converted to a Vexa voice
-    EXPECT_EQ(nylon.keys, std::vector<int>{60});
+        const QString output = QFileInfo(path).path() + "/private_vexa.mid";
+        w.prompter.pathAnswers = {output};
+        w.convertToTheEnd();
+        EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
+        ASSERT_EQ(w.kinds("save"), 1);
+        const QByteArray bytes = FileBytes(output);
+        const TrackChunks saved = CountTrackChunks(bytes);
+        EXPECT_EQ(saved.counted, 2);
+        EXPECT_EQ(saved.chunks, 2);
+        ChannelPlay nylon;
+        ASSERT_TRUE(ReadChannel(bytes, 0, nylon));
+        EXPECT_EQ(nylon.bankMsb, 8);  // converted to a Vexa voice
+        EXPECT_EQ(nylon.keys, std::vector<int>{60});
+    }
 }
 
 TEST(ExtraTrackSong, AFolderRunConvertsTheSongAndLogsNothing) {
