@@ -1,13 +1,19 @@
-// Chords in the strings scripts, on small songs built in code, over every row
-// under three seeds: a repeated-note run tied into a tremolo keeps the tremolo
-// code whatever chord its first note belongs to (no stroke is tied away under
-// another code).
+// Chords in the strings, tenor sax ("Debug" too) and choir scripts, on small
+// songs built in code, over every row of these families under three seeds:
+// a repeated-note run tied into a tremolo keeps the tremolo code whatever chord
+// its first note belongs to (no stroke is tied away under another code), and
+// notes that start within 1/16 beat of each other (a humanised or rolled chord)
+// are one chord: one articulation, no legato code inside it, and in the strings
+// one start for all its notes.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FamilyJudge.h"
 #include "FamilySongs.h"
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
@@ -20,14 +26,26 @@ using scriptharness::HarnessNote;
 
 constexpr uint32_t kFamChordSeeds[] = {1u, 2u, 3u};
 constexpr long kFamChordTremolo = 6;
+constexpr DWORD kFamChordWithin = 30;  // 1/16 beat
 
 scriptharness::Target FamChordTarget(const std::string& family) {
     scriptharness::Target t;
     if (family == "strings") {
         t.program = 46;
         t.kind = 2;
+    } else if (family == "choir") {
+        t.program = 54;
+        t.kind = 5;
+    } else {  // sax, debug
+        t.program = 58;
+        t.kind = 4;
     }
     return t;
+}
+
+// The legato codes of a family: the choir's vowels each have a legato form.
+bool FamChordLegato(const std::string& family, long code) {
+    return family == "choir" ? code == 0 || code == 3 || code == 5 || code == 7 : code == 0;
 }
 
 // ---- A tremolo tied from a chord note
@@ -90,6 +108,115 @@ TEST(ScriptFamilyChords, StringsTremoloTiedFromAChordNoteKeepsItsCode) {
                 EXPECT_GT(run.droppedNotes, 0) << "the repeated notes are a tremolo";
                 EXPECT_EQ(StrTremStrokesLost(run), "");
                 for (const std::string& fault : scriptjudge::NotesOffPitch(run, 0)) ADD_FAILURE() << fault;
+            }
+        }
+    }
+}
+
+// ---- Spread chords
+
+struct SpreadChordCase {
+    const char* what;
+    Phrase (*build)(DWORD spread);
+    std::vector<DWORD> phraseStarts;  // heads of chords that start a phrase (no legato code in them)
+};
+
+// Dyads after rests of more than a beat, the top note a little louder.
+Phrase SpreadChordDyads(DWORD spread) {
+    Phrase p;
+    for (int i = 0; i < 3; ++i) {
+        const DWORD at = 960 * DWORD(i);
+        p.notes.push_back({at, 400, 60 + 2 * i, 80});
+        p.notes.push_back({at + spread, 400 - spread, 67 + 2 * i, 86});
+    }
+    return p;
+}
+
+// Short triads (stabs of 1/8 beat) a beat apart, rolled upwards over the
+// spread, accented up and down.
+Phrase SpreadChordStabs(DWORD spread) {
+    const int velocities[] = {100, 60, 85, 45, 110, 50};
+    Phrase p;
+    for (int i = 0; i < 6; ++i) {
+        const DWORD at = 480 * DWORD(i);
+        p.notes.push_back({at, 60, 60, velocities[i]});
+        p.notes.push_back({at + spread / 2, 60, 64, velocities[i]});
+        p.notes.push_back({at + spread, 60, 67, velocities[i] + 10});
+    }
+    return p;
+}
+
+// A legato line into a chord whose top note, 50 steps louder, comes last.
+Phrase SpreadChordLineIntoLoudTop(DWORD spread) {
+    Phrase p;
+    for (int i = 0; i < 3; ++i) p.notes.push_back({DWORD(480 * i), 480, 60 + 2 * i, 60});
+    p.notes.push_back({1440, 960, 62, 60});
+    p.notes.push_back({1440 + spread, 960 - spread, 67, 110});
+    return p;
+}
+
+const SpreadChordCase kSpreadChordCases[] = {
+    {"dyads after rests", SpreadChordDyads, {0, 960, 1920}},
+    {"rolled stabs", SpreadChordStabs, {0}},
+    {"a line into a chord with a loud top", SpreadChordLineIntoLoudTop, {0}},
+};
+
+// The input notes grouped into chords as a player hears them: each note
+// starting within 1/16 beat of the chord's previous one joins it.
+std::vector<std::vector<const HarnessNote*>> SpreadChordGroups(const scriptharness::Run& run) {
+    std::multimap<DWORD, const HarnessNote*> byStart;
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput) byStart.insert({n.in.start, &n});
+    const DWORD k = run.out.division / familysongs::kBeat ? run.out.division / familysongs::kBeat : 1;
+    std::vector<std::vector<const HarnessNote*>> chords;
+    DWORD last = 0;
+    for (const auto& [start, note] : byStart) {
+        if (chords.empty() || start - last > kFamChordWithin * k) chords.emplace_back();
+        chords.back().push_back(note);
+        last = start;
+    }
+    return chords;
+}
+
+TEST(ScriptFamilyChords, ASpreadChordIsOneChordInStringsSaxAndChoir) {
+    const auto rows = ManifestRowsOf({"strings", "sax", "debug", "choir"});
+    ASSERT_EQ(rows.size(), 24u);
+    for (const SpreadChordCase& c : kSpreadChordCases) {
+        for (DWORD spread : {DWORD(5), DWORD(10), DWORD(20), DWORD(30)}) {
+            const Phrase phrase = c.build(spread);
+            for (const auto& row : rows) {
+                for (uint32_t seed : kFamChordSeeds) {
+                    SCOPED_TRACE(std::string(c.what) + " spread " + std::to_string(spread) + " | " + row.name +
+                                 " seed " + std::to_string(seed));
+                    const scriptharness::Run run =
+                        scriptharness::ConvertChannel(familysongs::Song(phrase), 0,
+                                                      scriptharness::LibraryScript(row.name.c_str()),
+                                                      FamChordTarget(row.family), seed);
+                    ASSERT_EQ(run.result, 1) << run.message;
+                    EXPECT_EQ(run.droppedNotes, 0);
+                    EXPECT_EQ(familyjudge::SplitChords(run, kFamChordWithin, [](LONG code) { return code; }), "");
+                    const DWORD k = run.out.division / familysongs::kBeat;
+                    const std::set<DWORD> starts(c.phraseStarts.begin(), c.phraseStarts.end());
+                    for (const auto& chord : SpreadChordGroups(run)) {
+                        const DWORD head = chord.front()->in.start;
+                        for (const HarnessNote* n : chord) {
+                            if (starts.count(head / k)) {
+                                EXPECT_FALSE(FamChordLegato(row.family, n->code))
+                                    << "legato in the chord starting a phrase at " << head / k << ": " << n->in;
+                            }
+                        }
+                        // The strings play a slow attack early: the chord as one, keeping its shape.
+                        for (const HarnessNote* n : chord) {
+                            if (row.family == "strings") {
+                                EXPECT_EQ(long(n->in.start) - long(n->out.start),
+                                          long(chord.front()->in.start) - long(chord.front()->out.start))
+                                    << "moved alone in the chord at " << head / k << ": " << n->in;
+                            }
+                        }
+                    }
+                    for (const std::string& fault : scriptjudge::NotesOffPitch(run, 0, row.family == "choir"))
+                        ADD_FAILURE() << fault;
+                }
             }
         }
     }

@@ -1,8 +1,8 @@
 // The family scripts judged as a player would hear their output: the song's
 // expression (CC 11) survives the attack-and-release step of every script that
 // runs it, no same-key overlap appears that the input lacked, and the notes of
-// a chord (for brass and trumpet: notes starting within 1/16 beat) share one
-// articulation. Small songs built in code, three seeds each.
+// a chord (notes starting within 1/16 beat; for the pop vocal notes of one
+// start) share one articulation. Small songs built in code, three seeds each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,8 +160,9 @@ TEST(ScriptFamilyJudge, TheAttackStepKeepsTheSongsExpression) {
         EXPECT_TRUE(families.count(family)) << family;
 }
 
-// Chords are notes of one start, for brass and trumpet notes within 1/16 beat.
-DWORD ChordSpread(const std::string& family) { return family == "brass" || family == "trumpet" ? 30 : 0; }
+// Chords are notes starting within 1/16 beat of each other; for the pop vocal
+// notes of one start.
+DWORD ChordSpread(const std::string& family) { return family == "popVocal" ? 0 : 30; }
 
 // The articulation class of a note: its code; for the pop vocal the syllable
 // (code modulo 50), since the variant (p, vibrato) follows each note's own
