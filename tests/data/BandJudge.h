@@ -1,0 +1,270 @@
+#pragma once
+// The judges of a converted guitar, bass or drum part of a whole song (a band
+// song, or a generated humanised part), beside the shared script judge
+// (ScriptJudge.h: every note heard at its pitch, no new same-key overlap, no
+// spread chord flattened):
+//
+//   NotesOnTheirVoice   every note of the part's channels sounds on exactly the
+//                       song's voice (at that time) or the row's: bank MSB, LSB
+//                       and program as a synthesizer selects them (the bank
+//                       registers taken by each program change, in file order).
+//   ControllersKept     the song's expression (CC 11) events stay, at their
+//                       ticks, within what the script's attack step may shift
+//                       them by; where the song moves the pitch wheel the
+//                       output's wheel is where the song's is.
+//   OtherChannelsKept   every other channel of the song sounds as before: its
+//                       note-ons, and each key sounding over the same stretches.
+//   DrumNotesKept       a drum script keeps every hit but its row's drum note
+//                       set, at its start, on its key (a kit's hi-hats on the
+//                       opening steps, an expanded brush's snares on its
+//                       stroke keys).
+//
+// The row's voice is the voice of the first algorithm-table row naming the
+// script; the conversion targets it as the program's worker does (kind 0 for
+// guitars and basses, 6 for drum kits), at the program's resolution of 240.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "BandSongs.h"
+#include "FamilyJudge.h"
+#include "FilledVoiceTables.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "data/AlgorithmTable.h"
+#include "data/VoiceAddressTable.h"
+
+namespace bandjudge {
+
+using bandsongs::Voice;
+using phrasorcoretest::Note;
+
+// The voice of the first algorithm-table row that names the script.
+inline Voice RowVoice(const std::string& script) {
+    FillVoiceTables();
+    for (int row = 0; row < kFirstGroupRow; ++row) {
+        if (AlgorithmTable[row].algorithmId.str() != script) continue;
+        const LONG index = AlgorithmTable[row].voiceIndex;
+        if (index < 0 || index >= kVoiceCount) continue;
+        const VoiceAddress& v = VoiceAddressTable[index];
+        return {v.bankMsb, v.bankLsb, v.program};
+    }
+    ADD_FAILURE() << "no algorithm row plays the script " << script;
+    return {};
+}
+
+// What the worker hands the core for the script's row.
+inline scriptharness::Target RowTarget(const std::string& script) {
+    const Voice v = RowVoice(script);
+    scriptharness::Target t;
+    t.bankMsb = BYTE(v.msb);
+    t.bankLsb = BYTE(v.lsb);
+    t.program = BYTE(v.program);
+    t.kind = v.msb == kDrumKitBankMsb ? 6 : 0;
+    t.ticks = 240;
+    return t;
+}
+
+// An output tick in the input song's ticks (0 before the song's start).
+inline DWORD InputTick(const scriptharness::Run& run, DWORD outTick) {
+    if (long(outTick) < run.shift) return 0;
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    return DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
+}
+
+// Every note of the part's channel and of its strings' channels sounds on the
+// row's voice or on the song's voice of the channel at that time.
+inline ::testing::AssertionResult NotesOnTheirVoice(const scriptharness::Run& run, int channel, const Voice& row,
+                                                    int listed = 3) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    std::vector<int> targets = {channel};
+    targets.insert(targets.end(), run.stringChannels.begin(), run.stringChannels.end());
+    scriptjudge::Failures failures(listed);
+    size_t notes = 0;
+    for (int ch : targets) {
+        for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(run.out, ch)) {
+            ++notes;
+            if (n.voice == row) continue;
+            const DWORD at = InputTick(run, n.time);
+            const Voice song = bandsongs::VoiceAt(run.in, channel, at);
+            if (n.voice == song) continue;
+            std::ostringstream what;
+            what << "key " << n.key << " at " << n.time << " (input " << at << ") on channel " << ch << " plays "
+                 << n.voice << ": the row's is " << row << ", the song's " << song;
+            failures.Add(what.str());
+        }
+    }
+    return failures.Result("notes on a third voice", notes);
+}
+
+// The amount a script's attack-and-release step shifts the expression by (0
+// when it has no such step).
+inline int ExpressionStepAmount(const scriptharness::Script& script) {
+    static const std::regex step(R"(CArticExpStresContCcNoteCreRel2\(.*,\s*(-?[0-9]+)\)\s*$)");
+    bool inStep = false;
+    for (const std::string& line : script) {
+        if (line.rfind("#name:", 0) == 0) inStep = line == "#name:CaribAttakReleaseTime";
+        std::smatch m;
+        if (inStep && std::regex_search(line, m, step)) return std::abs(std::stoi(m[1]));
+    }
+    return 0;
+}
+
+// The song's CC 11 events stay (within `amount`, as familyjudge's expression
+// judge reads them), and its bends stay: where the song moves the wheel, the
+// output's wheel on the channel is where the song's is once the tick has
+// sounded (a synthesizer's view: a centre bend before any other is no event).
+inline ::testing::AssertionResult ControllersKept(const scriptharness::Run& run, int channel, int amount,
+                                                  int listed = 3) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    scriptjudge::Failures failures(listed);
+    std::istringstream expression(familyjudge::ExpressionFaults(run, channel, amount));
+    for (std::string line; std::getline(expression, line);) failures.Add("expression: " + line);
+    const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
+    const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, channel);
+    const auto bends = run.in.Of(channel, 0xE0);
+    for (const auto* e : bends) {
+        const DWORD at = scriptharness::OutputTicks(run, e->time);
+        const int want = scriptjudge::StateAt(in, e->time).bend, got = scriptjudge::StateAt(out, at).bend;
+        if (want != got)
+            failures.Add("the song's bend " + std::to_string(want - 8192) + " at " + std::to_string(e->time) + " (out " +
+                         std::to_string(at) + ") is " + std::to_string(got - 8192));
+    }
+    return failures.Result("song controllers lost", bends.size() + run.in.Of(channel, 0xB0).size());
+}
+
+// Where each key of a channel sounds, as a synthesizer plays it (a note-off
+// silences every sounding note of its key): per key, the (start, end) of each
+// stretch, the ticks mapped by `tick`. The note-offs of one tick come before
+// its note-ons (the tracks of a file give no order to the events of one tick).
+template <class Tick>
+std::map<int, std::vector<std::pair<DWORD, DWORD>>> Sounding(const phrasorcoretest::Smf& smf, int channel, Tick tick) {
+    phrasorcoretest::Smf offsFirst = smf;
+    std::stable_sort(offsFirst.events.begin(), offsFirst.events.end(),
+                     [](const phrasorcoretest::SmfEvent& a, const phrasorcoretest::SmfEvent& b) {
+                         return std::make_pair(a.time, a.IsNoteOn()) < std::make_pair(b.time, b.IsNoteOn());
+                     });
+    std::map<int, std::vector<std::pair<DWORD, DWORD>>> stretches;
+    std::bitset<128> before;
+    std::map<int, DWORD> since;
+    for (const scriptjudge::ChannelState& s : scriptjudge::DecodeChannel(offsFirst, channel)) {
+        for (int k = 0; k < 128; ++k) {
+            const bool now = s.sounding.test(size_t(k)), was = before.test(size_t(k));
+            if (now && !was) since[k] = tick(s.time);
+            if (!now && was) stretches[k].push_back({since[k], tick(s.time)});
+        }
+        before = s.sounding;
+    }
+    return stretches;
+}
+
+// Every other channel with notes sounds as in the song: the same note-ons
+// (time, key, velocity) and each key sounding over the same stretches.
+inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& run, int channel) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const auto outTick = [&](DWORD t) { return scriptharness::OutputTicks(run, t); };
+    const auto same = [](DWORD t) { return t; };
+    for (int ch : phrasorcoretest::ChannelsWithNotes(run.in)) {
+        if (ch == channel) continue;
+        std::multiset<std::tuple<DWORD, int, int>> in, out;
+        for (const Note& n : phrasorcoretest::NotesOf(run.in, ch)) in.insert({outTick(n.start), n.key, n.velocity});
+        for (const Note& n : phrasorcoretest::NotesOf(run.out, ch)) out.insert({n.start, n.key, n.velocity});
+        if (in != out)
+            return ::testing::AssertionFailure() << "channel " << ch + 1 << ": " << out.size() << " note-ons for the song's "
+                                                 << in.size() << " or at other ticks, keys or velocities";
+        const auto want = Sounding(run.in, ch, outTick), got = Sounding(run.out, ch, same);
+        for (const auto& key : want) {
+            const auto g = got.find(key.first);
+            if (g != got.end() && g->second == key.second) continue;
+            for (size_t i = 0; i < key.second.size(); ++i)
+                if (g == got.end() || i >= g->second.size() || g->second[i] != key.second[i])
+                    return ::testing::AssertionFailure()
+                           << "channel " << ch + 1 << " key " << key.first << ": the song sounds it from "
+                           << key.second[i].first << " to " << key.second[i].second << ", the output "
+                           << (g == got.end() || i >= g->second.size()
+                                   ? std::string("not")
+                                   : "from " + std::to_string(g->second[i].first) + " to " +
+                                         std::to_string(g->second[i].second));
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The judge of a guitar run: the notes the run deleted (keys from 96 off a
+// high run, a seventh string, a second note of one key on one tick) or tied
+// into a slide note by rule need not be heard; a stroke strikes its last
+// string less than 80 ticks late.
+inline scriptjudge::Options GuitarOptions(const scriptharness::Run& run) {
+    std::set<std::pair<DWORD, int>> byRule;
+    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+        const auto& marks = run.droppedExpressions[i];
+        if (std::any_of(marks.begin(), marks.end(),
+                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
+            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    }
+    scriptjudge::Options o;
+    o.lateTicks = 80;
+    o.listed = 3;
+    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
+    const long shift = run.shift;
+    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
+        return byRule.count({DWORD(uint64_t(n.start) * out / in + uint64_t(shift)), n.key}) != 0;
+    };
+    return o;
+}
+
+// The judge of a bass run: keys from 96 are erased by rule.
+inline scriptjudge::Options BassOptions() {
+    scriptjudge::Options o;
+    o.deletedByRule = [](const Note& n) { return n.key >= 96; };
+    o.listed = 3;
+    return o;
+}
+
+// The drum hits of the part: every input hit but those of the row's drum
+// note set (`erased`) has its output note at its start, on its key, but a
+// kit's hi-hats (42, 44, 46) on the opening steps (`stepKey` - 1 ..
+// `stepKey` + 5) and an expanded brush's snares (38, 40) on its stroke keys.
+inline ::testing::AssertionResult DrumNotesKept(const scriptharness::Run& run, int channel, const std::set<int>& erased,
+                                                int stepKey, bool hiHats, bool brushSnares, int listed = 3) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    std::multiset<std::pair<DWORD, int>> paired;
+    scriptjudge::Failures failures(listed);
+    for (const scriptharness::HarnessNote& n : run.notes) {
+        if (!n.fromInput) continue;
+        paired.insert({n.in.start, n.in.key});
+        const bool hat = n.in.key == 42 || n.in.key == 44 || n.in.key == 46;
+        const bool snare = n.in.key == 38 || n.in.key == 40;
+        std::ostringstream what;
+        if (n.out.start != n.in.start) what << "moved to " << n.out.start;
+        else if (hiHats && hat && (n.out.key < stepKey - 1 || n.out.key > stepKey + 5)) what << "on key " << n.out.key;
+        else if (!(hiHats && hat) && !(brushSnares && snare) && n.out.key != n.in.key) what << "on key " << n.out.key;
+        if (!what.str().empty()) failures.Add("hit " + scriptjudge::Describe(n.in) + " " + what.str());
+    }
+    const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, channel);
+    for (const Note& n : input) {
+        if (erased.count(n.key)) continue;
+        // The engine rounds a song's ticks to its own, the output's ticks
+        // from those: a tick or two off the scaled input tick.
+        const DWORD at = scriptharness::OutputTicks(run, n.start), slack = 2 * run.out.division / 480 + 1;
+        auto found = paired.lower_bound({at > slack ? at - slack : 0, n.key});
+        while (found != paired.end() && (found->second != n.key || found->first + slack < at) && found->first <= at + slack)
+            ++found;
+        if (found != paired.end() && found->second == n.key && found->first <= at + slack) paired.erase(found);
+        else failures.Add("hit " + scriptjudge::Describe(n) + " (input ticks) lost");
+    }
+    return failures.Result("drum hits changed", input.size());
+}
+
+}  // namespace bandjudge
