@@ -25,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -129,8 +128,33 @@ inline ::testing::AssertionResult ControllersKept(const scriptharness::Run& run,
                                                   int listed = 3) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     scriptjudge::Failures failures(listed);
-    std::istringstream expression(familyjudge::ExpressionFaults(run, channel, amount));
-    for (std::string line; std::getline(expression, line);) failures.Add("expression: " + line);
+    // The expression: each song event at its tick, or up to two engine ticks
+    // before it (the transfer writes a controller of a note's tick before the
+    // note), within `amount` of its value; at each note-on of the part the
+    // value in force within `amount` of the song's.
+    const std::vector<familyjudge::Level> in11 = familyjudge::Controller(run, run.in, channel, 11);
+    std::vector<std::pair<DWORD, int>> out11;
+    for (const auto* e : run.out.Of(channel, 0xB0))
+        if (e->data1 == 11) out11.push_back({e->time, e->data2});
+    const DWORD early = 2 * run.out.division / 480;
+    for (const familyjudge::Level& l : in11) {
+        const DWORD at = scriptharness::OutputTicks(run, l.time);
+        const bool kept = std::any_of(out11.begin(), out11.end(), [&](const std::pair<DWORD, int>& o) {
+            return o.first <= at && o.first + early >= at && std::abs(o.second - l.value) <= amount;
+        });
+        if (!kept)
+            failures.Add("the song's expression " + std::to_string(l.value) + " at " + std::to_string(l.time) + " (out " +
+                         std::to_string(at) + ") gone");
+    }
+    for (const Note& n : phrasorcoretest::NotesOf(run.out, channel)) {
+        int got = 127;
+        for (const auto& o : out11)
+            if (o.first <= n.start) got = o.second;
+        const int want = familyjudge::InForce(in11, long(InputTick(run, n.start)));
+        if (std::abs(got - want) > amount)
+            failures.Add("key " + std::to_string(n.key) + " at " + std::to_string(n.start) + " under expression " +
+                         std::to_string(got) + ", the song's " + std::to_string(want));
+    }
     const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
     const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, channel);
     const auto bends = run.in.Of(channel, 0xE0);
@@ -144,27 +168,37 @@ inline ::testing::AssertionResult ControllersKept(const scriptharness::Run& run,
     return failures.Result("song controllers lost", bends.size() + run.in.Of(channel, 0xB0).size());
 }
 
-// Where each key of a channel sounds, as a synthesizer plays it (a note-off
-// silences every sounding note of its key): per key, the (start, end) of each
-// stretch, the ticks mapped by `tick`. The note-offs of one tick come before
-// its note-ons (the tracks of a file give no order to the events of one tick).
+// Where each key of each channel sounds, as a synthesizer plays it (a
+// note-off silences every sounding note of its key; controllers 120 and 123
+// the channel): per (channel, key) the (start, end) of each stretch, the
+// ticks mapped by `tick`. The note-offs of one tick come before its note-ons
+// (the tracks of a file give no order to the events of one tick).
 template <class Tick>
-std::map<int, std::vector<std::pair<DWORD, DWORD>>> Sounding(const phrasorcoretest::Smf& smf, int channel, Tick tick) {
-    phrasorcoretest::Smf offsFirst = smf;
-    std::stable_sort(offsFirst.events.begin(), offsFirst.events.end(),
-                     [](const phrasorcoretest::SmfEvent& a, const phrasorcoretest::SmfEvent& b) {
-                         return std::make_pair(a.time, a.IsNoteOn()) < std::make_pair(b.time, b.IsNoteOn());
-                     });
-    std::map<int, std::vector<std::pair<DWORD, DWORD>>> stretches;
-    std::bitset<128> before;
-    std::map<int, DWORD> since;
-    for (const scriptjudge::ChannelState& s : scriptjudge::DecodeChannel(offsFirst, channel)) {
-        for (int k = 0; k < 128; ++k) {
-            const bool now = s.sounding.test(size_t(k)), was = before.test(size_t(k));
-            if (now && !was) since[k] = tick(s.time);
-            if (!now && was) stretches[k].push_back({since[k], tick(s.time)});
+std::map<std::pair<int, int>, std::vector<std::pair<DWORD, DWORD>>> Sounding(const phrasorcoretest::Smf& smf,
+                                                                             Tick tick) {
+    std::vector<const phrasorcoretest::SmfEvent*> events;
+    for (const phrasorcoretest::SmfEvent& e : smf.events)
+        if (e.Channel() >= 0) events.push_back(&e);
+    std::stable_sort(events.begin(), events.end(), [](const phrasorcoretest::SmfEvent* a, const phrasorcoretest::SmfEvent* b) {
+        return std::make_pair(a->time, a->IsNoteOn()) < std::make_pair(b->time, b->IsNoteOn());
+    });
+    std::map<std::pair<int, int>, std::vector<std::pair<DWORD, DWORD>>> stretches;
+    std::map<std::pair<int, int>, DWORD> since;  // the keys sounding, from when
+    for (const phrasorcoretest::SmfEvent* e : events) {
+        const int ch = e->Channel();
+        if (e->IsNoteOn()) {
+            since.insert({{ch, e->data1}, tick(e->time)});
+        } else if (e->IsNoteOff()) {
+            const auto s = since.find({ch, e->data1});
+            if (s == since.end()) continue;
+            stretches[s->first].push_back({s->second, tick(e->time)});
+            since.erase(s);
+        } else if (e->Kind() == 0xB0 && (e->data1 == 120 || e->data1 == 123)) {
+            for (auto s = since.lower_bound({ch, 0}); s != since.end() && s->first.first == ch;) {
+                stretches[s->first].push_back({s->second, tick(e->time)});
+                s = since.erase(s);
+            }
         }
-        before = s.sounding;
     }
     return stretches;
 }
@@ -174,7 +208,8 @@ std::map<int, std::vector<std::pair<DWORD, DWORD>>> Sounding(const phrasorcorete
 inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& run, int channel) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     const auto outTick = [&](DWORD t) { return scriptharness::OutputTicks(run, t); };
-    const auto same = [](DWORD t) { return t; };
+    const auto want = Sounding(run.in, outTick);
+    const auto got = Sounding(run.out, [](DWORD t) { return t; });
     for (int ch : phrasorcoretest::ChannelsWithNotes(run.in)) {
         if (ch == channel) continue;
         std::multiset<std::tuple<DWORD, int, int>> in, out;
@@ -183,15 +218,14 @@ inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& ru
         if (in != out)
             return ::testing::AssertionFailure() << "channel " << ch + 1 << ": " << out.size() << " note-ons for the song's "
                                                  << in.size() << " or at other ticks, keys or velocities";
-        const auto want = Sounding(run.in, ch, outTick), got = Sounding(run.out, ch, same);
-        for (const auto& key : want) {
-            const auto g = got.find(key.first);
-            if (g != got.end() && g->second == key.second) continue;
-            for (size_t i = 0; i < key.second.size(); ++i)
-                if (g == got.end() || i >= g->second.size() || g->second[i] != key.second[i])
+        for (auto key = want.lower_bound({ch, 0}); key != want.end() && key->first.first == ch; ++key) {
+            const auto g = got.find(key->first);
+            if (g != got.end() && g->second == key->second) continue;
+            for (size_t i = 0; i < key->second.size(); ++i)
+                if (g == got.end() || i >= g->second.size() || g->second[i] != key->second[i])
                     return ::testing::AssertionFailure()
-                           << "channel " << ch + 1 << " key " << key.first << ": the song sounds it from "
-                           << key.second[i].first << " to " << key.second[i].second << ", the output "
+                           << "channel " << ch + 1 << " key " << key->first.second << ": the song sounds it from "
+                           << key->second[i].first << " to " << key->second[i].second << ", the output "
                            << (g == got.end() || i >= g->second.size()
                                    ? std::string("not")
                                    : "from " + std::to_string(g->second[i].first) + " to " +
@@ -201,11 +235,35 @@ inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& ru
     return ::testing::AssertionSuccess();
 }
 
+// The input notes of the part whose key the input strikes again while they
+// sound, no later than `late` ticks (input ticks) after their start: the
+// later strike carries the key's pitch and is judged for it (a stroke may
+// play the doubled key on either strike, a few ticks late).
+inline std::set<std::pair<DWORD, int>> RestruckAtOnce(const scriptharness::Run& run, int channel, long late) {
+    std::set<std::pair<DWORD, int>> restruck;
+    std::map<int, std::vector<Note>> byKey;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) byKey[n.key].push_back(n);
+    for (const auto& key : byKey)
+        for (size_t i = 0; i + 1 < key.second.size(); ++i) {
+            const Note& n = key.second[i];
+            for (size_t j = i + 1; j < key.second.size(); ++j) {
+                const Note& m = key.second[j];
+                if (long(m.start) > long(n.start) + late) break;
+                if (m.start < n.start + n.length || m.start == n.start) {
+                    restruck.insert({n.start, n.key});
+                    break;
+                }
+            }
+        }
+    return restruck;
+}
+
 // The judge of a guitar run: the notes the run deleted (keys from 96 off a
 // high run, a seventh string, a second note of one key on one tick) or tied
-// into a slide note by rule need not be heard; a stroke strikes its last
-// string less than 80 ticks late.
-inline scriptjudge::Options GuitarOptions(const scriptharness::Run& run) {
+// into a slide note by rule need not be heard, nor a note its key's next
+// strike takes over at once; a stroke strikes its last string less than 80
+// ticks late.
+inline scriptjudge::Options GuitarOptions(const scriptharness::Run& run, int channel) {
     std::set<std::pair<DWORD, int>> byRule;
     for (size_t i = 0; i < run.droppedInput.size(); ++i) {
         const auto& marks = run.droppedExpressions[i];
@@ -218,17 +276,22 @@ inline scriptjudge::Options GuitarOptions(const scriptharness::Run& run) {
     o.listed = 3;
     const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
     const long shift = run.shift;
-    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
-        return byRule.count({DWORD(uint64_t(n.start) * out / in + uint64_t(shift)), n.key}) != 0;
+    const std::set<std::pair<DWORD, int>> restruck = RestruckAtOnce(run, channel, o.lateTicks * in / 480);
+    o.deletedByRule = [byRule, restruck, in, out, shift](const Note& n) {
+        return byRule.count({DWORD(uint64_t(n.start) * 480 / in * out / 480 + uint64_t(shift)), n.key}) != 0 ||
+               restruck.count({n.start, n.key}) != 0;
     };
     return o;
 }
 
-// The judge of a bass run: keys from 96 are erased by rule.
-inline scriptjudge::Options BassOptions() {
+// The judge of a bass run: keys from 96 are erased by rule; a note its key's
+// next strike takes over at once need not be heard.
+inline scriptjudge::Options BassOptions(const scriptharness::Run& run, int channel) {
     scriptjudge::Options o;
-    o.deletedByRule = [](const Note& n) { return n.key >= 96; };
     o.listed = 3;
+    const WORD in = run.in.division ? run.in.division : 480;
+    const std::set<std::pair<DWORD, int>> restruck = RestruckAtOnce(run, channel, o.lateTicks * in / 480);
+    o.deletedByRule = [restruck](const Note& n) { return n.key >= 96 || restruck.count({n.start, n.key}) != 0; };
     return o;
 }
 
@@ -265,6 +328,24 @@ inline ::testing::AssertionResult DrumNotesKept(const scriptharness::Run& run, i
         else failures.Add("hit " + scriptjudge::Describe(n) + " (input ticks) lost");
     }
     return failures.Result("drum hits changed", input.size());
+}
+
+// Every judge of a guitar or bass run of `script` (the part on `channel`):
+// the engine's error list, the ear (ScriptJudge.h), the voices, the song's
+// controllers, the other channels. The failures' texts; none when it passes.
+inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int channel, const std::string& script,
+                                              bool guitar) {
+    if (run.result != 1) return {"not converted: " + run.message};
+    const scriptjudge::Options options = guitar ? GuitarOptions(run, channel) : BassOptions(run, channel);
+    const scriptharness::Script lines = scriptharness::LibraryScript(script.c_str());
+    std::vector<std::string> faults;
+    for (const ::testing::AssertionResult& r :
+         {scriptjudge::NoEngineError(run), scriptjudge::NotesHeard(run, channel, options),
+          scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
+          NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
+          OtherChannelsKept(run, channel)})
+        if (!r) faults.push_back(r.message());
+    return faults;
 }
 
 }  // namespace bandjudge

@@ -52,16 +52,8 @@ void BandJudgeMelodic(const bandsongs::Part& part, const std::string& script, bo
         ADD_FAILURE() << label << ": not converted: " << run.message;
         return;
     }
-    const scriptjudge::Options options = guitar ? bandjudge::GuitarOptions(run) : bandjudge::BassOptions();
-    BandExpect(scriptjudge::NoEngineError(run), label);
-    BandExpect(scriptjudge::NotesHeard(run, part.channel, options), label);
-    BandExpect(scriptjudge::NoNewOverlaps(run, part.channel, options), label);
-    BandExpect(scriptjudge::SpreadsKept(run, part.channel, options), label);
-    BandExpect(bandjudge::NotesOnTheirVoice(run, part.channel, bandjudge::RowVoice(script)), label);
-    BandExpect(bandjudge::ControllersKept(run, part.channel,
-                                          bandjudge::ExpressionStepAmount(scriptharness::LibraryScript(script.c_str()))),
-               label);
-    BandExpect(bandjudge::OtherChannelsKept(run, part.channel), label);
+    for (const std::string& fault : bandjudge::MelodicFaults(run, part.channel, script, guitar))
+        ADD_FAILURE() << label << ": " << fault;
 }
 
 // The drum part through one drum script, seed 1, and the drum judges.
