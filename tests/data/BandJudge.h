@@ -14,6 +14,8 @@
 //                       output's wheel is where the song's is.
 //   OtherChannelsKept   every other channel of the song sounds as before: its
 //                       note-ons, and each key sounding over the same stretches.
+//   ChordsMutedWhole    a guitar's chord (onsets within 1/8 beat) takes one
+//                       decision, muted, dead or open.
 //   DrumNotesKept       a drum script keeps every hit but its row's drum note
 //                       set, at its start, on its key (a kit's hi-hats on the
 //                       opening steps, an expanded brush's snares on its
@@ -39,6 +41,7 @@
 #include "BandSongs.h"
 #include "FamilyJudge.h"
 #include "FilledVoiceTables.h"
+#include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
 #include "data/AlgorithmTable.h"
@@ -120,10 +123,10 @@ inline int ExpressionStepAmount(const scriptharness::Script& script) {
     return 0;
 }
 
-// The song's CC 11 events stay (within `amount`, as familyjudge's expression
-// judge reads them), and its bends stay: where the song moves the wheel, the
-// output's wheel on the channel is where the song's is once the tick has
-// sounded (a synthesizer's view: a centre bend before any other is no event).
+// The song's CC 11 events stay (within `amount`), and its bends stay: where
+// the song moves the wheel and holds it, the output's wheel on the channel is
+// where the song's is once the tick has sounded (a synthesizer's view: a
+// centre bend before any other is no event).
 inline ::testing::AssertionResult ControllersKept(const scriptharness::Run& run, int channel, int amount,
                                                   int listed = 3) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
@@ -157,8 +160,13 @@ inline ::testing::AssertionResult ControllersKept(const scriptharness::Run& run,
     }
     const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
     const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, channel);
+    // A bend the song holds for less than 10 ticks (at 480 a quarter) is a
+    // point of a curve, which the transfer may thin: not judged alone.
     const auto bends = run.in.Of(channel, 0xE0);
-    for (const auto* e : bends) {
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    for (size_t i = 0; i < bends.size(); ++i) {
+        const auto* e = bends[i];
+        if (i + 1 < bends.size() && (bends[i + 1]->time - e->time) * 480 < 10u * inDiv) continue;
         const DWORD at = scriptharness::OutputTicks(run, e->time);
         const int want = scriptjudge::StateAt(in, e->time).bend, got = scriptjudge::StateAt(out, at).bend;
         if (want != got)
@@ -207,7 +215,9 @@ std::map<std::pair<int, int>, std::vector<std::pair<DWORD, DWORD>>> Sounding(con
 // (time, key, velocity) and each key sounding over the same stretches.
 inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& run, int channel) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
-    const auto outTick = [&](DWORD t) { return scriptharness::OutputTicks(run, t); };
+    // The other channels pass the engine by: their ticks scaled directly.
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    const auto outTick = [&](DWORD t) { return DWORD(uint64_t(t) * run.out.division / inDiv + uint64_t(run.shift)); };
     const auto want = Sounding(run.in, outTick);
     const auto got = Sounding(run.out, [](DWORD t) { return t; });
     for (int ch : phrasorcoretest::ChannelsWithNotes(run.in)) {
@@ -235,63 +245,83 @@ inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& ru
     return ::testing::AssertionSuccess();
 }
 
-// The input notes of the part whose key the input strikes again while they
-// sound, no later than `late` ticks (input ticks) after their start: the
-// later strike carries the key's pitch and is judged for it (a stroke may
-// play the doubled key on either strike, a few ticks late).
-inline std::set<std::pair<DWORD, int>> RestruckAtOnce(const scriptharness::Run& run, int channel, long late) {
-    std::set<std::pair<DWORD, int>> restruck;
-    std::map<int, std::vector<Note>> byKey;
-    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) byKey[n.key].push_back(n);
-    for (const auto& key : byKey)
-        for (size_t i = 0; i + 1 < key.second.size(); ++i) {
-            const Note& n = key.second[i];
-            for (size_t j = i + 1; j < key.second.size(); ++j) {
-                const Note& m = key.second[j];
-                if (long(m.start) > long(n.start) + late) break;
-                if (m.start < n.start + n.length || m.start == n.start) {
-                    restruck.insert({n.start, n.key});
-                    break;
-                }
-            }
+// Which input notes of a guitar or bass run need not be heard, each by a rule
+// a player follows:
+// - a note tied into a slide note (the slide plays it);
+// - a note whose key the input strikes again while it sounds, no later than
+//   the lateness after its start, where that strike is played: the later
+//   strike carries the key's pitch (a stroke may play a doubled key on either
+//   strike, a few ticks late) and is judged for it;
+// - a note the run deleted by rule: a key from 96 (off a high run, or every
+//   such key in a bass), a second note of a key whose other strike nearby is
+//   played, a seventh string of a chord of more than six keys.
+// A key of a chord whose every strike is deleted otherwise is a lost pitch.
+class Excused {
+public:
+    Excused(const scriptharness::Run& run, int channel, long late, bool guitar) {
+        for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+            const auto& marks = run.droppedExpressions[i];
+            const std::pair<DWORD, int> at = {run.droppedInput[i].start, run.droppedInput[i].key};
+            if (std::find(marks.begin(), marks.end(), "CArticExpArrayTie") != marks.end()) ++tied_[at];
+            else if (std::find(marks.begin(), marks.end(), "CArticExpDel") != marks.end()) ++deleted_[at];
         }
-    return restruck;
-}
-
-// The judge of a guitar run: the notes the run deleted (keys from 96 off a
-// high run, a seventh string, a second note of one key on one tick) or tied
-// into a slide note by rule need not be heard, nor a note its key's next
-// strike takes over at once; a stroke strikes its last string less than 80
-// ticks late.
-inline scriptjudge::Options GuitarOptions(const scriptharness::Run& run, int channel) {
-    std::set<std::pair<DWORD, int>> byRule;
-    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
-        const auto& marks = run.droppedExpressions[i];
-        if (std::any_of(marks.begin(), marks.end(),
-                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
-            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+        for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
+            ++struck_[{scriptharness::OutputTicks(run, n.start), n.key}];
+            notes_.push_back(n);
+        }
+        std::map<std::pair<DWORD, int>, int> seen;
+        for (const Note& n : notes_) {
+            const std::pair<DWORD, int> at = {scriptharness::OutputTicks(run, n.start), n.key};
+            const int k = seen[at]++;
+            if (k < tied_[at] || (n.key >= 96 && !guitar)) {
+                excused_.insert(Id(n));
+                continue;
+            }
+            const bool allDeleted = deleted_[at] >= struck_[at];
+            bool heldBy = false, livingNear = false;
+            std::set<int> chord;  // the keys under 96 struck within 1/8 beat
+            for (const Note& m : notes_) {
+                if (long(m.start) + late < long(n.start)) continue;
+                if (long(m.start) > long(n.start) + late) break;
+                const std::pair<DWORD, int> mat = {scriptharness::OutputTicks(run, m.start), m.key};
+                if (m.key < 96 && std::labs(long(m.start) - long(n.start)) * 480 <= 60L * long(Division(run)))
+                    chord.insert(m.key);
+                if (m.key != n.key || mat == at) continue;
+                const bool living = deleted_[mat] + tied_[mat] < struck_[mat];
+                livingNear = livingNear || living;
+                if (living && m.start > n.start && m.start < n.start + n.length) heldBy = true;
+            }
+            if (heldBy || (allDeleted && (n.key >= 96 || livingNear || chord.size() > 6))) excused_.insert(Id(n));
+        }
     }
+    bool operator()(const Note& n) const { return excused_.count(Id(n)) != 0; }
+
+private:
+    static WORD Division(const scriptharness::Run& run) { return run.in.division ? run.in.division : 480; }
+    static std::tuple<DWORD, int, int, DWORD> Id(const Note& n) { return {n.start, n.key, n.velocity, n.length}; }
+    std::map<std::pair<DWORD, int>, int> tied_, deleted_, struck_;
+    std::vector<Note> notes_;
+    std::set<std::tuple<DWORD, int, int, DWORD>> excused_;
+};
+
+// The judge of a guitar run: the notes excused above need not be heard; a
+// stroke strikes its last string less than 80 ticks late.
+inline scriptjudge::Options GuitarOptions(const scriptharness::Run& run, int channel) {
     scriptjudge::Options o;
     o.lateTicks = 80;
     o.listed = 3;
-    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
-    const long shift = run.shift;
-    const std::set<std::pair<DWORD, int>> restruck = RestruckAtOnce(run, channel, o.lateTicks * in / 480);
-    o.deletedByRule = [byRule, restruck, in, out, shift](const Note& n) {
-        return byRule.count({DWORD(uint64_t(n.start) * 480 / in * out / 480 + uint64_t(shift)), n.key}) != 0 ||
-               restruck.count({n.start, n.key}) != 0;
-    };
+    const Excused excused(run, channel, o.lateTicks * (run.in.division ? run.in.division : 480) / 480, true);
+    o.deletedByRule = [excused](const Note& n) { return excused(n); };
     return o;
 }
 
-// The judge of a bass run: keys from 96 are erased by rule; a note its key's
-// next strike takes over at once need not be heard.
+// The judge of a bass run: the notes excused above (every key from 96) need
+// not be heard.
 inline scriptjudge::Options BassOptions(const scriptharness::Run& run, int channel) {
     scriptjudge::Options o;
     o.listed = 3;
-    const WORD in = run.in.division ? run.in.division : 480;
-    const std::set<std::pair<DWORD, int>> restruck = RestruckAtOnce(run, channel, o.lateTicks * in / 480);
-    o.deletedByRule = [restruck](const Note& n) { return n.key >= 96 || restruck.count({n.start, n.key}) != 0; };
+    const Excused excused(run, channel, o.lateTicks * (run.in.division ? run.in.division : 480) / 480, false);
+    o.deletedByRule = [excused](const Note& n) { return excused(n); };
     return o;
 }
 
@@ -330,6 +360,59 @@ inline ::testing::AssertionResult DrumNotesKept(const scriptharness::Run& run, i
     return failures.Result("drum hits changed", input.size());
 }
 
+// The mute and dead codes of a guitar script's row (-1: none).
+inline std::pair<int, int> MuteAndDeadCodes(const std::string& script) {
+    static const std::vector<makescripts::ManifestRow> rows =
+        ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
+    for (const makescripts::ManifestRow& row : rows) {
+        if (row.name != script) continue;
+        const auto code = [&](const char* role) {
+            const auto s = row.switches.find(role);
+            return s == row.switches.end() ? -1 : std::atoi(s->second.c_str());
+        };
+        return {code("mute"), code("dead")};
+    }
+    return {-1, -1};
+}
+
+// A player mutes a chord with the whole hand: the notes of one chord (input
+// onsets within 1/8 beat of its first, each sounding when the next starts;
+// keys under 96) take one decision, muted, dead or open.
+inline ::testing::AssertionResult ChordsMutedWhole(const scriptharness::Run& run, const std::string& script,
+                                                   int listed = 3) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const std::pair<int, int> codes = MuteAndDeadCodes(script);
+    const auto decision = [&](LONG code) {
+        return code == codes.first ? "muted" : code == codes.second ? "dead" : "open";
+    };
+    std::vector<const scriptharness::HarnessNote*> notes;
+    for (const scriptharness::HarnessNote& n : run.notes)
+        if (n.fromInput && n.in.key < 96) notes.push_back(&n);
+    std::stable_sort(notes.begin(), notes.end(), [](const auto* a, const auto* b) { return a->in.start < b->in.start; });
+    const DWORD window = run.out.division / 8;
+    scriptjudge::Failures failures(listed);
+    size_t chords = 0;
+    for (size_t i = 0; i < notes.size();) {
+        size_t j = i + 1;
+        while (j < notes.size() && notes[j]->in.start <= notes[i]->in.start + window &&
+               notes[j - 1]->in.start + notes[j - 1]->in.length > notes[j]->in.start)
+            ++j;
+        if (j - i >= 2) {
+            ++chords;
+            std::set<std::string> taken;
+            for (size_t k = i; k < j; ++k) taken.insert(decision(notes[k]->code));
+            if (taken.size() > 1) {
+                std::ostringstream what;
+                what << "chord at " << notes[i]->in.start << ":";
+                for (size_t k = i; k < j; ++k) what << " " << notes[k]->in.key << " " << decision(notes[k]->code);
+                failures.Add(what.str());
+            }
+        }
+        i = j;
+    }
+    return failures.Result("chords muted in part", chords);
+}
+
 // Every judge of a guitar or bass run of `script` (the part on `channel`):
 // the engine's error list, the ear (ScriptJudge.h), the voices, the song's
 // controllers, the other channels. The failures' texts; none when it passes.
@@ -343,7 +426,8 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
          {scriptjudge::NoEngineError(run), scriptjudge::NotesHeard(run, channel, options),
           scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
-          OtherChannelsKept(run, channel)})
+          OtherChannelsKept(run, channel),
+          guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess()})
         if (!r) faults.push_back(r.message());
     return faults;
 }
