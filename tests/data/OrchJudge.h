@@ -1,0 +1,399 @@
+#pragma once
+// The judges of a converted strings, brass, trumpet, tenor sax, choir or pop
+// vocal part of a whole song (a band song, or a generated part), beside the
+// shared ones (ScriptJudge.h, FamilyJudge.h, BandJudge.h):
+//
+//   heard          every input note that the conversion without a script
+//                  keeps is heard at its pitch (the song's bend included) from
+//                  its start to its middle, in any octave for the choir and the
+//                  pop vocal (they fold a part into their range); a note the
+//                  voice plays with a bend articulation (scoop, shake, fall,
+//                  gliss) sounds that articulation's own pitch and is judged
+//                  by the bend under it instead;
+//   expression     the song's CC 11 kept (within the attack step's raise; a
+//                  fall lowers it over its note by rule);
+//   overlaps       no same-key overlap the input lacked;
+//   chords         the notes of one chord (a note starting within 1/16 beat of
+//                  the one before; in the strings, sax and choir while every
+//                  earlier note of the chord still sounds; one start in the pop
+//                  vocal) take one articulation, the strings' tied tremolo
+//                  aside (it keeps its code);
+//   phrase starts  the part's first chord and a chord after a rest of the
+//                  families' phrase rest (480 ticks at tempo 120, scaled by
+//                  the tempo; judged with a margin) take no legato code;
+//   bends          under a note of a bend articulation the output's bend is
+//                  flat (the voice plays the bend itself); the song's bends
+//                  elsewhere stay where the song holds them; a scoop only where
+//                  the song's bend rises into the note across its note-on;
+//   the rest       the engine's error list empty, every note on the song's or
+//                  the row's voice (the pop vocal's syllable programs aside),
+//                  the other channels unchanged (BandJudge.h).
+//
+// Ticks: the harness's notes are in the output's ticks; the engine's are 480
+// a quarter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BandJudge.h"
+#include "FamilyJudge.h"
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+
+namespace orchjudge {
+
+using phrasorcoretest::Note;
+using scriptharness::HarnessNote;
+
+// What the judges need of a row: its family and the codes of its
+// articulations by role, read from the names of its velocity zones.
+struct OrchRow {
+    std::string name, family;
+    std::set<LONG> legato, scoop, fall, shake, gliss, tremolo;
+
+    bool Folds() const { return family == "choir" || family == "popVocal"; }
+    // Whether a chord's later note must start while the earlier notes sound.
+    bool ChordWhileSounding() const { return family == "strings" || family == "sax" || family == "debug" || family == "choir"; }
+    // The widest onset step of a chord (engine ticks).
+    DWORD ChordSpread() const { return family == "popVocal" ? 0 : 30; }
+    LONG Class(LONG code) const { return family == "popVocal" && code >= 0 ? code % 50 : code; }
+    bool BendArticulation(LONG code) const {
+        return scoop.count(code) || fall.count(code) || shake.count(code) || gliss.count(code);
+    }
+};
+
+inline bool OrchNameHas(const std::string& name, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return name.find(w) != std::string::npos; });
+}
+
+inline OrchRow OrchRowOf(const makescripts::ManifestRow& row) {
+    OrchRow r;
+    r.name = row.name;
+    r.family = row.family;
+    for (const makescripts::TuneSet& tune : row.tunes) {
+        for (const makescripts::Zone& z : tune.zones) {
+            if (OrchNameHas(tune.name, {"Legato", "Legarto"})) r.legato.insert(z.code);
+            if (OrchNameHas(tune.name, {"Scoop"})) r.scoop.insert(z.code);
+            if (OrchNameHas(tune.name, {"Fall"})) r.fall.insert(z.code);
+            if (OrchNameHas(tune.name, {"Shake"})) r.shake.insert(z.code);
+            if (OrchNameHas(tune.name, {"Gliss"})) r.gliss.insert(z.code);
+            if (OrchNameHas(tune.name, {"tremolo"})) r.tremolo.insert(z.code);
+        }
+    }
+    return r;
+}
+
+inline std::vector<OrchRow> OrchRows(std::initializer_list<const char*> families) {
+    std::vector<OrchRow> rows;
+    for (const makescripts::ManifestRow& row : ManifestRowsOf(families)) rows.push_back(OrchRowOf(row));
+    return rows;
+}
+
+// What the worker hands the core for the row: its voice, the family's kind
+// (the trumpet's kind flag 0), the program's resolution of 240.
+inline scriptharness::Target OrchTarget(const OrchRow& row) {
+    scriptharness::Target t = bandjudge::RowTarget(row.name);
+    t.kind = row.family == "strings" ? 2 : row.family == "brass" || row.family == "trumpet" ? 3
+             : row.family == "sax" || row.family == "debug"                             ? 4
+                                                                                       : 5;
+    t.kindFlag = row.family == "trumpet" ? 0 : 1;
+    return t;
+}
+
+// Output ticks per engine tick.
+inline double OrchScale(const scriptharness::Run& run) { return double(run.out.division) / 480.0; }
+
+// The input notes (paired with their output notes) in chords, as the
+// families take a chord: each note starting within the row's spread of the
+// note before (and, where the row asks, while every earlier note of the
+// chord still sounds).
+inline std::vector<std::vector<const HarnessNote*>> OrchChords(const scriptharness::Run& run, const OrchRow& row) {
+    std::vector<const HarnessNote*> notes;
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput) notes.push_back(&n);
+    std::stable_sort(notes.begin(), notes.end(), [](const HarnessNote* a, const HarnessNote* b) {
+        return std::make_pair(a->in.start, a->in.key) < std::make_pair(b->in.start, b->in.key);
+    });
+    const double spread = row.ChordSpread() * OrchScale(run);
+    std::vector<std::vector<const HarnessNote*>> chords;
+    for (const HarnessNote* n : notes) {
+        bool joins = !chords.empty() && double(n->in.start - chords.back().back()->in.start) <= spread;
+        if (joins && row.ChordWhileSounding() && n->in.start != chords.back().front()->in.start)
+            for (const HarnessNote* m : chords.back()) joins = joins && m->in.start + m->in.length > n->in.start;
+        if (!joins) chords.emplace_back();
+        chords.back().push_back(n);
+    }
+    return chords;
+}
+
+inline std::string OrchChordText(const std::vector<const HarnessNote*>& chord, const scriptharness::Run& run) {
+    std::ostringstream s;
+    s << "chord at input " << bandjudge::InputTick(run, chord.front()->in.start) << " (out " << chord.front()->in.start
+      << "):";
+    for (const HarnessNote* n : chord) s << " " << n->in.key << "=" << n->code;
+    return s.str();
+}
+
+// The notes of one chord take one articulation (a tied tremolo keeps its own).
+inline ::testing::AssertionResult ChordsTakeOneArticulation(const scriptharness::Run& run, const OrchRow& row,
+                                                            int listed = 3) {
+    scriptjudge::Failures failures(listed);
+    size_t chords = 0;
+    for (const auto& chord : OrchChords(run, row)) {
+        if (chord.size() < 2) continue;
+        ++chords;
+        std::set<LONG> classes;
+        for (const HarnessNote* n : chord)
+            if (!row.tremolo.count(n->code)) classes.insert(row.Class(n->code));
+        if (classes.size() > 1) failures.Add(OrchChordText(chord, run));
+    }
+    return failures.Result("chords of more than one articulation", chords);
+}
+
+// The tempo (quarter notes a minute) in force at an input tick.
+inline double OrchTempoAt(const phrasorcoretest::Smf& in, DWORD tick) {
+    double bpm = 120;
+    for (const auto* e : in.Meta(0x51)) {
+        if (e->time > tick) break;
+        if (e->data.size() >= 3) {
+            const double micro = double((e->data[0] << 16) | (e->data[1] << 8) | e->data[2]);
+            if (micro > 0) bpm = 60e6 / micro;
+        }
+    }
+    return bpm;
+}
+
+// The part's first chord and every chord after a rest of the phrase rest
+// (480 ticks at tempo 120, scaled by the tempo at the chord; plus a margin of
+// 1/8 beat) take no legato code.
+inline ::testing::AssertionResult PhraseStartsNotLegato(const scriptharness::Run& run, const OrchRow& row,
+                                                        int listed = 3) {
+    scriptjudge::Failures failures(listed);
+    size_t starts = 0;
+    DWORD lastEnd = 0;
+    bool first = true;
+    const double scale = OrchScale(run);
+    for (const auto& chord : OrchChords(run, row)) {
+        const DWORD at = chord.front()->in.start;
+        const double bpm = OrchTempoAt(run.in, bandjudge::InputTick(run, at));
+        const double rest = (480.0 * 120.0 / bpm + 60.0) * scale;
+        const bool start = first || (at > lastEnd && double(at - lastEnd) >= rest);
+        first = false;
+        for (const HarnessNote* n : chord) lastEnd = std::max(lastEnd, n->in.start + n->in.length);
+        if (!start) continue;
+        ++starts;
+        const bool legato = std::any_of(chord.begin(), chord.end(), [&](const HarnessNote* n) {
+            return row.legato.count(n->code) != 0;
+        });
+        if (legato) failures.Add("phrase start legato: " + OrchChordText(chord, run));
+    }
+    return failures.Result("phrase starts", starts);
+}
+
+// Under every note of a bend articulation on the part's channel the output's
+// bend does not move from its note-on to its end.
+inline ::testing::AssertionResult BendFlatUnderBendArticulations(const scriptharness::Run& run, int channel,
+                                                                 const OrchRow& row, int listed = 3) {
+    const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, channel);
+    scriptjudge::Failures failures(listed);
+    size_t judged = 0;
+    for (const HarnessNote& n : run.notes) {
+        if (n.channel != channel || !row.BendArticulation(n.code)) continue;
+        ++judged;
+        const int at = scriptjudge::StateAt(out, n.out.start).bend;
+        for (const scriptjudge::ChannelState& s : out) {
+            if (s.time <= n.out.start || s.time >= n.out.start + n.out.length) continue;
+            if (s.bend != at) {
+                std::ostringstream what;
+                what << "key " << n.out.key << " at " << n.out.start << " (input "
+                     << bandjudge::InputTick(run, n.out.start) << "), code " << n.code << ": bend " << at - 8192
+                     << " at its note-on, " << s.bend - 8192 << " at " << s.time;
+                failures.Add(what.str());
+                break;
+            }
+        }
+    }
+    return failures.Result("bends moving under a bend articulation", judged);
+}
+
+// The output spans (output ticks) of the notes of a bend articulation.
+inline std::vector<std::pair<DWORD, DWORD>> OrchBendNotes(const scriptharness::Run& run, int channel, const OrchRow& row) {
+    std::vector<std::pair<DWORD, DWORD>> spans;
+    for (const HarnessNote& n : run.notes)
+        if (n.channel == channel && row.BendArticulation(n.code)) spans.push_back({n.out.start, n.out.start + n.out.length});
+    return spans;
+}
+
+// The song's bends stay outside the notes of a bend articulation: where the
+// song moves the wheel and holds it (10 ticks or more at 480 a quarter), the
+// output's wheel is where the song's is once the tick has sounded.
+inline ::testing::AssertionResult SongBendsKeptElsewhere(const scriptharness::Run& run, int channel, const OrchRow& row,
+                                                         int listed = 3) {
+    const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
+    const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, channel);
+    const auto spans = OrchBendNotes(run, channel, row);
+    const auto bends = run.in.Of(channel, 0xE0);
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    scriptjudge::Failures failures(listed);
+    for (size_t i = 0; i < bends.size(); ++i) {
+        const auto* e = bends[i];
+        if (i + 1 < bends.size() && (bends[i + 1]->time - e->time) * 480 < 10u * inDiv) continue;
+        const DWORD at = scriptharness::OutputTicks(run, e->time);
+        // A bend articulation's note takes the song's bend off itself and puts
+        // the level back at its end.
+        const bool under = std::any_of(spans.begin(), spans.end(), [&](const std::pair<DWORD, DWORD>& s) {
+            return at >= s.first && at <= s.second;
+        });
+        if (under) continue;
+        const int want = scriptjudge::StateAt(in, e->time).bend, got = scriptjudge::StateAt(out, at).bend;
+        if (want != got)
+            failures.Add("the song's bend " + std::to_string(want - 8192) + " at " + std::to_string(e->time) + " (out " +
+                         std::to_string(at) + ") is " + std::to_string(got - 8192));
+    }
+    return failures.Result("song bends lost", bends.size());
+}
+
+// A scoop only on the song's scoop: at the note-on the song's bend lies below
+// centre and rises after it, within half a beat. A held bend the song lets
+// back before the note-on (or on it) is no rise into the note. (The note-on's
+// tick and the next: the engine cuts a song's ticks to its own.)
+inline ::testing::AssertionResult ScoopsOnASongScoop(const scriptharness::Run& run, int channel, const OrchRow& row,
+                                                     int listed = 3) {
+    const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    scriptjudge::Failures failures(listed);
+    size_t judged = 0;
+    for (const HarnessNote& n : run.notes) {
+        if (!n.fromInput || n.channel != channel || !row.scoop.count(n.code)) continue;
+        ++judged;
+        const DWORD start = bandjudge::InputTick(run, n.in.start);
+        int lowest = std::min(scriptjudge::StateAt(in, start).bend, scriptjudge::StateAt(in, start + 1).bend);
+        bool rises = false;
+        for (const scriptjudge::ChannelState& s : in) {
+            if (s.time <= start || s.time > start + inDiv / 2) continue;
+            rises = rises || s.bend > lowest;
+            lowest = std::min(lowest, s.bend);
+        }
+        const int atOn = std::min(scriptjudge::StateAt(in, start).bend, scriptjudge::StateAt(in, start + 1).bend);
+        if (atOn >= 8192 || !rises)
+            failures.Add("scoop on key " + std::to_string(n.in.key) + " at input " + std::to_string(start) +
+                         ": the song's bend at its note-on " + std::to_string(atOn - 8192) +
+                         (rises ? "" : ", no rise after it"));
+    }
+    return failures.Result("scoops without the song's scoop", judged);
+}
+
+// The input notes not heard at their pitch that the conversion without a
+// script (`plain`) hears, but those the voice plays with a bend articulation.
+// A note played ahead (a slow attack, a groove move) may be heard either way:
+// with the song's pitches moved ahead with it, or at the song's pitch of each
+// moment (the song's bends stay where they are).
+inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, const scriptharness::Run& plain,
+                                                 int channel, const OrchRow& row, int listed = 3) {
+    std::set<std::pair<DWORD, int>> plainLost, bent, atTheirTime;
+    for (const Note& n : familyjudge::NotesNotHeard(plain, channel, false)) plainLost.insert({n.start, n.key});
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput && row.BendArticulation(n.code)) bent.insert({n.in.start, n.in.key});
+    for (const Note& n : familyjudge::NotesNotHeard(run, channel, row.Folds(), 0)) atTheirTime.insert({n.start, n.key});
+    scriptjudge::Failures failures(listed);
+    const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, channel);
+    for (const Note& n : familyjudge::NotesNotHeard(run, channel, row.Folds())) {
+        if (plainLost.count({n.start, n.key}) || !atTheirTime.count({n.start, n.key}) ||
+            bent.count({scriptharness::OutputTicks(run, n.start), n.key}))
+            continue;
+        failures.Add("not heard: input " + scriptjudge::Describe(n) + " (out from " +
+                     std::to_string(scriptharness::OutputTicks(run, n.start)) + ")");
+    }
+    return failures.Result("notes not heard", input.size());
+}
+
+inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run) {
+    const std::string overlaps = familyjudge::NewSameKeyOverlaps(run);
+    if (overlaps.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "new same-key overlaps: " << overlaps.substr(0, overlaps.find('\n', 200));
+}
+
+// The song's expression (CC 11) kept: each song event at its tick, or up to
+// two engine ticks before it (the transfer writes a controller of a note's
+// tick before the note), within `amount` (the attack step's raise) of its
+// value (an event on a note-on of the part up to 30 engine ticks before it,
+// with a note played ahead); at each note-on of the part the value in force
+// within `amount` of the song's at the input note's own start. A fall lowers
+// the expression over its note by rule: the song's events from a fall's
+// note-on to a beat after its end are not judged.
+inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& run, int channel, const OrchRow& row,
+                                                     int amount, int listed = 3) {
+    const std::vector<familyjudge::Level> in11 = familyjudge::Controller(run, run.in, channel, 11);
+    std::vector<std::pair<DWORD, int>> out11;
+    for (const auto* e : run.out.Of(channel, 0xB0))
+        if (e->data1 == 11) out11.push_back({e->time, e->data2});
+    std::vector<std::pair<DWORD, DWORD>> falls;
+    for (const HarnessNote& n : run.notes)
+        if (n.channel == channel && row.fall.count(n.code))
+            falls.push_back({n.out.start, n.out.start + n.out.length + run.out.division});
+    const DWORD early = 2 * run.out.division / 480;
+    std::set<DWORD> onsets;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) onsets.insert(n.start);
+    scriptjudge::Failures failures(listed);
+    for (const familyjudge::Level& l : in11) {
+        const DWORD at = scriptharness::OutputTicks(run, l.time);
+        if (std::any_of(falls.begin(), falls.end(),
+                        [&](const std::pair<DWORD, DWORD>& f) { return at >= f.first && at <= f.second; }))
+            continue;
+        // An event on a note-on of the part may come with the note played ahead.
+        const DWORD ahead = onsets.count(l.time) ? std::max(early, DWORD(30 * OrchScale(run))) : early;
+        const bool kept = std::any_of(out11.begin(), out11.end(), [&](const std::pair<DWORD, int>& o) {
+            return o.first <= at && o.first + ahead >= at && std::abs(o.second - l.value) <= amount;
+        });
+        if (!kept)
+            failures.Add("the song's expression " + std::to_string(l.value) + " at " + std::to_string(l.time) + " (out " +
+                         std::to_string(at) + ") gone");
+    }
+    // A note played ahead (a slow attack) takes the expression of its own
+    // note-on in the song.
+    for (const HarnessNote& n : run.notes) {
+        if (n.channel != channel) continue;
+        int got = 127;
+        for (const auto& o : out11)
+            if (o.first <= n.out.start) got = o.second;
+        const DWORD from = bandjudge::InputTick(run, n.fromInput ? std::max(n.in.start, n.out.start) : n.out.start);
+        const int want = familyjudge::InForce(in11, long(from));
+        if (std::abs(got - want) > amount)
+            failures.Add("key " + std::to_string(n.out.key) + " at " + std::to_string(n.out.start) + " (input " +
+                         std::to_string(from) + (n.fromInput ? "" : ", a created note") + ") under expression " +
+                         std::to_string(got) + ", the song's " + std::to_string(want));
+    }
+    return failures.Result("the song's expression changed", in11.size() + out11.size());
+}
+
+// Every judge of a run of `row` over the part on `channel`, beside the
+// conversion without a script (`plain`, to the row's target). The failures'
+// texts; none when it passes.
+inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const scriptharness::Run& plain, int channel,
+                                           const OrchRow& row) {
+    if (run.result != 1) return {"not converted: " + run.message};
+    const int amount = bandjudge::ExpressionStepAmount(scriptharness::LibraryScript(row.name.c_str()));
+    std::vector<std::string> faults;
+    for (const ::testing::AssertionResult& r :
+         {scriptjudge::NoEngineError(run), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run),
+          OrchExpressionKept(run, channel, row, amount), ChordsTakeOneArticulation(run, row),
+          PhraseStartsNotLegato(run, row), BendFlatUnderBendArticulations(run, channel, row),
+          SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
+          row.family == "popVocal" ? ::testing::AssertionSuccess()
+                                   : bandjudge::NotesOnTheirVoice(run, channel, bandjudge::RowVoice(row.name)),
+          bandjudge::OtherChannelsKept(run, channel)})
+        if (!r) faults.push_back(r.message());
+    return faults;
+}
+
+}  // namespace orchjudge

@@ -1,0 +1,232 @@
+#pragma once
+// Strings, brass, sax and voice parts as players and sequencers write them,
+// generated from a seed on the humanised generator's writer
+// (HumanisedParts.h: the same song builder, random numbers and part set-up;
+// every division over seeds 1-6). Beside the humanised sections that fit these
+// families (block chords, legato lines, grace notes, runs, repeats, short
+// notes, the song's held bends, tail falls and vibrato, expression swells), a
+// part holds, in an order the seed shuffles:
+//
+//   rolled chords   chords after rests, rolled up or down over 1-30 ticks (at
+//                   480 a quarter, within 1/16 beat), uneven velocities
+//   spread dyads    two notes 1-30 ticks apart, in a legato line and after rests
+//   doubled strikes a phrase whose every note is struck again 5-15 ticks later
+//                   (on the doubling track, or on the part's own)
+//   held tremolo    a held note or dyad under a note or double stop repeated
+//                   as sixteenths or thirty-seconds
+//   bend gestures   a tail fall, a gliss up at the tail, a scoop from below
+//                   into the note, a bend down held to the note's end, a
+//                   shake, each back at centre at the next note's note-on or
+//                   reset just before it
+//
+// Some seeds play the whole part at one velocity. A failure names the part by
+// `OrchDescribe`: the seed, its set-up and each section's ticks.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HumanisedParts.h"
+
+namespace orchparts {
+
+using humanised::Part;
+using humanised::detail::HumWriter;
+
+inline std::string OrchDescribe(const Part& p) {
+    const std::string text = p.Describe();
+    const size_t at = text.find("part of seed");
+    return "orchestral " + (at == std::string::npos ? text : text.substr(at));
+}
+
+// A chord's keys: two to four notes of a close voicing.
+inline std::vector<int> OrchChordKeys(HumWriter& w) {
+    static const std::vector<std::vector<int>> shapes = {{0, 4, 7, 12}, {0, 3, 7, 10}, {0, 7}, {0, 4}, {0, 5, 9}};
+    const std::vector<int>& shape = shapes[size_t(w.r_.Between(0, int(shapes.size()) - 1))];
+    const int root = w.r_.Between(48, 67);
+    std::vector<int> keys;
+    for (int k : shape) keys.push_back(root + k);
+    return keys;
+}
+
+inline DWORD OrchRolledChords(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(3, 6);
+    for (int i = 0; i < count; ++i) {
+        const DWORD length = w.Beat() * DWORD(w.r_.Between(1, 3));
+        w.Chord(now, length, OrchChordKeys(w), w.Ticks(w.r_.Between(1, 30)), w.r_.Chance(60), false);
+        // A rest of half a beat to two beats after each chord.
+        now += length + w.Ticks(w.r_.Pick({240, 480, 960}));
+    }
+    return now;
+}
+
+inline DWORD OrchSpreadDyads(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(4, 8);
+    const DWORD step = w.r_.Pick({w.Beat(), w.Beat() / 2});
+    int key = w.r_.Between(55, 72);
+    for (int i = 0; i < count; ++i) {
+        const DWORD spread = w.Ticks(w.r_.Between(1, 30));
+        // Legato (held to the next) or detached after a rest of a beat.
+        const bool rest = w.r_.Chance(30);
+        const DWORD length = rest ? step / 2 : step;
+        const int velocity = w.Velocity(now);
+        w.Note(now, length, key, velocity);
+        w.Note(now + spread, std::max<DWORD>(1, length - std::min(length - 1, spread)), key + w.r_.Pick({3, 4, 7}),
+               w.ChordNoteVelocity(velocity));
+        now += rest ? step + w.Beat() : step;
+        key = std::clamp(key + w.r_.Between(-4, 4), 50, 76);
+    }
+    return now;
+}
+
+inline DWORD OrchDoubledStrikes(HumWriter& w, DWORD now) {
+    const int phrases = w.r_.Between(2, 3);
+    const bool otherTrack = w.r_.Chance(50);
+    for (int ph = 0; ph < phrases; ++ph) {
+        const int count = w.r_.Between(3, 6);
+        const DWORD step = w.r_.Pick({w.Beat(), w.Beat() / 2});
+        int key = w.r_.Between(55, 74);
+        for (int i = 0; i < count; ++i) {
+            const DWORD at = now + step * DWORD(i), again = w.Ticks(w.r_.Between(5, 15));
+            const DWORD length = step - w.Ticks(w.r_.Between(0, 40));
+            const int velocity = w.Velocity(at);
+            w.Note(at, length, key, velocity);
+            w.Note(at + again, std::max<DWORD>(1, length - std::min(length - 1, again)), key, velocity,
+                   otherTrack ? 1 : 0);
+            key = std::clamp(key + w.r_.Between(-3, 3), 50, 80);
+        }
+        // A rest of two beats or more before the next phrase.
+        now += step * DWORD(count) + w.Ticks(w.r_.Pick({960, 1440, 1920}));
+    }
+    return now;
+}
+
+inline DWORD OrchHeldTremolo(HumWriter& w, DWORD now) {
+    const DWORD step = w.r_.Chance(50) ? w.Beat() / 4 : w.Beat() / 8;
+    const int strokes = w.r_.Between(8, 16);
+    const int low = w.r_.Between(43, 55);
+    std::vector<int> held = {low};
+    if (w.r_.Chance(40)) held.push_back(low + 7);
+    std::vector<int> repeated = {low + w.r_.Pick({12, 16, 19})};
+    if (w.r_.Chance(50)) repeated.push_back(repeated.front() + w.r_.Pick({3, 4}));
+    const int velocity = w.Velocity(now);
+    for (int key : held) w.Note(now, step * DWORD(strokes), key, w.ChordNoteVelocity(velocity));
+    for (int i = 0; i < strokes; ++i)
+        for (int key : repeated)
+            w.Note(now + step * DWORD(i), std::max<DWORD>(1, step - w.Ticks(w.r_.Between(2, 10))), key,
+                   i ? w.Velocity(now + step * DWORD(i)) : w.ChordNoteVelocity(velocity));
+    return now + step * DWORD(strokes);
+}
+
+inline DWORD OrchBendGestures(HumWriter& w, DWORD now) {
+    Part& p = w.p_;
+    const double range = p.bendRange ? p.bendRange : 2;
+    const DWORD beat = w.Beat();
+    const auto bend = [&](DWORD at, double semitones) {
+        p.bends.push_back({at, humanised::detail::HumBendValue(p, std::clamp(semitones, -range, range))});
+    };
+    // The next note after a gesture: at its end, or a little later; the bend
+    // back at centre at or just before its note-on.
+    const auto next = [&](DWORD end) {
+        const DWORD at = end + w.Ticks(w.r_.Between(0, 90));
+        bend(at - std::min<DWORD>(at - end + 1, w.Ticks(w.r_.Between(0, 8))), 0);
+        return at;
+    };
+    for (int gesture : {0, 1, 2, 3, 4}) {
+        const int key = w.r_.Between(55, 76);
+        const DWORD length = beat * DWORD(w.r_.Between(1, 2));
+        switch (gesture) {
+            case 0: {  // a tail fall of 2 to 12 semitones over the last third
+                const double depth = w.r_.Between(2, 12);
+                w.Note(now, length, key, w.Velocity(now));
+                for (int i = 1; i <= 6; ++i) bend(now + 2 * length / 3 + length / 3 * DWORD(i) / 7, -depth * i / 6);
+                break;
+            }
+            case 1: {  // a gliss up at the tail
+                const double height = w.r_.Between(2, 7);
+                w.Note(now, length, key, w.Velocity(now));
+                for (int i = 1; i <= 6; ++i) bend(now + 2 * length / 3 + length / 3 * DWORD(i) / 7, height * i / 6);
+                break;
+            }
+            case 2: {  // a scoop: from a tone or a semitone below, rising across the note-on
+                const double depth = w.r_.Between(1, 2);
+                bend(now - std::min<DWORD>(now, beat / 8), -depth);
+                w.Note(now, length, key, w.Velocity(now));
+                for (int i = 1; i <= 4; ++i) bend(now + beat / 8 * DWORD(i) / 4, -depth + depth * i / 4);
+                break;
+            }
+            case 3: {  // a bend down by a semitone or a tone, held to the note's end
+                w.Note(now, length, key, w.Velocity(now));
+                bend(now + beat / 8, -double(w.r_.Between(1, 2)));
+                break;
+            }
+            default: {  // a shake: three turns of a tone inside the note
+                w.Note(now, length, key, w.Velocity(now));
+                for (int i = 1; i <= 12; ++i)
+                    bend(now + length / 4 + length / 2 * DWORD(i) / 13, (i % 4 == 1 || i % 4 == 2) ? 1.5 : 0);
+                break;
+            }
+        }
+        now = next(now + length);
+        // A plain note after each gesture.
+        w.Note(now, beat / 2, w.r_.Between(55, 76), w.Velocity(now));
+        now += beat / 2 + w.Ticks(w.r_.Pick({0, 480}));
+    }
+    return now;
+}
+
+// The part of `seed` on the song's voice `program` (bank 0/0).
+inline Part OrchGenerate(uint32_t seed, int program) {
+    Part p;
+    p.seed = seed;
+    humanised::HumRandom r(uint64_t(seed) * 7919 + 17);
+    p.division = humanised::kHumDivisions[(seed + 5) % 6];
+    p.bpm = r.Between(60, 180);
+    p.channel = r.Between(0, 8);
+    p.padChannel = (p.channel + 1 + r.Between(0, 6)) % 9;
+    if (p.padChannel == p.channel) p.padChannel = (p.channel + 1) % 9;
+    p.voice = true;
+    p.program = program;
+    p.bendRange = r.Pick({2, 2, 3, 5, 7, 12, 12, 24});
+    p.accented = seed % 2 == 1 ? r.Chance(70) : false;
+    HumWriter w(p, r);
+    w.base_ = r.Between(60, 110);
+
+    using Section = DWORD (*)(HumWriter&, DWORD);
+    const std::vector<std::pair<const char*, Section>> all = {
+        {"rolled chords", OrchRolledChords},
+        {"spread dyads", OrchSpreadDyads},
+        {"doubled strikes", OrchDoubledStrikes},
+        {"held tremolo", OrchHeldTremolo},
+        {"bend gestures", OrchBendGestures},
+        {"block chords", humanised::detail::HumBlockChords},
+        {"legato line", humanised::detail::HumLegato},
+        {"grace notes", humanised::detail::HumGraces},
+        {"runs", humanised::detail::HumRuns},
+        {"repeats", humanised::detail::HumRepeats},
+        {"short notes", humanised::detail::HumShortNotes},
+        {"bends", humanised::detail::HumBends},
+        {"swell", humanised::detail::HumSwell}};
+    std::vector<size_t> order;
+    for (size_t i = 0; i < all.size(); ++i) order.push_back(i);
+    for (int extra = r.Between(1, 4); extra > 0; --extra) order.push_back(size_t(r.Between(0, 4)));
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[size_t(r.Between(0, int(i) - 1))]);
+    DWORD now = p.division;
+    for (size_t i : order) {
+        const DWORD from = now;
+        now = all[i].second(w, now);
+        w.Section(all[i].first, from);
+        const DWORD gap = r.Pick({DWORD(0), w.Ticks(10), w.Ticks(120), w.Ticks(480), w.Ticks(960)});
+        now = std::max(now, w.end_ + gap);
+        now = (now + p.division - 1) / p.division * p.division;
+    }
+    std::stable_sort(p.notes.begin(), p.notes.end(),
+                     [](const humanised::HumNote& a, const humanised::HumNote& b) { return a.start < b.start; });
+    std::stable_sort(p.bends.begin(), p.bends.end(),
+                     [](const std::pair<DWORD, int>& a, const std::pair<DWORD, int>& b) { return a.first < b.first; });
+    return p;
+}
+
+}  // namespace orchparts
