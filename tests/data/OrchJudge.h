@@ -17,7 +17,8 @@
 //                  the one before; in the strings, sax and choir while every
 //                  earlier note of the chord still sounds; one start in the pop
 //                  vocal) take one articulation, the strings' tied tremolo
-//                  aside (it keeps its code);
+//                  aside (it keeps its code); the sax plays a key struck
+//                  twice in a chord (a doubled part) as one note;
 //   phrase starts  the part's first chord and a chord after a rest of the
 //                  families' phrase rest (480 ticks at tempo 120, scaled by
 //                  the tempo; judged with a margin) take no legato code;
@@ -158,6 +159,25 @@ inline ::testing::AssertionResult ChordsTakeOneArticulation(const scriptharness:
         if (classes.size() > 1) failures.Add(OrchChordText(chord, run));
     }
     return failures.Result("chords of more than one articulation", chords);
+}
+
+// The sax plays a key struck again within its chord (a doubled part: the
+// same line a few ticks later) as one note: of two input notes of one key in
+// one chord at most one has an output note.
+inline ::testing::AssertionResult RestrikesPlayedOnce(const scriptharness::Run& run, const OrchRow& row, int listed = 3) {
+    scriptjudge::Failures failures(listed);
+    size_t restrikes = 0;
+    for (const auto& chord : OrchChords(run, row)) {
+        std::map<int, int> struck;
+        for (const HarnessNote* n : chord) ++struck[n->in.key];
+        for (const auto& k : struck) {
+            if (k.second < 2) continue;
+            ++restrikes;
+            failures.Add("key " + std::to_string(k.first) + " played " + std::to_string(k.second) + " times in the " +
+                         OrchChordText(chord, run));
+        }
+    }
+    return failures.Result("restrikes played apart", restrikes);
 }
 
 // The tempo (quarter notes a minute) in force at an input tick.
@@ -328,7 +348,8 @@ inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run
 // tick before the note), within `amount` (the attack step's raise) of its
 // value (an event on a note-on of the part up to 30 engine ticks before it,
 // with a note played ahead); at each note-on of the part the value in force
-// within `amount` of the song's at the input note's own start. A fall lowers
+// within `amount` of the song's at that moment or at the input note's own
+// start (a note played ahead may take either). A fall lowers
 // the expression over its note by rule: the song's events from a fall's
 // note-on to a beat after its end are not judged.
 inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& run, int channel, const OrchRow& row,
@@ -368,7 +389,8 @@ inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& r
             if (o.first <= n.out.start) got = o.second;
         const DWORD from = bandjudge::InputTick(run, n.fromInput ? std::max(n.in.start, n.out.start) : n.out.start);
         const int want = familyjudge::InForce(in11, long(from));
-        if (std::abs(got - want) > amount)
+        const int then = familyjudge::InForce(in11, long(bandjudge::InputTick(run, n.out.start)));
+        if (std::abs(got - want) > amount && std::abs(got - then) > amount)
             failures.Add("key " + std::to_string(n.out.key) + " at " + std::to_string(n.out.start) + " (input " +
                          std::to_string(from) + (n.fromInput ? "" : ", a created note") + ") under expression " +
                          std::to_string(got) + ", the song's " + std::to_string(want));
@@ -389,6 +411,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
           OrchExpressionKept(run, channel, row, amount), ChordsTakeOneArticulation(run, row),
           PhraseStartsNotLegato(run, row), BendFlatUnderBendArticulations(run, channel, row),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
+          row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
           row.family == "popVocal" ? ::testing::AssertionSuccess()
                                    : bandjudge::NotesOnTheirVoice(run, channel, bandjudge::RowVoice(row.name)),
           bandjudge::OtherChannelsKept(run, channel)})

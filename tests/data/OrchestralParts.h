@@ -10,8 +10,9 @@
 //   rolled chords   chords after rests, rolled up or down over 1-30 ticks (at
 //                   480 a quarter, within 1/16 beat), uneven velocities
 //   spread dyads    two notes 1-30 ticks apart, in a legato line and after rests
-//   doubled strikes a phrase whose every note is struck again 5-15 ticks later
-//                   (on the doubling track, or on the part's own)
+//   doubled strikes phrases after rests whose every note, played up to 25
+//                   ticks late, is struck again 5-15 ticks later (on the
+//                   doubling track, or on the part's own)
 //   held tremolo    a held note or dyad under a note or double stop repeated
 //                   as sixteenths or thirty-seconds
 //   bend gestures   a tail fall, a gliss up at the tail, a scoop from below
@@ -89,12 +90,13 @@ inline DWORD OrchDoubledStrikes(HumWriter& w, DWORD now) {
         const DWORD step = w.r_.Pick({w.Beat(), w.Beat() / 2});
         int key = w.r_.Between(55, 74);
         for (int i = 0; i < count; ++i) {
-            const DWORD at = now + step * DWORD(i), again = w.Ticks(w.r_.Between(5, 15));
+            // Played a little late, as a player does, and struck again.
+            const DWORD at = now + step * DWORD(i) + w.Ticks(w.r_.Between(0, 25)), again = w.Ticks(w.r_.Between(5, 15));
             const DWORD length = step - w.Ticks(w.r_.Between(0, 40));
             const int velocity = w.Velocity(at);
             w.Note(at, length, key, velocity);
-            w.Note(at + again, std::max<DWORD>(1, length - std::min(length - 1, again)), key, velocity,
-                   otherTrack ? 1 : 0);
+            w.Note(at + again, std::max<DWORD>(1, length - std::min(length - 1, again)), key,
+                   w.p_.accented ? std::clamp(velocity + w.r_.Between(-8, 4), 1, 127) : velocity, otherTrack ? 1 : 0);
             key = std::clamp(key + w.r_.Between(-3, 3), 50, 80);
         }
         // A rest of two beats or more before the next phrase.
