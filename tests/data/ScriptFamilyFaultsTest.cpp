@@ -161,7 +161,8 @@ std::vector<SongBend> Held(DWORD at, int value) {
 
 // Falls, gliss ups and scoops need the bend to move by their depth: a fall or
 // gliss up 3.5 semitones from the level the note starts at, a scoop a quarter
-// tone (50 cents) up into the note. A bend held through the note is no fall or
+// tone (50 cents) up into the note (which then sounds at the pitch the rise
+// reaches: the voice plays the scoop). A bend held through the note is no fall or
 // gliss, however far from the centre. Range 12: 2731 units are 4 semitones.
 TEST(ScriptFamilyFaults, FallsGlissesAndScoopsNeedTheirDepth) {
     constexpr DWORD kAt = 1920;
@@ -192,7 +193,20 @@ TEST(ScriptFamilyFaults, FallsGlissesAndScoopsNeedTheirDepth) {
                 EXPECT_EQ(code == 4, c.shape == kScoop && !trumpet) << "scoop, code " << code;
                 EXPECT_EQ(code == 5 || code == 6, c.shape == kFall) << "fall, code " << code;
                 EXPECT_EQ(code == 7, c.shape == kGlissUp) << "gliss up, code " << code;
-                ExpectHeardAtPitch(run);
+                if (code != 4) {
+                    ExpectHeardAtPitch(run);
+                    continue;
+                }
+                // The voice plays the scoop: the song's rise is taken off the note,
+                // which sounds at the pitch the rise reaches (the centre) from its
+                // note-on; every other note at its input pitch.
+                const DWORD at = scriptharness::OutputTicks(run, kAt);
+                EXPECT_NEAR(scriptjudge::BendCentsAt(scriptjudge::DecodeChannel(run.out, 0), at), 0.0, 1.0);
+                scriptharness::Run others = run;
+                others.notes.erase(std::remove_if(others.notes.begin(), others.notes.end(),
+                                                  [&](const HarnessNote& n) { return n.fromInput && n.in.start == at; }),
+                                   others.notes.end());
+                ExpectHeardAtPitch(others);
             }
         }
     }

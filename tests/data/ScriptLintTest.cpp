@@ -466,7 +466,7 @@ const char* const kBrassSets =
 const char* const kTrumpetSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
     "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMaxMin "
-    "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 "
+    "getVeloMean CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 "
     "evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing PhraseStart Change_mf_f_ff "
     "ChangeBrassNormal ReasignBrassNormal ChangeStraight evaLegato LegatoFrontKey ChangeLegato ChangeShakeByPb "
     "ChangeFallsByPb ChangeGlissUpByPb TrpBreathNoise ChordReasignBrass set_NoteInfoToTime UpperKeyC6Start "
@@ -474,12 +474,13 @@ const char* const kTrumpetSets =
     "VEXA_tune_Trp_Straight VEXA_tune_Trp_Falls VEXA_tune_Trp_GlissUp VEXA_tune_Trp_Shake set_NoteInfoToWrkEvnt";
 const char* const kSaxSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global CaribAttakReleaseTime OnTimeAve "
-    "isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso isOkTimeShift infoGroovSwingRate "
-    "isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 "
-    "EvaPhraseStart2 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart Change_mp_mf_f EvaTnSxChangeFalls "
-    "ChangeFallsByPb ChordReasignSax KeyNoisePlace KeyNoiseOnFree KeyNoiseOffFree VexaSaxKeyNoise set_NoteInfoToTime "
-    "UpperKeyC6Start UpperKeyC6End VexaVeloCurve ExecVexa VEXA_tune_Sax_Legarto VEXA_tune_Sax_mp VEXA_tune_Sax_mf "
+    "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMean CaribAttakReleaseTime "
+    "TuneGateTime_SameNote OnTimeAve isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso "
+    "isOkTimeShift infoGroovSwingRate isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 "
+    "UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart "
+    "Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb ChordReasignSax KeyNoisePlace KeyNoiseOnFree KeyNoiseOffFree "
+    "VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve EraseNote ExecVexa "
+    "VEXA_tune_Sax_Legarto VEXA_tune_Sax_mp VEXA_tune_Sax_mf "
     "VEXA_tune_Sax_f VEXA_tune_Sax_Growl VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
 
 std::vector<std::string> Words(const char* text) {
@@ -523,8 +524,8 @@ std::set<std::string> CreatedClasses(const LintScript& s) {
 }  // namespace
 
 // Strings and brass run their family's sets in order among their own; the
-// trumpet runs exactly its 52, the tenor sax exactly its 47, "83_2" adding
-// "ChangeGrowl"; the high-note stage in the twelve strings scripts but "49_1",
+// trumpet runs exactly its 54, the tenor sax exactly its 54, "83_2" adding
+// "GrowlVeloAccents" and "ChangeGrowl"; the high-note stage in the twelve strings scripts but "49_1",
 // "50_1" and "49_1_1".
 TEST(ScriptLint, FamilySetListsInOrder) {
     const std::set<std::string> lowStrings = {"49_1", "50_1", "49_1_1"};
@@ -552,8 +553,10 @@ TEST(ScriptLint, FamilySetListsInOrder) {
     EXPECT_EQ(SetNames(*ScriptNamed("83_1")), Words(kSaxSets));
     EXPECT_EQ(SetNames(*ScriptNamed("Debug")), Words(kSaxSets));
     std::vector<std::string> growl = SetNames(*ScriptNamed("83_2"));
-    ASSERT_EQ(std::count(growl.begin(), growl.end(), "ChangeGrowl"), 1);
-    growl.erase(std::find(growl.begin(), growl.end(), "ChangeGrowl"));
+    for (const char* own : {"GrowlVeloAccents", "ChangeGrowl"}) {
+        ASSERT_EQ(std::count(growl.begin(), growl.end(), own), 1) << own;
+        growl.erase(std::find(growl.begin(), growl.end(), own));
+    }
     EXPECT_EQ(growl, Words(kSaxSets));
 }
 

@@ -70,6 +70,8 @@ const std::set<std::string> kVlWriteBack = {"CArticExpTimeSft", "CArticExpDurAbs
 // would cut it or be cut by it ("NoteWrapClear") and merge a note folded onto a
 // key its chord already holds ("NoteWrapDouble", deleting the other note); a
 // note of the key of a folded note still sounding lasts to its end ("NoteWrapHold").
+// The choir also gathers its velocities' mean ("getVeloMean"), the loudness of
+// a part played at one velocity.
 std::vector<VlFamily> VlFamilies() {
     std::set<std::string> vocal = kVlWriteBack;
     vocal.insert("CArticExpDel");
@@ -78,7 +80,7 @@ std::vector<VlFamily> VlFamilies() {
     return {
         {"choir",
          {"55_1", "55_2", "55_3", "55_4", "55_5", "55_6"},
-         {"ChangeWow", "ChangeHee", "ChangeVowelFollow", "NoteWrapClear", "NoteWrapDouble", "NoteWrapHold"},
+         {"ChangeWow", "ChangeHee", "ChangeVowelFollow", "NoteWrapClear", "NoteWrapDouble", "NoteWrapHold", "getVeloMean"},
          choir},
         {"popVocal",
          {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06", "L96_07", "L96_08", "L96_09", "L96_10",
