@@ -108,8 +108,9 @@ struct OrchKnown {
     // of CArticExpPitchCrv2) and the bend stays under the scoop.
     bool scoopFlattenFails = false;
     // The sax key-noise swell starts from expression 0 where the song has set
-    // no expression before it, and writes the value before it over a song
-    // event on the attack.
+    // no expression before it, writes the value before it over a song event
+    // on the attack, and fails (an engine error of
+    // CArticExpStresContCcNoteCrv) on some noises.
     bool saxNoiseSwellFromZero = false;
     // A strings tremolo tied into its first note ends 30 ticks before the
     // song's last stroke ends.
@@ -212,20 +213,27 @@ inline double OrchTempoAt(const phrasorcoretest::Smf& in, DWORD tick) {
 // The part's first chord and every chord after a rest of the phrase rest
 // (480 ticks at tempo 120, scaled by the tempo at the chord; plus a margin of
 // 1/8 beat) take no legato code.
-inline ::testing::AssertionResult PhraseStartsNotLegato(const scriptharness::Run& run, const OrchRow& row,
+inline ::testing::AssertionResult PhraseStartsNotLegato(const scriptharness::Run& run, int channel, const OrchRow& row,
                                                         int listed = 3) {
     scriptjudge::Failures failures(listed);
     size_t starts = 0;
+    // The rest before a chord: from the latest end of the song's earlier
+    // notes (every one of them, also those a tie or a merge took).
+    std::vector<std::pair<DWORD, DWORD>> song;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel))
+        song.push_back({scriptharness::OutputTicks(run, n.start), scriptharness::OutputTicks(run, n.start + n.length)});
+    std::sort(song.begin(), song.end());
+    size_t next = 0;
     DWORD lastEnd = 0;
     bool first = true;
     const double scale = OrchScale(run);
     for (const auto& chord : OrchChords(run, row)) {
         const DWORD at = chord.front()->in.start;
+        for (; next < song.size() && song[next].first < at; ++next) lastEnd = std::max(lastEnd, song[next].second);
         const double bpm = OrchTempoAt(run.in, bandjudge::InputTick(run, at));
         const double rest = (480.0 * 120.0 / bpm + 60.0) * scale;
         const bool start = first || (at > lastEnd && double(at - lastEnd) >= rest);
         first = false;
-        for (const HarnessNote* n : chord) lastEnd = std::max(lastEnd, n->in.start + n->in.length);
         if (!start) continue;
         ++starts;
         const bool legato = std::any_of(chord.begin(), chord.end(), [&](const HarnessNote* n) {
@@ -344,9 +352,12 @@ inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, 
     for (const HarnessNote& n : run.notes)
         if (n.fromInput && row.BendArticulation(n.code)) bent.insert({n.in.start, n.in.key});
     for (const Note& n : familyjudge::NotesNotHeard(run, channel, row.Folds(), 0)) atTheirTime.insert({n.start, n.key});
+    // Played ahead by up to 30 engine ticks (the strings' earliest start), which
+    // the song's ticks may round down: a margin of 4.
+    constexpr long kOrchAhead = 34;
     scriptjudge::Failures failures(listed);
     const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, channel);
-    for (const Note& n : familyjudge::NotesNotHeard(run, channel, row.Folds())) {
+    for (const Note& n : familyjudge::NotesNotHeard(run, channel, row.Folds(), kOrchAhead)) {
         if (plainLost.count({n.start, n.key}) || !atTheirTime.count({n.start, n.key}) ||
             bent.count({scriptharness::OutputTicks(run, n.start), n.key}))
             continue;
@@ -367,10 +378,11 @@ inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, 
     return failures.Result("notes not heard", input.size());
 }
 
-// The engine's error list empty (but the known scoop's flattening errors).
+// The engine's error list empty (but the known faults' errors).
 inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run, const OrchKnown& known) {
     for (const std::string& e : run.errors)
-        if (!(known.scoopFlattenFails && e.rfind("CArticExpPitchCrv2 ", 0) == 0))
+        if (!(known.scoopFlattenFails && e.rfind("CArticExpPitchCrv2 ", 0) == 0) &&
+            !(known.saxNoiseSwellFromZero && e.rfind("CArticExpStresContCcNoteCrv ", 0) == 0))
             return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
                                                  << Cp932ToUtf8(CString(e.c_str()));
     return ::testing::AssertionSuccess();
@@ -451,7 +463,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
     for (const ::testing::AssertionResult& r :
          {OrchNoEngineError(run, known), OrchNotesHeard(run, plain, channel, row, known), OrchNoNewOverlap(run),
           OrchExpressionKept(run, channel, row, amount, known), ChordsTakeOneArticulation(run, row),
-          PhraseStartsNotLegato(run, row), BendFlatUnderBendArticulations(run, channel, row, known),
+          PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row, known),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
           row.family == "popVocal" ? ::testing::AssertionSuccess()

@@ -9,8 +9,9 @@
 // phrase's first chord, the song's bend flat under a bend articulation and
 // kept elsewhere, a scoop only on the song's scoop, the voices, the other
 // channels, the engine's error list. The whole sets run in the plain build
-// only; a part of each family everywhere. VEXA_ORCHESTRAL_SEEDS ("N": seeds 1
-// to N, "A-B") runs more generated parts by hand.
+// only; a part of each family everywhere. The generated parts of seeds 1-12
+// (each division twice) run; VEXA_ORCHESTRAL_SEEDS ("N": seeds 1 to N, "A-B")
+// runs more by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,8 +47,9 @@ void OrchReport(const std::vector<std::string>& faults, const std::string& label
 //   fails with an engine error (CArticExpPitchCrv2) when the note ends before
 //   the next starts, and the song's rise stays under the scoop;
 // - sax: the key-noise swell starts from expression 0 where the song has set
-//   none (the noise and a note on it unheard), and puts the value before it
-//   over the song's own expression on the attack;
+//   none (the noise and a note on it unheard), puts the value before it over
+//   the song's own expression on the attack, and fails on some noises (an
+//   engine error of CArticExpStresContCcNoteCrv);
 // - strings: a tremolo tied into its first note ends 30 ticks before the
 //   song's last stroke does (a last stroke of 30 ticks is not heard).
 orchjudge::OrchKnown OrchKnownFaults(const OrchRow& row) {
@@ -94,9 +96,9 @@ void OrchBandFamily(Serves serves, std::initializer_list<const char*> families, 
     }
 }
 
-// The seeds to run: 1-6 (each division once), or those the environment names.
+// The seeds to run: 1-12 (each division twice), or those the environment names.
 std::vector<uint32_t> OrchSeeds() {
-    uint32_t first = 1, last = 6;
+    uint32_t first = 1, last = 12;
     if (const char* text = std::getenv("VEXA_ORCHESTRAL_SEEDS")) {
         const std::string s = text;
         const size_t dash = s.find('-');
