@@ -7,7 +7,8 @@
 //   it (the bank selects in force at the program change before the note):
 //   also when the chord is an up stroke, whose lowest string (the chord's
 //   first note) is struck last, and when the next chord follows one or two
-//   ticks later (a strum played by hand, one string a tick after the other).
+//   ticks later or a string of the chord before starts a tick ahead of it (a
+//   strum played by hand, one string a tick after the other).
 // - The amp guitar's bend gesture onto a note of a few ticks is back at centre
 //   when the next chord is struck, and notes of no length or one tick give the
 //   engine no error.
@@ -152,9 +153,10 @@ struct GtrVoiceFixture {
 
 }  // namespace
 
-// Fault 3 of the high-note stage, over every script with it: the change to the
-// song's voice stands before the first string of a chord reaching 96, the
-// change back before the next chord, each with its bank selects.
+// The high-note stage, over every script with it: the change to the song's
+// voice stands before the first string of a chord reaching 96 and after the
+// strings before it, the change back before the next chord, each with its bank
+// selects.
 TEST(ScriptGuitarVoice, AChordReaching96PlaysOnTheSongsVoiceAndTheNextOnTheRows) {
     const GtrVoiceFixture fixtures[] = {
         // Off the beat the chord reaching 96 is an up stroke: its top string
@@ -171,6 +173,12 @@ TEST(ScriptGuitarVoice, AChordReaching96PlaysOnTheSongsVoiceAndTheNextOnTheRows)
         {"a noise key, the next string two ticks later",
          {{480, 48, 90, 240}, {480, 98, 90, 60}, {482, 52, 90, 238}, {484, 55, 90, 236},
           {960, 48, 90, 240}, {960, 98, 90, 60}, {962, 52, 90, 238}, {964, 55, 90, 236}, {1920, 57, 90, 480}}},
+        // A strum played by hand with a noise key a tick after its second
+        // string: the change to the song's voice one tick before the noise key
+        // fell on that string, which took the song's voice with it.
+        {"a noise key a tick after a string",
+         {{480, 48, 90, 240}, {481, 52, 90, 239}, {482, 98, 90, 60}, {482, 55, 90, 238},
+          {960, 48, 90, 240}, {961, 52, 90, 239}, {962, 98, 90, 60}, {962, 55, 90, 238}, {1920, 57, 90, 480}}},
         {"a noise key, the next string a tick later",
          {{480, 48, 90, 240}, {480, 98, 90, 60}, {481, 52, 90, 239}, {482, 55, 90, 238},
           {960, 48, 90, 240}, {960, 98, 90, 60}, {961, 52, 90, 239}, {962, 55, 90, 238}, {1920, 57, 90, 480}}},
@@ -195,7 +203,7 @@ TEST(ScriptGuitarVoice, AChordReaching96PlaysOnTheSongsVoiceAndTheNextOnTheRows)
     }
 }
 
-// Fault 5 of the amp guitar: a bend gesture ends where nothing else is
+// The amp guitar: a bend gesture ends where nothing else is
 // struck. 55 bent down to a 54 of two ticks, and 57-55-54 slurred down, each
 // with a chord 49/53 struck as the 54 ends or a few ticks later: the chord
 // sounded 48/52 (or 46/50) until the next note. And single notes of no length
