@@ -10,8 +10,9 @@
 //   ticks later or a string of the chord before starts a tick ahead of it (a
 //   strum played by hand, one string a tick after the other).
 // - The amp guitar's bend gesture onto a note of a few ticks is back at centre
-//   when the next chord is struck, and notes of no length or one tick give the
-//   engine no error.
+//   when the next chord is struck, its fall at the end of a long note is back
+//   (bend and expression) for the notes it creates in the rest after, and notes
+//   of no length or one tick give the engine no error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,32 @@ Bytes AmpGtrSong(const std::vector<smfbuild::SongNote>& notes) {
     return smfbuild::Format0(std::move(events));
 }
 
+// Every note of channel 1 the run created (a fret noise, a strum in a rest)
+// sounds at its key under the expression the song had there: no bend and no
+// expression curve of a gesture on an input note is left on it. (The songs
+// here set neither, and the amp guitar writes neither but in its gestures.)
+::testing::AssertionResult AmpGtrCreatedNotesUnbent(const scriptharness::Run& run) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    std::string faults;
+    int wrong = 0;
+    for (const scriptharness::HarnessNote& n : run.notes) {
+        if (n.fromInput || n.channel != 0) continue;
+        int bend = 8192, expression = 127;
+        for (const auto& e : run.out.events) {
+            if (e.time > n.out.start) break;
+            if (e.Channel() != 0) continue;
+            if (e.Kind() == 0xE0) bend = e.Bend();
+            if (e.Kind() == 0xB0 && e.data1 == 11) expression = e.data2;
+        }
+        if (bend == 8192 && expression == 127) continue;
+        if (++wrong <= 4)
+            faults += "\n  " + scriptjudge::Describe(n.out) + " under bend " + std::to_string(bend) + ", expression " +
+                      std::to_string(expression);
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " created notes bent or under a gesture's expression:" << faults;
+}
+
 struct GtrVoiceFixture {
     const char* name;
     std::vector<smfbuild::SongNote> notes;
@@ -204,7 +231,7 @@ TEST(ScriptGuitarVoice, AChordReaching96PlaysOnTheSongsVoiceAndTheNextOnTheRows)
 }
 
 // The amp guitar: a bend gesture ends where nothing else is
-// struck. 55 bent down to a 54 of two ticks, and 57-55-54 slurred down, each
+// struck, or is taken back before it. 55 bent down to a 54 of two ticks, and 57-55-54 slurred down, each
 // with a chord 49/53 struck as the 54 ends or a few ticks later: the chord
 // sounded 48/52 (or 46/50) until the next note. And single notes of no length
 // and of one tick gave the engine an error each, from the single-note gestures'
@@ -221,6 +248,15 @@ TEST(ScriptGuitarVoice, TheAmpGuitarsGestureIsBackAtCentreForTheNextChord) {
         {"a slur down onto a blip, the chord at its end",
          {{240, 57, 90, 240}, {480, 55, 90, 240}, {720, 54, 90, 2}, {722, 49, 90, 392}, {722, 53, 90, 392},
           {1440, 57, 90, 240}}},
+        // A long note falls at its end before a rest (a bend down and the
+        // expression falling); the fret noise just after it, and the muted
+        // strum after a long stroked chord, sounded under both until the next
+        // note.
+        {"a fall before a rest with a fret noise",
+         {{480, 60, 90, 960}, {2880, 64, 90, 480}}},
+        {"a fall of a chord before a rest with a strum",
+         {{480, 48, 90, 960}, {480, 52, 90, 960}, {480, 55, 90, 960}, {2880, 48, 90, 480}, {2880, 52, 90, 480},
+          {2880, 55, 90, 480}}},
         {"single notes of no length, of one tick and of a few ticks",
          {{480, 60, 90, 0}, {960, 62, 90, 1}, {1440, 64, 90, 0}, {1920, 65, 90, 1}, {2400, 67, 90, 6},
           {2880, 64, 90, 480}}},
@@ -241,6 +277,7 @@ TEST(ScriptGuitarVoice, TheAmpGuitarsGestureIsBackAtCentreForTheNextChord) {
                 ASSERT_EQ(run.result, 1) << run.message;
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
                 EXPECT_TRUE(scriptjudge::NotesHeard(run, 0, AmpGtrJudge(run)));
+                EXPECT_TRUE(AmpGtrCreatedNotesUnbent(run));
             }
         }
     }
