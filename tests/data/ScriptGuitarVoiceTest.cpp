@@ -39,12 +39,14 @@ struct GtrVoiceRow {
     std::string name;
     bool highKey;
     bool bends;
+    bool slap;
 };
 
 std::vector<GtrVoiceRow> GtrVoiceRows() {
     std::vector<GtrVoiceRow> rows;
     for (const makescripts::ManifestRow& m : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"}))
-        rows.push_back({m.name, m.switches.count("highKey") != 0, m.switches.count("bends") != 0});
+        rows.push_back({m.name, m.switches.count("highKey") != 0, m.switches.count("bends") != 0,
+                         m.switches.count("slap") != 0});
     return rows;
 }
 
@@ -282,4 +284,31 @@ TEST(ScriptGuitarVoice, TheAmpGuitarsGestureIsBackAtCentreForTheNextChord) {
         }
     }
     EXPECT_EQ(rows, 1);
+}
+
+// The slap of the scripts with one: an accented low note of no length or of one
+// tick on the beat gave the engine an error, from the search for a note
+// starting while it sounds.
+TEST(ScriptGuitarVoice, AnAccentedLowNoteOfNoLengthGivesNoEngineError) {
+    std::vector<smfbuild::SongNote> notes;
+    for (DWORD beat = 0; beat < 24; ++beat) notes.push_back({480 + beat * 480, 60, 60, 240});
+    notes.push_back({12480, 45, 120, 0});
+    notes.push_back({12960, 45, 120, 1});
+    notes.push_back({13440, 60, 60, 480});
+    const Bytes song = AmpGtrSong(notes);
+    int rows = 0;
+    for (const GtrVoiceRow& row : GtrVoiceRows()) {
+        if (!row.slap) continue;
+        ++rows;
+        SCOPED_TRACE(row.name);
+        for (const scriptharness::Draw& draw : kGtrVoiceDraws) {
+            SCOPED_TRACE(draw.name);
+            scriptharness::Target target;
+            target.ticks = 240;
+            const scriptharness::Run run = scriptharness::ConvertUnder(song, 0, row.name.c_str(), target, draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_TRUE(scriptjudge::NoEngineError(run));
+        }
+    }
+    EXPECT_EQ(rows, 3);
 }
