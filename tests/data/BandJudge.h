@@ -16,6 +16,9 @@
 //                       note-ons, and each key sounding over the same stretches.
 //   ChordsMutedWhole    a guitar's chord (onsets within 1/8 beat) takes one
 //                       decision, muted, dead or open.
+//   PulseKept           a merging bass plucks a beat note at least as long as
+//                       the note before it, and keeps a merged run within 7
+//                       semitones of its head.
 //   DrumNotesKept       a drum script keeps every hit but its row's drum note
 //                       set, at its start, on its key (a kit's hi-hats on the
 //                       opening steps, an expanded brush's snares on its
@@ -413,6 +416,66 @@ inline ::testing::AssertionResult ChordsMutedWhole(const scriptharness::Run& run
     return failures.Result("chords muted in part", chords);
 }
 
+// A merging bass keeps the pulse: a note on a beat (within 1/32 beat) that
+// lasts at least as long as the note before it is plucked, not merged into
+// the run before it by a bend; and a merged run stays within 7 semitones of
+// its head.
+inline ::testing::AssertionResult PulseKept(const scriptharness::Run& run, int channel, int listed = 3) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, channel);
+    std::multimap<std::pair<DWORD, int>, const Note*> byOut;
+    for (const Note& n : input) byOut.insert({{scriptharness::OutputTicks(run, n.start), n.key}, &n});
+    // The heads: output notes of input notes that carry a merge.
+    std::vector<const scriptharness::HarnessNote*> heads;
+    for (const scriptharness::HarnessNote& h : run.notes)
+        if (h.fromInput && h.Has("CArticExpArraySlurPb")) heads.push_back(&h);
+    scriptjudge::Failures failures(listed);
+    size_t merged = 0;
+    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+        const auto& marks = run.droppedExpressions[i];
+        if (std::find(marks.begin(), marks.end(), "CArticExpArraySlurPb") == marks.end()) continue;
+        ++merged;
+        const Note& out = run.droppedInput[i];
+        const auto found = byOut.find({out.start, out.key});
+        if (found == byOut.end()) continue;
+        const Note& n = *found->second;
+        // The note before it on the channel.
+        const Note* before = nullptr;
+        for (const Note& m : input)
+            if (m.start < n.start && (!before || m.start >= before->start)) before = &m;
+        const DWORD offBeat = n.start % inDiv, slack = inDiv / 32;
+        const bool onBeat = offBeat <= slack || inDiv - offBeat <= slack;
+        if (onBeat && before && n.length >= before->length)
+            failures.Add("the beat note " + scriptjudge::Describe(n) + " after " + scriptjudge::Describe(*before) +
+                         " is merged, not plucked");
+        // Its head: the last head that starts before it and still sounds.
+        const scriptharness::HarnessNote* head = nullptr;
+        for (const auto* h : heads)
+            if (h->in.start < out.start && h->out.start + h->out.length >= out.start &&
+                (!head || h->in.start >= head->in.start))
+                head = h;
+        if (head && std::abs(head->in.key - n.key) > 7)
+            failures.Add("the merged note " + scriptjudge::Describe(n) + " is " + std::to_string(n.key - head->in.key) +
+                         " semitones from its run's head " + std::to_string(head->in.key));
+    }
+    return failures.Result("pulse lost to merges", merged);
+}
+
+// The engine's error list stays empty, but for the warning that a part's
+// strings found no channel of their own, where the song leaves none free of
+// channel messages (the strings then stay on the part's channel, as the
+// program's documentation says).
+inline ::testing::AssertionResult NoEngineErrorButNoFreeChannel(const scriptharness::Run& run) {
+    std::set<int> used;
+    for (const phrasorcoretest::SmfEvent& e : run.in.events)
+        if (e.Channel() >= 0) used.insert(e.Channel());
+    scriptharness::Run rest;
+    for (const std::string& e : run.errors)
+        if (!(used.size() == 16 && e.rfind("CArticCoreMN SetLayer", 0) == 0)) rest.errors.push_back(e);
+    return scriptjudge::NoEngineError(rest);
+}
+
 // Every judge of a guitar or bass run of `script` (the part on `channel`):
 // the engine's error list, the ear (ScriptJudge.h), the voices, the song's
 // controllers, the other channels. The failures' texts; none when it passes.
@@ -423,11 +486,11 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
     const scriptharness::Script lines = scriptharness::LibraryScript(script.c_str());
     std::vector<std::string> faults;
     for (const ::testing::AssertionResult& r :
-         {scriptjudge::NoEngineError(run), scriptjudge::NotesHeard(run, channel, options),
+         {NoEngineErrorButNoFreeChannel(run), scriptjudge::NotesHeard(run, channel, options),
           scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
           OtherChannelsKept(run, channel),
-          guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess()})
+          guitar ? ChordsMutedWhole(run, script) : PulseKept(run, channel)})
         if (!r) faults.push_back(r.message());
     return faults;
 }

@@ -10,16 +10,22 @@
 //                  noise keys in some
 //   strums         chords spread 5-80 ticks (at 480 a quarter) up or down
 //   doubled chords a strum on both tracks, a chord or a key twice on one
-//                  tick, a restrike 5-15 ticks later
-//   legato line    each note overlapping the next by 10-60 ticks
-//   grace notes    of 1-4 ticks, a semitone or a tone under their note
+//                  tick, a restrike 5-15 ticks (at 480 a quarter) later
+//   legato line    each note overlapping the next by 10-60 ticks (at 480)
+//   grace notes    of 1-4 ticks of the song, a semitone or a tone under
+//                  their note
 //   runs           steps of 1-2 semitones up and down
 //   repeats        one key again and again
 //   noise melody   a melody with keys 96-127 among its notes
-//   short notes    notes of 0-4 ticks between plain ones
+//   short notes    notes of 0-4 ticks of the song between plain ones
 //   bends          a held bend reset just before the next note, a tail
 //                  fall, a vibrato, under the song's own bend range (RPN 0)
+//                  (in half the parts: a song that bends is converted with
+//                  the bend option, which leaves the scripts' bends out)
 //   swell          a phrase under an expression (CC 11) curve
+//   shuffle        beat notes, each after a pickup a fifth or fourth below
+//   keyboard legato steps of 1-2 semitones held into the next note, then a
+//                  note struck before the last one ends
 //
 // The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
 // take each once), the tempo, the channel, the song's voice (or none), the
@@ -281,7 +287,7 @@ inline DWORD HumGraces(HumWriter& w, DWORD now) {
     const DWORD step = w.Beat();
     for (int i = 0; i < count; ++i) {
         const DWORD at = now + step * DWORD(i);
-        const DWORD grace = std::max<DWORD>(1, w.Ticks(w.r_.Between(1, 4)));
+        const DWORD grace = DWORD(w.r_.Between(1, 4));
         const int key = w.Clamp(w.Key() + 2);
         w.Note(at, grace, key - w.r_.Between(1, 2), w.Velocity(at + 1));
         w.Note(at + grace, step / 2, key, w.Velocity(at));
@@ -400,6 +406,41 @@ inline DWORD HumSwell(HumWriter& w, DWORD now) {
     return now + length + slice;
 }
 
+// A shuffle: notes on the beats, each after a short pickup a fifth or a
+// fourth below it on the swung eighth.
+inline DWORD HumShuffle(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(4, 8);
+    const DWORD beat = w.Beat();
+    int key = w.r_.Between(w.Low() + 7, w.High() - 5);
+    for (int i = 0; i < count; ++i) {
+        const DWORD at = now + beat * DWORD(i);
+        w.Note(at, beat * DWORD(w.r_.Between(45, 70)) / 100, key, w.Velocity(at));
+        const int next = w.Clamp(key + w.r_.Pick({-2, 0, 2, 5, -5}));
+        if (i + 1 < count) w.Note(at + 2 * beat / 3, beat / 3 - beat / 12, next - w.r_.Pick({7, 5}), w.Velocity(at + 1));
+        key = next;
+    }
+    return now + beat * DWORD(count);
+}
+
+// A keyboard player's legato bass: steps of a semitone or a tone on the beat
+// and half beat, each note held 10-60 ticks into the next, then a note a few
+// semitones off struck before the last one ends.
+inline DWORD HumKeyboardLegato(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(3, 6);
+    const DWORD step = w.r_.Pick({w.Beat(), w.Beat() / 2});
+    int key = w.Key();
+    const int dir = w.r_.Chance(50) ? 1 : -1;
+    DWORD at = now;
+    for (int i = 0; i < count; ++i) {
+        at = now + step * DWORD(i);
+        w.Note(at, step + w.Ticks(w.r_.Between(10, 60)), key, w.Velocity(at));
+        key = w.Clamp(key + dir * w.r_.Between(1, 2));
+    }
+    const DWORD next = at + step;
+    w.Note(next, 2 * w.Beat(), w.Clamp(key + w.r_.Between(-5, 5)), w.Velocity(next));
+    return next + 2 * w.Beat();
+}
+
 }  // namespace detail
 
 // The part of `seed`: a guitar part, or a bass part when `bass`.
@@ -429,10 +470,18 @@ inline Part Generate(uint32_t seed, bool bass) {
         {"grace notes", detail::HumGraces},       {"runs", detail::HumRuns},
         {"repeats", detail::HumRepeats},          {"noise melody", detail::HumNoiseMelody},
         {"short notes", detail::HumShortNotes},   {"bends", detail::HumBends},
-        {"swell", detail::HumSwell}};
+        {"swell", detail::HumSwell},              {"shuffle", detail::HumShuffle},
+        {"keyboard legato", detail::HumKeyboardLegato}};
+    // Half the parts bend: a song with bends of its own is converted with the
+    // bend option (the scripts' own bends are left out), one without is not.
+    const bool bends = r.Chance(50);
     std::vector<size_t> order;
-    for (size_t i = 0; i < all.size(); ++i) order.push_back(i);
-    for (int extra = r.Between(0, 4); extra > 0; --extra) order.push_back(size_t(r.Between(0, int(all.size()) - 1)));
+    for (size_t i = 0; i < all.size(); ++i)
+        if (bends || all[i].second != detail::HumBends) order.push_back(i);
+    for (int extra = r.Between(0, 4); extra > 0; --extra) {
+        const size_t i = size_t(r.Between(0, int(all.size()) - 1));
+        if (bends || all[i].second != detail::HumBends) order.push_back(i);
+    }
     for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[size_t(r.Between(0, int(i) - 1))]);
     // Each section starts on a beat after the one before has ended (or a
     // little after its last start, so that its last notes still sound).

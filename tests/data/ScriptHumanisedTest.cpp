@@ -23,9 +23,10 @@
 
 namespace {
 
-// The seeds to run: 1-6 (each division once), or those the environment names.
+// The seeds to run: 1-8 (each division at least once), or those the
+// environment names.
 std::vector<uint32_t> HumSeeds() {
-    uint32_t first = 1, last = 6;
+    uint32_t first = 1, last = 8;
     if (const char* text = std::getenv("VEXA_HUMANISED_SEEDS")) {
         const std::string s = text;
         const size_t dash = s.find('-');
@@ -71,10 +72,11 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 }  // namespace
 
 // What the generator writes: one seed one song; the six divisions over seeds
-// 1-6; every section in every part; a song a reader takes whole, with the
-// part's notes on its channel and the pad on another.
+// 1-6; every section in every part (the bends in some); a song a reader takes
+// whole, with the part's notes on its channel and the pad on another.
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     std::set<WORD> divisions;
+    int bent = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         for (bool bass : {false, true}) {
             SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
@@ -83,7 +85,8 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
             divisions.insert(part.division);
             std::set<std::string> sections;
             for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
-            EXPECT_EQ(sections.size(), 11u) << part.Describe();
+            EXPECT_EQ(sections.size(), part.bends.empty() ? 12u : 13u) << part.Describe();
+            bent += part.bends.empty() ? 0 : 1;
             const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
             ASSERT_TRUE(smf.ok);
             EXPECT_EQ(smf.division, part.division);
@@ -92,6 +95,8 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
         }
     }
     EXPECT_EQ(divisions.size(), 6u);
+    EXPECT_GT(bent, 0);
+    EXPECT_LT(bent, 12);
 }
 
 // A few scripts over the first seed: in every build.
