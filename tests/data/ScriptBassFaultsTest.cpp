@@ -63,6 +63,13 @@ const BassFaultCase kBassFaultCases[] = {
      {{6720, 32, 90, 500}, {7200, 33, 90, 560}, {7680, 34, 90, 960}}, true},
     {"a whole-tone run ending 40 ticks into a held root", 480,
      {{960, 32, 90, 240}, {1440, 28, 90, 240}, {1680, 30, 90, 280}, {1920, 33, 90, 960}}, true},
+    // A run's last note shorter than the shortest length the scripts give (a
+    // one-tick grace) ending right at the next note, and one whose next note
+    // starts at its middle (sixteenths and a 4-tick grace at 96 a beat).
+    {"a run ending in a one-tick grace before the beat (960 a beat)", 960,
+     {{6240, 38, 90, 272}, {6480, 37, 90, 240}, {6716, 39, 90, 1}, {6720, 38, 90, 960}}, true},
+    {"a run ending in a grace the next note starts at the middle of (96 a beat)", 96,
+     {{3120, 38, 90, 24}, {3144, 37, 90, 24}, {3166, 33, 90, 4}, {3168, 34, 90, 96}}, true},
     // A step struck at the middle of the note before (they overlap by half a
     // note): the note before is heard at its pitch to its middle.
     {"a step struck at the middle of the note before", 480, {{2400, 36, 90, 240}, {2520, 33, 90, 240}}, true},
