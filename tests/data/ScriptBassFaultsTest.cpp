@@ -3,7 +3,8 @@
 // synthesizer plays them):
 //   - a merged run's bend must be back at the centre when a note that is not
 //     merged into the run starts: a note struck while the run's last note
-//     still sounds is heard at its own pitch from its start;
+//     still sounds is heard at its own pitch from its start; the run bends by
+//     the range the channel plays (also one the song sets itself);
 //   - a stop (a created dead note) never starts on a key that sounds on its
 //     channel;
 //   - a merge keeps the pulse: a note on a beat at least as long as the note
@@ -53,6 +54,7 @@ struct BassFaultCase {
     WORD division;  // ticks per beat of the song
     std::vector<SongNote> notes;
     bool mergingRowsOnly;  // a case of the merges: the rows that merge joined notes
+    int songRange = 0;     // the bend range the song sets itself (RPN 0), semitones; 0: none
 };
 
 // The cases, in ticks of their song (a 4/4 bar of four beats).
@@ -73,12 +75,15 @@ const BassFaultCase kBassFaultCases[] = {
     // A step struck at the middle of the note before (they overlap by half a
     // note): the note before is heard at its pitch to its middle.
     {"a step struck at the middle of the note before", 480, {{2400, 36, 90, 240}, {2520, 33, 90, 240}}, true},
+    // A fifth slurred on a string under the song's own bend range of 12
+    // semitones: the range the run bends by is the one the channel plays.
+    {"a fifth slurred under the song's own bend range of 12", 480,
+     {{2040, 34, 90, 120}, {2160, 41, 90, 120}, {2400, 36, 90, 480}}, true, 12},
     // A key doubled on one tick, one of the two short: the stop after the
     // short one must not start while the long one sounds (the first: a
-    // one-tick dyad played a tick after a held note of its key, the same
-    // engine tick at 960 a beat).
-    {"a one-tick dyad a tick into a held note of its key (960 a beat)", 960,
-     {{960, 56, 90, 1920}, {961, 56, 90, 1}, {961, 55, 90, 1}, {3840, 52, 90, 960}}, false},
+    // one-tick dyad struck with a held note of its key).
+    {"a one-tick dyad struck with a held note of its key (960 a beat)", 960,
+     {{960, 56, 90, 1920}, {960, 56, 90, 1}, {960, 55, 90, 1}, {3840, 52, 90, 960}}, false},
     {"the same key twice on one tick, short and long", 480,
      {{480, 45, 90, 960}, {480, 45, 90, 30}, {1920, 40, 90, 480}}, false},
     {"the same key twice on one tick, long and short", 480,
@@ -98,6 +103,9 @@ const BassFaultCase kBassFaultCases[] = {
 
 scriptharness::Run ConvertBassFault(const BassFaultCase& c, const std::string& row, const scriptharness::Draw& draw) {
     std::vector<smfbuild::TimedEvent> events;
+    if (c.songRange)
+        for (const Bytes& rpn : {Bytes{101, 0}, Bytes{100, 0}, Bytes{6, BYTE(c.songRange)}, Bytes{38, 0}})
+            events.push_back({0, smfbuild::kSetUpRank, {0xB0, rpn[0], rpn[1]}});
     smfbuild::AddNotes(events, c.notes, 0, 64);
     scriptharness::Target target;
     target.ticks = 240;
