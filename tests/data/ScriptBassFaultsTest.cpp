@@ -95,6 +95,11 @@ const BassFaultCase kBassFaultCases[] = {
       {2880, 33, 90, 320}, {3200, 26, 90, 160}, {3360, 33, 90, 320}, {3680, 26, 90, 160},
       {3840, 33, 90, 320}, {4160, 26, 90, 160}, {4320, 33, 90, 320}, {4640, 26, 90, 160}},
      true},
+    // Beat notes as songs write them: 13 ticks early after a pickup (1/32 of
+    // a beat is 15 ticks), and an eighth as long as the one before, whose
+    // ticks round to one fewer at 480 a beat (256 a beat).
+    {"a beat note 13 ticks early after a pickup", 480, {{3112, 31, 100, 118}, {3347, 34, 100, 245}}, true},
+    {"equal eighths at 256 a beat, the second on the beat", 256, {{7850, 41, 127, 42}, {7936, 42, 127, 42}}, true},
     // Sixteenths off the beat: an arpeggio a fifth and an octave up, a line
     // falling a third and a fifth.
     {"an arpeggio Bb-F-Bb in sixteenths", 480, {{2040, 34, 90, 120}, {2160, 41, 90, 120}, {2280, 46, 90, 120}}, true},
@@ -144,14 +149,16 @@ std::vector<int> BassFaultChannels(const scriptharness::Run& run) {
     return ::testing::AssertionSuccess();
 }
 
-// Every input note on a beat that lasts at least as long as the note before
-// it has an output note of its own (it is plucked, not bent into).
+// Every input note on a beat (within 1/32 of a beat) that lasts at least as
+// long as the note before it has an output note of its own (it is plucked,
+// not bent into).
 ::testing::AssertionResult BassFaultBeatsPlucked(const scriptharness::Run& run) {
     const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, 0);
-    const DWORD beat = run.in.division;
+    const DWORD beat = run.in.division, slack = beat / 32;
     for (size_t i = 1; i < input.size(); ++i) {
         const Note& n = input[i];
-        if (n.start % beat != 0 || n.length < input[i - 1].length) continue;
+        const DWORD off = n.start % beat;
+        if ((off > slack && beat - off > slack) || n.length < input[i - 1].length) continue;
         if (!scriptharness::OutputOf(run, n.start, n.key))
             return ::testing::AssertionFailure() << "the beat note " << n << " is bent into from " << input[i - 1];
     }
