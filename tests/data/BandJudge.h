@@ -462,6 +462,20 @@ inline ::testing::AssertionResult PulseKept(const scriptharness::Run& run, int c
     return failures.Result("pulse lost to merges", merged);
 }
 
+// The engine's error list stays empty, but for the warning that a part's
+// strings found no channel of their own, where the song leaves none free of
+// channel messages (the strings then stay on the part's channel, as the
+// program's documentation says).
+inline ::testing::AssertionResult NoEngineErrorButNoFreeChannel(const scriptharness::Run& run) {
+    std::set<int> used;
+    for (const phrasorcoretest::SmfEvent& e : run.in.events)
+        if (e.Channel() >= 0) used.insert(e.Channel());
+    scriptharness::Run rest;
+    for (const std::string& e : run.errors)
+        if (!(used.size() == 16 && e.rfind("CArticCoreMN SetLayer", 0) == 0)) rest.errors.push_back(e);
+    return scriptjudge::NoEngineError(rest);
+}
+
 // Every judge of a guitar or bass run of `script` (the part on `channel`):
 // the engine's error list, the ear (ScriptJudge.h), the voices, the song's
 // controllers, the other channels. The failures' texts; none when it passes.
@@ -472,7 +486,7 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
     const scriptharness::Script lines = scriptharness::LibraryScript(script.c_str());
     std::vector<std::string> faults;
     for (const ::testing::AssertionResult& r :
-         {scriptjudge::NoEngineError(run), scriptjudge::NotesHeard(run, channel, options),
+         {NoEngineErrorButNoFreeChannel(run), scriptjudge::NotesHeard(run, channel, options),
           scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
           OtherChannelsKept(run, channel),

@@ -10,13 +10,14 @@
 //                  noise keys in some
 //   strums         chords spread 5-80 ticks (at 480 a quarter) up or down
 //   doubled chords a strum on both tracks, a chord or a key twice on one
-//                  tick, a restrike 5-15 ticks later
-//   legato line    each note overlapping the next by 10-60 ticks
-//   grace notes    of 1-4 ticks, a semitone or a tone under their note
+//                  tick, a restrike 5-15 ticks (at 480 a quarter) later
+//   legato line    each note overlapping the next by 10-60 ticks (at 480)
+//   grace notes    of 1-4 ticks of the song, a semitone or a tone under
+//                  their note
 //   runs           steps of 1-2 semitones up and down
 //   repeats        one key again and again
 //   noise melody   a melody with keys 96-127 among its notes
-//   short notes    notes of 0-4 ticks between plain ones
+//   short notes    notes of 0-4 ticks of the song between plain ones
 //   bends          a held bend reset just before the next note, a tail
 //                  fall, a vibrato, under the song's own bend range (RPN 0)
 //                  (in half the parts: a song that bends is converted with
@@ -286,7 +287,7 @@ inline DWORD HumGraces(HumWriter& w, DWORD now) {
     const DWORD step = w.Beat();
     for (int i = 0; i < count; ++i) {
         const DWORD at = now + step * DWORD(i);
-        const DWORD grace = std::max<DWORD>(1, w.Ticks(w.r_.Between(1, 4)));
+        const DWORD grace = DWORD(w.r_.Between(1, 4));
         const int key = w.Clamp(w.Key() + 2);
         w.Note(at, grace, key - w.r_.Between(1, 2), w.Velocity(at + 1));
         w.Note(at + grace, step / 2, key, w.Velocity(at));
