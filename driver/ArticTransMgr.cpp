@@ -18,7 +18,10 @@ namespace {
 
 // Steps of a controller or bend up to this many ticks before a note go when
 // the note sets a new value. Parameter selections and data entries are no
-// steps: each one sets something of its own, so none of them goes.
+// steps: each one sets something of its own, so none of them goes. Nor are
+// bank selects: each belongs to the program change after it, which a bank
+// select at the note does not reach back to (a voice change just before a
+// chord and the next one on the chord's tick both stay whole).
 constexpr INT64 kStepSpan = 5;
 
 BYTE KindOf(const CArticWrkEvnt* e) { return BYTE(e->GetStatus() & 0xF0); }
@@ -275,7 +278,7 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
             if (found == times.end() || *found != e->GetTime()) continue;
             AtTime& at = into[size_t(found - times.begin())];
             if (kind == midi::kPitchBend) at.bend = true;
-            else if (!InParamSet(e)) at.controllers.push_back(e->GetPost1());
+            else if (!InParamSet(e) && !IsBankSel(e)) at.controllers.push_back(e->GetPost1());
         }
     };
     std::vector<INT64> times;

@@ -162,6 +162,36 @@ bool SepPlaceChannelWide(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt*
     return true;
 }
 
+// Registers in a string's block the pitch-bend ranges its events set (data
+// entries under the selection of RPN 0, packed RPN 0 events), in the order of
+// the block: the copies placed there are in the block's events but not yet in
+// its condition timeline, whose range the expressions that bend the string's
+// notes read. 0, or the first failure of a registration.
+int SepRegisterPbRange(CArticWrkBlk* blk) {
+    BYTE rpnMsb = 127, rpnLsb = 127;
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
+        int rc = 0;
+        if (e->GetStatus() == midi::kPackedRpn) {
+            rc = blk->SetCondPos(e);
+        } else if ((e->GetStatus() & 0xF0) == midi::kControlChange && e->GetStatus() < 0xF0) {
+            switch (e->GetPost1()) {
+            case midi::kCcRpnMsb: rpnMsb = e->GetPost2(); break;
+            case midi::kCcRpnLsb: rpnLsb = e->GetPost2(); break;
+            case midi::kCcNrpnMsb:
+            case midi::kCcNrpnLsb: rpnMsb = rpnLsb = 127; break;
+            case midi::kCcDataEntryMsb:
+                if (rpnMsb == 0 && rpnLsb == 0) rc = blk->SetCondPosMulti(e, 0, 0);
+                break;
+            default: break;
+            }
+        }
+        if (rc != 0) return rc;
+    }
+    return 0;
+}
+
 }  // namespace
 
 BYTE CArticLoadMgr::GetMaxGenNo() {
@@ -416,6 +446,7 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
             if (wide.slot == i) continue;
             if (!SepPlaceChannelWide(dst, blk, wide.evnt, !wide.afterNote)) break;
         }
+        if (const int rc = SepRegisterPbRange(blk)) return rc;
     }
     return 0;
 }

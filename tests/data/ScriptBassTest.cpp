@@ -96,8 +96,9 @@ const DWORD kLegato = 4800, kSlide = 6720, kGapPair = 7680, kNearPair = 8400, kS
 const DWORD kSwing = 15360, kOctave = 17280, kHigh = 19680, kQuickPairs = 20160, kLong = 22080;
 
 std::vector<BassNote> LegatoLine(DWORD start) {
-    // legato steps: a semitone up, a whole tone up
-    return {{start, 40, 90, 240}, {start + 240, 41, 90, 240}, {start + 480, 43, 90, 240}};
+    // legato steps: a semitone up, a whole tone up (onto the beat, shorter
+    // than the note before, so a merging script may bend into it)
+    return {{start, 40, 90, 240}, {start + 240, 41, 90, 240}, {start + 480, 43, 90, 200}};
 }
 
 std::vector<BassNote> MainLine() {
@@ -108,8 +109,9 @@ std::vector<BassNote> MainLine() {
         // a slide of five semitones
         {kSlide, 33, 90, 240}, {kSlide + 240, 38, 90, 400},
         // a whole tone after a gap of half a grouping time (120), and after 119
+        // (onto the beat, shorter than the note before)
         {kGapPair, 36, 90, 120}, {kGapPair + 240, 38, 90, 200},
-        {kNearPair, 36, 90, 120}, {kNearPair + 239, 38, 90, 200},
+        {kNearPair, 36, 90, 120}, {kNearPair + 239, 38, 90, 100},
         // a note before a rest
         {kRest, 31, 90, 400},
         // keys from 96
@@ -423,7 +425,7 @@ TEST(ScriptBass, JoinedRunsMergeByBendStepsOrTakeTheJoinedCode) {
         if (row.Merges()) {
             EXPECT_FALSE(step1 || step2 || nearB) << "the run's later notes play on";
             EXPECT_TRUE(head->Has("CArticExpArraySlurPb"));
-            EXPECT_EQ(head->out.length, OutputTicks(run, kLegato + 720) - head->out.start);
+            EXPECT_EQ(head->out.length, OutputTicks(run, kLegato + 680) - head->out.start);
             const int ch = head->channel;
             EXPECT_NEAR(BendAt(run, ch, head->out.start), 8192, 1);
             EXPECT_NEAR(BendAt(run, ch, OutputTicks(run, kLegato + 240)), 8192 + 683, 1);
@@ -695,7 +697,7 @@ TEST(ScriptBass, CorpusSongs) {
 // last end and bends to each key; the other scripts play each note.
 TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
     const Bytes song = BassSong({{960, 55, 90, 60}, {1020, 53, 90, 60}, {1080, 52, 90, 220},
-                                 {2880, 26, 90, 300}, {3120, 29, 90, 300}, {3360, 31, 90, 480},
+                                 {2880, 26, 90, 300}, {3120, 29, 90, 300}, {3360, 31, 90, 280},
                                  {4800, 40, 90, 200}, {5030, 41, 90, 200}, {5260, 43, 90, 400},
                                  // a held note under a quick melody: no bend may move it
                                  {7680, 48, 90, 1800}, {7800, 53, 90, 120}, {7920, 57, 90, 120}, {8040, 60, 90, 120},
@@ -705,7 +707,7 @@ TEST(ScriptBass, EveryNoteOfAMergedChainIsHeardAtItsPitch) {
     const struct {
         DWORD head, end;
         int key;
-    } runs[] = {{960, 1300, 55}, {2880, 3840, 26}, {4800, 5660, 40}};
+    } runs[] = {{960, 1300, 55}, {2880, 3640, 26}, {4800, 5660, 40}};
     for (const BassRow& row : BassRows()) {
         SCOPED_TRACE(row.name);
         for (const Draw& draw : kDraws) {

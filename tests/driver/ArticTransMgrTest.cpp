@@ -176,6 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{'C', 97, 101}, {'C', 97, 100}, {'C', 98, 99}, {'N', 100}, {'C', 100, 6}, {'C', 100, 101},
                    {'C', 100, 100}, {'C', 100, 99}},
                   "C101@97 C100@97 C99@98 C6@100 C101@100 C100@100 C99@100 N@100"},
+        // A voice change a few ticks before a note whose tick holds the bank
+        // selects of the next voice change: no bank select is a step, each
+        // stays with its program change (the song's voice for the chord, the
+        // row's after it).
+        TransCase{"BankSelectsBeforeANoteStay",
+                  {{'N', 90}, {'c', 97, 0}, {'c', 97, 32}, {'P', 98}, {'N', 100}, {'c', 100, 0}, {'c', 100, 32},
+                   {'P', 101}, {'N', 102}},
+                  "N@90 C0@97 C32@97 P@98 N@100 C0@100 C32@100 P@101 N@102"},
         // Every ordering applies in one block, each to its own kinds, also
         // after the first note's tick; data entries without a parameter
         // number and bank selects without a program keep their place.

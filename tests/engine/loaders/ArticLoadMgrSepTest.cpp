@@ -20,6 +20,7 @@
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
+#include "engine/work/ArticWrkUtil.h"
 
 namespace {
 
@@ -439,4 +440,35 @@ TEST_F(SepWorld, SeveralPartTracksKeepTheirChannelMessagesOnOneString) {
     Evnt(t2, 0xB0, 150, -1);
     ASSERT_EQ(Separate(), 0);
     for (ULONG trkNo : {1ul, 2ul}) EXPECT_EQ(AddedStatuses(trkNo), std::vector<BYTE>{}) << trkNo;
+}
+
+// Each string's block knows the bend ranges the part sets (the expressions
+// that bend a string's notes read the range there): the set-up's data entry
+// under the selection of RPN 0 by controllers, and a packed RPN 0 after the
+// first note. Where a non-registered parameter is selected, a data entry is
+// no range.
+TEST_F(SepWorld, EachStringsBlockKnowsTheBendRangesThePartSets) {
+    CArticWrkTrk* t1 = Trk(1, 3, 0, true);
+    for (const auto& cc : {std::pair<BYTE, BYTE>{101, 0}, {100, 0}, {6, 12}}) {
+        CArticWrkEvnt& e = Evnt(t1, 0xB0, 0, -1);
+        e.SetPost1(cc.first);
+        e.SetPost2(cc.second);
+    }
+    Note(t1, 100, 0);
+    Note(t1, 200, 1);
+    Note(t1, 300, 2);
+    Evnt(t1, 0x20, 250, -1).SetPost3(5);
+    for (const auto& cc : {std::pair<BYTE, BYTE>{99, 1}, {98, 8}, {6, 64}}) {
+        CArticWrkEvnt& e = Evnt(t1, 0xB0, 350, -1);
+        e.SetPost1(cc.first);
+        e.SetPost2(cc.second);
+    }
+    ASSERT_EQ(Separate(), 0);
+    EXPECT_EQ(TrkNos(), (std::vector<ULONG>{0, 1, 2, 3}));
+    for (ULONG trkNo : {1ul, 2ul, 3ul}) {
+        CArticWrkBlk* blk = dst.Get(trkNo)->Get(ULONG(0));
+        EXPECT_EQ(CArticWrkUtil::GetPbRange(blk, 150), 12) << trkNo;
+        EXPECT_EQ(CArticWrkUtil::GetPbRange(blk, 260), 5) << trkNo;
+        EXPECT_EQ(CArticWrkUtil::GetPbRange(blk, 400), 5) << trkNo;
+    }
 }
