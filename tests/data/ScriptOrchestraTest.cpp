@@ -8,19 +8,21 @@
 // articulation per chord (notes within 1/16 beat), no legato code on a
 // phrase's first chord, the song's bend flat under a bend articulation and
 // kept elsewhere, a scoop only on the song's scoop, the voices, the other
-// channels, the engine's error list. The whole sets run in the plain build
-// only; a part of each family everywhere. The generated parts of seeds 1-12
-// (each division twice) run; VEXA_ORCHESTRAL_SEEDS ("N": seeds 1 to N, "A-B")
-// runs more by hand.
+// channels, the engine's error list (the judges themselves on parts written
+// by hand too). The whole sets run in the plain build only; a part of each
+// family everywhere. The generated parts of seeds 1-12 (each division twice)
+// run; VEXA_ORCHESTRAL_SEEDS ("N": seeds 1 to N, "A-B") runs more by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "BandSongs.h"
+#include "FamilySongs.h"
 #include "OrchJudge.h"
 #include "OrchestralParts.h"
 #include "ScriptHarness.h"
@@ -182,3 +184,106 @@ TEST(ScriptOrchestra, GeneratedPartsThroughTheBrassAndTrumpet) {
 }
 TEST(ScriptOrchestra, GeneratedPartsThroughTheSax) { OrchGeneratedFamily(66, {"sax"}, OrchSeeds()); }
 TEST(ScriptOrchestra, GeneratedPartsThroughTheVoices) { OrchGeneratedFamily(52, {"choir", "popVocal"}, OrchSeeds()); }
+
+namespace {
+
+// The judges on outputs written by hand (480 a quarter, tempo 120, bend range
+// 12): an input part, an output part with each note's code and the input note
+// it comes from (-1: none), the row whose codes the judge reads, and whether
+// the judge passes.
+struct OrchJudgeCase {
+    const char* what;
+    const char* row;
+    std::vector<familysongs::SongNote> in;
+    std::vector<familysongs::SongBend> inBends;
+    std::vector<familysongs::SongNote> out;
+    std::vector<familysongs::SongBend> outBends;
+    std::vector<int> from;
+    std::vector<LONG> codes;
+    ::testing::AssertionResult (*judge)(const scriptharness::Run&, const OrchRow&);
+    bool passes;
+};
+
+scriptharness::Run OrchHandRun(const OrchJudgeCase& c) {
+    familysongs::Phrase in, out;
+    in.notes = c.in;
+    in.bends = c.inBends;
+    out.notes = c.out;
+    out.bends = c.outBends;
+    scriptharness::Run run;
+    run.result = 1;
+    run.in = phrasorcoretest::ReadSmf(familysongs::Song(in));
+    run.out = phrasorcoretest::ReadSmf(familysongs::Song(out));
+    for (size_t i = 0; i < c.out.size(); ++i) {
+        scriptharness::HarnessNote h;
+        h.out = {c.out[i].start, c.out[i].key, c.out[i].velocity, c.out[i].length};
+        h.channel = 0;
+        h.code = c.codes[i];
+        if (c.from[i] >= 0) {
+            const familysongs::SongNote& n = c.in[size_t(c.from[i])];
+            h.fromInput = true;
+            h.in = {n.start, n.key, n.velocity, n.length};
+        }
+        run.notes.push_back(h);
+    }
+    return run;
+}
+
+::testing::AssertionResult OrchScoops(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::ScoopsOnASongScoop(run, 0, row);
+}
+::testing::AssertionResult OrchFlat(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::BendFlatUnderBendArticulations(run, 0, row);
+}
+::testing::AssertionResult OrchChordsOne(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::ChordsTakeOneArticulation(run, row);
+}
+::testing::AssertionResult OrchPhrases(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::PhraseStartsNotLegato(run, 0, row);
+}
+::testing::AssertionResult OrchRestrikes(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::RestrikesPlayedOnce(run, row);
+}
+
+TEST(ScriptOrchestra, TheJudgesOnPartsWrittenByHand) {
+    const int semi = 8192 / 12;
+    const std::vector<familysongs::SongNote> pair = {{0, 400, 60, 80}, {960, 400, 62, 80}};
+    const OrchJudgeCase cases[] = {
+        {"a scoop on the song's rise across the note-on", "57", pair, {{940, -semi}, {990, -semi / 2}, {1020, 0}},
+         pair, {}, {0, 1}, {2, 4}, OrchScoops, true},
+        {"a scoop on a held bend let back 5 ticks before the note-on", "57", pair, {{100, -semi}, {955, 0}}, pair, {},
+         {0, 1}, {2, 4}, OrchScoops, false},
+        {"a scoop on a bend held below through the note", "57", pair, {{100, -semi}}, pair, {}, {0, 1}, {2, 4},
+         OrchScoops, false},
+        {"a fall over a flat bend", "57", pair, {{1200, -3 * semi}, {1360, 0}}, pair, {{960, 0}, {1360, 0}}, {0, 1},
+         {2, 5}, OrchFlat, true},
+        {"a fall over the song's falling bend", "57", pair, {{1200, -3 * semi}, {1360, 0}}, pair,
+         {{1200, -3 * semi}, {1360, 0}}, {0, 1}, {2, 5}, OrchFlat, false},
+        {"the song's bend after the fall note", "57", pair, {{1400, -semi}}, pair, {{1400, -semi}}, {0, 1}, {2, 5},
+         OrchFlat, true},
+        {"a dyad spread by 20 ticks in one code", "50_1", {{0, 400, 60, 80}, {20, 380, 67, 80}}, {},
+         {{0, 400, 60, 80}, {20, 380, 67, 80}}, {}, {0, 1}, {2, 2}, OrchChordsOne, true},
+        {"a dyad spread by 20 ticks, its second note legato", "50_1", {{0, 400, 60, 80}, {20, 380, 67, 80}}, {},
+         {{0, 400, 60, 80}, {20, 380, 67, 80}}, {}, {0, 1}, {2, 0}, OrchChordsOne, false},
+        {"a strings run 20 ticks apart, each note ended", "50_1", {{0, 18, 60, 80}, {20, 18, 62, 80}}, {},
+         {{0, 18, 60, 80}, {20, 18, 62, 80}}, {}, {0, 1}, {2, 0}, OrchChordsOne, true},
+        {"a brass dyad 20 ticks apart, the first ended", "57", {{0, 18, 60, 80}, {20, 18, 62, 80}}, {},
+         {{0, 18, 60, 80}, {20, 18, 62, 80}}, {}, {0, 1}, {2, 0}, OrchChordsOne, false},
+        {"the strings' first note legato", "50_1", pair, {}, pair, {}, {0, 1}, {0, 2}, OrchPhrases, false},
+        {"a legato note after a rest of a beat and more", "50_1", pair, {}, pair, {}, {0, 1}, {2, 0}, OrchPhrases, false},
+        {"a legato note joined to the one before", "50_1", {{0, 900, 60, 80}, {960, 400, 62, 80}}, {},
+         {{0, 900, 60, 80}, {960, 400, 62, 80}}, {}, {0, 1}, {2, 0}, OrchPhrases, true},
+        {"the sax plays a restrike 10 ticks later apart", "83_1", {{0, 400, 60, 80}, {10, 390, 60, 80}}, {},
+         {{0, 10, 60, 80}, {10, 390, 60, 80}}, {}, {0, 1}, {2, 0}, OrchRestrikes, false},
+        {"the sax plays a restrike 10 ticks later as one note", "83_1", {{0, 400, 60, 80}, {10, 390, 60, 80}}, {},
+         {{0, 400, 60, 80}}, {}, {0}, {2}, OrchRestrikes, true},
+    };
+    std::map<std::string, OrchRow> rows;
+    for (const OrchRow& row : orchjudge::OrchRows({"strings", "brass", "sax"})) rows[row.name] = row;
+    for (const OrchJudgeCase& c : cases) {
+        ASSERT_TRUE(rows.count(c.row)) << c.row;
+        EXPECT_EQ(bool(c.judge(OrchHandRun(c), rows.at(c.row))), c.passes) << c.what;
+    }
+}
+
+}  // namespace
