@@ -19,6 +19,8 @@
 //                  vocal) take one articulation, the strings' tied tremolo
 //                  aside (it keeps its code); the sax plays a key struck
 //                  twice in a chord (a doubled part) as one note;
+//   growl          a part at one velocity growls only on a beat (by position,
+//                  never on every long note by its raw velocity);
 //   phrase starts  the part's first chord and a chord after a rest of the
 //                  families' phrase rest (480 ticks at tempo 120, scaled by
 //                  the tempo; judged with a margin) take no legato code;
@@ -61,7 +63,7 @@ using scriptharness::HarnessNote;
 // articulations by role, read from the names of its velocity zones.
 struct OrchRow {
     std::string name, family;
-    std::set<LONG> legato, scoop, fall, shake, gliss, tremolo;
+    std::set<LONG> legato, scoop, fall, shake, gliss, tremolo, growl;
 
     bool Folds() const { return family == "choir" || family == "popVocal"; }
     // Whether a chord's later note must start while the earlier notes sound.
@@ -90,6 +92,7 @@ inline OrchRow OrchRowOf(const makescripts::ManifestRow& row) {
             if (OrchNameHas(tune.name, {"Shake"})) r.shake.insert(z.code);
             if (OrchNameHas(tune.name, {"Gliss"})) r.gliss.insert(z.code);
             if (OrchNameHas(tune.name, {"tremolo"})) r.tremolo.insert(z.code);
+            if (OrchNameHas(tune.name, {"Growl"})) r.growl.insert(z.code);
         }
     }
     return r;
@@ -195,6 +198,28 @@ inline ::testing::AssertionResult RestrikesPlayedOnce(const scriptharness::Run& 
         }
     }
     return failures.Result("restrikes played apart", restrikes);
+}
+
+// A part played at one velocity has no accents: a choice by loudness (the sax
+// growl) is made by position, on a beat (within 1/16 beat, as the groove
+// moves a note), never by the raw velocity on every long note.
+inline ::testing::AssertionResult EvenPartGrowlsByPosition(const scriptharness::Run& run, int channel,
+                                                           const OrchRow& row, int listed = 3) {
+    std::set<int> velocities;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) velocities.insert(n.velocity);
+    if (row.growl.empty() || velocities.size() != 1) return ::testing::AssertionSuccess();
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    scriptjudge::Failures failures(listed);
+    size_t growls = 0;
+    for (const HarnessNote& n : run.notes) {
+        if (!n.fromInput || !row.growl.count(n.code)) continue;
+        ++growls;
+        const DWORD at = bandjudge::InputTick(run, n.in.start), off = at % inDiv;
+        if (std::min(off, inDiv - off) * 16 > inDiv)
+            failures.Add("growl on key " + std::to_string(n.in.key) + " at input " + std::to_string(at) +
+                         ", off the beat, in a part at one velocity");
+    }
+    return failures.Result("growls off the beat in a part at one velocity", growls);
 }
 
 // The tempo (quarter notes a minute) in force at an input tick.
@@ -466,6 +491,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
           PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row, known),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
+          EvenPartGrowlsByPosition(run, channel, row),
           row.family == "popVocal" ? ::testing::AssertionSuccess()
                                    : bandjudge::NotesOnTheirVoice(run, channel, bandjudge::RowVoice(row.name)),
           bandjudge::OtherChannelsKept(run, channel)})
