@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "driver/ArticEditorMgr.h"
 #include "driver/ArticEditorUtil.h"
@@ -204,6 +205,31 @@ void ToTargetKvVoice(tagMPEVENT& e, const Target& target) {
     if (e.Bytes[5] == 0x01) e.Bytes[6] = target.msb;
     if (e.Bytes[5] == 0x02) e.Bytes[6] = target.lsb;
     if (e.Bytes[5] == 0x03) e.Bytes[6] = target.pro;
+}
+
+// The song's events at the tick of the part's first note came ahead of that
+// note in the song (its own track, or a track of their own, sets the channel
+// up there); their copies are sorted in behind the notes of their tick. Moved
+// in their order to just before the block's first note, they are the part's
+// set-up again: the voice-set marking and the strings take them as such, and
+// a program change copied there stays behind the bank select generated ahead
+// of it, so that the channel selects the target's bank with it.
+void OutSetUpAheadOfFirstNote(CArticWrkBlk* blk) {
+    CArticWrkEvnt* first = nullptr;
+    std::vector<CArticWrkEvnt*> behind;
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
+        if (first && e->GetTime() != first->GetTime()) break;
+        if (e->GetStatus() == midi::kNoteOn) {
+            if (!first) first = e;
+        } else if (first) {
+            behind.push_back(e);
+        }
+    }
+    const POSITION at = first ? blk->LinkedPos(first) : nullptr;
+    if (!at) return;
+    for (CArticWrkEvnt* e : behind) blk->MoveBefore(at, e, 1);
 }
 
 }  // namespace
@@ -526,7 +552,9 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
         }
         return 0;
     };
-    return WalkResult(WalkOutBlocks(*this, port, false, begin, visit, end));
+    const int rc = WalkResult(WalkOutBlocks(*this, port, false, begin, visit, end));
+    if (rc == 0) OutSetUpAheadOfFirstNote(blk);
+    return rc;
 }
 
 int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch, DWORD port, int voiceOut) {

@@ -112,14 +112,22 @@ namespace smfload {
 // array, so that pairing allocates nothing per key; first in, first out.
 // A channel's chain heads are set up when its first note waits: a song of
 // few channels (or none with notes) pays for those only.
+// Each waiting note also keeps the time of the first note off of its key that
+// came after it and ended an earlier note: a synthesizer silences the key
+// there, so a note that never gets an off of its own sounds until then.
 struct WaitingNotes {
     static constexpr uint32_t kEnd = UINT32_MAX;
+    static constexpr INT64 kNotSilenced = -1;
     static constexpr size_t kKeysPerChannel = 128;
     static constexpr size_t kKeys = 16 * kKeysPerChannel;  // a loaded event's channel is 0..15, its key 0..127
     std::vector<CSongEvent*> notes;  // a taken note's entry is null
     std::vector<uint32_t> next;
+    std::vector<INT64> silenced;  // per note: that off's time, or kNotSilenced
     std::unique_ptr<uint32_t[]> head;  // kKeys each once a note waited
     std::unique_ptr<uint32_t[]> tail;
+    // The first note of the chain that no off has silenced yet: it and every
+    // note after it in the chain (those came after the key's last off).
+    std::unique_ptr<uint32_t[]> unsilenced;
     WORD ready = 0;  // bit n: channel n's heads and tails are set up
     std::vector<uint32_t> used;  // keys whose chains were not empty
 
@@ -129,17 +137,20 @@ struct WaitingNotes {
         if (!head) {
             head.reset(new uint32_t[kKeys]);
             tail.reset(new uint32_t[kKeys]);
+            unsilenced.reset(new uint32_t[kKeys]);
         }
         const size_t first = key & ~(kKeysPerChannel - 1);
         std::fill_n(head.get() + first, kKeysPerChannel, kEnd);
         std::fill_n(tail.get() + first, kKeysPerChannel, kEnd);
+        std::fill_n(unsilenced.get() + first, kKeysPerChannel, kEnd);
         ready = WORD(ready | 1u << (key >> 7));
     }
     void Clear() {
-        for (uint32_t key : used) head[key] = tail[key] = kEnd;
+        for (uint32_t key : used) head[key] = tail[key] = unsilenced[key] = kEnd;
         used.clear();
         notes.clear();
         next.clear();
+        silenced.clear();
     }
     bool Push(CSongEvent* note) {
         if (notes.size() >= kEnd) return false;
@@ -148,6 +159,7 @@ struct WaitingNotes {
         const uint32_t index = uint32_t(notes.size());
         notes.push_back(note);
         next.push_back(kEnd);
+        silenced.push_back(kNotSilenced);
         if (tail[key] == kEnd) {
             head[key] = index;
             used.push_back(uint32_t(key));
@@ -155,9 +167,11 @@ struct WaitingNotes {
             next[tail[key]] = index;
         }
         tail[key] = index;
+        if (unsilenced[key] == kEnd) unsilenced[key] = index;
         return true;
     }
-    // The first note waiting for this note off, taken out of its chain; null when none.
+    // The first note waiting for this note off, taken out of its chain; null
+    // when none. The notes left waiting on the key are silenced by the off.
     CSongEvent* Take(const SongEventInfo& off) {
         const size_t key = KeyOf(off);
         if (!IsReady(key)) return nullptr;
@@ -165,6 +179,10 @@ struct WaitingNotes {
         if (index == kEnd) return nullptr;
         head[key] = next[index];
         if (head[key] == kEnd) tail[key] = kEnd;
+        // Each note is silenced once: the walk covers only the notes that
+        // came since the key's last off (the taken one's link still leads on).
+        for (uint32_t i = unsilenced[key]; i != kEnd; i = next[i]) silenced[i] = off.Time;
+        unsilenced[key] = kEnd;
         CSongEvent* note = notes[index];
         notes[index] = nullptr;
         return note;
@@ -240,12 +258,16 @@ SongEventInfo OffRecord(const WaitingOff& off) {
     return info;
 }
 
-// The notes still waiting get the shortest length.
+// The notes still waiting end where an off of their key silenced them (a key
+// struck again with one off for both strikes sounds until that off); those
+// that no off reached get the shortest length.
 bool LeaveUnpaired(const WaitingNotes& w) {
-    for (CSongEvent* note : w.notes) {
+    for (size_t i = 0; i < w.notes.size(); ++i) {
+        CSongEvent* note = w.notes[i];
         if (!note) continue;
         SongEventInfo unpaired = note->GetInfo();
-        unpaired.Duration = 1;
+        const INT64 heard = w.silenced[i] == WaitingNotes::kNotSilenced ? 0 : w.silenced[i] - unpaired.Time;
+        unpaired.Duration = heard > 1 && heard <= INT64(INT32_MAX) ? LONG(heard) : 1;
         unpaired.Data3 = UNPAIRED_NOTE_OFF_VELOCITY;
         if (!note->SetInfo(unpaired, 1)) return false;
     }
@@ -384,7 +406,8 @@ bool SetTrackName(CTrack* track, const CString& name) {
 }
 
 // Every note takes the first later note off of its channel and key, first in
-// first out; a note without one gets the shortest length. The taken offs are
+// first out; a note without one ends where an off of its key silenced it, or
+// gets the shortest length. The taken offs are
 // deleted and the list closes up; when it fails part way, the list still
 // holds every event not deleted exactly once, for its owner to delete.
 bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {

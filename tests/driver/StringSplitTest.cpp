@@ -360,6 +360,62 @@ TEST(StringSplit, AFirstNoteAtTickZeroStillGetsTheTargetVoiceOnEveryString) {
     }
 }
 
+// What a synthesizer plays a channel's first note with: bank MSB, bank LSB
+// and program (the bank registers taken by each program change, in file
+// order) and the volume (-1 when none was set); all -1 without a note.
+std::vector<int> SplitVoiceAtFirstNote(const Smf& smf, int ch) {
+    int msb = 0, lsb = 0, volume = -1;
+    std::vector<int> voice = {0, 0, 0};
+    for (const SmfEvent& e : smf.events) {
+        if (e.Channel() != ch) continue;
+        if (e.IsNoteOn()) return {voice[0], voice[1], voice[2], volume};
+        if (e.Kind() == 0xB0 && e.data1 == 0) msb = e.data2;
+        if (e.Kind() == 0xB0 && e.data1 == 32) lsb = e.data2;
+        if (e.Kind() == 0xB0 && e.data1 == 7) volume = e.data2;
+        if (e.Kind() == 0xC0) voice = {msb, lsb, e.data1};
+    }
+    return {-1, -1, -1, -1};
+}
+
+// A part that sets its program and a controller, but no bank, at the tick of
+// its first note: the target voice's bank select still comes ahead of its
+// program change on every string's channel, the part's own among them, so
+// that each plays the target voice, not the target's program in the bank
+// the channel had. The set-up lies in the notes' track, or in a track of its
+// own as sequencers write it.
+TEST(StringSplit, ASetUpWithoutBankAtTheFirstNotesTickStillSelectsTheTargetBank) {
+    const std::vector<TimedEvent> setUp = {{0, 0, {0xC2, 33}}, {0, 1, SplitCc(2, 7, 100)}};
+    for (bool ownTrack : {false, true}) {
+        SCOPED_TRACE(ownTrack ? "set-up in a track of its own" : "set-up in the notes' track");
+        std::vector<TimedEvent> bass = ownTrack ? std::vector<TimedEvent>{} : setUp;
+        DWORD t = 0;
+        for (int key : kSplitBassKeys) {
+            bass.push_back({t, 10, {0x92, BYTE(key), 100}});
+            bass.push_back({t + 240, 0, {0x82, BYTE(key), 0}});
+            t += kSplitBeat;
+        }
+        std::vector<std::vector<TimedEvent>> tracks = {bass, SplitOtherEvents(0, 60), SplitOtherEvents(5, 65)};
+        if (ownTrack) tracks.insert(tracks.begin(), setUp);
+        const Bytes input = smfbuild::Format1(tracks);
+        const Smf in = ReadSmf(input);
+        CoreRun run;
+        Bytes output = input;
+        ASSERT_EQ(run.Convert(output, 2, kStringScript), 1);
+        const Smf out = ReadSmf(output);
+        std::set<int> bassChs;
+        size_t notes = 0;
+        for (const auto& [ch, list] : SplitNotes(out)) {
+            if (ch == 0 || ch == 5) continue;
+            bassChs.insert(ch);
+            notes += list.size();
+            EXPECT_EQ(SplitVoiceAtFirstNote(out, ch), (std::vector<int>{8, 0, 25, 100})) << "ch " << ch;
+        }
+        EXPECT_EQ(bassChs.size(), 4u);
+        EXPECT_TRUE(bassChs.count(2)) << "string 0 stays on the part's channel";
+        EXPECT_EQ(notes, NotesOf(in, 2).size());
+    }
+}
+
 // A bend in force before the part's first note (from tick 0, or a tick
 // before the note) sounds on every string from its first note on, as it did
 // on the part's one channel; the bend back to the centre later reaches every

@@ -1,8 +1,12 @@
 // Reading SMF bytes into the song document.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "SmfFixtures.h"
 #include "tests/SmfBuild.h"
+#include "tests/driver/PhrasorCoreSmf.h"
 
 using namespace smftest;
 
@@ -154,6 +158,70 @@ TEST(SmfLoad, PairsNotesFirstInFirstOut) {
     const auto offs = OfKind(unpaired, 2, MPEVENT_KIND_NOTEOFF);
     ASSERT_EQ(offs.size(), 1u);
     EXPECT_EQ(offs[0].Time, 0);
+}
+
+namespace {
+
+// How a synthesizer sounds one key of one channel of a file: each note-on
+// strikes it ("s" and the tick), and a note-off silences every sounding note
+// of the key ("e" and the tick; one that finds the key silent does nothing).
+std::string RestrikeKeyHeard(const Bytes& file, int channel, int key) {
+    const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(file);
+    EXPECT_TRUE(smf.ok);
+    std::string heard;
+    bool sounding = false;
+    for (const phrasorcoretest::SmfEvent& e : smf.events) {
+        if (e.Channel() != channel || e.data1 != key) continue;
+        if (e.IsNoteOn()) {
+            heard += " s" + std::to_string(e.time);
+            sounding = true;
+        } else if (e.IsNoteOff() && sounding) {
+            heard += " e" + std::to_string(e.time);
+            sounding = false;
+        }
+    }
+    return heard;
+}
+
+}  // namespace
+
+// A key struck again before its note-off, with one note-off for both strikes
+// (or fewer offs than strikes): a synthesizer hears the later strike sound
+// until the off that silences the key. The strike left without an off of its
+// own ends there too, so the saved song sounds the key as the input did: no
+// off of its own right after it silences the key early. Read with the
+// channel in one chunk (paired as it is read) and in two chunks of a
+// format-1 file (paired once every chunk is read).
+TEST(SmfLoad, AStrikeWithoutItsOwnNoteOffSoundsUntilTheOffThatSilencesItsKey) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Bytes, Bytes>> chunks;  // per chunk: delta-timed events; several for format 1
+        std::vector<std::pair<INT64, LONG>> notes;    // the key's notes as read: start and duration
+    };
+    const Case cases[] = {
+        {"struck twice, one off", {{{0x00, 0x91, 73, 100, 0x64, 0x91, 73, 90, 0x81, 0x48, 0x81, 73, 0}, {}}},
+         {{0, 300}, {100, 200}}},
+        {"struck three times, two offs",
+         {{{0x00, 0x91, 73, 100, 0x64, 0x91, 73, 90, 0x64, 0x91, 73, 80, 0x64, 0x81, 73, 0, 0x64, 0x81, 73, 0}, {}}},
+         {{0, 300}, {100, 300}, {200, 100}}},
+        {"the restrike in another chunk of the channel",
+         {{{0x00, 0x91, 73, 100, 0x82, 0x2C, 0x81, 73, 0}, {0x64, 0x91, 73, 90}}},
+         {{0, 300}, {100, 200}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes input = c.chunks.front().second.empty()
+                                ? Smf0(c.chunks.front().first)
+                                : Smf1({c.chunks.front().first, c.chunks.front().second});
+        Loaded song;
+        ASSERT_EQ(song.Load(input), 1);
+        std::vector<std::pair<INT64, LONG>> notes;
+        for (int track = 0; track < song.TrackCount(); ++track)
+            for (const SongEventInfo& e : OfKind(song, track, MPEVENT_KIND_NOTE))
+                if (e.Channel == 1 && e.Data1 == 73) notes.emplace_back(e.Time, e.Duration);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(RestrikeKeyHeard(song.Save(), 1, 73), RestrikeKeyHeard(input, 1, 73));
+    }
 }
 
 TEST(SmfLoad, PlacesMetaEventsExclusivesAndLyrics) {
