@@ -476,7 +476,8 @@ const char* const kSaxSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
     "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMean CaribAttakReleaseTime "
     "TuneGateTime_SameNote OnTimeAve isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso "
-    "isOkTimeShift infoGroovSwingRate isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 "
+    "isOkTimeShift GrooveMoveAsOne infoGroovSwingRate isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 "
+    "CheckRangeUpperKeyC6 "
     "UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart "
     "Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb ChordReasignSax KeyNoisePlace KeyNoiseOnFree KeyNoiseOffFree "
     "VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve EraseNote ExecVexa "
@@ -524,7 +525,7 @@ std::set<std::string> CreatedClasses(const LintScript& s) {
 }  // namespace
 
 // Strings and brass run their family's sets in order among their own; the
-// trumpet runs exactly its 54, the tenor sax exactly its 54, "83_2" adding
+// trumpet runs exactly its 54, the tenor sax exactly its 55, "83_2" adding
 // "GrowlVeloAccents" and "ChangeGrowl"; the high-note stage in the twelve strings scripts but "49_1",
 // "50_1" and "49_1_1".
 TEST(ScriptLint, FamilySetListsInOrder) {
