@@ -107,17 +107,11 @@ inline std::vector<OrchRow> OrchRows(std::initializer_list<const char*> families
 // Faults of the scripts the judges pass over where they are known and not yet
 // mended (the tests name them; each entry goes once its fault is mended):
 struct OrchKnown {
-    // The brass scoop's flattening of the song's bend fails (an engine error
-    // of CArticExpPitchCrv2) and the bend stays under the scoop.
-    bool scoopFlattenFails = false;
     // The sax key-noise swell starts from expression 0 where the song has set
     // no expression before it, writes the value before it over a song event
     // on the attack, and fails (an engine error of
     // CArticExpStresContCcNoteCrv) on some noises.
     bool saxNoiseSwellFromZero = false;
-    // A strings tremolo tied into its first note ends 30 ticks before the
-    // song's last stroke ends.
-    bool tremoloEndsEarly = false;
 };
 
 // What the worker hands the core for the row: its voice, the family's kind
@@ -272,14 +266,12 @@ inline ::testing::AssertionResult PhraseStartsNotLegato(const scriptharness::Run
 // Under every note of a bend articulation on the part's channel the output's
 // bend does not move from its note-on to its end.
 inline ::testing::AssertionResult BendFlatUnderBendArticulations(const scriptharness::Run& run, int channel,
-                                                                 const OrchRow& row, const OrchKnown& known = {},
-                                                                 int listed = 3) {
+                                                                 const OrchRow& row, int listed = 3) {
     const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, channel);
     scriptjudge::Failures failures(listed);
     size_t judged = 0;
     for (const HarnessNote& n : run.notes) {
         if (n.channel != channel || !row.BendArticulation(n.code)) continue;
-        if (known.scoopFlattenFails && row.scoop.count(n.code)) continue;
         ++judged;
         const int at = scriptjudge::StateAt(out, n.out.start).bend;
         for (const scriptjudge::ChannelState& s : out) {
@@ -370,8 +362,7 @@ inline ::testing::AssertionResult ScoopsOnASongScoop(const scriptharness::Run& r
 // with the song's pitches moved ahead with it, or at the song's pitch of each
 // moment (the song's bends stay where they are).
 inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, const scriptharness::Run& plain,
-                                                 int channel, const OrchRow& row, const OrchKnown& known = {},
-                                                 int listed = 3) {
+                                                 int channel, const OrchRow& row, int listed = 3) {
     std::set<std::pair<DWORD, int>> plainLost, bent, atTheirTime;
     for (const Note& n : familyjudge::NotesNotHeard(plain, channel, false)) plainLost.insert({n.start, n.key});
     for (const HarnessNote& n : run.notes)
@@ -386,17 +377,6 @@ inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, 
         if (plainLost.count({n.start, n.key}) || !atTheirTime.count({n.start, n.key}) ||
             bent.count({scriptharness::OutputTicks(run, n.start), n.key}))
             continue;
-        // The last stroke of a tied tremolo: a note of the tremolo's key ends
-        // up to 30 ticks (and no earlier) before the stroke's end.
-        const DWORD strokeEnd = scriptharness::OutputTicks(run, n.start + n.length);
-        const DWORD early30 = DWORD(30 * OrchScale(run));
-        if (known.tremoloEndsEarly &&
-            std::any_of(run.notes.begin(), run.notes.end(), [&](const HarnessNote& t) {
-                const DWORD end = t.out.start + t.out.length;
-                return row.tremolo.count(t.code) && t.out.key == n.key && t.out.start < strokeEnd && end < strokeEnd &&
-                       end + early30 >= strokeEnd;
-            }))
-            continue;
         failures.Add("not heard: input " + scriptjudge::Describe(n) + " (out from " +
                      std::to_string(scriptharness::OutputTicks(run, n.start)) + ")");
     }
@@ -406,8 +386,7 @@ inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, 
 // The engine's error list empty (but the known faults' errors).
 inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run, const OrchKnown& known) {
     for (const std::string& e : run.errors)
-        if (!(known.scoopFlattenFails && e.rfind("CArticExpPitchCrv2 ", 0) == 0) &&
-            !(known.saxNoiseSwellFromZero && e.rfind("CArticExpStresContCcNoteCrv ", 0) == 0))
+        if (!(known.saxNoiseSwellFromZero && e.rfind("CArticExpStresContCcNoteCrv ", 0) == 0))
             return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
                                                  << Cp932ToUtf8(CString(e.c_str()));
     return ::testing::AssertionSuccess();
@@ -486,9 +465,9 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
     const int amount = bandjudge::ExpressionStepAmount(scriptharness::LibraryScript(row.name.c_str()));
     std::vector<std::string> faults;
     for (const ::testing::AssertionResult& r :
-         {OrchNoEngineError(run, known), OrchNotesHeard(run, plain, channel, row, known), OrchNoNewOverlap(run),
+         {OrchNoEngineError(run, known), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run),
           OrchExpressionKept(run, channel, row, amount, known), ChordsTakeOneArticulation(run, row),
-          PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row, known),
+          PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
           EvenPartGrowlsByPosition(run, channel, row),
