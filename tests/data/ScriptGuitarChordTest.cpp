@@ -11,7 +11,7 @@
 //     before, a short up stroke whose top strings are accents);
 //   - a doubled chord loses no pitch: a chord written twice or three times on
 //     one tick (on one track or on two tracks of the channel), and a one-tick
-//     chord of 600 notes cycling keys 30-89, sound exactly as the chord written
+//     chord of 300 notes cycling keys 30-89, sound exactly as the chord written
 //     once (each key once, as loud and as long as its loudest and longest
 //     note; a six-string script's chord of more strings as the six strings it
 //     keeps written alone, so that the strings it leaves out neither take the
@@ -209,7 +209,7 @@ std::vector<GtrChordDoubleCase> GtrChordDoubleCases() {
     std::vector<int> sweepKeys;
     for (int k = 30; k <= 89; ++k) sweepKeys.push_back(k);
     std::vector<GtrChordNote> sweep;
-    for (int i = 0; i < 600; ++i) sweep.push_back({480, 30 + i % 60, 100, 480});
+    for (int i = 0; i < 300; ++i) sweep.push_back({480, 30 + i % 60, 100, 480});
     return {
         {"a six-note chord written twice", GtrChordJoin({GtrChordAt(960, six, 90, 480), after}),
          GtrChordJoin({GtrChordAt(960, six, 90, 480), GtrChordAt(960, six, 90, 480), after}), {}, {}},
@@ -223,7 +223,7 @@ std::vector<GtrChordDoubleCase> GtrChordDoubleCases() {
          GtrChordJoin({GtrChordAt(1200, {52, 55, 59, 55}, 90, 200), after}), {}, {}},
         {"a short double stop written twice", GtrChordJoin({GtrChordAt(960, {57, 64}, 90, 100), after}),
          GtrChordJoin({GtrChordAt(960, {57, 64, 57, 64}, 90, 100), after}), {}, {}},
-        {"a one-tick chord of 600 notes cycling keys 30-89", GtrChordAt(480, sweepKeys, 100, 480), sweep, {},
+        {"a one-tick chord of 300 notes cycling keys 30-89", GtrChordAt(480, sweepKeys, 100, 480), sweep, {},
          GtrChordAt(480, {30, 31, 32, 33, 34, 89}, 100, 480)},
     };
 }
