@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/deps.sh [app|screens]   ("app" adds the Qt development
-# packages, "screens" those and a virtual X display for the screenshots)
+# packages and the band songs the script tests judge on, "screens" those and
+# a virtual X display for the screenshots)
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev ccache locales)
 if [ "${1:-}" = app ] || [ "${1:-}" = screens ]; then
-  want+=(qtbase5-dev qtbase5-dev-tools)
+  want+=(qtbase5-dev qtbase5-dev-tools openttd-openmsx)
 fi
 if [ "${1:-}" = screens ]; then
   want+=(xvfb xauth)

@@ -169,8 +169,9 @@ struct Run {
     // note in the input: those the split per string gave the part's strings.
     std::vector<int> stringChannels;
     // The error reports (kind 3) of the engine's error list after the
-    // conversion, each "class method: content" (CP932); the phase headers are
-    // left out.
+    // conversion, each "class method: content (detail)" (CP932; the detail
+    // names the set and the note, when the report has one); the phase
+    // headers are left out.
     std::vector<std::string> errors;
 };
 
@@ -394,7 +395,8 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
     if (run.result == 1 && impl && impl->GetProc()) detail::PairNotes(run, channel, impl->GetProc()->GetArticProc());
     for (const ArticErrRecord& m : CArticErr::GetMsgsFrom(0))
         if (m.kind == kArticErrKindError)
-            run.errors.push_back(std::string(m.className.str()) + " " + m.method.str() + ": " + m.content.str());
+            run.errors.push_back(std::string(m.className.str()) + " " + m.method.str() + ": " + m.content.str() +
+                                 (m.detail.IsEmpty() ? std::string() : " (" + m.detail.str() + ")"));
     // The string channels' notes among the part's own, in (start, key) order.
     std::stable_sort(run.notes.begin(), run.notes.end(), [](const HarnessNote& a, const HarnessNote& b) {
         return std::tie(a.out.start, a.out.key) < std::tie(b.out.start, b.out.key);
@@ -412,10 +414,13 @@ inline Run ConvertUnder(const Bytes& song, int channel, const char* script, cons
     return ConvertChannel(song, channel, LibraryScript(script), target, draw.seed);
 }
 
-// A tick of the input song in the output file's ticks (the song's shift included).
+// A tick of the input song in the output file's ticks (the song's shift
+// included): the engine reads the song in 480 ticks a quarter, cut to whole
+// ticks (a song of 384 ticks a quarter: its tick 7 is the engine's 8, tick 9
+// the engine's 11), and writes those in the output's division.
 inline DWORD OutputTicks(const Run& run, DWORD inputTicks) {
     const WORD in = run.in.division ? run.in.division : 480;
-    return DWORD(uint64_t(inputTicks) * run.out.division / in + uint64_t(run.shift));
+    return DWORD(uint64_t(inputTicks) * 480 / in * run.out.division / 480 + uint64_t(run.shift));
 }
 
 // The output note paired with the input note of `key` that starts at

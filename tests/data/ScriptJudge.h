@@ -41,7 +41,8 @@
 // or another RPN is not the range), controller 121 recentres the bend and
 // deselects the parameter, 120 and 123 silence the channel. The input part is
 // decoded the same way, so a song's own bends are part of the pitch to hear.
-// Ticks: input ticks * output division / input division + `Run::shift`.
+// Ticks: input ticks in the engine's 480 a quarter (cut to whole ticks, as
+// the engine reads a song), then in the output's division, + `Run::shift`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,10 +189,7 @@ struct Listening {
         inputStates = DecodeChannel(r.in, ch);
         for (int t : targets) outputStates[t] = DecodeChannel(r.out, t);
     }
-    DWORD Out(DWORD inTicks) const {
-        const WORD inDiv = run.in.division ? run.in.division : 480;
-        return DWORD(uint64_t(inTicks) * run.out.division / inDiv + uint64_t(run.shift));
-    }
+    DWORD Out(DWORD inTicks) const { return scriptharness::OutputTicks(run, inTicks); }
     long InTicks(long at480) const { return at480 * (run.in.division ? run.in.division : 480) / 480; }
 };
 

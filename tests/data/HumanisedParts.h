@@ -1,0 +1,501 @@
+#pragma once
+// Guitar and bass parts as players and sequencers write them, generated from
+// a seed (on tests/SmfBuild.h): the same seed gives the same song everywhere.
+// Each part is one channel of a format-1 song (a conductor track with the
+// tempo, the part's track, a second track that doubles some of its chords on
+// the same channel and holds a pad on another channel), made of sections in
+// an order the seed shuffles:
+//
+//   block chords   notes of one tick, uneven velocities, keys 96-127 as
+//                  noise keys in some
+//   strums         chords spread 5-80 ticks (at 480 a quarter) up or down
+//   doubled chords a strum on both tracks, a chord or a key twice on one
+//                  tick, a restrike 5-15 ticks later
+//   legato line    each note overlapping the next by 10-60 ticks
+//   grace notes    of 1-4 ticks, a semitone or a tone under their note
+//   runs           steps of 1-2 semitones up and down
+//   repeats        one key again and again
+//   noise melody   a melody with keys 96-127 among its notes
+//   short notes    notes of 0-4 ticks between plain ones
+//   bends          a held bend reset just before the next note, a tail
+//                  fall, a vibrato, under the song's own bend range (RPN 0)
+//                  (in half the parts: a song that bends is converted with
+//                  the bend option, which leaves the scripts' bends out)
+//   swell          a phrase under an expression (CC 11) curve
+//   shuffle        beat notes, each after a pickup a fifth or fourth below
+//   keyboard legato steps of 1-2 semitones held into the next note, then a
+//                  note struck before the last one ends
+//
+// The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
+// take each once), the tempo, the channel, the song's voice (or none), the
+// bend range, and whether the part is played at one velocity or with accents.
+// `Part::Describe` names all of it with each section's ticks, so that a
+// failure can be turned into a fixture.
+#include <algorithm>
+#include <cstdint>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/SmfBuild.h"
+
+namespace humanised {
+
+using smfbuild::Bytes;
+
+// A generator of its own, so that a seed means one song on every platform.
+class HumRandom {
+public:
+    explicit HumRandom(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    uint64_t Next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // A number from `low` to `high`, both included.
+    int Between(int low, int high) { return low + int(Next() % uint64_t(high - low + 1)); }
+    bool Chance(int percent) { return Between(0, 99) < percent; }
+    template <class T>
+    T Pick(std::initializer_list<T> values) {
+        return *(values.begin() + Between(0, int(values.size()) - 1));
+    }
+
+private:
+    uint64_t state_;
+};
+
+constexpr WORD kHumDivisions[] = {96, 120, 192, 384, 480, 960};
+
+struct HumNote {
+    DWORD start, length;
+    int key, velocity;
+    int track = 0;  // 0 the part's track, 1 the doubling track
+};
+
+struct HumSection {
+    std::string name;
+    DWORD from, to;
+};
+
+struct Part {
+    uint32_t seed = 0;
+    bool bass = false;
+    WORD division = 480;
+    int bpm = 120;
+    int channel = 0;
+    int padChannel = 1;
+    bool voice = true;
+    int msb = 0, lsb = 0, program = 24;
+    int bendRange = 2;  // semitones (RPN 0); 0: the song sets none (2)
+    bool accented = true;
+    std::vector<HumNote> notes;
+    std::vector<std::pair<DWORD, int>> bends;  // time, -8192..8191
+    std::vector<std::pair<DWORD, int>> expression;
+    std::vector<HumSection> sections;
+
+    std::string Describe() const {
+        std::ostringstream s;
+        s << (bass ? "bass" : "guitar") << " part of seed " << seed << ": division " << division << ", " << bpm
+          << " bpm, channel " << channel + 1 << ", voice ";
+        if (voice) s << msb << "/" << lsb << "/" << program;
+        else s << "none";
+        s << ", bend range " << (bendRange ? bendRange : 2) << (bendRange ? "" : " (not set)") << ", "
+          << (accented ? "accented" : "one velocity") << "; sections:";
+        for (const HumSection& x : sections) s << " " << x.name << " " << x.from << "-" << x.to;
+        return s.str();
+    }
+
+    // The song: conductor, the part's track, the doubling track.
+    Bytes Song() const {
+        const BYTE ch = BYTE(channel);
+        std::vector<smfbuild::TimedEvent> part, doubling;
+        if (voice) {
+            part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 0, BYTE(msb)}});
+            part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 32, BYTE(lsb)}});
+            part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xC0 | ch), BYTE(program)}});
+        }
+        if (bendRange)
+            for (const Bytes& rpn : {Bytes{101, 0}, Bytes{100, 0}, Bytes{6, BYTE(bendRange)}, Bytes{38, 0}})
+                part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), rpn[0], rpn[1]}});
+        for (const auto& b : bends) {
+            const int v = std::clamp(b.second + 8192, 0, 16383);
+            part.push_back({b.first, smfbuild::kControlRank, {BYTE(0xE0 | ch), BYTE(v & 0x7F), BYTE(v >> 7)}});
+        }
+        for (const auto& e : expression)
+            part.push_back({e.first, smfbuild::kControlRank, {BYTE(0xB0 | ch), 11, BYTE(e.second)}});
+        for (const HumNote& n : notes) {
+            std::vector<smfbuild::TimedEvent>& track = n.track ? doubling : part;
+            track.push_back({n.start, smfbuild::kNoteOnRank, {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
+            // A note of no length ends after its own note-on.
+            track.push_back({n.start + n.length, n.length ? smfbuild::kNoteOffRank : smfbuild::kNoteOnRank + 1,
+                             {BYTE(0x80 | ch), BYTE(n.key), 64}});
+        }
+        // The pad on another channel: a held chord every bar.
+        const BYTE pad = BYTE(padChannel);
+        doubling.push_back({0, smfbuild::kSetUpRank, {BYTE(0xC0 | pad), 48}});
+        const DWORD end = sections.empty() ? 0 : sections.back().to;
+        for (DWORD t = 0; t < end; t += 4u * division)
+            for (int key : {60, 64, 67})
+                smfbuild::AddNotes(doubling, {{t, key, 50, 4u * division - division / 8}}, pad);
+        return smfbuild::Format1({part, doubling}, {{0, smfbuild::kSetUpRank, smfbuild::TempoBpm(bpm)}}, division);
+    }
+};
+
+namespace detail {
+
+// The builder of one part: the cursor and the part's choices.
+class HumWriter {
+public:
+    HumWriter(Part& p, HumRandom& r) : p_(p), r_(r) {}
+
+    DWORD Ticks(int at480) const { return DWORD(std::max(0, at480) * p_.division / 480); }
+    DWORD Beat() const { return p_.division; }
+    int Low() const { return p_.bass ? 28 : 40; }
+    int High() const { return p_.bass ? 55 : 84; }
+    int Key() { return r_.Between(Low(), High()); }
+    int Clamp(int key) const { return std::clamp(key, Low(), High()); }
+
+    // A velocity: one for the whole part, or the part's accents (on the beat
+    // louder, elsewhere uneven).
+    int Velocity(DWORD at) {
+        if (!p_.accented) return base_;
+        const bool onBeat = at % Beat() == 0;
+        return std::clamp(base_ + (onBeat ? r_.Between(10, 25) : r_.Between(-25, 5)), 1, 127);
+    }
+    // One note of a chord: the chord's velocity, unevenly.
+    int ChordNoteVelocity(int chordVelocity) {
+        return p_.accented ? std::clamp(chordVelocity + r_.Between(-20, 20), 1, 127) : base_;
+    }
+
+    void Note(DWORD start, DWORD length, int key, int velocity, int track = 0) {
+        p_.notes.push_back({start, length, key, velocity, track});
+        end_ = std::max(end_, start + length);
+    }
+
+    // Chord keys: a guitar voicing of 3-6 strings, or a bass double stop.
+    std::vector<int> ChordKeys() {
+        if (p_.bass) {
+            const int root = r_.Between(28, 43);
+            std::vector<int> keys = {root, root + r_.Pick({7, 12})};
+            if (r_.Chance(30)) keys.push_back(root + 12 + (keys[1] == root + 7 ? 0 : 7));
+            std::sort(keys.begin(), keys.end());
+            return keys;
+        }
+        static const std::vector<std::vector<int>> shapes = {
+            {0, 7, 12, 16, 19, 24}, {0, 4, 7, 12, 16}, {0, 7, 12, 15, 19}, {0, 5, 10, 15, 19, 24}, {0, 7, 10, 16}};
+        const std::vector<int>& shape = shapes[size_t(r_.Between(0, int(shapes.size()) - 1))];
+        const int root = r_.Between(40, 52), count = r_.Between(3, int(shape.size()));
+        std::vector<int> keys;
+        for (int i = 0; i < count; ++i) keys.push_back(root + shape[size_t(i)]);
+        return keys;
+    }
+
+    // A chord's notes from `start`: spread over `spread` ticks (0: one tick),
+    // upward from the lowest key or downward from the highest, all ending at
+    // `start + length`; a noise key from 96 among them when asked.
+    void Chord(DWORD start, DWORD length, std::vector<int> keys, DWORD spread, bool up, bool noise, int track = 0,
+               int velocity = -1) {
+        if (noise) keys.push_back(r_.Between(96, 127));
+        if (!up) std::reverse(keys.begin(), keys.end());
+        if (velocity < 0) velocity = Velocity(start);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const DWORD at = keys.size() > 1 ? start + DWORD(spread * i / (keys.size() - 1)) : start;
+            Note(at, start + length - at, keys[i], ChordNoteVelocity(velocity), track);
+        }
+    }
+
+    void Section(const std::string& name, DWORD from) {
+        p_.sections.push_back({name, from, std::max(end_, from)});
+    }
+
+    Part& p_;
+    HumRandom& r_;
+    int base_ = 90;
+    DWORD end_ = 0;
+};
+
+inline DWORD HumBlockChords(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(3, 6);
+    const DWORD step = w.r_.Pick({w.Beat(), w.Beat() / 2, 2 * w.Beat()});
+    for (int i = 0; i < count; ++i)
+        w.Chord(now + step * DWORD(i), step * DWORD(w.r_.Between(40, 100)) / 100 + 1, w.ChordKeys(), 0, true,
+                w.r_.Chance(30));
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumStrums(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(3, 6);
+    const DWORD step = w.r_.Pick({w.Beat(), w.Beat() / 2, 2 * w.Beat()});
+    for (int i = 0; i < count; ++i) {
+        const DWORD spread = w.Ticks(w.r_.Between(5, 80));
+        w.Chord(now + step * DWORD(i), std::max(step * DWORD(w.r_.Between(50, 100)) / 100, spread + 1), w.ChordKeys(),
+                spread, w.r_.Chance(50), w.r_.Chance(15));
+    }
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumDoubledChords(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(3, 5);
+    const DWORD step = w.r_.Pick({w.Beat(), 2 * w.Beat()});
+    for (int i = 0; i < count; ++i) {
+        const DWORD at = now + step * DWORD(i), length = step * DWORD(w.r_.Between(50, 95)) / 100 + 1;
+        const std::vector<int> keys = w.ChordKeys();
+        const DWORD spread = w.r_.Chance(50) ? w.Ticks(w.r_.Between(5, 80)) : 0;
+        const bool up = w.r_.Chance(50);
+        const int velocity = w.Velocity(at);
+        w.Chord(at, std::max(length, spread + 1), keys, spread, up, false, 0, velocity);
+        switch (w.r_.Between(0, 3)) {
+            case 0:  // the same strum on the doubling track
+                w.Chord(at, std::max(length, spread + 1), keys, spread, up, false, 1, velocity);
+                break;
+            case 1:  // the whole chord twice on its tick
+                w.Chord(at, length, keys, 0, true, false, 0, velocity);
+                break;
+            case 2:  // one key twice on the chord's tick
+                w.Note(at, length, keys[size_t(w.r_.Between(0, int(keys.size()) - 1))], velocity);
+                break;
+            default: {  // a restrike 5-15 ticks later
+                const DWORD again = w.Ticks(w.r_.Between(5, 15));
+                w.Chord(at + again, std::max(length, again + 1) - again, keys, 0, up, false, 0, velocity);
+                break;
+            }
+        }
+    }
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumLegato(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(6, 12);
+    const DWORD step = w.r_.Pick({w.Beat() / 2, w.Beat() / 4, w.Beat() / 3});
+    int key = w.Key();
+    for (int i = 0; i < count; ++i) {
+        const DWORD overlap = i + 1 < count ? w.Ticks(w.r_.Between(10, 60)) : 0;
+        w.Note(now + step * DWORD(i), step + overlap, key, w.Velocity(now + step * DWORD(i)));
+        int next = key;
+        while (next == key) next = w.Clamp(key + w.r_.Between(-5, 5));
+        key = next;
+    }
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumGraces(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(2, 4);
+    const DWORD step = w.Beat();
+    for (int i = 0; i < count; ++i) {
+        const DWORD at = now + step * DWORD(i);
+        const DWORD grace = std::max<DWORD>(1, w.Ticks(w.r_.Between(1, 4)));
+        const int key = w.Clamp(w.Key() + 2);
+        w.Note(at, grace, key - w.r_.Between(1, 2), w.Velocity(at + 1));
+        w.Note(at + grace, step / 2, key, w.Velocity(at));
+    }
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumRuns(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(6, 10);
+    const DWORD step = w.Beat() / 4;
+    int key = w.Clamp(w.Key());
+    for (int i = 0; i < count; ++i) {
+        w.Note(now + step * DWORD(i), step - std::min<DWORD>(step - 1, w.Ticks(w.r_.Between(0, 20))), key,
+               w.Velocity(now + step * DWORD(i)));
+        const int dir = i < count / 2 ? 1 : -1;
+        key = w.Clamp(key + dir * w.r_.Between(1, 2));
+    }
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumRepeats(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(4, 8);
+    const DWORD step = w.r_.Pick({w.Beat() / 4, w.Beat() / 2});
+    const int key = w.Key();
+    for (int i = 0; i < count; ++i)
+        w.Note(now + step * DWORD(i), std::max<DWORD>(1, step * DWORD(w.r_.Between(30, 95)) / 100), key,
+               w.Velocity(now + step * DWORD(i)));
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumNoiseMelody(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(6, 10);
+    const DWORD step = w.r_.Pick({w.Beat() / 2, w.Beat() / 4});
+    for (int i = 0; i < count; ++i) {
+        const DWORD at = now + step * DWORD(i);
+        w.Note(at, std::max<DWORD>(1, step * DWORD(w.r_.Between(40, 95)) / 100),
+               w.r_.Chance(35) ? w.r_.Between(96, 127) : w.Key(), w.Velocity(at));
+    }
+    return now + step * DWORD(count);
+}
+
+inline DWORD HumShortNotes(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(4, 8);
+    const DWORD step = w.Beat() / 4;
+    int key = w.Key();
+    for (int i = 0; i < count; ++i) {
+        const DWORD at = now + step * DWORD(i);
+        w.Note(at, w.r_.Chance(60) ? DWORD(w.r_.Between(0, 4)) : step - 1, key, w.Velocity(at));
+        key = w.Clamp(key + w.r_.Pick({-3, -1, 2, 4}));
+    }
+    return now + step * DWORD(count);
+}
+
+// A bend of `semitones` in the song's range.
+inline int HumBendValue(const Part& p, double semitones) {
+    const double range = p.bendRange ? p.bendRange : 2;
+    return std::clamp(int(std::lround(semitones / range * 8192.0)), -8192, 8191);
+}
+
+inline DWORD HumBends(HumWriter& w, DWORD now) {
+    Part& p = w.p_;
+    const double range = p.bendRange ? p.bendRange : 2;
+    const DWORD beat = w.Beat();
+    // A held bend: up by a tone or a semitone (within the range) in steps,
+    // held, back at the centre just before the next note.
+    {
+        const int key = w.Key();
+        const double to = std::min(range, double(w.r_.Between(1, 2)));
+        w.Note(now, beat, key, w.Velocity(now));
+        const DWORD rise = beat / 4;
+        for (int i = 1; i <= 4; ++i) p.bends.push_back({now + beat / 8 + rise * DWORD(i) / 4, HumBendValue(p, to * i / 4)});
+        const DWORD next = now + beat + w.Ticks(w.r_.Between(0, 60));
+        p.bends.push_back({next - std::min<DWORD>(next - now - 1, w.Ticks(w.r_.Between(1, 10)) + 1), 0});
+        w.Note(next, beat / 2, w.Clamp(key + w.r_.Between(-3, 3)), w.Velocity(next));
+        now = next + beat / 2;
+    }
+    // A tail fall: the note's last third falls up to an octave (within the
+    // range), back at the centre at or just before the next note.
+    {
+        const int key = w.Key();
+        const double fall = std::min(range, double(w.r_.Between(1, 12)));
+        w.Note(now, beat, key, w.Velocity(now));
+        for (int i = 1; i <= 6; ++i)
+            p.bends.push_back({now + 2 * beat / 3 + beat / 3 * DWORD(i) / 7, HumBendValue(p, -fall * i / 6)});
+        const DWORD next = now + beat + w.Ticks(w.r_.Between(0, 120));
+        p.bends.push_back({next - std::min<DWORD>(next - now - beat + 1, w.Ticks(w.r_.Between(0, 5))), 0});
+        w.Note(next, beat / 2, w.Key(), w.Velocity(next));
+        now = next + beat / 2;
+    }
+    // A vibrato over a long note, back at the centre at its end.
+    {
+        const int key = w.Key();
+        const double depth = std::min(range, w.r_.Between(10, 50) / 100.0);
+        const DWORD length = 2 * beat, period = std::max<DWORD>(8, beat / 4);
+        w.Note(now, length, key, w.Velocity(now));
+        for (DWORD t = period / 8; t < length; t += std::max<DWORD>(1, period / 8))
+            p.bends.push_back({now + t, HumBendValue(p, depth * std::sin(2 * 3.14159265358979 * double(t) / double(period)))});
+        p.bends.push_back({now + length, 0});
+        now += length;
+    }
+    return now;
+}
+
+inline DWORD HumSwell(HumWriter& w, DWORD now) {
+    Part& p = w.p_;
+    const int count = w.r_.Between(4, 6);
+    const DWORD step = w.Beat();
+    for (int i = 0; i < count; ++i) w.Note(now + step * DWORD(i), step - step / 8, w.Key(), w.Velocity(now + step * DWORD(i)));
+    const int low = w.r_.Between(20, 70);
+    const DWORD length = step * DWORD(count), slice = std::max<DWORD>(1, step / 8);
+    for (DWORD t = 0; t <= length; t += slice) {
+        const double x = double(t) / double(length);
+        p.expression.push_back({now + t, low + int(std::lround((127 - low) * std::sin(3.14159265358979 * x)))});
+    }
+    p.expression.push_back({now + length + slice, 127});
+    return now + length + slice;
+}
+
+// A shuffle: notes on the beats, each after a short pickup a fifth or a
+// fourth below it on the swung eighth.
+inline DWORD HumShuffle(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(4, 8);
+    const DWORD beat = w.Beat();
+    int key = w.r_.Between(w.Low() + 7, w.High() - 5);
+    for (int i = 0; i < count; ++i) {
+        const DWORD at = now + beat * DWORD(i);
+        w.Note(at, beat * DWORD(w.r_.Between(45, 70)) / 100, key, w.Velocity(at));
+        const int next = w.Clamp(key + w.r_.Pick({-2, 0, 2, 5, -5}));
+        if (i + 1 < count) w.Note(at + 2 * beat / 3, beat / 3 - beat / 12, next - w.r_.Pick({7, 5}), w.Velocity(at + 1));
+        key = next;
+    }
+    return now + beat * DWORD(count);
+}
+
+// A keyboard player's legato bass: steps of a semitone or a tone on the beat
+// and half beat, each note held 10-60 ticks into the next, then a note a few
+// semitones off struck before the last one ends.
+inline DWORD HumKeyboardLegato(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(3, 6);
+    const DWORD step = w.r_.Pick({w.Beat(), w.Beat() / 2});
+    int key = w.Key();
+    const int dir = w.r_.Chance(50) ? 1 : -1;
+    DWORD at = now;
+    for (int i = 0; i < count; ++i) {
+        at = now + step * DWORD(i);
+        w.Note(at, step + w.Ticks(w.r_.Between(10, 60)), key, w.Velocity(at));
+        key = w.Clamp(key + dir * w.r_.Between(1, 2));
+    }
+    const DWORD next = at + step;
+    w.Note(next, 2 * w.Beat(), w.Clamp(key + w.r_.Between(-5, 5)), w.Velocity(next));
+    return next + 2 * w.Beat();
+}
+
+}  // namespace detail
+
+// The part of `seed`: a guitar part, or a bass part when `bass`.
+inline Part Generate(uint32_t seed, bool bass) {
+    Part p;
+    p.seed = seed;
+    p.bass = bass;
+    HumRandom r(uint64_t(seed) * 2 + (bass ? 1 : 0));
+    p.division = kHumDivisions[(seed + 5) % 6];
+    p.bpm = r.Between(60, 200);
+    p.channel = r.Between(0, 8);
+    p.padChannel = (p.channel + 1 + r.Between(0, 6)) % 9;
+    if (p.padChannel == p.channel) p.padChannel = (p.channel + 1) % 9;
+    p.voice = r.Chance(85);
+    p.msb = r.Chance(30) ? 121 : 0;
+    p.lsb = p.msb ? r.Between(0, 1) : 0;
+    p.program = (bass ? 32 : 24) + r.Between(0, 7);
+    p.bendRange = r.Chance(20) ? 0 : r.Pick({1, 2, 2, 3, 5, 7, 12, 12, 24});
+    p.accented = r.Chance(60);
+    detail::HumWriter w(p, r);
+    w.base_ = r.Between(60, 110);
+
+    using Section = DWORD (*)(detail::HumWriter&, DWORD);
+    const std::vector<std::pair<const char*, Section>> all = {
+        {"block chords", detail::HumBlockChords}, {"strums", detail::HumStrums},
+        {"doubled chords", detail::HumDoubledChords}, {"legato line", detail::HumLegato},
+        {"grace notes", detail::HumGraces},       {"runs", detail::HumRuns},
+        {"repeats", detail::HumRepeats},          {"noise melody", detail::HumNoiseMelody},
+        {"short notes", detail::HumShortNotes},   {"bends", detail::HumBends},
+        {"swell", detail::HumSwell},              {"shuffle", detail::HumShuffle},
+        {"keyboard legato", detail::HumKeyboardLegato}};
+    // Half the parts bend: a song with bends of its own is converted with the
+    // bend option (the scripts' own bends are left out), one without is not.
+    const bool bends = r.Chance(50);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (bends || all[i].second != detail::HumBends) order.push_back(i);
+    for (int extra = r.Between(0, 4); extra > 0; --extra) {
+        const size_t i = size_t(r.Between(0, int(all.size()) - 1));
+        if (bends || all[i].second != detail::HumBends) order.push_back(i);
+    }
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[size_t(r.Between(0, int(i) - 1))]);
+    // Each section starts on a beat after the one before has ended (or a
+    // little after its last start, so that its last notes still sound).
+    DWORD now = p.division;
+    for (size_t i : order) {
+        const DWORD from = now;
+        now = all[i].second(w, now);
+        w.Section(all[i].first, from);
+        const DWORD gap = r.Pick({DWORD(0), w.Ticks(10), w.Ticks(120), w.Ticks(480), w.Ticks(960)});
+        now = std::max(now, w.end_ + gap);
+        now = (now + p.division - 1) / p.division * p.division;
+    }
+    std::stable_sort(p.notes.begin(), p.notes.end(),
+                     [](const HumNote& a, const HumNote& b) { return a.start < b.start; });
+    return p;
+}
+
+}  // namespace humanised

@@ -1,0 +1,112 @@
+// Every guitar and bass script over generated humanised parts of its family
+// (HumanisedParts.h: strums, doubled chords, legato overlaps, grace notes,
+// runs, repeats, noise keys, very short notes, the song's own bends and
+// expression, at every division), seeded by the part's seed, judged as the
+// band songs are (BandJudge.h). The plain build runs the fixed seeds, the
+// sanitizers' build a few scripts over the first; the environment variable
+// VEXA_HUMANISED_SEEDS ("N": seeds 1 to N, "A-B": seeds A to B) runs more by
+// hand. A failure names the seed, the script, the part's description (its
+// sections' ticks) and the first wrong notes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BandJudge.h"
+#include "HumanisedParts.h"
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+#include "tests/driver/PhrasorCoreSmf.h"
+
+namespace {
+
+// The seeds to run: 1-8 (each division at least once), or those the
+// environment names.
+std::vector<uint32_t> HumSeeds() {
+    uint32_t first = 1, last = 8;
+    if (const char* text = std::getenv("VEXA_HUMANISED_SEEDS")) {
+        const std::string s = text;
+        const size_t dash = s.find('-');
+        if (dash == std::string::npos) {
+            last = uint32_t(std::strtoul(s.c_str(), nullptr, 10));
+        } else {
+            first = uint32_t(std::strtoul(s.substr(0, dash).c_str(), nullptr, 10));
+            last = uint32_t(std::strtoul(s.substr(dash + 1).c_str(), nullptr, 10));
+        }
+    }
+    std::vector<uint32_t> seeds;
+    for (uint32_t seed = first; seed <= last && seed >= first; ++seed) seeds.push_back(seed);
+    return seeds;
+}
+
+std::vector<std::string> HumScripts(std::initializer_list<const char*> families) {
+    std::vector<std::string> names;
+    for (const makescripts::ManifestRow& row : ManifestRowsOf(families)) names.push_back(row.name);
+    return names;
+}
+
+// The part of the seed through the script (the engine seeded with the part's
+// seed too), every judge.
+void HumJudge(const humanised::Part& part, const phrasorcoretest::Bytes& song, const std::string& script) {
+    const scriptharness::Run run = scriptharness::ConvertChannel(
+        song, part.channel, scriptharness::LibraryScript(script.c_str()), bandjudge::RowTarget(script), part.seed);
+    for (const std::string& fault : bandjudge::MelodicFaults(run, part.channel, script, !part.bass))
+        ADD_FAILURE() << "seed " << part.seed << " script " << script << ": " << fault << "\n  (the " << part.Describe()
+                      << ")";
+}
+
+void HumRunFamily(bool bass, const std::vector<std::string>& scripts, const std::vector<uint32_t>& seeds) {
+    for (uint32_t seed : seeds) {
+        const humanised::Part part = humanised::Generate(seed, bass);
+        const phrasorcoretest::Bytes song = part.Song();
+        for (const std::string& script : scripts) HumJudge(part, song, script);
+    }
+}
+
+const std::initializer_list<const char*> kHumGuitarFamilies = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
+const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass", "pickBass", "fretless"};
+
+}  // namespace
+
+// What the generator writes: one seed one song; the six divisions over seeds
+// 1-6; every section in every part (the bends in some); a song a reader takes
+// whole, with the part's notes on its channel and the pad on another.
+TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
+    std::set<WORD> divisions;
+    int bent = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        for (bool bass : {false, true}) {
+            SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
+            const humanised::Part part = humanised::Generate(seed, bass);
+            EXPECT_EQ(part.Song(), humanised::Generate(seed, bass).Song());
+            divisions.insert(part.division);
+            std::set<std::string> sections;
+            for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
+            EXPECT_EQ(sections.size(), part.bends.empty() ? 12u : 13u) << part.Describe();
+            bent += part.bends.empty() ? 0 : 1;
+            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+            ASSERT_TRUE(smf.ok);
+            EXPECT_EQ(smf.division, part.division);
+            EXPECT_EQ(phrasorcoretest::NotesOf(smf, part.channel).size(), part.notes.size());
+            EXPECT_FALSE(phrasorcoretest::NotesOf(smf, part.padChannel).empty());
+        }
+    }
+    EXPECT_EQ(divisions.size(), 6u);
+    EXPECT_GT(bent, 0);
+    EXPECT_LT(bent, 12);
+}
+
+// A few scripts over the first seed: in every build.
+TEST(ScriptHumanised, AFewScriptsOverTheFirstSeed) {
+    HumRunFamily(false, {"01", "04", "05"}, {1});
+    HumRunFamily(true, {"18", "08_00_22", "19"}, {1});
+}
+
+TEST(ScriptHumanised, EveryGuitarScriptOverTheSeeds) {
+    HumRunFamily(false, HumScripts(kHumGuitarFamilies), HumSeeds());
+}
+
+TEST(ScriptHumanised, EveryBassScriptOverTheSeeds) { HumRunFamily(true, HumScripts(kHumBassFamilies), HumSeeds()); }
