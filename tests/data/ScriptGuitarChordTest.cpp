@@ -1,21 +1,25 @@
 // The guitar family's chords as one hand plays them, over every guitar script
 // under three seeds and both forced draws:
 //
-//   - one strum, one mute decision: the notes of a chord (onsets within the
-//     strum window, an eighth of a beat, of the chord's first note) come out
+//   - one strum, one mute decision: the notes of a chord (onsets at most the
+//     strum window, an eighth of a beat, after the chord's first note) come out
 //     all muted, all dead or all open, never some strings muted and the others
 //     ringing (a chop with one longer string, a short up stroke with one
 //     ringing string, a short double stop with one string held, a humanised
 //     swing comping part, spread strums with a soft string or a low thumb
 //     note, a short up stroke with one string hammered on from the chord
-//     before, a short up stroke whose top strings are accents);
+//     before, a short up stroke whose top strings are accents, a short up
+//     stroke whose last string a line note is slurred from, on the chord's
+//     track or on another track of the channel);
 //   - a doubled chord loses no pitch: a chord written twice or three times on
 //     one tick (on one track or on two tracks of the channel), and a one-tick
 //     chord of 300 notes cycling keys 30-89, sound exactly as the chord written
 //     once (each key once, as loud and as long as its loudest and longest
 //     note; a six-string script's chord of more strings as the six strings it
 //     keeps written alone, so that the strings it leaves out neither take the
-//     stroke's time nor soften it).
+//     stroke's time nor soften it);
+//   - a noise key takes no string: in a chord with keys from 96, which the
+//     scripts without the high-note stage erase, every key under 96 is heard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,7 +88,7 @@ DWORD GtrChordSongTime(const scriptharness::Run& run, DWORD outStart) {
 constexpr DWORD kGtrChordStrumWindow = 60;  // an eighth of a beat
 
 // The chords of a part: each note with the start of its chord's first note (a
-// chord is the notes starting less than the strum window after its first).
+// chord is the notes starting at most the strum window after its first).
 std::map<std::pair<DWORD, int>, DWORD> GtrChordHeads(std::vector<GtrChordNote> notes) {
     std::sort(notes.begin(), notes.end(),
               [](const GtrChordNote& a, const GtrChordNote& b) { return std::tie(a.start, a.key) < std::tie(b.start, b.key); });
@@ -92,7 +96,7 @@ std::map<std::pair<DWORD, int>, DWORD> GtrChordHeads(std::vector<GtrChordNote> n
     DWORD chord = 0;
     bool first = true;
     for (const GtrChordNote& n : notes) {
-        if (first || n.start - chord >= kGtrChordStrumWindow) chord = n.start;
+        if (first || n.start - chord > kGtrChordStrumWindow) chord = n.start;
         first = false;
         head[{n.start, n.key}] = chord;
     }
@@ -102,6 +106,7 @@ std::map<std::pair<DWORD, int>, DWORD> GtrChordHeads(std::vector<GtrChordNote> n
 struct GtrChordMuteCase {
     const char* name;
     std::vector<GtrChordNote> notes;
+    std::vector<GtrChordNote> second = {};  // a second track of the channel
 };
 
 // Spread chords of a comping part: each chord's notes `step` ticks apart,
@@ -143,6 +148,12 @@ std::vector<GtrChordMuteCase> GtrChordMuteCases() {
          {{960, 52, 90, 110}, {960, 55, 90, 110}, {960, 59, 90, 110},
           {1080, 52, 90, 100}, {1080, 57, 90, 100}, {1080, 59, 90, 100}, {1920, 52, 90, 400}}},
         {"a short up stroke with its top strings accented", GtrChordAccentedUpStroke()},
+        {"a short up stroke and a line note a tone above its last string, slurred from it",
+         {{1062, 62, 96, 49}, {1062, 67, 96, 49}, {1062, 74, 96, 39}, {1066, 53, 96, 63}, {1100, 55, 100, 222},
+          {1920, 52, 90, 400}}},
+        {"a short up stroke and, on a second track, a line note a tone above its last string",
+         {{1062, 62, 96, 49}, {1062, 67, 96, 49}, {1062, 74, 96, 39}, {1066, 53, 96, 63}, {1920, 52, 90, 400}},
+         {{840, 55, 100, 222}, {1100, 55, 100, 222}, {1340, 57, 100, 222}}},
         {"spread fingerstyle chords over a low thumb note",
          {{960, 40, 90, 100}, {970, 52, 90, 110}, {980, 56, 90, 120},
           {1920, 43, 90, 100}, {1930, 55, 90, 110}, {1940, 59, 90, 120}}},
@@ -255,8 +266,10 @@ TEST(ScriptGuitar, GtrChordOneMuteDecisionPerChord) {
     ASSERT_EQ(rows.size(), 29u);
     for (const GtrChordMuteCase& c : GtrChordMuteCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes song = GtrChordSong(c.notes);
-        const auto heads = GtrChordHeads(c.notes);
+        const Bytes song = GtrChordSong(c.notes, c.second);
+        std::vector<GtrChordNote> all = c.notes;
+        all.insert(all.end(), c.second.begin(), c.second.end());
+        const auto heads = GtrChordHeads(all);
         std::vector<std::string> failing;
         for (const GtrChordRow& row : rows) {
             SCOPED_TRACE(row.name);
@@ -316,6 +329,57 @@ TEST(ScriptGuitar, GtrChordADoubledChordSoundsAsTheChordWrittenOnce) {
             std::string names;
             for (const std::string& n : failing) names += " " + n;
             ADD_FAILURE() << c.name << ": pitches lost or changed in" << names;
+        }
+    }
+}
+
+namespace {
+
+struct GtrChordNoiseCase {
+    const char* name;
+    std::vector<GtrChordNote> notes;
+};
+
+}  // namespace
+
+// Keys from 96 in a chord (noise keys, which the scripts without the
+// high-note stage erase, the others play on the song's voice) take none of
+// the six strings: every key under 96 of the chord is heard, under every
+// draw of every guitar script.
+TEST(ScriptGuitar, GtrChordANoiseKeyTakesNoString) {
+    const std::vector<int> six = {41, 48, 53, 57, 60, 65};
+    const std::vector<GtrChordNoiseCase> cases = {
+        {"six strings and a noise key", GtrChordJoin({GtrChordAt(960, six, 90, 400), GtrChordAt(960, {99}, 60, 30),
+                                                      {{1920, 52, 90, 400}}})},
+        {"six strings and two noise keys, off the beat",
+         GtrChordJoin({GtrChordAt(1200, six, 90, 200), GtrChordAt(1200, {100, 110}, 60, 20), {{1920, 52, 90, 400}}})},
+    };
+    const std::vector<GtrChordRow> rows = GtrChordRows();
+    for (const GtrChordNoiseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes song = GtrChordSong(c.notes);
+        std::vector<std::string> failing;
+        for (const GtrChordRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            bool failed = false;
+            for (const Draw& draw : kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = GtrChordConvert(song, row.name, draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+                const auto heard = GtrChordHeard(run);
+                for (const GtrChordNote& n : c.notes)
+                    if (n.key < 96 && !heard.count({n.start, n.key}) && !failed) {
+                        failed = true;
+                        ADD_FAILURE() << "key " << n.key << " at " << n.start << " not heard:" << GtrChordDescribe(heard);
+                    }
+            }
+            if (failed) failing.push_back(row.name);
+        }
+        if (!failing.empty()) {
+            std::string names;
+            for (const std::string& n : failing) names += " " + n;
+            ADD_FAILURE() << c.name << ": a key under 96 lost in" << names;
         }
     }
 }
