@@ -337,7 +337,7 @@ TEST(ScriptLint, ASetNumberMeansOneNameInEveryScript) {
 TEST(ScriptLint, CallsNameTheCataloguesWithTheirArgumentCounts) {
     // Only classes that the design's scripts call: those every built engine has.
     const std::set<std::string> called = ScriptClassesFixture();
-    ASSERT_EQ(called.size(), 132u + 25u);
+    ASSERT_EQ(called.size(), 133u + 25u);
     for (const LintScript& s : AllScripts()) {
         for (const LintSet& set : s.sets) {
             for (const std::string& line : set.lines) {
