@@ -110,11 +110,6 @@ struct OrchKnown {
     // The brass scoop's flattening of the song's bend fails (an engine error
     // of CArticExpPitchCrv2) and the bend stays under the scoop.
     bool scoopFlattenFails = false;
-    // The sax key-noise swell starts from expression 0 where the song has set
-    // no expression before it, writes the value before it over a song event
-    // on the attack, and fails (an engine error of
-    // CArticExpStresContCcNoteCrv) on some noises.
-    bool saxNoiseSwellFromZero = false;
     // A strings tremolo tied into its first note ends 30 ticks before the
     // song's last stroke ends.
     bool tremoloEndsEarly = false;
@@ -406,8 +401,7 @@ inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, 
 // The engine's error list empty (but the known faults' errors).
 inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run, const OrchKnown& known) {
     for (const std::string& e : run.errors)
-        if (!(known.scoopFlattenFails && e.rfind("CArticExpPitchCrv2 ", 0) == 0) &&
-            !(known.saxNoiseSwellFromZero && e.rfind("CArticExpStresContCcNoteCrv ", 0) == 0))
+        if (!(known.scoopFlattenFails && e.rfind("CArticExpPitchCrv2 ", 0) == 0))
             return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
                                                  << Cp932ToUtf8(CString(e.c_str()));
     return ::testing::AssertionSuccess();
@@ -430,7 +424,7 @@ inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run
 // the expression over its note by rule: the song's events from a fall's
 // note-on to a beat after its end are not judged.
 inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& run, int channel, const OrchRow& row,
-                                                     int amount, const OrchKnown& known = {}, int listed = 3) {
+                                                     int amount, int listed = 3) {
     const std::vector<familyjudge::Level> in11 = familyjudge::Controller(run, run.in, channel, 11);
     std::vector<std::pair<DWORD, int>> out11;
     for (const auto* e : run.out.Of(channel, 0xB0))
@@ -448,7 +442,6 @@ inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& r
         if (std::any_of(falls.begin(), falls.end(),
                         [&](const std::pair<DWORD, DWORD>& f) { return at >= f.first && at <= f.second; }))
             continue;
-        if (known.saxNoiseSwellFromZero && onsets.count(l.time)) continue;
         // An event on a note-on of the part may come with the note played ahead.
         const DWORD ahead = onsets.count(l.time) ? std::max(early, DWORD(30 * OrchScale(run))) : early;
         const bool kept = std::any_of(out11.begin(), out11.end(), [&](const std::pair<DWORD, int>& o) {
@@ -468,7 +461,6 @@ inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& r
         const DWORD from = bandjudge::InputTick(run, std::max(n.in.start, n.out.start));
         const int want = familyjudge::InForce(in11, long(from));
         const int then = familyjudge::InForce(in11, long(bandjudge::InputTick(run, n.out.start)));
-        if (known.saxNoiseSwellFromZero && got == 0) continue;
         if (std::abs(got - want) > amount && std::abs(got - then) > amount)
             failures.Add("key " + std::to_string(n.out.key) + " at " + std::to_string(n.out.start) + " (input " +
                          std::to_string(from) + ") under expression " +
@@ -487,7 +479,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
     std::vector<std::string> faults;
     for (const ::testing::AssertionResult& r :
          {OrchNoEngineError(run, known), OrchNotesHeard(run, plain, channel, row, known), OrchNoNewOverlap(run),
-          OrchExpressionKept(run, channel, row, amount, known), ChordsTakeOneArticulation(run, row),
+          OrchExpressionKept(run, channel, row, amount), ChordsTakeOneArticulation(run, row),
           PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row, known),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),

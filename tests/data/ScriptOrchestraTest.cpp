@@ -48,16 +48,11 @@ void OrchReport(const std::vector<std::string>& faults, const std::string& label
 // - brass rows with a scoop: the flattening of the song's bend under a scoop
 //   fails with an engine error (CArticExpPitchCrv2) when the note ends before
 //   the next starts, and the song's rise stays under the scoop;
-// - sax: the key-noise swell starts from expression 0 where the song has set
-//   none (the noise and a note on it unheard), puts the value before it over
-//   the song's own expression on the attack, and fails on some noises (an
-//   engine error of CArticExpStresContCcNoteCrv);
 // - strings: a tremolo tied into its first note ends 30 ticks before the
 //   song's last stroke does (a last stroke of 30 ticks is not heard).
 orchjudge::OrchKnown OrchKnownFaults(const OrchRow& row) {
     orchjudge::OrchKnown known;
     known.scoopFlattenFails = !row.scoop.empty();
-    known.saxNoiseSwellFromZero = row.family == "sax" || row.family == "debug";
     known.tremoloEndsEarly = row.family == "strings";
     return known;
 }
