@@ -104,16 +104,6 @@ inline std::vector<OrchRow> OrchRows(std::initializer_list<const char*> families
     return rows;
 }
 
-// Faults of the scripts the judges pass over where they are known and not yet
-// mended (the tests name them; each entry goes once its fault is mended):
-struct OrchKnown {
-    // The sax key-noise swell starts from expression 0 where the song has set
-    // no expression before it, writes the value before it over a song event
-    // on the attack, and fails (an engine error of
-    // CArticExpStresContCcNoteCrv) on some noises.
-    bool saxNoiseSwellFromZero = false;
-};
-
 // What the worker hands the core for the row: its voice, the family's kind
 // (the trumpet's kind flag 0), the program's resolution of 240.
 inline scriptharness::Target OrchTarget(const OrchRow& row) {
@@ -383,12 +373,11 @@ inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, 
     return failures.Result("notes not heard", input.size());
 }
 
-// The engine's error list empty (but the known faults' errors).
-inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run, const OrchKnown& known) {
-    for (const std::string& e : run.errors)
-        if (!(known.saxNoiseSwellFromZero && e.rfind("CArticExpStresContCcNoteCrv ", 0) == 0))
-            return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
-                                                 << Cp932ToUtf8(CString(e.c_str()));
+// The engine's error list empty.
+inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run) {
+    if (!run.errors.empty())
+        return ::testing::AssertionFailure() << run.errors.size() << " engine errors, the first: "
+                                             << Cp932ToUtf8(CString(run.errors.front().c_str()));
     return ::testing::AssertionSuccess();
 }
 
@@ -409,7 +398,7 @@ inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run
 // the expression over its note by rule: the song's events from a fall's
 // note-on to a beat after its end are not judged.
 inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& run, int channel, const OrchRow& row,
-                                                     int amount, const OrchKnown& known = {}, int listed = 3) {
+                                                     int amount, int listed = 3) {
     const std::vector<familyjudge::Level> in11 = familyjudge::Controller(run, run.in, channel, 11);
     std::vector<std::pair<DWORD, int>> out11;
     for (const auto* e : run.out.Of(channel, 0xB0))
@@ -427,7 +416,6 @@ inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& r
         if (std::any_of(falls.begin(), falls.end(),
                         [&](const std::pair<DWORD, DWORD>& f) { return at >= f.first && at <= f.second; }))
             continue;
-        if (known.saxNoiseSwellFromZero && onsets.count(l.time)) continue;
         // An event on a note-on of the part may come with the note played ahead.
         const DWORD ahead = onsets.count(l.time) ? std::max(early, DWORD(30 * OrchScale(run))) : early;
         const bool kept = std::any_of(out11.begin(), out11.end(), [&](const std::pair<DWORD, int>& o) {
@@ -447,7 +435,6 @@ inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& r
         const DWORD from = bandjudge::InputTick(run, std::max(n.in.start, n.out.start));
         const int want = familyjudge::InForce(in11, long(from));
         const int then = familyjudge::InForce(in11, long(bandjudge::InputTick(run, n.out.start)));
-        if (known.saxNoiseSwellFromZero && got == 0) continue;
         if (std::abs(got - want) > amount && std::abs(got - then) > amount)
             failures.Add("key " + std::to_string(n.out.key) + " at " + std::to_string(n.out.start) + " (input " +
                          std::to_string(from) + ") under expression " +
@@ -460,13 +447,13 @@ inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& r
 // conversion without a script (`plain`, to the row's target). The failures'
 // texts; none when it passes.
 inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const scriptharness::Run& plain, int channel,
-                                           const OrchRow& row, const OrchKnown& known = {}) {
+                                           const OrchRow& row) {
     if (run.result != 1) return {"not converted: " + run.message};
     const int amount = bandjudge::ExpressionStepAmount(scriptharness::LibraryScript(row.name.c_str()));
     std::vector<std::string> faults;
     for (const ::testing::AssertionResult& r :
-         {OrchNoEngineError(run, known), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run),
-          OrchExpressionKept(run, channel, row, amount, known), ChordsTakeOneArticulation(run, row),
+         {OrchNoEngineError(run), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run),
+          OrchExpressionKept(run, channel, row, amount), ChordsTakeOneArticulation(run, row),
           PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),

@@ -43,18 +43,6 @@ void OrchReport(const std::vector<std::string>& faults, const std::string& label
     for (const std::string& fault : faults) ADD_FAILURE() << label << ": " << fault;
 }
 
-// The faults these parts still show, passed over until they are mended (each
-// reproduced by a small part in the closing note of the tests' change):
-// - sax: the key-noise swell starts from expression 0 where the song has set
-//   none (the noise and a note on it unheard), puts the value before it over
-//   the song's own expression on the attack, and fails on some noises (an
-//   engine error of CArticExpStresContCcNoteCrv).
-orchjudge::OrchKnown OrchKnownFaults(const OrchRow& row) {
-    orchjudge::OrchKnown known;
-    known.saxNoiseSwellFromZero = row.family == "sax" || row.family == "debug";
-    return known;
-}
-
 // One part through the rows, seed `seed`, every judge.
 void OrchJudgeRows(const phrasorcoretest::Bytes& song, int channel, const std::vector<OrchRow>& rows, uint32_t seed,
                    const std::string& label) {
@@ -64,7 +52,7 @@ void OrchJudgeRows(const phrasorcoretest::Bytes& song, int channel, const std::v
             scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript("Empty"), target, seed);
         const scriptharness::Run run = scriptharness::ConvertChannel(
             song, channel, scriptharness::LibraryScript(row.name.c_str()), target, seed);
-        OrchReport(orchjudge::OrchFaults(run, plain, channel, row, OrchKnownFaults(row)), label + " " + row.name);
+        OrchReport(orchjudge::OrchFaults(run, plain, channel, row), label + " " + row.name);
     }
 }
 
