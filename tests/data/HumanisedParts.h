@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -144,6 +145,24 @@ struct Part {
         return smfbuild::Format1({part, doubling}, {{0, smfbuild::kSetUpRank, smfbuild::TempoBpm(bpm)}}, division);
     }
 };
+
+// The seeds from `first` to `last`, or those the environment variable
+// `variable` names: "N" for first to N, "A-B" for A to B.
+inline std::vector<uint32_t> HumSeedsFrom(const char* variable, uint32_t first, uint32_t last) {
+    if (const char* text = std::getenv(variable)) {
+        const std::string s = text;
+        const size_t dash = s.find('-');
+        if (dash == std::string::npos) {
+            last = uint32_t(std::strtoul(s.c_str(), nullptr, 10));
+        } else {
+            first = uint32_t(std::strtoul(s.substr(0, dash).c_str(), nullptr, 10));
+            last = uint32_t(std::strtoul(s.substr(dash + 1).c_str(), nullptr, 10));
+        }
+    }
+    std::vector<uint32_t> seeds;
+    for (uint32_t seed = first; seed <= last && seed >= first; ++seed) seeds.push_back(seed);
+    return seeds;
+}
 
 namespace detail {
 
@@ -441,6 +460,31 @@ inline DWORD HumKeyboardLegato(HumWriter& w, DWORD now) {
     return next + 2 * w.Beat();
 }
 
+// A section of a part: its name and its writer, which returns where the
+// section ends.
+using HumSectionWriter = DWORD (*)(HumWriter&, DWORD);
+
+// Writes the sections `all[order[...]]` of `p` in an order `r` shuffles, then
+// sorts the notes by start. Each section starts on a beat after the one
+// before has ended (or a little after its last start, so that its last notes
+// still sound).
+inline void HumLaySections(HumWriter& w, Part& p, HumRandom& r,
+                           const std::vector<std::pair<const char*, HumSectionWriter>>& all,
+                           std::vector<size_t> order) {
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[size_t(r.Between(0, int(i) - 1))]);
+    DWORD now = p.division;
+    for (size_t i : order) {
+        const DWORD from = now;
+        now = all[i].second(w, now);
+        w.Section(all[i].first, from);
+        const DWORD gap = r.Pick({DWORD(0), w.Ticks(10), w.Ticks(120), w.Ticks(480), w.Ticks(960)});
+        now = std::max(now, w.end_ + gap);
+        now = (now + p.division - 1) / p.division * p.division;
+    }
+    std::stable_sort(p.notes.begin(), p.notes.end(),
+                     [](const HumNote& a, const HumNote& b) { return a.start < b.start; });
+}
+
 }  // namespace detail
 
 // The part of `seed`: a guitar part, or a bass part when `bass`.
@@ -463,8 +507,7 @@ inline Part Generate(uint32_t seed, bool bass) {
     detail::HumWriter w(p, r);
     w.base_ = r.Between(60, 110);
 
-    using Section = DWORD (*)(detail::HumWriter&, DWORD);
-    const std::vector<std::pair<const char*, Section>> all = {
+    const std::vector<std::pair<const char*, detail::HumSectionWriter>> all = {
         {"block chords", detail::HumBlockChords}, {"strums", detail::HumStrums},
         {"doubled chords", detail::HumDoubledChords}, {"legato line", detail::HumLegato},
         {"grace notes", detail::HumGraces},       {"runs", detail::HumRuns},
@@ -482,20 +525,7 @@ inline Part Generate(uint32_t seed, bool bass) {
         const size_t i = size_t(r.Between(0, int(all.size()) - 1));
         if (bends || all[i].second != detail::HumBends) order.push_back(i);
     }
-    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[size_t(r.Between(0, int(i) - 1))]);
-    // Each section starts on a beat after the one before has ended (or a
-    // little after its last start, so that its last notes still sound).
-    DWORD now = p.division;
-    for (size_t i : order) {
-        const DWORD from = now;
-        now = all[i].second(w, now);
-        w.Section(all[i].first, from);
-        const DWORD gap = r.Pick({DWORD(0), w.Ticks(10), w.Ticks(120), w.Ticks(480), w.Ticks(960)});
-        now = std::max(now, w.end_ + gap);
-        now = (now + p.division - 1) / p.division * p.division;
-    }
-    std::stable_sort(p.notes.begin(), p.notes.end(),
-                     [](const HumNote& a, const HumNote& b) { return a.start < b.start; });
+    detail::HumLaySections(w, p, r, all, order);
     return p;
 }
 

@@ -196,8 +196,7 @@ inline Part OrchGenerate(uint32_t seed, int program) {
     HumWriter w(p, r);
     w.base_ = r.Between(60, 110);
 
-    using Section = DWORD (*)(HumWriter&, DWORD);
-    const std::vector<std::pair<const char*, Section>> all = {
+    const std::vector<std::pair<const char*, humanised::detail::HumSectionWriter>> all = {
         {"rolled chords", OrchRolledChords},
         {"spread dyads", OrchSpreadDyads},
         {"doubled strikes", OrchDoubledStrikes},
@@ -214,18 +213,7 @@ inline Part OrchGenerate(uint32_t seed, int program) {
     std::vector<size_t> order;
     for (size_t i = 0; i < all.size(); ++i) order.push_back(i);
     for (int extra = r.Between(1, 4); extra > 0; --extra) order.push_back(size_t(r.Between(0, 4)));
-    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[size_t(r.Between(0, int(i) - 1))]);
-    DWORD now = p.division;
-    for (size_t i : order) {
-        const DWORD from = now;
-        now = all[i].second(w, now);
-        w.Section(all[i].first, from);
-        const DWORD gap = r.Pick({DWORD(0), w.Ticks(10), w.Ticks(120), w.Ticks(480), w.Ticks(960)});
-        now = std::max(now, w.end_ + gap);
-        now = (now + p.division - 1) / p.division * p.division;
-    }
-    std::stable_sort(p.notes.begin(), p.notes.end(),
-                     [](const humanised::HumNote& a, const humanised::HumNote& b) { return a.start < b.start; });
+    humanised::detail::HumLaySections(w, p, r, all, order);
     std::stable_sort(p.bends.begin(), p.bends.end(),
                      [](const std::pair<DWORD, int>& a, const std::pair<DWORD, int>& b) { return a.first < b.first; });
     return p;

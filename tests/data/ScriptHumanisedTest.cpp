@@ -26,20 +26,7 @@ namespace {
 // The seeds to run: 1-8 (each division at least once), or those the
 // environment names.
 std::vector<uint32_t> HumSeeds() {
-    uint32_t first = 1, last = 8;
-    if (const char* text = std::getenv("VEXA_HUMANISED_SEEDS")) {
-        const std::string s = text;
-        const size_t dash = s.find('-');
-        if (dash == std::string::npos) {
-            last = uint32_t(std::strtoul(s.c_str(), nullptr, 10));
-        } else {
-            first = uint32_t(std::strtoul(s.substr(0, dash).c_str(), nullptr, 10));
-            last = uint32_t(std::strtoul(s.substr(dash + 1).c_str(), nullptr, 10));
-        }
-    }
-    std::vector<uint32_t> seeds;
-    for (uint32_t seed = first; seed <= last && seed >= first; ++seed) seeds.push_back(seed);
-    return seeds;
+    return humanised::HumSeedsFrom("VEXA_HUMANISED_SEEDS", 1, 8);
 }
 
 std::vector<std::string> HumScripts(std::initializer_list<const char*> families) {

@@ -81,20 +81,7 @@ void OrchBandFamily(Serves serves, std::initializer_list<const char*> families, 
 
 // The seeds to run: 1-12 (each division twice), or those the environment names.
 std::vector<uint32_t> OrchSeeds() {
-    uint32_t first = 1, last = 12;
-    if (const char* text = std::getenv("VEXA_ORCHESTRAL_SEEDS")) {
-        const std::string s = text;
-        const size_t dash = s.find('-');
-        if (dash == std::string::npos) {
-            last = uint32_t(std::strtoul(s.c_str(), nullptr, 10));
-        } else {
-            first = uint32_t(std::strtoul(s.substr(0, dash).c_str(), nullptr, 10));
-            last = uint32_t(std::strtoul(s.substr(dash + 1).c_str(), nullptr, 10));
-        }
-    }
-    std::vector<uint32_t> seeds;
-    for (uint32_t seed = first; seed <= last && seed >= first; ++seed) seeds.push_back(seed);
-    return seeds;
+    return humanised::HumSeedsFrom("VEXA_ORCHESTRAL_SEEDS", 1, 12);
 }
 
 void OrchGeneratedFamily(int program, std::initializer_list<const char*> families, const std::vector<uint32_t>& seeds) {
