@@ -113,18 +113,7 @@ inline ::testing::AssertionResult NotesOnTheirVoice(const scriptharness::Run& ru
     return failures.Result("notes on a third voice", notes);
 }
 
-// The amount a script's attack-and-release step shifts the expression by (0
-// when it has no such step).
-inline int ExpressionStepAmount(const scriptharness::Script& script) {
-    static const std::regex step(R"(CArticExpStresContCcNoteCreRel2\(.*,\s*(-?[0-9]+)\)\s*$)");
-    bool inStep = false;
-    for (const std::string& line : script) {
-        if (line.rfind("#name:", 0) == 0) inStep = line == "#name:CaribAttakReleaseTime";
-        std::smatch m;
-        if (inStep && std::regex_search(line, m, step)) return std::abs(std::stoi(m[1]));
-    }
-    return 0;
-}
+using familyjudge::ExpressionStepAmount;
 
 // The song's CC 11 events stay (within `amount`), and its bends stay: where
 // the song moves the wheel and holds it, the output's wheel on the channel is

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +23,77 @@
 namespace familyjudge {
 
 using scriptharness::HarnessNote;
+
+// The target a row's family converts to (what the worker hands the core).
+inline scriptharness::Target FamilyTarget(const std::string& family) {
+    scriptharness::Target t;
+    if (family == "strings") {
+        t.program = 46;
+        t.kind = 2;
+    } else if (family == "brass") {
+        t.program = 54;
+        t.kind = 3;
+    } else if (family == "trumpet") {
+        t.program = 56;
+        t.kind = 3;
+        t.kindFlag = 0;
+    } else if (family == "sax" || family == "debug") {
+        t.program = 58;
+        t.kind = 4;
+    } else if (family == "choir") {
+        t.program = 54;
+        t.kind = 5;
+    } else if (family == "popVocal") {
+        t.program = 100;
+        t.kind = 5;
+    }
+    return t;
+}
+
+// The amount a script's attack-and-release step shifts the expression by
+// (`none` when it has no such step).
+inline int ExpressionStepAmount(const scriptharness::Script& script, int none = 0) {
+    static const std::regex step(R"(CArticExpStresContCcNoteCreRel2\(.*,\s*(-?[0-9]+)\)\s*$)");
+    bool inStep = false;
+    for (const std::string& line : script) {
+        if (line.rfind("#name:", 0) == 0) inStep = line == "#name:CaribAttakReleaseTime";
+        std::smatch m;
+        if (inStep && std::regex_search(line, m, step)) return std::abs(std::stoi(m[1]));
+    }
+    return none;
+}
+
+// A run written by hand (480 a quarter): the input part, the output part on
+// channel 0, the input note each output note comes from (-1: none) and, when
+// given, each output note's code.
+inline scriptharness::Run HandRun(const std::vector<familysongs::SongNote>& in,
+                                  const std::vector<familysongs::SongBend>& inBends,
+                                  const std::vector<familysongs::SongNote>& out,
+                                  const std::vector<familysongs::SongBend>& outBends, const std::vector<int>& from,
+                                  const std::vector<LONG>& codes = {}) {
+    familysongs::Phrase inPhrase, outPhrase;
+    inPhrase.notes = in;
+    inPhrase.bends = inBends;
+    outPhrase.notes = out;
+    outPhrase.bends = outBends;
+    scriptharness::Run run;
+    run.result = 1;
+    run.in = phrasorcoretest::ReadSmf(familysongs::Song(inPhrase));
+    run.out = phrasorcoretest::ReadSmf(familysongs::Song(outPhrase));
+    for (size_t i = 0; i < out.size(); ++i) {
+        HarnessNote h;
+        h.out = {out[i].start, out[i].key, out[i].velocity, out[i].length};
+        h.channel = 0;
+        if (!codes.empty()) h.code = codes[i];
+        if (from[i] >= 0) {
+            const familysongs::SongNote& n = in[size_t(from[i])];
+            h.fromInput = true;
+            h.in = {n.start, n.key, n.velocity, n.length};
+        }
+        run.notes.push_back(h);
+    }
+    return run;
+}
 
 // An expression event of a small song: time (480 per quarter) and value.
 struct Level {

@@ -21,27 +21,13 @@
 
 namespace {
 
+using familyjudge::FamilyTarget;
 using familysongs::Phrase;
 using scriptharness::HarnessNote;
 
 constexpr uint32_t kFamChordSeeds[] = {1u, 2u, 3u};
 constexpr long kFamChordTremolo = 6;
 constexpr DWORD kFamChordWithin = 30;  // 1/16 beat
-
-scriptharness::Target FamChordTarget(const std::string& family) {
-    scriptharness::Target t;
-    if (family == "strings") {
-        t.program = 46;
-        t.kind = 2;
-    } else if (family == "choir") {
-        t.program = 54;
-        t.kind = 5;
-    } else {  // sax, debug
-        t.program = 58;
-        t.kind = 4;
-    }
-    return t;
-}
 
 // The legato codes of a family: the choir's vowels each have a legato form.
 bool FamChordLegato(const std::string& family, long code) {
@@ -103,7 +89,7 @@ TEST(ScriptFamilyChords, StringsTremoloTiedFromAChordNoteKeepsItsCode) {
                 const scriptharness::Run run =
                     scriptharness::ConvertChannel(familysongs::Song(c.phrase), 0,
                                                   scriptharness::LibraryScript(row.name.c_str()),
-                                                  FamChordTarget(row.family), seed);
+                                                  FamilyTarget(row.family), seed);
                 ASSERT_EQ(run.result, 1) << run.message;
                 EXPECT_GT(run.droppedNotes, 0) << "the repeated notes are a tremolo";
                 EXPECT_EQ(StrTremStrokesLost(run), "");
@@ -191,7 +177,7 @@ TEST(ScriptFamilyChords, ASpreadChordIsOneChordInStringsSaxAndChoir) {
                     const scriptharness::Run run =
                         scriptharness::ConvertChannel(familysongs::Song(phrase), 0,
                                                       scriptharness::LibraryScript(row.name.c_str()),
-                                                      FamChordTarget(row.family), seed);
+                                                      FamilyTarget(row.family), seed);
                     ASSERT_EQ(run.result, 1) << run.message;
                     EXPECT_EQ(run.droppedNotes, 0);
                     EXPECT_EQ(familyjudge::SplitChords(run, kFamChordWithin, [](LONG code) { return code; }), "");

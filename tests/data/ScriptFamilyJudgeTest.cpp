@@ -20,38 +20,13 @@
 
 namespace {
 
+using familyjudge::FamilyTarget;
 using familyjudge::Level;
 using familysongs::Phrase;
 using familysongs::SongNote;
 using scriptharness::HarnessNote;
 
 constexpr uint32_t kJudgeSeeds[] = {1u, 2u, 3u};
-
-// The target a row's family converts to (what the worker hands the core).
-scriptharness::Target JudgeTarget(const std::string& family) {
-    scriptharness::Target t;
-    if (family == "strings") {
-        t.program = 46;
-        t.kind = 2;
-    } else if (family == "brass") {
-        t.program = 54;
-        t.kind = 3;
-    } else if (family == "trumpet") {
-        t.program = 56;
-        t.kind = 3;
-        t.kindFlag = 0;
-    } else if (family == "sax" || family == "debug") {
-        t.program = 58;
-        t.kind = 4;
-    } else if (family == "choir") {
-        t.program = 54;
-        t.kind = 5;
-    } else if (family == "popVocal") {
-        t.program = 100;
-        t.kind = 5;
-    }
-    return t;
-}
 
 // Every channel with notes but the drums of the judged corpus songs: `judge`
 // gets the song's name, the song, the channel and the channel's conversion
@@ -78,11 +53,11 @@ void ForEachJudgedCorpusPart(const scriptharness::Target& plainTarget, Judge jud
 template <typename Song, typename Row, typename More>
 void JudgeVoiceRuns(const Song& song, const Row& row, More more) {
     const scriptharness::Run plain =
-        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget(row.family));
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), FamilyTarget(row.family));
     for (uint32_t seed : kJudgeSeeds) {
         SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
         const scriptharness::Run run = scriptharness::ConvertChannel(
-            song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
+            song, 0, scriptharness::LibraryScript(row.name.c_str()), FamilyTarget(row.family), seed);
         ASSERT_EQ(run.result, 1) << run.message;
         EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
         EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, true), "");
@@ -100,19 +75,6 @@ void JudgeVoiceRuns(const Song& song, const Row& row) {
 template <typename Row>
 int FoldedLowKey(const Row& row) {
     return row.family == "choir" ? 38 : std::stoi(row.name.substr(4)) <= 6 ? 62 : 50;
-}
-
-// The amount the script's attack-and-release step shifts the expression by;
-// -1 when the script has no such step.
-int ExpressionStepAmount(const scriptharness::Script& script) {
-    static const std::regex step(R"(CArticExpStresContCcNoteCreRel2\(.*,\s*(-?[0-9]+)\)\s*$)");
-    bool inStep = false;
-    for (const std::string& line : script) {
-        if (line.rfind("#name:", 0) == 0) inStep = line == "#name:CaribAttakReleaseTime";
-        std::smatch m;
-        if (inStep && std::regex_search(line, m, step)) return std::abs(std::stoi(m[1]));
-    }
-    return -1;
 }
 
 // A part with the expression of a played song: a phrase of eight notes under a
@@ -145,12 +107,12 @@ TEST(ScriptFamilyJudge, TheAttackStepKeepsTheSongsExpression) {
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal", "nylon",
                                            "steel", "twelve", "clean", "amp", "otherGtr"})) {
         const scriptharness::Script script = scriptharness::LibraryScript(row.name.c_str());
-        const int amount = ExpressionStepAmount(script);
+        const int amount = familyjudge::ExpressionStepAmount(script, -1);  // -1: no step
         if (amount < 0) continue;
         families.insert(row.family);
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
-            const scriptharness::Run run = scriptharness::ConvertChannel(song, 0, script, JudgeTarget(row.family), seed);
+            const scriptharness::Run run = scriptharness::ConvertChannel(song, 0, script, FamilyTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::ExpressionFaults(run, 0, amount), "");
         }
@@ -197,12 +159,12 @@ bool FoldsOctaves(const std::string& family) { return family == "choir" || famil
 TEST(ScriptFamilyJudge, NoNewSameKeyOverlapAndOneArticulationPerChord) {
     const auto song = familysongs::Song(JudgePart());
     const scriptharness::Run plain =
-        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"));
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), FamilyTarget("strings"));
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir", "popVocal"})) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), FamilyTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(row.family),
@@ -234,7 +196,7 @@ TEST(ScriptFamilyJudge, StringsChordTakesItsHeadsDecisions) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), FamilyTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             const auto at = ByInputStart(run);
             ASSERT_TRUE(at.count({1440, 62}) && at.count({1440, 67}));
@@ -259,7 +221,7 @@ TEST(ScriptFamilyJudge, BrassAndTrumpetPlayASpreadChordAsOneChord) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), FamilyTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             const auto at = ByInputStart(run);
             ASSERT_TRUE(at.count({960, 60}) && at.count({966, 67}));
@@ -286,12 +248,12 @@ namespace {
 TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
     const std::pair<const char*, const char*> rows[] = {
         {"49_0_2", "strings"}, {"50_1", "strings"}, {"57_3", "brass"}, {"08_03_57", "brass"}, {"65", "trumpet"}, {"83_1", "sax"}};
-    ForEachJudgedCorpusPart(JudgeTarget("strings"), [&](const char* name, const auto& song, int channel,
+    ForEachJudgedCorpusPart(FamilyTarget("strings"), [&](const char* name, const auto& song, int channel,
                                                         const scriptharness::Run& plain) {
         for (const auto& [script, family] : rows) {
             SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + script);
             const scriptharness::Run run =
-                scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script), JudgeTarget(family), 1);
+                scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(script), FamilyTarget(family), 1);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::ExpressionFaults(run, channel, 8), "");
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
@@ -310,12 +272,12 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
 // the first of them and its pitch stopped before its middle.
 TEST(ScriptFamilyJudge, CorpusPartsThroughTheVoices) {
     const auto rows = ManifestRowsOf({"choir", "popVocal"});
-    ForEachJudgedCorpusPart(JudgeTarget("choir"), [&](const char* name, const auto& song, int channel,
+    ForEachJudgedCorpusPart(FamilyTarget("choir"), [&](const char* name, const auto& song, int channel,
                                                       const scriptharness::Run& plain) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(name) + " channel " + std::to_string(channel) + " " + row.name);
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, channel, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), 1);
+                song, channel, scriptharness::LibraryScript(row.name.c_str()), FamilyTarget(row.family), 1);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, true), "");
@@ -348,7 +310,7 @@ TEST(ScriptFamilyJudge, SaxKeyNoisesNeverLandOnASoundingNoteOfTheirKey) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
             const scriptharness::Run run =
-                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), JudgeTarget("sax"), seed);
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), FamilyTarget("sax"), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             const DWORD k = run.out.division / familysongs::kBeat;
@@ -389,7 +351,7 @@ TEST(ScriptFamilyJudge, SaxKeyNoisesSoundAtTheMovedAttack) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
             const scriptharness::Run run =
-                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), JudgeTarget("sax"), seed);
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), FamilyTarget("sax"), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             const DWORD k = run.out.division / familysongs::kBeat;
             std::set<std::pair<DWORD, int>> created, attacks;
@@ -428,7 +390,7 @@ TEST(ScriptFamilyJudge, StringsMoveNoNoteOverAVeryShortOneOfItsKey) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), FamilyTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
             const auto at = ByInputStart(run);
@@ -462,13 +424,13 @@ TEST(ScriptFamilyJudge, BentNotesHeardAtTheSongsPitch) {
                {4320, -semitone}, {4500, -4 * semitone}, {4800, 0}};
     const auto song = familysongs::Song(p);
     const scriptharness::Run plain =
-        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), JudgeTarget("strings"));
+        scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), FamilyTarget("strings"));
     ASSERT_EQ(familyjudge::NotesNotHeard(plain, 0, false).size(), 0u) << "the song itself";
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug"})) {
         for (uint32_t seed : kJudgeSeeds) {
             SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
             const scriptharness::Run run = scriptharness::ConvertChannel(
-                song, 0, scriptharness::LibraryScript(row.name.c_str()), JudgeTarget(row.family), seed);
+                song, 0, scriptharness::LibraryScript(row.name.c_str()), FamilyTarget(row.family), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::LostNotes(run, plain, 0, false), "");
         }
@@ -494,27 +456,7 @@ struct EarCase {
 };
 
 scriptharness::Run EarRun(const EarCase& c) {
-    Phrase in, out;
-    in.notes = c.in;
-    in.bends = c.inBends;
-    out.notes = c.out;
-    out.bends = c.outBends;
-    scriptharness::Run run;
-    run.result = 1;
-    run.in = phrasorcoretest::ReadSmf(familysongs::Song(in));
-    run.out = phrasorcoretest::ReadSmf(familysongs::Song(out));
-    for (size_t i = 0; i < c.out.size(); ++i) {
-        HarnessNote h;
-        h.out = {c.out[i].start, c.out[i].key, c.out[i].velocity, c.out[i].length};
-        h.channel = 0;
-        if (c.from[i] >= 0) {
-            const SongNote& n = c.in[size_t(c.from[i])];
-            h.fromInput = true;
-            h.in = {n.start, n.key, n.velocity, n.length};
-        }
-        run.notes.push_back(h);
-    }
-    return run;
+    return familyjudge::HandRun(c.in, c.inBends, c.out, c.outBends, c.from);
 }
 
 TEST(ScriptFamilyJudge, TheEarHearsPitchesAsASynthesizer) {

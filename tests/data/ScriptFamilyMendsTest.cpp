@@ -23,32 +23,11 @@
 
 namespace familymends {
 
+using familyjudge::FamilyTarget;
 using familysongs::Phrase;
 using familysongs::SongBend;
 using familysongs::SongNote;
 using scriptharness::HarnessNote;
-
-scriptharness::Target MendsTarget(const std::string& family) {
-    scriptharness::Target t;
-    if (family == "strings") {
-        t.program = 46;
-        t.kind = 2;
-    } else if (family == "brass") {
-        t.program = 54;
-        t.kind = 3;
-    } else if (family == "trumpet") {
-        t.program = 56;
-        t.kind = 3;
-        t.kindFlag = 0;
-    } else if (family == "sax" || family == "debug") {
-        t.program = 58;
-        t.kind = 4;
-    } else if (family == "choir") {
-        t.program = 54;
-        t.kind = 5;
-    }
-    return t;
-}
 
 DWORD MendsScale(const scriptharness::Run& run) { return run.out.division / familysongs::kBeat; }
 
@@ -111,11 +90,11 @@ TEST(ScriptFamilyMends, SaxPlaysADoubledStrikeAsOneNote) {
     for (const SaxDoubleCase& c : cases) {
         const smfbuild::Bytes song = SaxDoubleSong(c);
         const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), MendsTarget("sax"));
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), FamilyTarget("sax"));
         for (const char* name : {"83_1", "83_2", "Debug"}) {
             SCOPED_TRACE(std::string(c.what) + ", " + name);
             const scriptharness::Run run =
-                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), MendsTarget("sax"));
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), FamilyTarget("sax"));
             ASSERT_EQ(run.result, 1) << run.message;
             const DWORD k = MendsScale(run);
             size_t heard = 0;
@@ -183,11 +162,11 @@ TEST(ScriptFamilyMends, BendArticulationsTakeTheSongsBendOffTheirNote) {
         const Phrase p = BendFlatPhrase(row.shape);
         const smfbuild::Bytes song = familysongs::Song(p);
         const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), MendsTarget(row.family));
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), FamilyTarget(row.family));
         for (const char* name : row.scripts) {
             SCOPED_TRACE(std::string(row.what) + ", " + name);
             const scriptharness::Run run =
-                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), MendsTarget(row.family));
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), FamilyTarget(row.family));
             ASSERT_EQ(run.result, 1) << run.message;
             const DWORD k = MendsScale(run);
             const HarnessNote* shaped = scriptharness::OutputOf(run, kBendFlatAt, 67);
@@ -257,12 +236,12 @@ TEST(ScriptFamilyMends, ScoopOnlyFromABendRisingAcrossTheNoteOn) {
         const Phrase p = ScoopResetPhrase(c.depth, c.range, c.resetBefore, c.scoop);
         const smfbuild::Bytes song = MendsSongWithRange(p, c.range);
         const scriptharness::Run plain =
-            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), MendsTarget("brass"));
+            scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), FamilyTarget("brass"));
         for (const char* name : scripts) {
             SCOPED_TRACE(std::string(c.scoop ? "a scoop" : "let back " + std::to_string(c.resetBefore) + " ticks before") +
                          ", bend " + std::to_string(c.depth) + ", range " + std::to_string(c.range) + ", " + name);
             const scriptharness::Run run =
-                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), MendsTarget("brass"));
+                scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(name), FamilyTarget("brass"));
             ASSERT_EQ(run.result, 1) << run.message;
             const HarnessNote* next = scriptharness::OutputOf(run, kScoopResetAt, 69);
             ASSERT_TRUE(next);
@@ -315,7 +294,7 @@ TEST(ScriptFamilyMends, SaxGrowlFollowsThePartsAccents) {
         const Phrase p = GrowlAccentPart(c.velocity);
         SCOPED_TRACE(c.what);
         const scriptharness::Run run = scriptharness::ConvertChannel(familysongs::Song(p), 0,
-                                                                     scriptharness::LibraryScript("83_2"), MendsTarget("sax"));
+                                                                     scriptharness::LibraryScript("83_2"), FamilyTarget("sax"));
         ASSERT_EQ(run.result, 1) << run.message;
         const DWORD k = MendsScale(run);
         std::set<DWORD> growls;
@@ -353,7 +332,7 @@ TEST(ScriptFamilyMends, AnEvenlyPlayedPartTakesOneLoudness) {
     for (const auto& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "debug", "choir"})) {
         SCOPED_TRACE(row.name);
         const scriptharness::Run run = scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(row.name.c_str()),
-                                                                     MendsTarget(row.family));
+                                                                     FamilyTarget(row.family));
         ASSERT_EQ(run.result, 1) << run.message;
         std::set<LONG> choices;
         for (const HarnessNote& n : run.notes)

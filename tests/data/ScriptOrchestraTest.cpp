@@ -173,28 +173,7 @@ struct OrchJudgeCase {
 };
 
 scriptharness::Run OrchHandRun(const OrchJudgeCase& c) {
-    familysongs::Phrase in, out;
-    in.notes = c.in;
-    in.bends = c.inBends;
-    out.notes = c.out;
-    out.bends = c.outBends;
-    scriptharness::Run run;
-    run.result = 1;
-    run.in = phrasorcoretest::ReadSmf(familysongs::Song(in));
-    run.out = phrasorcoretest::ReadSmf(familysongs::Song(out));
-    for (size_t i = 0; i < c.out.size(); ++i) {
-        scriptharness::HarnessNote h;
-        h.out = {c.out[i].start, c.out[i].key, c.out[i].velocity, c.out[i].length};
-        h.channel = 0;
-        h.code = c.codes[i];
-        if (c.from[i] >= 0) {
-            const familysongs::SongNote& n = c.in[size_t(c.from[i])];
-            h.fromInput = true;
-            h.in = {n.start, n.key, n.velocity, n.length};
-        }
-        run.notes.push_back(h);
-    }
-    return run;
+    return familyjudge::HandRun(c.in, c.inBends, c.out, c.outBends, c.from, c.codes);
 }
 
 ::testing::AssertionResult OrchScoops(const scriptharness::Run& run, const OrchRow& row) {
