@@ -1200,24 +1200,7 @@ namespace {
 // The judge of a guitar run: the notes the run deleted (keys from 96 off a
 // high run, a seventh string, a second note of one key on one tick) or tied
 // into a slide note by rule need not be heard.
-scriptjudge::Options GuitarJudge(const scriptharness::Run& run) {
-    std::set<std::pair<DWORD, int>> byRule;
-    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
-        const auto& marks = run.droppedExpressions[i];
-        if (std::any_of(marks.begin(), marks.end(),
-                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
-            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
-    }
-    scriptjudge::Options o;
-    // A stroke strikes its last string less than 80 ticks late.
-    o.lateTicks = 80;
-    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
-    const long shift = run.shift;
-    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
-        return byRule.count({DWORD(n.start * out / in + shift), n.key}) != 0;
-    };
-    return o;
-}
+scriptjudge::Options GuitarJudge(const scriptharness::Run& run) { return scriptjudge::GuitarRunOptions(run); }
 
 }  // namespace
 

@@ -115,23 +115,7 @@ std::string GtrVoiceText(const familysongs::Voice& v) {
 
 // The judge of an amp guitar run: the notes the run deleted or tied by rule
 // need not be heard; a stroke strikes its last string less than 80 ticks late.
-scriptjudge::Options AmpGtrJudge(const scriptharness::Run& run) {
-    std::set<std::pair<DWORD, int>> byRule;
-    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
-        const auto& marks = run.droppedExpressions[i];
-        if (std::any_of(marks.begin(), marks.end(),
-                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
-            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
-    }
-    scriptjudge::Options o;
-    o.lateTicks = 80;
-    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
-    const long shift = run.shift;
-    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
-        return byRule.count({DWORD(n.start * out / in + shift), n.key}) != 0;
-    };
-    return o;
-}
+scriptjudge::Options AmpGtrJudge(const scriptharness::Run& run) { return scriptjudge::GuitarRunOptions(run); }
 
 // The draws each fixture runs under: a seed and both forced draws.
 const scriptharness::Draw kGtrVoiceDraws[] = {scriptharness::kDraws[0], scriptharness::kDraws[3],

@@ -487,4 +487,25 @@ inline ::testing::AssertionResult NoEngineError(const scriptharness::Run& run) {
                                          << Cp932ToUtf8(CString(run.errors.front().c_str()));
 }
 
+// The judge of a guitar run: the notes the run deleted or tied by rule
+// (marked CArticExpDel or CArticExpArrayTie) need not be heard; a stroke
+// strikes its last string less than 80 ticks late.
+inline Options GuitarRunOptions(const scriptharness::Run& run) {
+    std::set<std::pair<DWORD, int>> byRule;
+    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+        const auto& marks = run.droppedExpressions[i];
+        if (std::any_of(marks.begin(), marks.end(),
+                        [](const std::string& m) { return m == "CArticExpDel" || m == "CArticExpArrayTie"; }))
+            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    }
+    Options o;
+    o.lateTicks = 80;
+    const WORD in = run.in.division ? run.in.division : 480, out = run.out.division;
+    const long shift = run.shift;
+    o.deletedByRule = [byRule, in, out, shift](const Note& n) {
+        return byRule.count({DWORD(n.start * out / in + shift), n.key}) != 0;
+    };
+    return o;
+}
+
 }  // namespace scriptjudge
