@@ -26,6 +26,25 @@ struct LoadCase {
     int code;  // expected result of FromByteArray
 };
 
+struct LoadWriteCase {
+    const char* what;
+    Bytes bytes;
+    int code;       // expected result of FromByteArray
+    Bytes written;  // the song written back when it opens
+};
+
+// Loads the case's bytes and, when they open, writes the song back.
+void ExpectLoadsAndWritesBack(const LoadWriteCase& c) {
+    SCOPED_TRACE(c.what);
+    CSmf smf;
+    const int rc = Load(smf, c.bytes);
+    EXPECT_EQ(rc, c.code) << std::hex << "got 0x" << rc;
+    if (rc != 0) return;
+    QByteArray out;
+    ASSERT_EQ(smf.ToByteArray(out), 0);
+    EXPECT_EQ(FromQt(out), c.written);
+}
+
 }  // namespace
 
 TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
@@ -76,12 +95,7 @@ TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
     const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
     const Bytes two = Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Chunk("MTrk", note)});
     const Bytes cutTrack = Cat({Header(1, 2, 480), Chunk("MTrk", kEot), {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00}});
-    const struct {
-        const char* what;
-        Bytes bytes;
-        int code;
-        Bytes written;  // the song written back when it opens
-    } cases[] = {
+    const LoadWriteCase cases[] = {
         {"no stray byte", two, 0, two},
         {"one stray byte", Cat({two, {0x00}}), 0, two},
         {"two line ends", Cat({two, {'\n', '\n'}}), 0, two},
@@ -95,16 +109,7 @@ TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
         {"the header cut in its length", Bytes(two.begin(), two.begin() + 6), int(0x80000262), {}},
         {"no header: two bytes after a track", Cat({Chunk("MTrk", kEot), {'\n', '\n'}}), int(0x80000252), {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CSmf smf;
-        const int rc = Load(smf, c.bytes);
-        EXPECT_EQ(rc, c.code) << std::hex << "got 0x" << rc;
-        if (rc != 0) continue;
-        QByteArray out;
-        ASSERT_EQ(smf.ToByteArray(out), 0);
-        EXPECT_EQ(FromQt(out), c.written);
-    }
+    for (const LoadWriteCase& c : cases) ExpectLoadsAndWritesBack(c);
 }
 
 // Some sequencers append a private track after the tracks the header counts.
@@ -121,12 +126,7 @@ TEST(SmfModelRead, TrackChunksAfterTheCountedOnesAreSkipped) {
     const Bytes broken = Chunk("MTrk", {0x00, 0xFF, 0x7F, 0x02, 0x24, 0x24, 0x00, 0x11, 0x00, 0xFF, 0x2F, 0x00});
     const Bytes named = Chunk("MTrk", {0x00, 0xFF, 0x03, 0x02, 0x53, 0x51, 0x00, 0xFF, 0x2F, 0x00});
     const Bytes zqih = Chunk("ZQIH", {1, 2, 3});
-    const struct {
-        const char* what;
-        Bytes bytes;
-        int code;
-        Bytes written;  // the song written back when it opens
-    } cases[] = {
+    const LoadWriteCase cases[] = {
         {"a broken track after the counted two", Cat({two, broken}), 0, two},
         {"a valid track after the counted two", Cat({two, named}), 0, two},
         {"two extra tracks, then stray bytes", Cat({two, named, broken, {'\n', '\n'}}), 0, two},
@@ -144,16 +144,7 @@ TEST(SmfModelRead, TrackChunksAfterTheCountedOnesAreSkipped) {
         {"an extra track running past the data", Cat({two, Text("MTrk"), U32(100), {0x00, 0xFF}}), int(0x80000392),
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CSmf smf;
-        const int rc = Load(smf, c.bytes);
-        EXPECT_EQ(rc, c.code) << std::hex << "got 0x" << rc;
-        if (rc != 0) continue;
-        QByteArray out;
-        ASSERT_EQ(smf.ToByteArray(out), 0);
-        EXPECT_EQ(FromQt(out), c.written);
-    }
+    for (const LoadWriteCase& c : cases) ExpectLoadsAndWritesBack(c);
 }
 
 TEST(SmfModelRead, ARefusedTrackKeepsWhatWasReadAndGetsAnEndOfTrack) {
