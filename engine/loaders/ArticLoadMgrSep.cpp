@@ -175,7 +175,7 @@ int SepRegisterPbRange(CArticWrkBlk* blk) {
         int rc = 0;
         if (e->GetStatus() == midi::kPackedRpn) {
             rc = blk->SetCondPos(e);
-        } else if ((e->GetStatus() & 0xF0) == midi::kControlChange && e->GetStatus() < 0xF0) {
+        } else if (e->GetStatus() == midi::kControlChange) {
             switch (e->GetPost1()) {
             case midi::kCcRpnMsb: rpnMsb = e->GetPost2(); break;
             case midi::kCcRpnLsb: rpnLsb = e->GetPost2(); break;
