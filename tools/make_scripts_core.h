@@ -20,21 +20,28 @@ using ReadTemplate = std::function<bool(const std::string& path, std::string& te
 // The display name that heads a script; false when no target runs the script.
 using DisplayName = std::function<bool(const std::string& script, std::string& display)>;
 
-struct Script {
-    std::string name, text;
-};
-
 // One velocity zone of an articulation set: the notes of `code` (at keys
-// keyLow..keyHigh) take velocities low..high.
+// keyLow..keyHigh) take velocities low..high. A key bound may be a name of the
+// family's template ("@0-splitOver"): it holds the bound's name until the
+// template's value of it is filled in (ResolveKeys).
 struct Zone {
     int code = 0, low = 0, high = 0;
     int keyLow = -1, keyHigh = -1;  // -1: every key
+    std::string keyLowName, keyHighName;
 };
 
 // An articulation set of a manifest row: "name=code:low-high[@keyLow-keyHigh],...".
 struct TuneSet {
     std::string name;
     std::vector<Zone> zones;
+};
+
+// A generated script, with the values its template ended with (switches,
+// SETs, slot names) and its articulation sets as written (key bounds filled in).
+struct Script {
+    std::string name, text;
+    std::map<std::string, std::string> values;
+    std::vector<TuneSet> tunes;
 };
 
 namespace detail {
@@ -90,6 +97,21 @@ inline bool ParseRange(const std::string& text, int& low, int& high) {
     return ParseInt(text.substr(0, dash), low) && ParseInt(text.substr(dash + 1), high) && low <= high;
 }
 
+// A key range "low-high" whose bounds are numbers or names ("0-splitOver").
+inline bool ParseKeyRange(const std::string& text, Zone& z) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    const auto bound = [](const std::string& t, int& key, std::string& name) {
+        if (ParseInt(t, key)) return true;
+        if (!IsKey(t) || t.find_first_not_of("0123456789") == std::string::npos) return false;
+        name = t;
+        return true;
+    };
+    if (!bound(text.substr(0, dash), z.keyLow, z.keyLowName) || !bound(text.substr(dash + 1), z.keyHigh, z.keyHighName))
+        return false;
+    return !z.keyLowName.empty() || !z.keyHighName.empty() || z.keyLow <= z.keyHigh;  // names: checked when filled in
+}
+
 // "Set=code:low-high[@keyLow-keyHigh],..." entries separated by blanks; '-' for none.
 inline bool ParseZones(const std::string& text, std::vector<TuneSet>& tunes) {
     if (Trim(text) == "-") return true;
@@ -106,7 +128,7 @@ inline bool ParseZones(const std::string& text, std::vector<TuneSet>& tunes) {
             std::string range = item.substr(colon + 1);
             const size_t at = range.find('@');
             if (at != std::string::npos) {
-                if (!ParseRange(range.substr(at + 1), z.keyLow, z.keyHigh)) return false;
+                if (!ParseKeyRange(range.substr(at + 1), z)) return false;
                 range = range.substr(0, at);
             }
             if (!ParseRange(range, z.low, z.high)) return false;
@@ -114,6 +136,34 @@ inline bool ParseZones(const std::string& text, std::vector<TuneSet>& tunes) {
         }
         tunes.push_back(tune);
     }
+    return true;
+}
+
+// Fills in the key bounds that name a value of the template ("@0-splitOver"):
+// a name without a value, a value that is no key and a range that ends below
+// its start stop it.
+inline bool ResolveKeys(std::vector<TuneSet>& tunes, const std::map<std::string, std::string>& values, std::string& error) {
+    for (TuneSet& tune : tunes)
+        for (Zone& z : tune.zones) {
+            for (const auto& bound : {std::make_pair(&z.keyLowName, &z.keyLow), std::make_pair(&z.keyHighName, &z.keyHigh)}) {
+                if (bound.first->empty()) continue;
+                const auto found = values.find(*bound.first);
+                if (found == values.end()) {
+                    error = "VEXA_tune_" + tune.name + ": no value for key bound " + *bound.first;
+                    return false;
+                }
+                if (!ParseInt(found->second, *bound.second) || *bound.second < 0 || *bound.second > 127) {
+                    error = "VEXA_tune_" + tune.name + ": key bound " + *bound.first + " is no key (\"" + found->second + "\")";
+                    return false;
+                }
+                bound.first->clear();
+            }
+            if (z.keyLow > z.keyHigh) {
+                error = "VEXA_tune_" + tune.name + ": key range " + std::to_string(z.keyLow) + "-" + std::to_string(z.keyHigh) +
+                        " ends below its start";
+                return false;
+            }
+        }
     return true;
 }
 
@@ -214,7 +264,7 @@ inline bool ReadNumbers(const std::string& text, const std::string& file, const 
 }
 
 // The values one script's template sees: built-ins, its switches and what
-// SET gives.
+// SET and SLOT give.
 struct Context {
     std::map<std::string, std::string> values;
 };
@@ -223,16 +273,26 @@ struct Context {
 // collected for the switch checks.
 class Expander {
 public:
-    Expander(const ReadTemplate& read, const std::map<std::string, int>& numbers) : read_(read), numbers_(numbers) {}
+    // `tunes` are the row's articulation sets, written where {{TUNE_SETS}}
+    // stands with their named key bounds filled in from the values there.
+    Expander(const ReadTemplate& read, const std::map<std::string, int>& numbers, const std::vector<TuneSet>& tunes)
+        : read_(read), numbers_(numbers), tunes_(tunes) {}
 
     // The expansion of the template file; false with error set on a fault.
     bool Expand(const std::string& file, Context& context, std::string& out, std::string& error) {
         context_ = &context;
         error_.clear();
+        slots_.clear();
+        slotNames_.clear();
+        written_ = tunes_;
         ExpandFile(file, true, 0, out);
         error = error_;
         return error_.empty();
     }
+
+    // The articulation sets as the last {{TUNE_SETS}} wrote them (as the row
+    // gives them when none did).
+    const std::vector<TuneSet>& Tunes() const { return written_; }
 
     // Every switch a template read (in IF conditions or as {{key}}), taken or not.
     const std::set<std::string>& Mentioned() const { return mentioned_; }
@@ -374,7 +434,7 @@ private:
     // The directives: the words that open a {{...}} and whether a text
     // follows them ("IF cond", "ELSE"). Alone on its line, a directive takes
     // the line with it.
-    enum class Directive { None, If, Else, End, Set, Include };
+    enum class Directive { None, If, Else, End, Set, Slot, Include, Comment };
     static Directive DirectiveOf(const std::string& inner, std::string& argument) {
         static const struct {
             Directive directive;
@@ -384,7 +444,9 @@ private:
                            {Directive::Else, "ELSE", false},
                            {Directive::End, "END", false},
                            {Directive::Set, "SET", true},
+                           {Directive::Slot, "SLOT", true},
                            {Directive::Include, "INCLUDE", true}};
+        if (!inner.empty() && inner[0] == '#') return Directive::Comment;
         for (const auto& d : kDirectives) {
             const std::string word = d.word;
             if (!d.takesText && inner == word) return d.directive;
@@ -454,6 +516,7 @@ private:
         std::vector<Branch> branches;
         bool active = emit;
         size_t p = 0;
+        size_t counted = 0, lines = 1;  // the lines that start before `counted`
         while (p < text.size()) {
             const size_t open = text.find("{{", p);
             if (open == std::string::npos) {
@@ -461,7 +524,9 @@ private:
                 break;
             }
             const size_t close = text.find("}}", open + 2);
-            const size_t line = 1 + std::count(text.begin(), text.begin() + open, '\n');
+            lines += std::count(text.begin() + counted, text.begin() + open, '\n');
+            counted = open;
+            const size_t line = lines;
             const std::string where = file + " line " + std::to_string(line);
             if (close == std::string::npos) return Fail(where, "\"{{\" without \"}}\"");
             const std::string inner = Trim(text.substr(open + 2, close - open - 2));
@@ -502,14 +567,25 @@ private:
                 active = branches.back().outer;
                 branches.pop_back();
                 break;
-            case Directive::Set: {
+            case Directive::Set:
+            case Directive::Slot: {
+                const bool slot = directive == Directive::Slot;
                 const size_t eq = argument.find('=');
                 const std::string key = eq == std::string::npos ? std::string() : Trim(argument.substr(0, eq));
-                if (!IsKey(key) || IsBuiltin(key)) return Fail(where, "bad SET \"" + inner + "\"");
+                std::string value = eq == std::string::npos ? std::string() : Trim(argument.substr(eq + 1));
+                if (!IsKey(key) || IsBuiltin(key) || value.empty())
+                    return Fail(where, std::string(slot ? "bad SLOT" : "bad SET") + " \"" + inner + "\"");
+                // A value in parentheses is a calculation of the values in force.
+                const std::string written = value;
+                if (written.front() == '(' && written.back() == ')' && !Calculate(where, written, active, value)) return false;
                 defined_.insert(key);
-                if (active) context_->values[key] = Trim(argument.substr(eq + 1));
+                if (!active) break;
+                if (slot && !NameSlot(where, key, value)) return false;
+                context_->values[key] = value;
                 break;
             }
+            case Directive::Comment:
+                break;
             case Directive::Include: {
                 std::string name;
                 std::map<std::string, std::string> arguments;
@@ -519,6 +595,10 @@ private:
                 break;
             }
             case Directive::None:
+                if (inner == "TUNE_SETS") {
+                    if (active && !WriteTuneSets(where, out)) return false;
+                    break;
+                }
                 if (inner.rfind("NUM ", 0) == 0) {
                     const std::string name = Trim(inner.substr(4));
                     const auto n = numbers_.find(name);
@@ -546,11 +626,39 @@ private:
         return true;
     }
 
+    // A global slot's name: a whole number, one name per slot and one slot
+    // per name in a script.
+    bool NameSlot(const std::string& where, const std::string& name, const std::string& value) {
+        int slot = 0;
+        if (!ParseInt(value, slot) || slot < 0) return Fail(where, "slot " + name + " is no slot number (\"" + value + "\")");
+        const auto named = slotNames_.find(name);
+        if (named != slotNames_.end() && named->second != slot)
+            return Fail(where, "slot name " + name + " names slots " + std::to_string(named->second) + " and " +
+                                   std::to_string(slot));
+        const auto taken = slots_.emplace(slot, name);
+        if (!taken.second && taken.first->second != name)
+            return Fail(where, "slot " + std::to_string(slot) + " named twice: " + taken.first->second + " and " + name);
+        slotNames_[name] = slot;
+        return true;
+    }
+
+    bool WriteTuneSets(const std::string& where, std::string& out) {
+        written_ = tunes_;
+        std::string fault;
+        if (!ResolveKeys(written_, context_->values, fault)) return Fail(where, fault);
+        for (const TuneSet& tune : written_) out += TuneSetText(tune);
+        return true;
+    }
+
     const ReadTemplate& read_;
     const std::map<std::string, int>& numbers_;
+    const std::vector<TuneSet>& tunes_;
+    std::vector<TuneSet> written_;
     Context* context_ = nullptr;
     std::string error_;
     std::set<std::string> mentioned_, defined_;
+    std::map<int, std::string> slots_;
+    std::map<std::string, int> slotNames_;
 };
 
 // Numbers the set heads of a script: a "#set:" head takes the number of the
@@ -715,17 +823,13 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
         for (const auto& s : context.values) use.given.insert(s.first);
         std::string displayName;
         if (!display(name, displayName)) return "no target row runs " + name;
-        std::string tuneSets;
-        for (const TuneSet& tune : row.tunes) {
+        for (const TuneSet& tune : row.tunes)
             if (!tuneNumbers.count("VEXA_tune_" + tune.name))
                 return name + ": VEXA_tune_" + tune.name + " has no number in tune_sets.txt";
-            tuneSets += TuneSetText(tune);
-        }
-        const std::string builtins[][2] = {{"NAME", name},          {"DISPLAY", displayName}, {"PBPROC", row.pbProc},
-                                           {"TGMODE", row.tgMode},  {"INSTNUM", row.instNum}, {"GRPTIME", row.grouping},
-                                           {"TUNE_SETS", tuneSets}};
+        const std::string builtins[][2] = {{"NAME", name},         {"DISPLAY", displayName}, {"PBPROC", row.pbProc},
+                                           {"TGMODE", row.tgMode}, {"INSTNUM", row.instNum}, {"GRPTIME", row.grouping}};
         for (const auto& b : builtins) context.values[b[0]] = b[1];
-        Expander expander(read, numbers);
+        Expander expander(read, numbers, row.tunes);
         std::string text;
         if (!expander.Expand(family->second, context, text, error)) return name + ": " + error;
         if (!NumberSets(text, numbers, error)) return name + ": " + error;
@@ -735,7 +839,12 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
         }
         use.mentioned.insert(expander.Mentioned().begin(), expander.Mentioned().end());
         use.defined.insert(expander.Defined().begin(), expander.Defined().end());
-        scripts.push_back({name, text});
+        Script script;
+        script.name = name;
+        script.text = text;
+        script.values = context.values;
+        script.tunes = expander.Tunes();
+        scripts.push_back(script);
     }
     for (const auto& use : uses)
         for (const std::string& key : use.second.mentioned)

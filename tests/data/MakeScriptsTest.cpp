@@ -5,9 +5,13 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "TestPaths.h"
+#include "tools/ToolText.h"
 #include "tools/make_scripts_core.h"
 
 namespace {
@@ -293,6 +297,179 @@ TEST(MakeScriptsTest, CalculationsOfNamesAndNumbers) {
             EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": \"" << error << "\"";
         }
     }
+}
+
+// The forms that keep each number in one home: a SET calculated from other
+// names, global slots named once per script, template-only comments that the
+// scripts never see, and a manifest's key bounds named by the template.
+TEST(MakeScriptsTest, NamedValuesSlotsAndTemplateComments) {
+    struct Case {
+        const char* what;
+        const char* row;       // the manifest
+        std::string plain;     // plain.rul
+        const char* expected;  // the script, or a part of the message
+    };
+    const char* const row = "C|plain|0|2|0|240|-|g=5\n";
+    const char* const plainRow = "C|plain|0|2|0|240|-\n";  // no switch to read
+    const Case cases[] = {
+        // calculated SETs
+        {"a SET calculated from a switch and from another SET", row,
+         "{{SET lo=(g - 1)}}{{SET hi=(lo * 2 + 0.5)}}{{lo}} {{hi}}\n", "4 8.5\n"},
+        {"a calculated SET holds the number, not the formula", plainRow,
+         "{{SET split=48}}{{SET below=(split - 1)}}{{SET split=50}}{{below}} {{split}}\n", "47 50\n"},
+        {"a SET in parentheses written with blanks", row, "{{SET x=( g * ( g + 1 ) )}}{{x}}\n", "30\n"},
+        {"a calculated SET in a branch not taken: only its form", row, "{{IF !g}}{{SET x=(g / 0)}}{{END}}ok\n", "ok\n"},
+        {"a faulty calculated SET", row, "\n{{SET x=(g +)}}\n", "plain.rul line 2: bad placeholder \"{{(g +)}}\""},
+        {"a calculated SET of a name without a value", row, "{{SET x=(depth * 2)}}\n", "no value for depth"},
+        {"a SET without a value", row, "{{SET x=}}\n", "bad SET \"SET x=\""},
+        // named slots
+        {"slot names stand for their numbers, in calculations and include arguments too", plainRow,
+         "{{SLOT runHead=19}}{{SLOT chanceSum=(runHead - 8)}}"
+         "#func1:CArticSrchPutGlobal( {{runHead}}, _val1)\n#func2:CArticSrchGetGlobal( {{chanceSum + 1}}, &_val2)\n"
+         "{{INCLUDE arg key=(chanceSum) mid=1 name=a}}\n",
+         "#func1:CArticSrchPutGlobal( 19, _val1)\n#func2:CArticSrchGetGlobal( 12, &_val2)\n11 1 a|"},
+        {"a slot table included twice names the same slots again", plainRow,
+         "{{INCLUDE slots}}{{INCLUDE slots}}{{runHead}}\n", "19\n"},
+        {"a slot named in a branch not taken takes no slot", row, "{{SLOT a=1}}{{IF !g}}{{SLOT b=1}}{{END}}{{a}}\n", "1\n"},
+        {"two names for one slot", row, "{{SLOT runHead=19}}\n{{SLOT headKey=19}}\n",
+         "plain.rul line 2: slot 19 named twice: runHead and headKey"},
+        {"two names for one slot, one of them in a fragment", row, "{{INCLUDE slots}}{{SLOT headKey=(10 + 9)}}\n",
+         "slot 19 named twice: runHead and headKey"},
+        {"one name for two slots", row, "{{SLOT runHead=19}}{{SLOT runHead=20}}\n", "slot name runHead names slots 19 and 20"},
+        {"a slot that is no number", row, "{{SLOT runHead=high}}\n", "slot runHead is no slot number (\"high\")"},
+        {"a slot without a value", row, "{{SLOT runHead}}\n", "bad SLOT \"SLOT runHead\""},
+        // template-only comments
+        {"a comment alone on its lines leaves no line", plainRow,
+         "a\n{{# Stage one: an English note for the next maintainer,\n   over two lines; #set: and ; are text here }}\nb\n",
+         "a\nb\n"},
+        {"a comment within a line leaves the rest of the line", plainRow, "x{{# why x and y }}y\n; {{#note}}kept\n",
+         "xy\n; kept\n"},
+        {"a comment in a branch not taken, and around a directive", row,
+         "{{IF !g}}{{# never }}\n{{END}}{{# before }}{{IF g}}in{{END}}\n", "in\n"},
+        {"a comment that is not closed", row, "a\n{{# open\n", "plain.rul line 2: \"{{\" without \"}}\""},
+        // key bounds by name
+        {"a key bound named by the template follows its value",
+         "C|plain|0|2|0|240|N=0:1-60@0-splitOver,1:61-127@splitUnder-127\n",
+         "{{SET splitUnder=50}}{{SET splitOver=(splitUnder - 1)}}{{TUNE_SETS}}",
+         "CArticSrchValCmp( _val2, 24.5, 24.5, &_val60)"},
+        {"a key bound without a value", "C|plain|0|2|0|240|N=0:1-127@0-splitOver\n", "{{TUNE_SETS}}",
+         "plain.rul line 1: VEXA_tune_N: no value for key bound splitOver"},
+        {"a key bound that is no key", "C|plain|0|2|0|240|N=0:1-127@0-top\n", "{{SET top=high}}{{TUNE_SETS}}",
+         "VEXA_tune_N: key bound top is no key (\"high\")"},
+        {"a named key range that ends below its start", "C|plain|0|2|0|240|N=0:1-127@low-40\n",
+         "{{SET low=41}}{{TUNE_SETS}}", "VEXA_tune_N: key range 41-40 ends below its start"},
+    };
+    for (const Case& c : cases) {
+        MsFiles files = MsGeneratorFiles();
+        files["plain.rul"] = c.plain;
+        files["fragments/arg.rul"] = "{{key}} {{mid}} {{name}}|";
+        files["fragments/slots.rul"] = "{{SLOT runHead=19}}\n";
+        std::map<std::string, std::string> out;
+        const std::string error = MsGenerate(files, c.row, out);
+        if (error.empty()) {
+            if (std::string(c.row).find('@') == std::string::npos) {
+                EXPECT_EQ(out["C"], c.expected) << c.what;
+            } else {
+                EXPECT_NE(out["C"].find(c.expected), std::string::npos) << c.what << ":\n" << out["C"];
+            }
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": \"" << error << "\"";
+        }
+    }
+}
+
+// The bass split has one home, the SET of splitUnder in bass.rul: moved there,
+// every place that reads it follows (the thumb/pop and slap/pull codes, the
+// dead codes and the stops' velocities, the joined codes, and the key ranges
+// of the manifest's zones), and nothing else changes.
+TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
+    const std::string source = testpaths::SourceDir() + "/data/scripts";
+    std::string manifest;
+    ASSERT_TRUE(ReadTextFile(source + "/manifest.txt", manifest));
+    std::string bass;
+    ASSERT_TRUE(ReadTextFile(source + "/templates/bass.rul", bass));
+    const std::string home = "{{SET splitUnder=48}}\n";
+    ASSERT_NE(bass.find(home), std::string::npos);
+    std::string moved = bass;
+    moved.replace(moved.find(home), home.size(), "{{SET splitUnder=50}}\n");
+    const auto generate = [&](const std::string& bassTemplate, std::map<std::string, makescripts::Script>& out) {
+        const auto read = [&](const std::string& path, std::string& text) {
+            if (path == "bass.rul") {
+                text = bassTemplate;
+                return true;
+            }
+            return ReadTextFile(source + "/templates/" + path, text);
+        };
+        const auto display = [](const std::string& script, std::string& name) {
+            name = script;
+            return true;
+        };
+        std::vector<makescripts::Script> scripts;
+        const std::string error = makescripts::MakeScripts(manifest, read, display, scripts);
+        for (const makescripts::Script& s : scripts) out[s.name] = s;
+        return error;
+    };
+    std::map<std::string, makescripts::Script> before, after;
+    ASSERT_EQ(generate(bass, before), "");
+    ASSERT_EQ(generate(moved, after), "");
+    ASSERT_EQ(before.size(), after.size());
+    // Every line that changes is a line of the split (48 and 47, the key
+    // below it, now 50 and 49) or a zone window of the named key range.
+    const auto followed = [](std::string line) {
+        for (const auto& to : {std::make_pair(std::string("48"), std::string("50")), std::make_pair(std::string("47"), std::string("49"))})
+            for (size_t at = 0; (at = line.find(to.first, at)) != std::string::npos; at += to.second.size())
+                line.replace(at, to.first.size(), to.second);
+        return line;
+    };
+    int bassScripts = 0, splitRows = 0;
+    for (const auto& b : before) {
+        const std::string& name = b.first;
+        const std::string &was = b.second.text, &is = after.at(name).text;
+        const bool isBass = b.second.values.count("splitUnder") != 0;
+        if (!isBass) {
+            EXPECT_EQ(was, is) << name;
+            continue;
+        }
+        ++bassScripts;
+        EXPECT_EQ(after.at(name).values.at("splitUnder"), "50") << name;
+        EXPECT_EQ(after.at(name).values.at("splitOver"), "49") << name;
+        std::istringstream wasLines(was), isLines(is);
+        std::string w, i;
+        int changed = 0;
+        while (std::getline(wasLines, w) && std::getline(isLines, i)) {
+            if (w == i) {
+                // no key compare stays at the old split
+                EXPECT_EQ(w.find("_thisEvnt, 48,"), std::string::npos) << name << ": " << w;
+                EXPECT_EQ(w.find("_thisEvnt, 47,"), std::string::npos) << name << ": " << w;
+                continue;
+            }
+            ++changed;
+            if (w.find("CArticSrchValCmp( _val2,") == std::string::npos) {
+                EXPECT_EQ(followed(w), i) << name;
+            }
+        }
+        EXPECT_FALSE(std::getline(isLines, i)) << name << ": lines added";
+        // the rows whose codes, joined codes (a joined note tells its code
+        // at the split) or stops differ at the split
+        bool splits = false;
+        for (const char* role : {"low", "high", "deadHigh", "joined", "joinedLow", "stopVeloHigh"})
+            splits = splits || b.second.values.count(role) != 0;
+        EXPECT_EQ(changed > 0, splits) << name;
+        splitRows += splits;
+    }
+    EXPECT_GT(splitRows, 2);
+    EXPECT_EQ(bassScripts, 46);
+    // "8_0_21" plays its dead note as a thumb note below the split and as a pop
+    // from it: the manifest's key ranges follow, written as zone windows.
+    const std::vector<makescripts::TuneSet>& tunes = after.at("8_0_21").tunes;
+    std::vector<std::pair<int, int>> ranges;
+    for (const makescripts::TuneSet& tune : tunes)
+        for (const makescripts::Zone& z : tune.zones)
+            if (z.keyLow >= 0) ranges.push_back({z.keyLow, z.keyHigh});
+    EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 49}, {50, 127}}));
+    const std::string& text = after.at("8_0_21").text;
+    EXPECT_NE(text.find("CArticSrchValCmp( _val2, 24.5, 24.5, &_val60)"), std::string::npos);
+    EXPECT_NE(text.find("CArticSrchValCmp( _val2, 88.5, 38.5, &_val61)"), std::string::npos);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct BassZone {
 struct BassRow {
     std::string name;
     int grouping = 0;
+    int splitUnder = 0;  // the first key of the upper half ("low" / "high", "deadHigh"), from the template
     std::vector<BassZone> zones;
     std::map<std::string, int> switches;
     int Code(const char* role) const {
@@ -62,7 +63,7 @@ struct BassRow {
         return codes;
     }
     bool Merges() const { return Code("joined") < 0; }
-    int DeadCode(int key) const { return key >= 48 && Code("deadHigh") >= 0 ? Code("deadHigh") : Code("dead"); }
+    int DeadCode(int key) const { return key >= splitUnder && Code("deadHigh") >= 0 ? Code("deadHigh") : Code("dead"); }
 };
 
 std::vector<BassRow> BassRows() {
@@ -71,6 +72,7 @@ std::vector<BassRow> BassRows() {
         BassRow row;
         row.name = m.name;
         row.grouping = std::atoi(m.grouping.c_str());
+        row.splitUnder = std::atoi(TemplateValue(m.name, "splitUnder").c_str());
         for (const makescripts::TuneSet& tune : m.tunes)
             for (const makescripts::Zone& z : tune.zones)
                 row.zones.push_back({z.code, z.low, z.high, z.keyLow < 0 ? 0 : z.keyLow, z.keyLow < 0 ? 127 : z.keyHigh});
@@ -604,8 +606,8 @@ TEST(ScriptBass, ALongLastNoteRingsAsAHarmonic) {
 }
 
 // A code-0 note of "18_1" ends in 122-127 whatever its velocity; the dead
-// notes of "8_0_21" (short notes and stops) are thumb notes below key 48
-// (61-75) and pops from 48 (76-90).
+// notes of "8_0_21" (short notes and stops) are thumb notes below the
+// template's split, key 48 (61-75), and pops from it (76-90).
 TEST(ScriptBass, TheCatalogueCases) {
     {
         const Bytes song = BassSong({{0, 60, 1, 480}, {1920, 60, 64, 480}, {3840, 60, 127, 480}});
@@ -621,6 +623,7 @@ TEST(ScriptBass, TheCatalogueCases) {
         }
         EXPECT_EQ(played, 3);
     }
+    const int split = std::atoi(TemplateValue("8_0_21", "splitUnder").c_str());
     for (const Draw& draw : kDraws) {
         SCOPED_TRACE(draw.name);
         const scriptharness::Run run = ConvertBass(BassSong(MainLine()), "8_0_21", draw);
@@ -628,7 +631,7 @@ TEST(ScriptBass, TheCatalogueCases) {
         int low = 0, high = 0;
         for (const HarnessNote& n : run.notes) {
             if (n.fromInput && n.code != 1) continue;
-            const bool pop = n.out.key >= 48;
+            const bool pop = n.out.key >= split;
             (pop ? high : low) += 1;
             EXPECT_GE(n.out.velocity, pop ? 76 : 61) << n.out;
             EXPECT_LE(n.out.velocity, pop ? 90 : 75) << n.out;
