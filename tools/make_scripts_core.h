@@ -458,6 +458,18 @@ private:
         return Directive::None;
     }
 
+    // Whether a text holds directives and blanks only.
+    static bool OnlyDirectives(const std::string& text) {
+        for (size_t at = text.find_first_not_of(" \t"); at != std::string::npos; at = text.find_first_not_of(" \t", at)) {
+            const size_t close = text.compare(at, 2, "{{") == 0 ? text.find("}}", at + 2) : std::string::npos;
+            std::string argument;
+            if (close == std::string::npos || DirectiveOf(Trim(text.substr(at + 2, close - at - 2)), argument) == Directive::None)
+                return false;
+            at = close + 2;
+        }
+        return true;
+    }
+
     // "name k=v ...": the fragment and the values it is given. A value in
     // parentheses is a calculation, worked out where the include stands
     // ("key=(keyHHOpen)", "mid=(beat/2+15)"), so a fragment is handed a named
@@ -533,14 +545,17 @@ private:
             size_t next = close + 2;
             std::string argument;
             const Directive directive = DirectiveOf(inner, argument);
-            // A directive alone on its line takes the line with it.
+            // A directive alone on its line takes the line with it; so does a
+            // comment that ends a line of directives ("{{SET x=1}}{{# why}}").
             const size_t lineStart = text.rfind('\n', open) == std::string::npos ? 0 : text.rfind('\n', open) + 1;
             size_t textEnd = open;
-            if (directive != Directive::None && Trim(text.substr(lineStart, open - lineStart)).empty()) {
+            const std::string before = text.substr(lineStart, open - lineStart);
+            if (directive != Directive::None &&
+                (Trim(before).empty() || (directive == Directive::Comment && OnlyDirectives(before)))) {
                 const size_t lineEnd = text.find('\n', next);
                 const std::string tail = text.substr(next, lineEnd == std::string::npos ? std::string::npos : lineEnd - next);
                 if (tail.find_first_not_of(" \t\r") == std::string::npos) {
-                    textEnd = lineStart;
+                    textEnd = std::max(lineStart, p);  // the directives before it wrote nothing
                     next = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
                 }
             }

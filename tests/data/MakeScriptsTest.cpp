@@ -344,6 +344,8 @@ TEST(MakeScriptsTest, NamedValuesSlotsAndTemplateComments) {
          "a\nb\n"},
         {"a comment within a line leaves the rest of the line", plainRow, "x{{# why x and y }}y\n; {{#note}}kept\n",
          "xy\n; kept\n"},
+        {"a comment that ends a line of directives takes the line; after text it keeps it", plainRow,
+         "{{SET x=1}}{{SLOT s=4}}  {{# why one }}\n{{x}}{{# text before }}\n{{s}}\n", "1\n4\n"},
         {"a comment in a branch not taken, and around a directive", row,
          "{{IF !g}}{{# never }}\n{{END}}{{# before }}{{IF g}}in{{END}}\n", "in\n"},
         {"a comment that is not closed", row, "a\n{{# open\n", "plain.rul line 2: \"{{\" without \"}}\""},
