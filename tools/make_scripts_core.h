@@ -458,6 +458,21 @@ private:
         return Directive::None;
     }
 
+    // A global slot is written by its name ({{SLOT}}), never as a bare
+    // number: the first argument of a global's get or put is no digit.
+    bool SlotsNamed(const std::string& file, const std::string& text) {
+        for (const char* call : {"CArticSrchGetGlobal(", "CArticSrchPutGlobal("})
+            for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                const size_t arg = text.find_first_not_of(" \t", at + std::string(call).size());
+                if (arg == std::string::npos || text[arg] < '0' || text[arg] > '9') continue;
+                const size_t line = 1 + std::count(text.begin(), text.begin() + at, '\n');
+                return Fail(file + " line " + std::to_string(line),
+                            "global slot " + text.substr(arg, text.find_first_not_of("0123456789", arg) - arg) +
+                                " written as a number (name it with {{SLOT}})");
+            }
+        return true;
+    }
+
     // Whether a text holds directives and blanks only.
     static bool OnlyDirectives(const std::string& text) {
         for (size_t at = text.find_first_not_of(" \t"); at != std::string::npos; at = text.find_first_not_of(" \t", at)) {
@@ -521,6 +536,7 @@ private:
         if (depth > kMaxDepth) return Fail(file, "includes nest deeper than 16 (an include cycle?)");
         std::string text;
         if (!read_(file, text)) return Fail(file, "cannot read the template");
+        if (!SlotsNamed(file, text)) return false;
         struct Branch {
             bool outer, taken;
             size_t ifLine, elseLine;  // elseLine 0: no ELSE yet

@@ -338,6 +338,12 @@ TEST(MakeScriptsTest, NamedValuesSlotsAndTemplateComments) {
         {"one name for two slots", row, "{{SLOT runHead=19}}{{SLOT runHead=20}}\n", "slot name runHead names slots 19 and 20"},
         {"a slot that is no number", row, "{{SLOT runHead=high}}\n", "slot runHead is no slot number (\"high\")"},
         {"a slot without a value", row, "{{SLOT runHead}}\n", "bad SLOT \"SLOT runHead\""},
+        {"a global slot written as a number", row, "{{SLOT runHead=19}}\n#func1:CArticSrchGetGlobal( {{runHead}}, &_val1)\n"
+         "#func2:CArticSrchPutGlobal(  17, _val1)\n", "plain.rul line 3: global slot 17 written as a number"},
+        {"a global slot written as a number in a fragment, in a branch not taken", row,
+         "{{IF !g}}{{INCLUDE bare}}{{END}}\n", "fragments/bare.rul line 1: global slot 4 written as a number"},
+        {"a slot handed on in a value is no bare number", plainRow, "#func1:CArticSrchGetGlobal( _val5, &_val6)\n",
+         "#func1:CArticSrchGetGlobal( _val5, &_val6)\n"},
         // template-only comments
         {"a comment alone on its lines leaves no line", plainRow,
          "a\n{{# Stage one: an English note for the next maintainer,\n   over two lines; #set: and ; are text here }}\nb\n",
@@ -366,6 +372,7 @@ TEST(MakeScriptsTest, NamedValuesSlotsAndTemplateComments) {
         files["plain.rul"] = c.plain;
         files["fragments/arg.rul"] = "{{key}} {{mid}} {{name}}|";
         files["fragments/slots.rul"] = "{{SLOT runHead=19}}\n";
+        files["fragments/bare.rul"] = "#func1:CArticSrchPutGlobal( 4, 0)\n";
         std::map<std::string, std::string> out;
         const std::string error = MsGenerate(files, c.row, out);
         if (error.empty()) {
