@@ -497,6 +497,9 @@ int MainWindow::readSmf(const QString& path, QByteArray& bytes) {
     // refuses both, so the window does too.
     const CHead& header = m_pSmf->GetHead();
     if (header.Format > 1 || (header.Format == 0 && m_pSmf->GetTracks().size() > 1)) return kFailFormat;
+    // Nor can the engine take times in SMPTE frames, or times past its range:
+    // refused here, before any channel is converted.
+    if (!m_pSmf->FitsEngineTimes()) return kFailFormat;
     int format = 0;
     if (m_pSmf->GetFormat(format) < 0) return kFailFormat;
     m_SongFormat = format;
@@ -532,7 +535,10 @@ int MainWindow::checkSongHead(bool& skip) {
     }
     const int mask = ((gs || gm) ? 3 : 0) + (foreign ? 4 : 0);
     if (mask != 0 && m_pSmf->RemoveResets(mask) < 0) return kFailParse;
-    return m_pSmf->PrepareHead(facts);
+    const int head = m_pSmf->PrepareHead(facts);
+    if (head < 0) return head;
+    // The lead-in may have moved the song's end past the engine's range.
+    return m_pSmf->FitsEngineTimes() ? head : kFailFormat;
 }
 
 int MainWindow::analyseChannels() {

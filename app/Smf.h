@@ -84,6 +84,15 @@ public:
     int CollectEvents(EventRefs& out, DWORD from, DWORD to);
     int CollectTrackEvents(TrackEventRefs& out, DWORD from, DWORD to);
 
+    // Whether the engine can take the song's times: the division counts
+    // ticks per quarter note (the high bit would mean SMPTE frames, which no
+    // tempo turns into quarters), and every event but the ends of track lies
+    // at most SMF_VARLEN_MAX ticks in at the 960 per quarter note of the
+    // converted song. Then every time of the song, however the conversion
+    // regroups its channels, is within the engine's range and fits a delta
+    // time of the converted song and the 32-bit times of this model reading
+    // it back.
+    bool FitsEngineTimes() const;
     // Division, first tempo and meter at time 0, first event and first note
     // times and the KV System On; every field is set, defaults first.
     // 0x80000006 for a tempo at time 0 whose data is not 3 bytes, 0x80000009

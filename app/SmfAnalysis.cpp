@@ -8,6 +8,7 @@
 #include "app/SmfCodes.h"
 #include "data/ChannelFacts.h"
 #include "data/VoiceAddressTable.h"
+#include "host/SmfBytes.h"
 #include "platform/MidiNumbers.h"
 
 const BYTE kKvSystemOnData[8] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, midi::kSysExContinue};
@@ -131,6 +132,21 @@ int CSmf::CollectTrackEvents(TrackEventRefs& out, DWORD from, DWORD to) {
     return GatherByTime(
         m_Tracks, out, from, to, [](CTrk* t, CEvnt* e) { return std::make_pair(t, e); },
         [](const std::pair<CTrk*, CEvnt*>& p) { return p.second->GetTime(); });
+}
+
+bool CSmf::FitsEngineTimes() const {
+    if (m_Head.Division == 0 || (m_Head.Division & 0x8000)) return false;
+    // The converted song's resolution; a 32-bit time times 960 fits in 64 bits.
+    constexpr UINT64 kConvertedTicksPerQuarter = 960;
+    for (const auto& track : m_Tracks) {
+        if (!track) continue;
+        for (const auto& e : track->GetEvents()) {
+            // An end of track is no event the engine keeps.
+            if (e->IsEndOfTrack()) continue;
+            if (UINT64(e->GetTime()) * kConvertedTicksPerQuarter / m_Head.Division > SMF_VARLEN_MAX) return false;
+        }
+    }
+    return true;
 }
 
 int CSmf::CollectSongFacts(SongFacts& facts) {

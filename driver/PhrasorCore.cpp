@@ -1,5 +1,6 @@
 #include "driver/PhrasorCore.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -87,6 +88,16 @@ int CPhrasorCoreImpl::CheckLibFiles() { return m_pProc ? m_pProc->CheckLibFiles(
 
 CPHConvPrm* CPhrasorCoreImpl::ReadyConvPrm() const { return m_pProc && m_pDoc ? m_pProc->GetConvPrm() : nullptr; }
 
+namespace {
+
+// The engine counts its ticks in 32 bits: a song time past the last one
+// would reach it cut short, and the rules would put every later note at
+// that tick.
+constexpr INT64 kEngineTicksPerQuarter = 480;
+constexpr INT64 kEngineLastSongTime = (INT64(UINT32_MAX) + 1) * (SMF_SONG_DIVISION / kEngineTicksPerQuarter) - 1;
+
+}  // namespace
+
 // The numeric locale is left alone: the engine reads its numbers without it.
 int CPhrasorCoreImpl::Convert(BYTE** bytes, DWORD* size) {
     m_Message.Empty();
@@ -94,6 +105,8 @@ int CPhrasorCoreImpl::Convert(BYTE** bytes, DWORD* size) {
     CPHConvPrm* prm = ReadyConvPrm();
     if (!prm) return 0;
     CDataManager data(m_pDoc);
+    // A song the engine cannot time is refused whole, before any conversion.
+    data.SetLastSongTime(kEngineLastSongTime);
     if (data.Load(*bytes, *size, nullptr) != 1) {
         m_Message = "Data Load Error!!";
         return 0;

@@ -14,6 +14,7 @@
 // correctly fails the save.
 #include "host/PhrasorDoc.h"
 #include "host/SmfBytes.h"
+#include "host/SongTime.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 
@@ -63,6 +64,10 @@ public:
     // `layout` (may be null) is zero-filled and then filled as far as the
     // file was understood.
     int Load(const BYTE* data, DWORD length, SmfLayout* layout);
+    // The latest song time a load accepts: a song with an event, or the end
+    // of a note, later than this is refused as a load that fails. Any present
+    // time unless set.
+    void SetLastSongTime(INT64 last) { m_LastSongTime = last; }
 
     // Writes the song as a new buffer in the layout of the last load; the
     // caller frees it with free(). Exclusive parameter messages of the
@@ -126,4 +131,5 @@ private:
     CPhrasorDoc* m_pDoc = nullptr;  // not owned
     DWORD m_SmpteOffset = 0;
     DWORD m_SmpteSubframes = 0;
+    INT64 m_LastSongTime = SONG_TIME_ABSENT - 1;
 };

@@ -812,6 +812,10 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             }
         }
 
+        // Every event and every note off is read: a block's end is its song's reach.
+        for (INT64 end : song.BlockEnds)
+            if (end > m_LastSongTime) return 0;
+
         if (!LeaveUnpaired(song.Arriving)) return 0;
         WaitingNotes waiting;
         for (int i = 0; i < SMF_SONG_TRACKS; ++i) {

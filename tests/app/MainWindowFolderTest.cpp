@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "app/ConvertThread.h"
+#include "tests/TimeRangeSongs.h"
 #include "tests/app/MainWindowFolderWindow.h"
 #include "tests/app/SmfSongBuilder.h"
 
@@ -208,6 +209,24 @@ TEST(MainWindowFolder, FiftyUnreadableFilesAreLoggedInTheChosenFolder) {
     EXPECT_EQ(w.logBody(), expected);
     EXPECT_FALSE(QFileInfo::exists(other.filePath("Error.log")));
     EXPECT_EQ(w.messages().last(), kSomeError);
+    EXPECT_EQ(w.core().CountOf("Convert"), 0);
+}
+
+// A folder run refuses the songs the engine cannot time as the window does
+// (tests/TimeRangeSongs.h): each is logged as unexpected; the others are
+// read and checked and reach the conversion (where their piano channel is
+// off: no channel to process).
+TEST(MainWindowFolder, SongsTheEngineCannotTimeAreLoggedAsUnexpected) {
+    FolderWindow w;
+    QString expected;
+    const std::vector<timerange::RangeSong> songs = timerange::RangeSongs();
+    for (size_t n = 0; n < songs.size(); ++n) {
+        const QString name = QString("range%1.mid").arg(int(n), 2, 10, QLatin1Char('0'));
+        w.writeSong(name, QByteArray(reinterpret_cast<const char*>(songs[n].bytes.data()), int(songs[n].bytes.size())));
+        expected += w.entry(name, {songs[n].opens ? "There is no process channel" : "unexpected file."});
+    }
+    w.runFolder();
+    EXPECT_EQ(w.logBody().toStdString(), expected.toStdString());
     EXPECT_EQ(w.core().CountOf("Convert"), 0);
 }
 

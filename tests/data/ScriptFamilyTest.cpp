@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ArticulationZones.h"
 #include "FamilySongs.h"
 #include "ScriptHarness.h"
 #include "TestPaths.h"
@@ -22,25 +21,8 @@ using familysongs::Phrase;
 using familysongs::SongNote;
 using scriptharness::HarnessNote;
 
-// The script's zones from the transcribed table: code -> (low, high).
-std::multimap<int, std::pair<int, int>> FamilyZones(const std::string& script) {
-    std::multimap<int, std::pair<int, int>> out;
-    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
-    const std::regex zone(R"((^| )([0-9]+):([0-9]+)-([0-9]+))");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(script + "|", 0) != 0) continue;
-        const std::string rest = line.substr(script.size() + 1);
-        for (std::sregex_iterator i(rest.begin(), rest.end(), zone), end; i != end; ++i)
-            out.insert({std::stoi((*i)[2]), {std::stoi((*i)[3]), std::stoi((*i)[4])}});
-    }
-    return out;
-}
-
-bool InZone(const std::multimap<int, std::pair<int, int>>& zones, const HarnessNote& n) {
-    const auto range = zones.equal_range(int(n.code));
-    for (auto z = range.first; z != range.second; ++z)
-        if (n.out.velocity >= z->second.first && n.out.velocity <= z->second.second) return true;
-    return false;
+bool NoteInZone(const std::vector<articzones::Zone>& zones, const HarnessNote& n) {
+    return articzones::InZone(zones, int(n.code), n.out.velocity);
 }
 
 const char* const kStrings[] = {"49_0_2", "49_1",   "49_1_1",   "49_1_2",   "49_1_3",   "49_2",     "50_0_2",  "50_1",
@@ -78,12 +60,11 @@ Phrase StringsPhrase(DWORD glissLength = 480) {
 bool StringsPhraseStart(DWORD start) { return start == 0 || start == 2880 || start == kTremoloAt || start == kGlissAt; }
 
 TEST(ScriptFamily, StringsChooseEveryArticulationForItsReason) {
-    const auto zonesOf = [](const char* name) { return FamilyZones(name); };
     std::map<std::string, double> spicShare;
     for (const char* name : kStrings) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
-            const auto zones = zonesOf(name);
+            const auto zones = articzones::ZonesOf(name);
             ASSERT_FALSE(zones.empty());
             const Phrase phrase = StringsPhrase();
             const scriptharness::Run run = scriptharness::ConvertChannel(
@@ -97,7 +78,7 @@ TEST(ScriptFamily, StringsChooseEveryArticulationForItsReason) {
             std::map<int, int> startVelocity;  // phrase starts: input velocity -> output velocity
             for (const HarnessNote& n : run.notes) {
                 ASSERT_TRUE(n.fromInput) << n.out;
-                EXPECT_TRUE(InZone(zones, n)) << n.out << " code " << n.code;
+                EXPECT_TRUE(NoteInZone(zones, n)) << n.out << " code " << n.code;
                 const DWORD at = n.in.start / k;
                 EXPECT_LE(n.in.start - n.out.start, 60 * k) << n.out;  // starts move earlier by at most 1/8 beat
                 EXPECT_GE(n.in.start, n.out.start) << n.out;
@@ -207,7 +188,7 @@ TEST(ScriptFamily, BrassTakeScoopsFallsShakesAndGlissesOnlyFromBends) {
             for (uint32_t seed : {1u, 2u, 3u}) {
                 SCOPED_TRACE(std::string(b.script) + (bends ? " with bends" : " without bends") + " seed " +
                              std::to_string(seed));
-                const auto zones = FamilyZones(b.script);
+                const auto zones = articzones::ZonesOf(b.script);
                 const scriptharness::Run run = scriptharness::ConvertChannel(
                     familysongs::Song(BrassPhrase(bends)), 0, scriptharness::LibraryScript(b.script), BrassTarget(), seed);
                 ASSERT_EQ(run.result, 1) << run.message;
@@ -216,7 +197,7 @@ TEST(ScriptFamily, BrassTakeScoopsFallsShakesAndGlissesOnlyFromBends) {
                 std::map<DWORD, int> codeAt;
                 for (const HarnessNote& n : run.notes) {
                     ASSERT_TRUE(n.fromInput) << n.out;
-                    EXPECT_TRUE(InZone(zones, n)) << n.out << " code " << n.code;
+                    EXPECT_TRUE(NoteInZone(zones, n)) << n.out << " code " << n.code;
                     EXPECT_EQ(n.out.start, n.in.start) << n.out;
                     codeAt[n.in.start / k] = int(n.code);
                 }
@@ -313,7 +294,7 @@ TEST(ScriptFamily, TrumpetBreathesBeforeAPhraseAfterAShortRest) {
 }
 
 TEST(ScriptFamily, TrumpetPlaysStraightLegatoAndBendArticulations) {
-    const auto zones = FamilyZones("65");
+    const auto zones = articzones::ZonesOf("65");
     for (bool bends : {true, false}) {
         Phrase p = BrassPhrase(bends);
         p.notes.push_back({12000, 1200, 65, 80});  // a long detached note: straight
@@ -326,7 +307,7 @@ TEST(ScriptFamily, TrumpetPlaysStraightLegatoAndBendArticulations) {
             std::map<DWORD, int> codeAt;
             for (const HarnessNote& n : run.notes) {
                 if (!n.fromInput) continue;  // breath notes
-                EXPECT_TRUE(InZone(zones, n)) << n.out << " code " << n.code;
+                EXPECT_TRUE(NoteInZone(zones, n)) << n.out << " code " << n.code;
                 codeAt[n.in.start / k] = int(n.code);
             }
             for (DWORD at : {kPlainAt, kScoopAt, kFallAt, kShakeAt, kGlissUpAt, kLineAt})
@@ -364,7 +345,7 @@ TEST(ScriptFamily, SaxKeyNoisesGrowlAndFalls) {
         Phrase song = p;
         if (bends) song.bends = {{5760 + 300, -1200}, {5760 + 400, -2400}, {5760 + 960, 0}};
         for (const char* name : {"83_1", "83_2", "Debug"}) {
-            const auto zones = FamilyZones(name);
+            const auto zones = articzones::ZonesOf(name);
             for (uint32_t seed : {1u, 2u, 3u}) {
                 SCOPED_TRACE(std::string(name) + (bends ? " with bends" : "") + " seed " + std::to_string(seed));
                 const scriptharness::Run run = scriptharness::ConvertChannel(familysongs::Song(song), 0,
@@ -379,7 +360,7 @@ TEST(ScriptFamily, SaxKeyNoisesGrowlAndFalls) {
                         EXPECT_TRUE(created.insert({n.out.start / k, n.out.key}).second) << "twice: " << n.out;
                         continue;
                     }
-                    EXPECT_TRUE(InZone(zones, n)) << n.out << " code " << n.code;
+                    EXPECT_TRUE(NoteInZone(zones, n)) << n.out << " code " << n.code;
                     codeAt[n.in.start / k] = int(n.code);
                 }
                 EXPECT_EQ(created, noises);
@@ -559,7 +540,7 @@ TEST(ScriptFamily, BachThroughEachFamily) {
                  {"65", TrumpetTarget(), 0},   {"83_1", SaxTarget(), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const auto zones = FamilyZones(c.script);
+        const auto zones = articzones::ZonesOf(c.script);
         const scriptharness::Run run = scriptharness::ConvertChannel(song, 3, scriptharness::LibraryScript(c.script), c.target);
         ASSERT_EQ(run.result, 1) << run.message;
         ASSERT_FALSE(run.notes.empty());
@@ -567,7 +548,7 @@ TEST(ScriptFamily, BachThroughEachFamily) {
         const HarnessNote* first = nullptr;
         for (const HarnessNote& n : run.notes) {
             if (!n.fromInput) continue;
-            EXPECT_TRUE(InZone(zones, n)) << n.out << " code " << n.code;
+            EXPECT_TRUE(NoteInZone(zones, n)) << n.out << " code " << n.code;
             ++codes[int(n.code)];
             if (!first || n.in.start < first->in.start) first = &n;
         }

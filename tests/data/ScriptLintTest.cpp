@@ -4,12 +4,15 @@
 // built-ins and expressions they call against the engine's catalogues, the
 // references between sets and subroutines, and the articulation zones read
 // back from their sets against a separate transcription.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -22,6 +25,7 @@
 #include "engine/loaders/ArticExpUtil.h"
 #include "engine/rules/ArticSrchUtil.h"
 #include "engine/work/ExString.h"
+#include "tests/data/ArticulationZones.h"
 #include "TestPaths.h"
 
 namespace {
@@ -184,18 +188,6 @@ std::string DisplayHead(const std::string& script) {
         if (AlgorithmTable[row].algorithmId.str() == script) return "; " + AlgorithmTable[row].displayName.str() + "用";
     }
     return std::string();
-}
-
-std::map<std::string, std::string> ZoneFixture() {
-    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
-    std::map<std::string, std::string> zones;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t bar = line.find('|');
-        zones[line.substr(0, bar)] = line.substr(bar + 1);
-    }
-    return zones;
 }
 
 // The zones of the script's "VEXA_tune_" sets as "code:low-high", sorted by
@@ -401,12 +393,48 @@ TEST(ScriptLint, RuleTextIsPlainAscii) {
 }
 
 TEST(ScriptLint, ArticulationZonesMatchTheTranscription) {
-    const std::map<std::string, std::string> fixture = ZoneFixture();
+    const articzones::ZoneTable fixture = articzones::ReadZoneTable();
     ASSERT_EQ(fixture.size(), 122u);
     for (const LintScript& s : AllScripts()) {
         const auto want = fixture.find(s.name);
-        EXPECT_EQ(ZonesReadBack(s), want == fixture.end() ? std::string() : want->second) << s.name;
+        EXPECT_EQ(ZonesReadBack(s), want == fixture.end() ? std::string() : articzones::ZoneText(want->second)) << s.name;
     }
+}
+
+// The one reader of the zone table keeps both zones of a code that has two
+// and fails the test that reads a line it cannot read.
+TEST(ScriptLint, TheZoneTableKeepsEveryZoneAndRefusesWhatItCannotRead) {
+    const std::vector<articzones::Zone> bass = articzones::ZonesOf("8_0_21");
+    EXPECT_EQ(articzones::ZoneText(bass), "0:21-55 1:61-75 1:76-90 3:106-120 4:91-105 6:1-20");
+    EXPECT_TRUE(articzones::InZone(bass, 1, 61));
+    EXPECT_TRUE(articzones::InZone(bass, 1, 90));
+    EXPECT_FALSE(articzones::InZone(bass, 1, 91));
+    EXPECT_NONFATAL_FAILURE(articzones::ZonesOf("NoSuchScript"), "no line for NoSuchScript");
+
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zones_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt"))
+                                 .string();
+    const struct {
+        const char* what;
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"a zone without its high end", "a|0:1-60 1:61\n", "\"1:61\" is no code:low-high"},
+        {"a line without a name", "|0:1-127\n", "no script name"},
+        {"a line without a bar", "a 0:1-127\n", "no script name"},
+        {"a script named twice", "a|0:1-127\na|0:1-127\n", "named twice"},
+        {"a script without zones", "# a comment\na|\n", "line 2: no zones"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(path);
+            out << c.text;
+        }
+        EXPECT_NONFATAL_FAILURE(articzones::ReadZoneTable(path), c.said);
+    }
+    std::remove(path.c_str());
+    EXPECT_NONFATAL_FAILURE(articzones::ReadZoneTable(path), "cannot read");
 }
 
 // The expression classes each family's scripts create: the write-back of
@@ -658,6 +686,11 @@ std::set<std::string> SubNames(const LintScript& s) {
     return names;
 }
 
+// The mark of a merged note (note information 9, bit 2) and the write of a
+// joined note's code (note information 6), as the bass scripts call them.
+const char kBassMergeMark[] = "CArticSrchPutNoteInfoBitType( _val9, _thisEvnt, 9, 2, 1)";
+const char kBassJoinedCodeWrite[] = "CArticSrchPutNoteInfoType( _val9, _thisEvnt, 6,";
+
 }  // namespace
 
 // Every bass script runs the family's 59 sets in order among its own, with the
@@ -688,6 +721,7 @@ TEST(ScriptLint, BassSetsSubroutinesAndClasses) {
         EXPECT_FALSE(created.count("CArticExpInitPro3")) << "no high-note stage";
         const bool joins = std::count(joinedCode.begin(), joinedCode.end(), name) > 0;
         EXPECT_EQ(created.count("CArticExpArraySlurPb"), joins ? 0u : 1u);
+        int mergeMarks = 0, joinedCodeWrites = 0;
         for (const LintSet& set : s->sets) {
             for (const std::string& line : set.lines) {
                 if (!StartsWith(line, "#exp")) continue;
@@ -702,11 +736,19 @@ TEST(ScriptLint, BassSetsSubroutinesAndClasses) {
             }
             // Marks of a merge (slot 9 bit 2) and the joined code (a write of slot 6
             // from a joined note's code) stand only in the bend group's sets.
-            for (const std::string& line : set.lines)
-                if (line.find("CArticSrchPutNoteInfoBitType( _val9, _thisEvnt, 9, 2, 1)") != std::string::npos ||
-                    line.find("CArticSrchPutNoteInfoType( _val9, _thisEvnt, 6,") != std::string::npos) {
+            for (const std::string& line : set.lines) {
+                const bool mergeMark = line.find(kBassMergeMark) != std::string::npos;
+                const bool joinedCodeWrite = line.find(kBassJoinedCodeWrite) != std::string::npos;
+                mergeMarks += mergeMark;
+                joinedCodeWrites += joinedCodeWrite;
+                if (mergeMark || joinedCodeWrite) {
                     EXPECT_TRUE(std::count(group.begin(), group.end(), set.name)) << set.name;
                 }
+            }
         }
+        // The lines looked for are there (a renamed slot or built-in would
+        // otherwise leave the check above with nothing to look at).
+        EXPECT_EQ(mergeMarks > 0, !joins) << kBassMergeMark;
+        EXPECT_EQ(joinedCodeWrites > 0, joins) << kBassJoinedCodeWrite;
     }
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ArticulationZones.h"
 #include "DrumSong.h"
 #include "ScriptLoading.h"
 #include "engine/expressions/ArticExp.h"
@@ -23,7 +23,6 @@
 #include "engine/rules/ArticCreExpMgr.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/work/WorkFixture.h"
-#include "TestPaths.h"
 
 namespace {
 
@@ -55,25 +54,6 @@ struct RunNote {
 const RunNote kRunNotes[] = {{0, 40, 100}, {0, 64, 30}, {480, 67, 127}, {960, 72, 1}, {1440, 84, 64}};
 const LONG kChordSize[] = {2, 1, 1, 1, 1};
 
-// The zones of a script from the transcribed zone table: (code, low, high).
-struct RunZone {
-    int code, low, high;
-};
-std::map<std::string, std::vector<RunZone>> RunZones() {
-    std::map<std::string, std::vector<RunZone>> out;
-    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
-    const std::regex zone(R"((^| )([0-9]+):([0-9]+)-([0-9]+))");
-    for (std::string line; std::getline(in, line);) {
-        const size_t bar = line.find('|');
-        if (line.empty() || line[0] == '#' || bar == std::string::npos) continue;
-        std::vector<RunZone>& zones = out[line.substr(0, bar)];
-        const std::string rest = line.substr(bar + 1);
-        for (std::sregex_iterator i(rest.begin(), rest.end(), zone), end; i != end; ++i)
-            zones.push_back({std::stoi((*i)[2]), std::stoi((*i)[3]), std::stoi((*i)[4])});
-    }
-    return out;
-}
-
 // A script still on the shared skeleton: no rule sets but the skeleton's and
 // the articulation sets.
 bool OnSkeleton(const AlgorithmScript& script) {
@@ -100,7 +80,7 @@ bool RunTextStartsWith(const std::string& text, const char* head) { return text.
 }  // namespace
 
 TEST(ScriptRun, EveryScriptRunsOverAFewNotesAsItsSkeletonSays) {
-    const auto zones = RunZones();
+    const articzones::ZoneTable zones = articzones::ReadZoneTable();
     const auto noteSets = drumsong::NoteSets();
     const auto& drumScripts = drumsong::DrumScripts();
     const AlgorithmScriptLibrary library;
@@ -191,10 +171,7 @@ TEST(ScriptRun, EveryScriptRunsOverAFewNotesAsItsSkeletonSays) {
                 }
             }
             EXPECT_EQ(annotations, 1);
-            bool inZone = false;
-            for (const RunZone& z : zones.at(name))
-                inZone = inZone || (z.code == code && velo >= z.low && velo <= z.high);
-            EXPECT_TRUE(inZone) << "code " << code << " velocity " << velo;
+            EXPECT_TRUE(articzones::InZone(zones.at(name), code, velo)) << "code " << code << " velocity " << velo;
             const std::string written = "CArticExpStresVeloNoteAbs(1{:w" + std::to_string(k + 1) + "}," +
                                         std::to_string(velo) + ")";
             EXPECT_EQ(veloText, velo == kRunNotes[k].velo ? std::string() : written);
@@ -202,7 +179,7 @@ TEST(ScriptRun, EveryScriptRunsOverAFewNotesAsItsSkeletonSays) {
         }
         // Within one zone a louder note never comes out softer.
         if (melodic && skeleton &&
-            std::count_if(zones.at(name).begin(), zones.at(name).end(), [](const RunZone& z) { return z.code == 0; }) == 1) {
+            std::count_if(zones.at(name).begin(), zones.at(name).end(), [](const articzones::Zone& z) { return z.code == 0; }) == 1) {
             for (size_t a = 0; a < notes.size(); ++a) {
                 for (size_t b = 0; b < notes.size(); ++b) {
                     if (kRunNotes[a].velo < kRunNotes[b].velo) {

@@ -4,17 +4,14 @@
 // built with the SMF byte builders; the articulation zones of the transcribed
 // zone table; the voice in force at a note-on of a converted song.
 #include <algorithm>
-#include <fstream>
-#include <map>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tests/SmfBuild.h"
+#include "tests/data/ArticulationZones.h"
 #include "tests/data/ScriptHarness.h"
-#include "TestPaths.h"
 
 namespace vocalsongs {
 
@@ -47,19 +44,6 @@ inline std::vector<SongNote> FamilyNotes() {
     notes.push_back({19200, 24, 70, 480});
     notes.push_back({20160, 100, 70, 480});
     return notes;
-}
-
-// The zones of a script by code, from the transcribed zone table.
-inline std::map<int, std::pair<int, int>> ZonesOf(const std::string& script) {
-    std::map<int, std::pair<int, int>> zones;
-    std::ifstream in(testpaths::Fixtures() + "/articulation_zones.txt");
-    const std::regex zone(R"(([0-9]+):([0-9]+)-([0-9]+))");
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, script.size() + 1, script + "|") != 0) continue;
-        for (std::sregex_iterator i(line.begin() + long(script.size()), line.end(), zone), end; i != end; ++i)
-            zones[std::stoi((*i)[1])] = {std::stoi((*i)[2]), std::stoi((*i)[3])};
-    }
-    return zones;
 }
 
 // Bank MSB, bank LSB and program in force on the channel at a note-on: the
@@ -119,11 +103,10 @@ inline ::testing::AssertionResult KeepsNotesZonesAndRange(const scriptharness::R
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     if (run.droppedNotes != 0 || run.notes.size() != inputNotes || run.inputNotes != int(inputNotes))
         return ::testing::AssertionFailure() << run.notes.size() << " notes out, " << run.droppedNotes << " dropped";
-    const auto zones = ZonesOf(script);
+    const std::vector<articzones::Zone> zones = articzones::ZonesOf(script);
     for (const scriptharness::HarnessNote& n : run.notes) {
         if (!n.fromInput) return ::testing::AssertionFailure() << "note " << n.out << " from no input note";
-        const auto zone = zones.find(int(n.code));
-        if (zone == zones.end() || n.out.velocity < zone->second.first || n.out.velocity > zone->second.second)
+        if (!articzones::InZone(zones, int(n.code), n.out.velocity))
             return ::testing::AssertionFailure() << "note " << n.out << " of code " << n.code << " off its zone";
         const int move = n.out.key - n.in.key;
         const bool inRange = n.out.key >= low && n.out.key <= high;

@@ -94,6 +94,38 @@ TEST(SmfLoad, LongDeltaTimesDoNotWrap) {
     EXPECT_EQ(slow.Events(1)[0].Time, INT64(0x0FFFFFFF) * 960);
 }
 
+// With a last song time set, a song reaching past it (by an event, or by a
+// note's end) is refused and the song loaded before stays; one reaching it
+// exactly loads.
+TEST(SmfLoad, ASongPastTheLastSongTimeIsRefusedWhole) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool loads;
+    };
+    // 1000 ticks at 960 a quarter: a note off at 1000, or a controller.
+    const Case cases[] = {
+        {"a controller at the last time", Smf0({0x87, 0x68, 0xB0, 0x07, 0x64}), true},
+        {"a controller one tick past it", Smf0({0x87, 0x69, 0xB0, 0x07, 0x64}), false},
+        {"a note ending at the last time", Smf0({0x00, 0x90, 0x3C, 0x40, 0x87, 0x68, 0x80, 0x3C, 0x40}), true},
+        {"a note ending one tick past it", Smf0({0x00, 0x90, 0x3C, 0x40, 0x87, 0x69, 0x80, 0x3C, 0x40}), false},
+        {"a note ending past it in a chunk of its own",
+         Smf1({{0x00, 0x90, 0x3C, 0x40}, {0x87, 0x69, 0x80, 0x3C, 0x40}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded song;
+        ASSERT_EQ(song.Load(Smf1({smfbuild::At(0, smfbuild::kTempo120), {0x00, 0xB5, 0x07, 0x64}})), 1);
+        const std::string before = Describe(song.doc);
+        song.data.SetLastSongTime(1000);
+        EXPECT_EQ(song.Load(c.bytes), c.loads ? 1 : 0);
+        if (!c.loads) {
+            EXPECT_EQ(Describe(song.doc), before);
+            EXPECT_EQ(song.doc.GetFileKind(), FILE_KIND_SMF1);
+        }
+    }
+}
+
 TEST(SmfLoad, MapsMessagesToEventKinds) {
     Loaded song;
     ASSERT_EQ(song.Load(Smf0({0x00, 0xA2, 0x3C, 0x11,   // key pressure
