@@ -23,6 +23,14 @@
 //   ChordInCurves/<voice>/<n>  the same chord amid a bend range set-up,
 //                       expression and bend curves and lines of notes: the
 //                       controller and bend queries at its notes cross it.
+//   Swells/<voice>/<n>  one channel of n sixteenth notes under 16 expression
+//                       (CC 11) swells a bar, 8 changes each;
+//   DenseCc/<voice>/<n> n expression changes, one every 6 ticks, under n / 80
+//                       notes of a beat each;
+//   Bends/<voice>/<n>   n pitch bends, one every 6 ticks, under n / 80 notes;
+//                       each converted in a child process on the recommended
+//                       script of a guitar, bass, strings, brass, trumpet or
+//                       choir voice, reporting its peak memory like Notes/.
 //
 //   --sweep [recommended] [curves] [text] [n ...]  the one-tick chord of every distinct script of
 //                       the target table (the drum kits' on channel 10),
@@ -42,7 +50,9 @@
 // adds the generated song of that size, one naming "ChordInCurves" the
 // chords inside curves of 250, 1,000 and 2,000 notes, one naming "ChordSweep"
 // the chords of 250 and 2,000 notes of every distinct script (and of 10,000
-// when it names "/10000"; "ChordSweepInCurves" those chords inside curves); with VEXA_DIGEST_DIR
+// when it names "/10000"; "ChordSweepInCurves" those chords inside curves), one
+// naming "Swells/", "DenseCc/" or "Bends/" those songs of their smallest size
+// (or of the size it names); with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
