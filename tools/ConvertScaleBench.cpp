@@ -23,6 +23,14 @@
 //   ChordInCurves/<voice>/<n>  the same chord amid a bend range set-up,
 //                       expression and bend curves and lines of notes: the
 //                       controller and bend queries at its notes cross it.
+//   Swells/<voice>/<n>  one channel of n sixteenth notes under 16 expression
+//                       (CC 11) swells a bar, 8 changes each;
+//   DenseCc/<voice>/<n> n expression changes, one every 6 ticks, under n / 80
+//                       notes of a beat each;
+//   Bends/<voice>/<n>   n pitch bends, one every 6 ticks, under n / 80 notes;
+//                       each converted in a child process on the recommended
+//                       script of a guitar, bass, strings, brass, trumpet or
+//                       choir voice, reporting its peak memory like Notes/.
 //
 //   --sweep [recommended] [curves] [text] [n ...]  the one-tick chord of every distinct script of
 //                       the target table (the drum kits' on channel 10),
@@ -42,7 +50,9 @@
 // adds the generated song of that size, one naming "ChordInCurves" the
 // chords inside curves of 250, 1,000 and 2,000 notes, one naming "ChordSweep"
 // the chords of 250 and 2,000 notes of every distinct script (and of 10,000
-// when it names "/10000"; "ChordSweepInCurves" those chords inside curves); with VEXA_DIGEST_DIR
+// when it names "/10000"; "ChordSweepInCurves" those chords inside curves), one
+// naming "Swells/", "DenseCc/" or "Bends/" those songs of their smallest size
+// (or of the size it names); with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
@@ -400,6 +410,105 @@ Bytes MakeChordInCurvesSongOn(int notes, BYTE program, BYTE channel) {
 
 Bytes MakeChordInCurvesSong(int notes, BYTE program) { return MakeChordInCurvesSongOn(notes, program, 0); }
 
+// --- songs under controller and bend curves ---
+
+// The voices of the curve songs: their programs (recommending a guitar, a
+// bass, a strings, a brass, a trumpet and a gospel-choir script) and the
+// lowest key of their lines.
+struct CurveVoice {
+    const char* name;
+    BYTE program;
+    BYTE lowKey;
+};
+constexpr CurveVoice kCurveVoices[] = {{"Guitar", 25, 52}, {"Bass", 33, 33},   {"Strings", 48, 55},
+                                       {"Brass", 61, 50},  {"Trumpet", 56, 60}, {"Choir", 52, 55}};
+
+// One channel's events in any order, written as a one-track song in time
+// order (events of one tick keep the order they were added in).
+class CurveSong {
+public:
+    void Add(DWORD time, std::initializer_list<BYTE> bytes) { m_Events.push_back({time, bytes}); }
+    Bytes Song() {
+        std::stable_sort(m_Events.begin(), m_Events.end(),
+                         [](const Timed& a, const Timed& b) { return a.time < b.time; });
+        DeltaTrack track;
+        for (const Timed& e : m_Events) {
+            track.bytes.PutVarLen(INT64(e.time - track.last));
+            for (BYTE b : e.bytes) track.bytes.PutByte(b);
+            track.last = e.time;
+        }
+        return OneTrackSmf(track.bytes);
+    }
+
+private:
+    struct Timed {
+        DWORD time;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Timed> m_Events;
+};
+
+// A line of n notes on channel 1 from tick 120, one every `step` ticks
+// (each `step` - 20 long, a rest every eighth step), keys rising and falling
+// over 19 keys from the voice's lowest; the program and the volume at tick 0.
+// Returns the tick after the line.
+DWORD AddCurveLine(CurveSong& song, int notes, const CurveVoice& voice, DWORD step) {
+    song.Add(0, {midi::kProgramChange, voice.program});
+    song.Add(0, {midi::kControlChange, midi::kCcVolume, 100});
+    DWORD t = step;
+    for (int i = 0, s = 0; i < notes; ++s, t += step) {
+        if (s % 8 == 7) continue;
+        const BYTE key = BYTE(voice.lowKey + (s * 5) % 19);
+        song.Add(t, {midi::kNoteOn, key, BYTE(70 + (s * 7) % 50)});
+        song.Add(t + step - 20, {midi::kNoteOff, key, 0x40});
+        ++i;
+    }
+    return t;
+}
+
+// n sixteenth notes under 16 expression (CC 11) swells a bar, one a
+// sixteenth, each of 8 changes (every 15 ticks, rising from 40 to 120 and
+// falling back).
+Bytes MakeSwellSong(int notes, const CurveVoice& voice) {
+    CurveSong song;
+    const DWORD end = AddCurveLine(song, notes, voice, 120);
+    static const BYTE kSwell[8] = {40, 60, 80, 100, 120, 100, 80, 60};
+    for (DWORD t = 0; t < end; t += 15) song.Add(t, {midi::kControlChange, midi::kCcExpression, kSwell[(t / 15) % 8]});
+    return song.Song();
+}
+
+// n expression changes (one every 6 ticks, a slow wave) under n / 80 notes
+// of a beat each.
+Bytes MakeDenseCcSong(int changes, const CurveVoice& voice) {
+    CurveSong song;
+    AddCurveLine(song, changes / 80, voice, 480);
+    for (int i = 0; i < changes; ++i)
+        song.Add(DWORD(i) * 6, {midi::kControlChange, midi::kCcExpression, BYTE(64 + (i % 96 < 48 ? i % 48 : 48 - i % 48))});
+    return song.Song();
+}
+
+// n pitch bends (one every 6 ticks, a vibrato of a quarter tone at a
+// 2-semitone range) under n / 80 notes of a beat each.
+Bytes MakeBendSong(int bends, const CurveVoice& voice) {
+    CurveSong song;
+    AddCurveLine(song, bends / 80, voice, 480);
+    for (int i = 0; i < bends; ++i) {
+        const int value = 8192 + ((i % 16) < 8 ? i % 8 : 8 - i % 8) * 256;
+        song.Add(DWORD(i) * 6, {midi::kPitchBend, BYTE(value & 0x7F), BYTE(value >> 7)});
+    }
+    return song.Song();
+}
+
+// The curve songs: their names, makers and sizes.
+struct CurveCase {
+    const char* name;
+    Bytes (*make)(int, const CurveVoice&);
+    int sizes[3];
+};
+constexpr CurveCase kCurveCases[] = {{"Swells", MakeSwellSong, {4000, 8000, 16000}},
+                                     {"DenseCc", MakeDenseCcSong, {40000, 80000, 160000}},
+                                     {"Bends", MakeBendSong, {50000, 100000, 200000}}};
+
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -472,6 +581,28 @@ void GeneratedSong(benchmark::State& state, bool recommended) {
     state.counters["peak_MB"] = double(worst.peakKb) / 1024.0;
     state.counters["child_cpu_s"] = worst.cpuSeconds;
     state.counters["grown_MB"] = double(worst.peakKb - worst.startKb) / 1024.0;
+}
+
+// A curve song of the case's size on the voice, converted in a child
+// process on its recommended script.
+void CurveSongRun(benchmark::State& state, const CurveCase& curveCase, const CurveVoice& voice) {
+    const SongJob job = RecommendedJob(curveCase.make(int(state.range(0)), voice));
+    if (!job.error.empty() || job.channels.size() != 1) {
+        state.SkipWithError(job.error.empty() ? "the curve song's channel is not converted" : job.error.c_str());
+        return;
+    }
+    ChildRun run;
+    std::string error;
+    for (auto _ : state) {
+        if (!RunInChild(job, &run, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["peak_MB"] = double(run.peakKb) / 1024.0;
+    state.counters["child_cpu_s"] = run.cpuSeconds;
+    state.counters["grown_MB"] = double(run.peakKb - run.startKb) / 1024.0;
 }
 
 void ChordSong(benchmark::State& state, BYTE program, Bytes (*make)(int, BYTE)) {
@@ -633,6 +764,20 @@ int PrintDigests() {
             for (int notes : {250, 1000, 2000})
                 PrintDigest("ChordInCurves/" + std::string(voice.name) + "/" + std::to_string(notes),
                             RecommendedJob(MakeChordInCurvesSong(notes, voice.program)));
+    // The curve songs only when the filter names their case (the smallest
+    // size; another size when the filter names it).
+    for (const CurveCase& curveCase : kCurveCases) {
+        if (g_digestFilter.find(std::string(curveCase.name) + "/") == std::string::npos) continue;
+        for (const CurveVoice& voice : kCurveVoices)
+            for (int notes : curveCase.sizes) {
+                const std::string name =
+                    std::string(curveCase.name) + "/" + voice.name + "/" + std::to_string(notes);
+                if (notes != curveCase.sizes[0] && g_digestFilter.find("/" + std::to_string(notes)) == std::string::npos)
+                    continue;
+                if (name.find(g_digestFilter) != std::string::npos)
+                    PrintDigest(name, RecommendedJob(curveCase.make(notes, voice)));
+            }
+    }
     // The chord of every distinct script only when the filter names them (of
     // 10,000 notes too when it names "/10000").
     if (g_digestFilter.find("ChordSweep") != std::string::npos) {
@@ -713,6 +858,19 @@ int main(int argc, char** argv) {
                 ->Arg(1000)
                 ->Arg(2000)
                 ->Arg(10000)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    for (const CurveCase& curveCase : kCurveCases)
+        for (const CurveVoice& voice : kCurveVoices) {
+            const CurveCase* c = &curveCase;
+            const CurveVoice* v = &voice;
+            benchmark::RegisterBenchmark((std::string(curveCase.name) + "/" + voice.name).c_str(),
+                                         [c, v](benchmark::State& state) { CurveSongRun(state, *c, *v); })
+                ->Arg(curveCase.sizes[0])
+                ->Arg(curveCase.sizes[1])
+                ->Arg(curveCase.sizes[2])
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

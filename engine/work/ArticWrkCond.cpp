@@ -1,22 +1,94 @@
 #include "engine/work/ArticWrkCond.h"
 
+#include <iterator>
+#include <map>
 #include <new>
 
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticWrkUtil.h"
 
 VX_IMPLEMENT_CLASS(CArticWrkCond, CObject);
 
+// The entries in time order, and their nodes by time. The list is the
+// timeline's own, edited only by AddEvnt, DelEvnt and Clear, which keep the
+// index with it; it holds one entry a time, so the index answers what a walk
+// of the list would. A list handed out for editing (GetPbRangeList), or one
+// found out of order, is walked instead.
 struct CArticWrkCond::SharedList {
     CArticWrkEvntList list{10};
+    std::map<INT64, POSITION> byTime;
+    bool indexed = false;  // byTime holds every entry
+    bool walked = false;   // no index: the list's order is not the timeline's own
     SharedList() = default;
     SharedList(const SharedList&) = delete;
     SharedList& operator=(const SharedList&) = delete;
     ~SharedList() {
         for (POSITION p = list.GetHeadPosition(); p;) DeleteEntry(list.GetNext(p));
     }
+    // The index, made when first asked for; null when the list is walked.
+    std::map<INT64, POSITION>* Index() {
+        if (indexed) return &byTime;
+        if (walked) return nullptr;
+        byTime.clear();
+        for (POSITION p = list.GetHeadPosition(); p;) {
+            const POSITION at = p;
+            const CArticWrkEvnt* e = list.GetNext(p);
+            if (!e || (!byTime.empty() && std::prev(byTime.end())->first >= e->GetTime())) {
+                byTime.clear();
+                walked = true;
+                return nullptr;
+            }
+            byTime.emplace_hint(byTime.end(), e->GetTime(), at);
+        }
+        indexed = true;
+        return &byTime;
+    }
+    void Forget() {
+        byTime.clear();
+        indexed = false;
+    }
 };
 
 namespace {
+
+// The walks the index stands for (the checked-cache mode compares them).
+CArticWrkEvnt* WalkInForce(CArticWrkEvntList* list, INT64 time) {
+    CArticWrkEvnt* before = nullptr;
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        CArticWrkEvnt* entry = list->GetNext(p);
+        if (!entry) continue;
+        if (entry->GetTime() > time) break;
+        before = entry;
+        if (entry->GetTime() == time) break;
+    }
+    return before;
+}
+
+CArticWrkEvnt* WalkNext(CArticWrkEvntList* list, INT64 time) {
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        CArticWrkEvnt* entry = list->GetNext(p);
+        if (entry && entry->GetTime() > time) return entry;
+    }
+    return nullptr;
+}
+
+CArticWrkEvnt* WalkPrev(CArticWrkEvntList* list, INT64 time) {
+    for (POSITION p = list->GetTailPosition(); p;) {
+        CArticWrkEvnt* entry = list->GetPrev(p);
+        if (entry && entry->GetTime() < time) return entry;
+    }
+    return nullptr;
+}
+
+// The index's answer, checked against the walk in the checked-cache mode.
+CArticWrkEvnt* Checked(CArticWrkEvnt* kept, CArticWrkEvntList* list, INT64 time,
+                       CArticWrkEvnt* (*walk)(CArticWrkEvntList*, INT64), unsigned& count, const char* query) {
+    if constexpr (cachecheck::kOn) {
+        if (cachecheck::Due(count, size_t(list->GetCount())))
+            cachecheck::Expect(walk(list, time) == kept, query);
+    }
+    return kept;
+}
 
 template <class T>
 std::shared_ptr<T> MakeShared() {
@@ -54,9 +126,11 @@ void CArticWrkCond::Clear() {
 
 void CArticWrkCond::Clear(int kind) {
     // A shared list stays with the timelines still holding it.
-    if (m_pList[kind] && m_pList[kind].use_count() == 1)
+    if (m_pList[kind] && m_pList[kind].use_count() == 1) {
         ClearEvntList(&m_pList[kind]->list);
-    else
+        m_pList[kind]->Forget();
+        m_pList[kind]->walked = false;
+    } else
         m_pList[kind] = MakeShared<SharedList>();
 }
 
@@ -72,6 +146,21 @@ CArticWrkEvntList* CArticWrkCond::Own(int kind) const {
         shared = std::move(own);
     }
     return &shared->list;
+}
+
+CArticWrkCond::SharedList* CArticWrkCond::SharedOf(const CArticWrkEvntList* list) const {
+    for (const auto& shared : m_pList)
+        if (shared && &shared->list == list) return shared.get();
+    return nullptr;
+}
+
+CArticWrkEvntList* CArticWrkCond::GetPbRangeList() const {
+    CArticWrkEvntList* list = Own(kPbRange);
+    if (list) {
+        m_pList[kPbRange]->Forget();
+        m_pList[kPbRange]->walked = true;
+    }
+    return list;
 }
 
 int CArticWrkCond::ShiftEvntPbRange(INT64 from, INT64 to, short shift) {
@@ -117,6 +206,22 @@ void CArticWrkCond::DeleteEvntList(CArticWrkEvntList*& list) {
 int CArticWrkCond::AddEvnt(CArticWrkEvntList* list, CArticWrkEvnt* evnt) {
     if (!list || !evnt) return 1;
     const INT64 t = evnt->GetTime();
+    SharedList* shared = SharedOf(list);
+    if (std::map<INT64, POSITION>* index = shared ? shared->Index() : nullptr) {
+        const auto next = index->upper_bound(t);
+        if (next != index->begin() && std::prev(next)->first == t) {
+            CArticWrkEvnt* entry = list->GetAt(std::prev(next)->second);
+            if (entry != evnt) *entry = *evnt;
+            entry->SetOwner(evnt->GetOwner());
+            entry->SetEvntNo(evnt->GetEvntNo());
+            return 0;
+        }
+        CArticWrkEvnt* copy = NewCopy(evnt);
+        if (!copy) return 1;
+        const POSITION at = next == index->end() ? list->AddTail(copy) : list->InsertBefore(next->second, copy);
+        index->emplace_hint(next, t, at);
+        return 0;
+    }
     for (POSITION p = list->GetTailPosition(); p;) {
         POSITION at = p;
         CArticWrkEvnt* entry = list->GetPrev(p);
@@ -143,12 +248,14 @@ int CArticWrkCond::AddEvnt(CArticWrkEvntList* list, CArticWrkEvnt* evnt) {
 int CArticWrkCond::GetEvnt(CArticWrkEvntList* list, INT64 time, CArticWrkEvnt** evnt) {
     if (!list || list->IsEmpty()) return 1;
     CArticWrkEvnt* before = nullptr;
-    for (POSITION p = list->GetHeadPosition(); p;) {
-        CArticWrkEvnt* entry = list->GetNext(p);
-        if (!entry) continue;
-        if (entry->GetTime() > time) break;
-        before = entry;
-        if (entry->GetTime() == time) break;
+    SharedList* shared = SharedOf(list);
+    if (std::map<INT64, POSITION>* index = shared ? shared->Index() : nullptr) {
+        static unsigned s_Checks = 0;
+        const auto next = index->upper_bound(time);
+        before = Checked(next == index->begin() ? nullptr : list->GetAt(std::prev(next)->second), list, time,
+                         WalkInForce, s_Checks, "CArticWrkCond::GetEvnt (the entry in force)");
+    } else {
+        before = WalkInForce(list, time);
     }
     if (!before) return 1;
     if (evnt) *evnt = before;
@@ -157,30 +264,50 @@ int CArticWrkCond::GetEvnt(CArticWrkEvntList* list, INT64 time, CArticWrkEvnt** 
 
 int CArticWrkCond::GetNextEvnt(CArticWrkEvntList* list, INT64 time, CArticWrkEvnt** evnt) {
     if (!list) return 1;
-    for (POSITION p = list->GetHeadPosition(); p;) {
-        CArticWrkEvnt* entry = list->GetNext(p);
-        if (entry && entry->GetTime() > time) {
-            if (evnt) *evnt = entry;
-            return 0;
-        }
+    CArticWrkEvnt* next = nullptr;
+    SharedList* shared = SharedOf(list);
+    if (std::map<INT64, POSITION>* index = shared ? shared->Index() : nullptr) {
+        static unsigned s_Checks = 0;
+        const auto it = index->upper_bound(time);
+        next = Checked(it == index->end() ? nullptr : list->GetAt(it->second), list, time, WalkNext, s_Checks,
+                       "CArticWrkCond::GetNextEvnt (the next entry)");
+    } else {
+        next = WalkNext(list, time);
     }
-    return 1;
+    if (!next) return 1;
+    if (evnt) *evnt = next;
+    return 0;
 }
 
 int CArticWrkCond::GetPrevEvnt(CArticWrkEvntList* list, INT64 time, CArticWrkEvnt** evnt) {
     if (!list) return 1;
-    for (POSITION p = list->GetTailPosition(); p;) {
-        CArticWrkEvnt* entry = list->GetPrev(p);
-        if (entry && entry->GetTime() < time) {
-            if (evnt) *evnt = entry;
-            return 0;
-        }
+    CArticWrkEvnt* prev = nullptr;
+    SharedList* shared = SharedOf(list);
+    if (std::map<INT64, POSITION>* index = shared ? shared->Index() : nullptr) {
+        static unsigned s_Checks = 0;
+        const auto it = index->lower_bound(time);
+        prev = Checked(it == index->begin() ? nullptr : list->GetAt(std::prev(it)->second), list, time, WalkPrev,
+                       s_Checks, "CArticWrkCond::GetPrevEvnt (the previous entry)");
+    } else {
+        prev = WalkPrev(list, time);
     }
-    return 1;
+    if (!prev) return 1;
+    if (evnt) *evnt = prev;
+    return 0;
 }
 
 int CArticWrkCond::DelEvnt(CArticWrkEvntList* list, INT64 from, INT64 to) {
     if (!list) return 1;
+    SharedList* shared = SharedOf(list);
+    if (std::map<INT64, POSITION>* index = shared ? shared->Index() : nullptr) {
+        if (from > to) return 0;
+        for (auto it = index->lower_bound(from); it != index->end() && it->first <= to;) {
+            DeleteEntry(list->GetAt(it->second));
+            list->RemoveAt(it->second);
+            it = index->erase(it);
+        }
+        return 0;
+    }
     for (POSITION p = list->GetHeadPosition(); p;) {
         POSITION at = p;
         CArticWrkEvnt* entry = list->GetNext(p);

@@ -3,7 +3,11 @@
 // event copies (time signatures, key signatures, tempi, pitch-bend ranges,
 // expression controllers, notes, voices) that answer which entry is in force
 // at a time. Entries are never registered in the event-number table, so the
-// timeline stays valid while the block's own events are edited.
+// timeline stays valid while the block's own events are edited. Each list
+// keeps an index of its entries by time (entries are private, so only the
+// timeline's own calls change it), and a query or an entry is found in
+// logarithmic time: a part with thousands of expression changes answers its
+// notes' queries without walking them.
 #include <memory>
 
 #include "engine/work/ArticWrkEvnt.h"
@@ -49,8 +53,9 @@ public:
     virtual int GetPrevEvntExpr(INT64 time, CArticWrkEvnt** evnt) { return GetPrevEvnt(List(kExpr), time, evnt); }
     virtual int GetPrevEvntNote(INT64 time, CArticWrkEvnt** evnt) { return GetPrevEvnt(List(kNote), time, evnt); }
     virtual int GetPrevEvntVoice(INT64 time, CArticWrkEvnt** evnt) { return GetPrevEvnt(List(kVoice), time, evnt); }
-    // The list itself, for a caller that edits it (no longer shared with a copy).
-    virtual CArticWrkEvntList* GetPbRangeList() const { return Own(kPbRange); }
+    // The list itself, for a caller that edits it (no longer shared with a copy);
+    // the list is walked from then on, as its order is the caller's.
+    virtual CArticWrkEvntList* GetPbRangeList() const;
     // Enters a copy of evnt (replacing the entry of the same time): 0; 1 on failure.
     virtual int SetEvntBeat(CArticWrkEvnt* evnt) { return AddEvnt(Own(kBeat), evnt); }
     virtual int SetEvntMeter(CArticWrkEvnt* evnt) { return AddEvnt(Own(kMeter), evnt); }
@@ -98,6 +103,8 @@ private:
     CArticWrkEvntList* List(int kind) const;
     // The list for changing: a copy of its own when it is shared.
     CArticWrkEvntList* Own(int kind) const;
+    // The shared list whose entries these are (null for a list of no kind).
+    SharedList* SharedOf(const CArticWrkEvntList* list) const;
 
     CArticWrk* m_pWrk;  // not owned
     mutable std::shared_ptr<SharedList> m_pList[kListCount];

@@ -414,59 +414,18 @@ int CArticWrkUtil::CreCrvWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWr
         curveList->AddTail(e);
         return 0;
     };
-    Cursor exist(existList);
-    bool hitEnd = false;
-    if (T2 >= T1) {
-        for (INT64 g = T1;; g += step) {
-            // The existing events passed since the last grid point get points
-            // of their own; one exactly at a grid point shares that point.
-            for (; exist.evnt && exist.evnt->GetTime() <= g; exist.Advance()) {
-                const INT64 t = exist.evnt->GetTime();
-                if (t == T1 || t == T2 || t == g) continue;
-                if (int rc = add(t)) return rc < 0 ? 0 : rc;
-            }
-            if (int rc = add(g)) return rc < 0 ? 0 : rc;
-            hitEnd = g == T2;
-            if (uint64_t(T2) - uint64_t(g) < step) break;
-        }
-    }
-    if (!hitEnd) {
-        if (int rc = add(T2)) return rc < 0 ? 0 : rc;
-    }
-    return 0;
+    return CurveGridPoints(existList, T1, T2, step, add);
 }
 
 int CArticWrkUtil::AddCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
                               INT64 /*ignored*/) {
     if (!blk || !existList || !curveList) return 1;
-    LONG lastExist = 0, lastCurve = 0;
-    Cursor exist(existList), crv(curveList);
-    std::vector<POSITION> dropped;
-    auto offsetOf = [](const CArticWrkEvnt* e) { return LONG(static_cast<signed char>(e->GetPost2())); };
-    while (exist.evnt && crv.evnt) {
-        const INT64 te = exist.evnt->GetTime(), tc = crv.evnt->GetTime();
-        if (te == tc) {
-            lastExist = CcValueOf(exist.evnt);
-            lastCurve = offsetOf(crv.evnt);
-            SetCcValue(exist.evnt, INT64(lastExist) + lastCurve);
-            blk->SetEvntPos(crv.evnt);
-            delete crv.evnt;
-            dropped.push_back(crv.at);
-            exist.Advance();
-            crv.Advance();
-        } else if (tc < te) {
-            lastCurve = offsetOf(crv.evnt);
-            SetCcValue(crv.evnt, INT64(lastCurve) + lastExist);
-            crv.Advance();
-        } else {
-            lastExist = CcValueOf(exist.evnt);
-            SetCcValue(exist.evnt, INT64(lastExist) + lastCurve);
-            exist.Advance();
-        }
-    }
-    // Curve points past the existing data still carry bare offsets, which
-    // are no controller values: they continue from the last existing value.
-    for (; crv.evnt; crv.Advance()) SetCcValue(crv.evnt, INT64(offsetOf(crv.evnt)) + lastExist);
-    PlaceCurvePoints(blk, curveList, dropped);
+    // Curve points hold bare offsets; those past the existing data continue
+    // from the last existing value.
+    MergeCurve(
+        blk, existList, curveList, LONG(0), LONG(0), [](const CArticWrkEvnt* e) { return LONG(CcValueOf(e)); },
+        [](const CArticWrkEvnt* e) { return LONG(static_cast<signed char>(e->GetPost2())); },
+        [](CArticWrkEvnt* e, LONG exist, LONG offset) { SetCcValue(e, INT64(exist) + offset); },
+        [](CArticWrkEvnt*) {}, CurveMergeEnds());
     return 0;
 }

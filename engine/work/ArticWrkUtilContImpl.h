@@ -177,6 +177,91 @@ inline void PlaceCurvePoints(CArticWrkBlk* blk, CArticWrkEvntList* curveList, co
     }
 }
 
+// What a curve merge (MergeCurve) does at its ends: an existing event at
+// `end` keeps its own value when keepEnd is set (Keep writes it back, the
+// running values stand); existing events past the last curve point are
+// written back through Keep when keepRest is set; curve points past the
+// existing data take the last existing value when curveRest is set (else
+// they keep what they hold).
+struct CurveMergeEnds {
+    bool keepEnd = false;
+    INT64 end = 0;
+    bool keepRest = false;
+    bool curveRest = true;
+};
+
+// Merges a relative curve into the existing events of its kind, both lists
+// in time order. At a shared time the existing event takes both values and
+// the curve point goes (its number spent); elsewhere each side's event takes
+// the other side's last value (lastExist and lastCurve start the walk).
+// Put(e, exist, curve) writes a combination; Keep(e) writes back an existing
+// event left as it is. The curve points left join the block.
+template <class ExistValue, class CurveValue, class ExistOf, class CurveOf, class Put, class Keep>
+void MergeCurve(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList, ExistValue lastExist,
+                CurveValue lastCurve, ExistOf existOf, CurveOf curveOf, Put put, Keep keep, const CurveMergeEnds& ends) {
+    Cursor exist(existList), crv(curveList);
+    std::vector<POSITION> dropped;
+    while (exist.evnt && crv.evnt) {
+        const INT64 te = exist.evnt->GetTime(), tc = crv.evnt->GetTime();
+        if (te == tc) {
+            if (ends.keepEnd && te == ends.end) {
+                keep(exist.evnt);
+            } else {
+                lastExist = existOf(exist.evnt);
+                lastCurve = curveOf(crv.evnt);
+                put(exist.evnt, lastExist, lastCurve);
+            }
+            blk->SetEvntPos(crv.evnt);
+            delete crv.evnt;
+            dropped.push_back(crv.at);
+            exist.Advance();
+            crv.Advance();
+        } else if (tc < te) {
+            lastCurve = curveOf(crv.evnt);
+            put(crv.evnt, lastExist, lastCurve);
+            crv.Advance();
+        } else {
+            lastExist = existOf(exist.evnt);
+            put(exist.evnt, lastExist, lastCurve);
+            exist.Advance();
+        }
+    }
+    if (ends.keepRest)
+        for (; exist.evnt; exist.Advance()) keep(exist.evnt);
+    if (ends.curveRest)
+        for (; crv.evnt; crv.Advance()) put(crv.evnt, lastExist, curveOf(crv.evnt));
+    PlaceCurvePoints(blk, curveList, dropped);
+}
+
+// The points of a relative curve from T1 to T2: one every step ticks from
+// T1, one at T2, and one at each existing event's time between them
+// (existList in time order) that no grid point takes. add(t) makes one and
+// returns 0, a negative value to end the curve there without an error, or
+// the creation's error.
+template <class Add>
+int CurveGridPoints(CArticWrkEvntList* existList, INT64 T1, INT64 T2, WORD step, Add add) {
+    Cursor exist(existList);
+    bool hitEnd = false;
+    if (T2 >= T1) {
+        for (INT64 g = T1;; g += step) {
+            // The existing events passed since the last grid point get points
+            // of their own; one exactly at a grid point shares that point.
+            for (; exist.evnt && exist.evnt->GetTime() <= g; exist.Advance()) {
+                const INT64 t = exist.evnt->GetTime();
+                if (t == T1 || t == T2 || t == g) continue;
+                if (int rc = add(t)) return rc < 0 ? 0 : rc;
+            }
+            if (int rc = add(g)) return rc < 0 ? 0 : rc;
+            hitEnd = g == T2;
+            if (uint64_t(T2) - uint64_t(g) < step) break;
+        }
+    }
+    if (!hitEnd) {
+        if (int rc = add(T2)) return rc < 0 ? 0 : rc;
+    }
+    return 0;
+}
+
 // The events after (dir > 0) or before (dir < 0) an event in number order,
 // over every track. Steps from slot to slot while numbers match their slots
 // and counts from the start otherwise, so a walk is linear in its length.

@@ -428,41 +428,17 @@ int CArticWrkUtil::ModContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE 
 int CArticWrkUtil::AddContCcCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
                                     BYTE keepEnd, BYTE /*centre*/, INT64 t1, INT64 t2) {
     if (!blk || !existList || !curveList) return 1;
-    const INT64 tmax = t1 > t2 ? t1 : t2;
-    LONG lastExist = 0, lastCurve = 0;
-    Cursor exist(existList), crv(curveList);
-    std::vector<POSITION> dropped;
-    while (exist.evnt && crv.evnt) {
-        const INT64 te = exist.evnt->GetTime(), tc = crv.evnt->GetTime();
-        if (te == tc) {
-            if (keepEnd && te == tmax) {
-                SetCcValue(exist.evnt, LevelOf(exist.evnt));
-            } else {
-                lastExist = LevelOf(exist.evnt);
-                lastCurve = LevelOf(crv.evnt);
-                SetCcValue(exist.evnt, INT64(lastExist) + lastCurve);
-            }
-            blk->SetEvntPos(crv.evnt);
-            delete crv.evnt;
-            dropped.push_back(crv.at);
-            exist.Advance();
-            crv.Advance();
-        } else if (tc < te) {
-            lastCurve = LevelOf(crv.evnt);
-            SetCcValue(crv.evnt, INT64(lastCurve) + lastExist);
-            crv.Advance();
-        } else {
-            lastExist = LevelOf(exist.evnt);
-            SetCcValue(exist.evnt, INT64(lastExist) + lastCurve);
-            exist.Advance();
-        }
-    }
-    // Whatever one list holds past the end of the other still carries a
-    // working level: existing events keep their own value, curve points
-    // continue from the last existing one.
-    for (; exist.evnt; exist.Advance()) SetCcValue(exist.evnt, LevelOf(exist.evnt));
-    for (; crv.evnt; crv.Advance()) SetCcValue(crv.evnt, INT64(LevelOf(crv.evnt)) + lastExist);
-    PlaceCurvePoints(blk, curveList, dropped);
+    // Both lists hold working levels: an existing event left as it is (a kept
+    // end, or one past the curve) takes its own level back as its value, and
+    // curve points past the existing data continue from the last existing one.
+    CurveMergeEnds ends;
+    ends.keepEnd = keepEnd != 0;
+    ends.end = t1 > t2 ? t1 : t2;
+    ends.keepRest = true;
+    MergeCurve(
+        blk, existList, curveList, LONG(0), LONG(0), LevelOf, LevelOf,
+        [](CArticWrkEvnt* e, LONG exist, LONG curve) { SetCcValue(e, INT64(exist) + curve); },
+        [](CArticWrkEvnt* e) { SetCcValue(e, LevelOf(e)); }, ends);
     return 0;
 }
 

@@ -157,35 +157,14 @@ int CArticWrkUtil::DelPbTime(CArticWrkEvntList* list, INT64 time, POSITION near)
 int CArticWrkUtil::AddPitchCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
                                    BYTE keepEnd, INT64 t1, INT64 t2) {
     if (!blk || !existList || !curveList) return 1;
-    const INT64 tmax = t1 > t2 ? t1 : t2;
-    LONG lastOrig = 0, lastCurve = 0;
-    Cursor orig(existList), crv(curveList);
-    std::vector<POSITION> dropped;
-    while (orig.evnt && crv.evnt) {
-        const INT64 to = orig.evnt->GetTime(), tc = crv.evnt->GetTime();
-        if (to == tc) {
-            if (!(keepEnd && to == tmax)) {
-                lastOrig = BendOf(orig.evnt);
-                lastCurve = BendOf(crv.evnt);
-                SetBend(orig.evnt, lastOrig + lastCurve);
-            }
-            // The curve point is replaced by the existing event: its number
-            // is spent and the event goes.
-            blk->SetEvntPos(crv.evnt);
-            delete crv.evnt;
-            dropped.push_back(crv.at);
-            orig.Advance();
-            crv.Advance();
-        } else if (tc < to) {
-            lastCurve = BendOf(crv.evnt);
-            SetBend(crv.evnt, lastCurve + lastOrig);
-            crv.Advance();
-        } else {
-            lastOrig = BendOf(orig.evnt);
-            SetBend(orig.evnt, lastOrig + lastCurve);
-            orig.Advance();
-        }
-    }
-    PlaceCurvePoints(blk, curveList, dropped);
+    // A kept end is left untouched; curve points past the existing data keep
+    // their bare curve values.
+    CurveMergeEnds ends;
+    ends.keepEnd = keepEnd != 0;
+    ends.end = t1 > t2 ? t1 : t2;
+    ends.curveRest = false;
+    MergeCurve(
+        blk, existList, curveList, LONG(0), LONG(0), BendOf, BendOf,
+        [](CArticWrkEvnt* e, LONG exist, LONG curve) { SetBend(e, exist + curve); }, [](CArticWrkEvnt*) {}, ends);
     return 0;
 }

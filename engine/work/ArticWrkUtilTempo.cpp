@@ -188,57 +188,18 @@ int CArticWrkUtil::CreTempoCrvWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CAr
         curveList->AddTail(e);
         return 0;
     };
-    Cursor exist(existList);
-    bool hitEnd = false;
-    if (T2 >= T1) {
-        for (INT64 g = T1;; g += step) {
-            for (; exist.evnt && exist.evnt->GetTime() <= g; exist.Advance()) {
-                const INT64 t = exist.evnt->GetTime();
-                if (t == T1 || t == T2 || t == g) continue;
-                if (int rc = add(t)) return rc < 0 ? 0 : rc;
-            }
-            if (int rc = add(g)) return rc < 0 ? 0 : rc;
-            hitEnd = g == T2;
-            if (uint64_t(T2) - uint64_t(g) < step) break;
-        }
-    }
-    if (!hitEnd) {
-        if (int rc = add(T2)) return rc < 0 ? 0 : rc;
-    }
-    return 0;
+    return CurveGridPoints(existList, T1, T2, step, add);
 }
 
 int CArticWrkUtil::AddTempoCrvEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList,
                                    CArticWrkEvntList* curveList, INT64 /*ignored*/) {
     if (!wrk || !blk || !existList || !curveList) return 1;
-    ULONG lastTempo = CArticUtil::GetDefaultTempo();
-    LONG lastMag = 100;
-    Cursor exist(existList), crv(curveList);
-    std::vector<POSITION> dropped;
-    while (exist.evnt && crv.evnt) {
-        const INT64 te = exist.evnt->GetTime(), tc = crv.evnt->GetTime();
-        if (te == tc) {
-            lastTempo = TempoOf(exist.evnt);
-            lastMag = LONG(TempoOf(crv.evnt));
-            SetTempoBytes(exist.evnt, Combine(lastTempo, lastMag));
-            blk->SetEvntPos(crv.evnt);
-            delete crv.evnt;
-            dropped.push_back(crv.at);
-            exist.Advance();
-            crv.Advance();
-        } else if (tc < te) {
-            lastMag = LONG(TempoOf(crv.evnt));
-            SetTempoBytes(crv.evnt, Combine(lastTempo, lastMag));
-            crv.Advance();
-        } else {
-            lastTempo = TempoOf(exist.evnt);
-            SetTempoBytes(exist.evnt, Combine(lastTempo, lastMag));
-            exist.Advance();
-        }
-    }
-    // Curve points past the existing data still hold bare percentages,
-    // which are no tempi: they apply to the last existing tempo.
-    for (; crv.evnt; crv.Advance()) SetTempoBytes(crv.evnt, Combine(lastTempo, LONG(TempoOf(crv.evnt))));
-    PlaceCurvePoints(blk, curveList, dropped);
+    // Curve points hold bare percentages; those past the existing data apply
+    // to the last existing tempo.
+    MergeCurve(
+        blk, existList, curveList, ULONG(CArticUtil::GetDefaultTempo()), LONG(100), TempoOf,
+        [](const CArticWrkEvnt* e) { return LONG(TempoOf(e)); },
+        [](CArticWrkEvnt* e, ULONG tempo, LONG mag) { SetTempoBytes(e, Combine(tempo, mag)); }, [](CArticWrkEvnt*) {},
+        CurveMergeEnds());
     return 0;
 }

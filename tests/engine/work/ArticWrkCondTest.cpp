@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,4 +256,70 @@ TEST_F(CondFixture, SharedEntriesLeaveTheRealEventsRegistered) {
         a.Clear();
     }
     EXPECT_EQ(wrk.GetEvntInEvntPosArray(3u, 1), note);
+}
+
+// The expression levels a block answers at any time (in force, next, and
+// previous) follow every edit of a long timeline: changes set out of time
+// order, replaced at their times, spans deleted, a copy taken midway and
+// edited on its own, the answers always those of the changes left.
+TEST_F(CondFixture, ExpressionLevelsFollowEveryEditOfALongTimeline) {
+    using Levels = std::map<INT64, BYTE>;  // what the timeline should hold
+    std::vector<std::unique_ptr<CArticWrkEvnt>> changes;
+    auto set = [&](CArticWrkCond& c, Levels& levels, INT64 t, BYTE value) {
+        changes.emplace_back(NewEvnt(blk, ULONG(changes.size()), 0xB0, t, 11, value));
+        c.SetEvntExpr(changes.back().get());
+        levels[t] = value;
+    };
+    auto erase = [](CArticWrkCond& c, Levels& levels, INT64 from, INT64 to) {
+        c.DelEvntExpr(from, to);
+        levels.erase(levels.lower_bound(from), levels.upper_bound(to));
+    };
+    auto expectAnswers = [](CArticWrkCond& c, const Levels& levels, const std::string& what) {
+        for (INT64 t = -2; t <= 1210; t += 1) {
+            CArticWrkEvnt* e = nullptr;
+            const auto after = levels.upper_bound(t);
+            const auto from = levels.lower_bound(t);
+            const bool inForce = c.GetEvntExpr(t, &e) == 0;
+            ASSERT_EQ(inForce, after != levels.begin()) << what << " at " << t;
+            if (inForce) {
+                ASSERT_EQ(e->GetPost2(), std::prev(after)->second) << what << " in force at " << t;
+            }
+            const bool next = c.GetNextEvntExpr(t, &e) == 0;
+            ASSERT_EQ(next, after != levels.end()) << what << " at " << t;
+            if (next) {
+                ASSERT_EQ(e->GetTime(), after->first) << what << " next after " << t;
+            }
+            const bool prev = c.GetPrevEvntExpr(t, &e) == 0;
+            ASSERT_EQ(prev, from != levels.begin()) << what << " at " << t;
+            if (prev) {
+                ASSERT_EQ(e->GetTime(), std::prev(from)->first) << what << " previous before " << t;
+            }
+        }
+    };
+    Levels levels, copied;
+    CArticWrkCond copy(nullptr);
+    unsigned draw = 12345;
+    auto next = [&draw] { return (draw = draw * 1103515245u + 12345u) >> 16; };
+    for (int step = 0; step < 400; ++step) {
+        const unsigned r = next();
+        const std::string what = "step " + std::to_string(step);
+        if (r % 10 < 7) {
+            set(*cond, levels, INT64(next() % 400) * 3, BYTE(r % 128));
+        } else if (r % 10 < 9) {
+            const INT64 from = INT64(next() % 1200);
+            erase(*cond, levels, from, from + INT64(r % 40));
+        } else if (step % 2 == 0) {
+            set(*cond, levels, INT64(next() % 400) * 3 - 1, BYTE(r % 128));  // between the others
+        }
+        if (step == 200) {
+            copy = *cond;
+            copied = levels;
+        }
+        if (step > 200 && r % 3 == 0) set(copy, copied, INT64(next() % 400) * 3 + 1, BYTE(r % 128));
+        if (step % 20 == 0 || step > 390) {
+            expectAnswers(*cond, levels, what);
+            expectAnswers(copy, copied, what + " (the copy)");
+        }
+    }
+    ASSERT_GT(levels.size(), 60u);  // a long timeline was asked
 }
