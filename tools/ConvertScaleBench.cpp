@@ -31,6 +31,13 @@
 //                       each converted in a child process on the recommended
 //                       script of a guitar, bass, strings, brass, trumpet or
 //                       choir voice, reporting its peak memory like Notes/.
+//   Tempo/Empty/<n>, Tempo/Guitar/<n>  a song of n tempo events over a line
+//                       of n / 4 guitar notes, converted in a child process
+//                       with ";Empty" or the recommended script: the time
+//                       conversion meets a measure block of n events.
+//   Held/Empty/<n>, Held/Guitar/<n>  n notes of one key, all held open at
+//                       once (the note-ons 4 ticks apart, then the note-offs),
+//                       likewise: the same-key searches meet n sounding notes.
 //
 //   --sweep [recommended] [curves] [text] [n ...]  the one-tick chord of every distinct script of
 //                       the target table (the drum kits' on channel 10),
@@ -52,7 +59,8 @@
 // the chords of 250 and 2,000 notes of every distinct script (and of 10,000
 // when it names "/10000"; "ChordSweepInCurves" those chords inside curves), one
 // naming "Swells/", "DenseCc/" or "Bends/" those songs of their smallest size
-// (or of the size it names); with VEXA_DIGEST_DIR
+// (or of the size it names), one naming "Tempo/" or "Held/" the tempo and
+// held-note songs of every size; with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
@@ -509,6 +517,39 @@ constexpr CurveCase kCurveCases[] = {{"Swells", MakeSwellSong, {4000, 8000, 1600
                                      {"DenseCc", MakeDenseCcSong, {40000, 80000, 160000}},
                                      {"Bends", MakeBendSong, {50000, 100000, 200000}}};
 
+// A song of n tempo events, one every 60 ticks (a rubato between about 96 and
+// 160 quarters a minute), over a line of guitar notes on channel 1, one every
+// 240 ticks (n / 4 notes), each sounding 200 ticks.
+Bytes MakeTempoSong(int tempos) {
+    DeltaTrack track;
+    track.Event(0, {midi::kProgramChange, 25});
+    constexpr DWORD kTempoStep = 60, kNoteEvery = 4;
+    for (int i = 0; i < tempos; ++i) {
+        const DWORD time = DWORD(i) * kTempoStep;
+        const DWORD tempo = DWORD(500000 + ((i * 37) % 41 - 20) * 6000);
+        if (i % int(kNoteEvery) == 0 && i > 0)  // the previous note ends 40 ticks before this one starts
+            track.Event(time - 40, {midi::kNoteOff, BYTE(40 + (i / 4 - 1) % 24), 0x40});
+        track.Event(time, {midi::kMeta, midi::kMetaTempo, 0x03, BYTE(tempo >> 16), BYTE(tempo >> 8), BYTE(tempo)});
+        if (i % int(kNoteEvery) == 0) track.Event(time, {midi::kNoteOn, BYTE(40 + (i / 4) % 24), BYTE(70 + i % 50)});
+    }
+    const int last = (tempos - 1) / int(kNoteEvery) * int(kNoteEvery);
+    if (tempos > 0) track.Event(DWORD(last) * kTempoStep + 200, {midi::kNoteOff, BYTE(40 + (last / 4) % 24), 0x40});
+    return OneTrackSmf(track.bytes);
+}
+
+// A guitar song (channel 1) whose n notes are all of key 52 and all held open
+// at once: the note-ons one every 4 ticks from tick 480, then as many
+// note-offs, one every 4 ticks.
+Bytes MakeHeldSong(int notes) {
+    DeltaTrack track;
+    track.Event(0, {midi::kProgramChange, 25});
+    constexpr DWORD kOn = 480, kStep = 4;
+    for (int i = 0; i < notes; ++i) track.Event(kOn + DWORD(i) * kStep, {midi::kNoteOn, 52, BYTE(60 + i % 60)});
+    const DWORD off = kOn + DWORD(notes) * kStep + 240;
+    for (int i = 0; i < notes; ++i) track.Event(off + DWORD(i) * kStep, {midi::kNoteOff, 52, 0x40});
+    return OneTrackSmf(track.bytes);
+}
+
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -621,6 +662,30 @@ void ChordSong(benchmark::State& state, BYTE program, Bytes (*make)(int, BYTE)) 
         state.SetIterationTime(run.seconds);
     }
     state.counters["notes"] = double(state.range(0));
+    state.counters["child_cpu_s"] = run.cpuSeconds;
+}
+
+// A generated song of the given size (tempo events or held notes) converted in
+// a child process, with ";Empty" or with the recommended script: its time,
+// peak memory and processor time.
+void ScaledSong(benchmark::State& state, Bytes (*make)(int), bool recommended) {
+    const Bytes song = make(int(state.range(0)));
+    const SongJob job = recommended ? RecommendedJob(song) : EmptyJob(song);
+    if (!job.error.empty() || job.channels.size() != 1) {
+        state.SkipWithError(job.error.empty() ? "the channel is not converted" : job.error.c_str());
+        return;
+    }
+    std::string error;
+    ChildRun run;
+    for (auto _ : state) {
+        if (!RunInChild(job, &run, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["n"] = double(state.range(0));
+    state.counters["peak_MB"] = double(run.peakKb) / 1024.0;
     state.counters["child_cpu_s"] = run.cpuSeconds;
 }
 
@@ -811,6 +876,19 @@ int PrintDigests() {
         for (const ChordVoice& voice : kChordVoices)
             PrintDigest("Chord/" + std::string(voice.name) + size, RecommendedJob(MakeChordSong(notes, voice.program)));
     }
+    // The tempo maps and the held notes only when the filter names them.
+    if (g_digestFilter.find("Tempo/") != std::string::npos || g_digestFilter.find("Held/") != std::string::npos) {
+        for (int n : {10000, 20000, 40000}) {
+            const Bytes tempos = MakeTempoSong(n);
+            PrintDigest("Tempo/Empty/" + std::to_string(n), EmptyJob(tempos));
+            PrintDigest("Tempo/Guitar/" + std::to_string(n), RecommendedJob(tempos));
+        }
+        for (int n : {5000, 10000, 20000}) {
+            const Bytes held = MakeHeldSong(n);
+            PrintDigest("Held/Empty/" + std::to_string(n), EmptyJob(held));
+            PrintDigest("Held/Guitar/" + std::to_string(n), RecommendedJob(held));
+        }
+    }
     // Every script once, on every channel with notes of three songs.
     std::vector<std::string> seen;
     for (int row = 0; row < kAlgorithmRowCount; ++row) {
@@ -875,6 +953,24 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
+    // The tempo maps and the held notes of one key.
+    struct ScaledCase {
+        const char* name;
+        Bytes (*make)(int);
+        bool recommended;
+        int sizes[3];
+    };
+    for (const ScaledCase& c : {ScaledCase{"Tempo/Empty", MakeTempoSong, false, {10000, 20000, 40000}},
+                                ScaledCase{"Tempo/Guitar", MakeTempoSong, true, {10000, 20000, 40000}},
+                                ScaledCase{"Held/Empty", MakeHeldSong, false, {5000, 10000, 20000}},
+                                ScaledCase{"Held/Guitar", MakeHeldSong, true, {5000, 10000, 20000}}}) {
+        Bytes (*const song)(int) = c.make;
+        const bool recommended = c.recommended;
+        auto* bench = benchmark::RegisterBenchmark(
+            c.name, [song, recommended](benchmark::State& state) { ScaledSong(state, song, recommended); });
+        for (int n : c.sizes) bench->Arg(n);
+        bench->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
     // The corpus songs: registered after the generated ones, run by the shared main.
     for (const auto& file : BenchSongFiles())
         benchmark::RegisterBenchmark(("Recommended/" + file.filename().string()).c_str(), RecommendedSong,

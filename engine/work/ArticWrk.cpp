@@ -50,17 +50,20 @@ bool ReadSignature(const CArticWrkEvnt* e, Signature* sig) {
 // virtual calls: a measure block can hold thousands of tempo changes, and a
 // time conversion steps over all those after the signature it finds.
 template <class F>
-void SignaturesBack(const CArticWrkBlk* blk, INT64 notAfter, F f) {
+size_t SignaturesBack(const CArticWrkBlk* blk, INT64 notAfter, F f) {
     const CArticWrkEvntList* list = blk->GetEvntList();
-    if (!list) return;
+    if (!list) return 0;
+    size_t steps = 0;
     for (POSITION p = list->GetTailPosition(); p;) {
         const CArticWrkEvnt* e = list->GetPrev(p);
+        ++steps;
         if (!e || e->CArticWrkEvnt::GetTime() > notAfter) continue;
         if (e->CArticWrkEvnt::GetStatus() != midi::kMeta || e->CArticWrkEvnt::GetMetaType() != midi::kMetaTimeSignature)
             continue;
         Signature s;
-        if (ReadSignature(e, &s) && f(s)) return;
+        if (ReadSignature(e, &s) && f(s)) break;
     }
+    return steps;
 }
 
 bool AtOrBefore(const Signature& s, ULONG meas, ULONG beat, ULONG tick) {
@@ -108,6 +111,31 @@ void MeasOnDefaultGrid(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) {
     if (meas) *meas = d / 1920 + 1;
     if (beat) *beat = (d % 1920) / 480 + 1;
     if (tick) *tick = d % 480;
+}
+
+// The walks of the time conversion over the block's list: the answer, and
+// how many events they stepped over.
+size_t TimeByWalkSteps(const CArticWrkBlk* blk, ULONG meas, ULONG beat, ULONG tick, INT64* time) {
+    bool found = false;
+    const size_t steps = SignaturesBack(blk, INT64_MAX, [&](const Signature& s) {
+        if (!AtOrBefore(s, meas, beat, tick)) return false;
+        if (time) *time = TimeOnGrid(s, meas, beat, tick);
+        found = true;
+        return true;
+    });
+    if (!found && time) *time = TimeOnDefaultGrid(meas, beat, tick);
+    return steps;
+}
+
+size_t MeasByWalkSteps(const CArticWrkBlk* blk, INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) {
+    bool found = false;
+    const size_t steps = SignaturesBack(blk, time, [&](const Signature& s) {
+        MeasOnGrid(s, time, meas, beat, tick);
+        found = true;
+        return true;
+    });
+    if (!found) MeasOnDefaultGrid(time, meas, beat, tick);
+    return steps;
 }
 
 const char kNormalTitle[] = "中間音符ﾃﾞｰﾀ内のNormalﾊﾟｰﾄを再ｱｻｲﾝでｴﾗｰが発生した。";
@@ -214,6 +242,20 @@ void CArticWrk::DeleteTrkList() {
 
 // ---- Time conversion
 
+void CArticWrk::SignatureTable::MakeMinima() {
+    const size_t n = sigs.size();
+    minTimeFrom.resize(n);
+    minBarFrom.resize(n);
+    for (size_t i = n; i-- > 0;) {
+        minTimeFrom[i] = sigs[i].time;
+        minBarFrom[i] = sigs[i];
+        if (i + 1 < n) {
+            minTimeFrom[i] = std::min(minTimeFrom[i], minTimeFrom[i + 1]);
+            if (BarBefore(minBarFrom[i + 1], minBarFrom[i])) minBarFrom[i] = minBarFrom[i + 1];
+        }
+    }
+}
+
 const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
     const CArticWrkBlk* blk = m_pMeasBlk;
     const CArticWrkEvntList* list = blk ? blk->GetEvntList() : nullptr;
@@ -223,14 +265,15 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
     const uint32_t edits = list->GetEdits();
     const int count = list->GetCount();
     if (t.made.Holds(now, blk, list, edits, count)) return &t;
+    if (FollowSignatures(blk, list, now, edits, count)) return &t;
+    t.made.Drop();
     // While the block is being filled or edited between calls a table would
-    // serve one call only: it is made when nothing changed since the last call
-    // (the caller walks until then).
-    if (!t.asked.Holds(now, blk, list, edits, count)) {
-        t.asked.Take(now, blk, list, edits, count);
-        t.made.Drop();
-        return nullptr;
-    }
+    // serve one call only: it is made when nothing changed since the last call,
+    // or once the walks made meanwhile have cost as much as making it (the
+    // caller walks until then).
+    const bool still = t.asked.Holds(now, blk, list, edits, count);
+    if (!still) t.asked.Take(now, blk, list, edits, count);
+    if (!still && t.walked < size_t(count)) return nullptr;
     t.sigs.clear();
     for (POSITION p = list->GetHeadPosition(); p;) {
         const CArticWrkEvnt* e = list->GetNext(p);
@@ -240,25 +283,54 @@ const CArticWrk::SignatureTable* CArticWrk::Signatures() const {
         Signature sig;
         if (ReadSignature(e, &sig)) t.sigs.push_back(sig);
     }
-    const size_t n = t.sigs.size();
-    t.minTimeFrom.resize(n);
-    t.minBarFrom.resize(n);
-    for (size_t i = n; i-- > 0;) {
-        t.minTimeFrom[i] = t.sigs[i].time;
-        t.minBarFrom[i] = t.sigs[i];
-        if (i + 1 < n) {
-            t.minTimeFrom[i] = std::min(t.minTimeFrom[i], t.minTimeFrom[i + 1]);
-            if (BarBefore(t.minBarFrom[i + 1], t.minBarFrom[i])) t.minBarFrom[i] = t.minBarFrom[i + 1];
-        }
-    }
+    t.MakeMinima();
+    t.tailAt = list->GetTailPosition();
+    t.tail = t.tailAt ? list->GetAt(t.tailAt) : nullptr;
+    t.walked = 0;
     t.made.Take(now, blk, list, edits, count);
     return &t;
+}
+
+bool CArticWrk::FollowSignatures(const CArticWrkBlk* blk, const CArticWrkEvntList* list, uint64_t now,
+                                 uint32_t edits, int count) const {
+    SignatureTable& t = m_SigTable;
+    // No signature anywhere was made, edited or destroyed since, and the list
+    // only took events: as many more as it counts edits (a removal, a move or
+    // a replacement counts an edit without adding one).
+    const auto& [madeBlk, madeList, madeEdits, madeCount] = t.made.Asked();
+    if (t.made.At() != now || madeBlk != blk || madeList != list || count <= madeCount ||
+        edits - madeEdits != uint32_t(count - madeCount) || (madeCount > 0 && !t.tail))
+        return false;
+    // They were all added after the list's last node of then: the node the
+    // walk back over them reaches is that node with its event.
+    const size_t added = size_t(count - madeCount);
+    std::vector<Signature> found;
+    POSITION p = list->GetTailPosition();
+    for (size_t i = 0; i < added && p; ++i) {
+        const CArticWrkEvnt* e = list->GetPrev(p);
+        Signature sig;
+        if (e && e->CArticWrkEvnt::GetStatus() == midi::kMeta &&
+            e->CArticWrkEvnt::GetMetaType() == midi::kMetaTimeSignature && ReadSignature(e, &sig))
+            found.push_back(sig);
+    }
+    if (p != t.tailAt || (p && list->GetAt(p) != t.tail)) return false;
+    if (!found.empty()) {
+        t.sigs.insert(t.sigs.end(), found.rbegin(), found.rend());
+        t.MakeMinima();
+    }
+    t.tailAt = list->GetTailPosition();
+    t.tail = list->GetAt(t.tailAt);
+    t.made.Take(now, blk, list, edits, count);
+    return true;
 }
 
 int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) const {
     if (!m_pMeasBlk) return 1;
     const SignatureTable* t = Signatures();
-    if (!t) return GetEvntTimeByWalk(meas, beat, tick, time);
+    if (!t) {
+        Walked(TimeByWalkSteps(m_pMeasBlk, meas, beat, tick, time));
+        return 0;
+    }
     // The last signature in the list at or before the position: the last
     // place whose least position from there on is at or before it.
     Signature at{};
@@ -269,7 +341,8 @@ int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) cons
     const INT64 kept = it != t->minBarFrom.begin()
                            ? TimeOnGrid(t->sigs[size_t(it - t->minBarFrom.begin()) - 1], meas, beat, tick)
                            : TimeOnDefaultGrid(meas, beat, tick);
-    if constexpr (cachecheck::kOn) {
+    static thread_local unsigned s_timeChecks = 0;
+    if (cachecheck::kOn && cachecheck::Due(s_timeChecks, size_t(m_pMeasBlk->GetEvntList()->GetCount()))) {
         INT64 walked = 0;
         cachecheck::Expect(GetEvntTimeByWalk(meas, beat, tick, &walked) == 0 && walked == kept,
                            "GetEvntTime (time signature table)");
@@ -281,13 +354,17 @@ int CArticWrk::GetEvntTime(ULONG meas, ULONG beat, ULONG tick, INT64* time) cons
 int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
     if (!m_pMeasBlk) return 1;
     const SignatureTable* t = Signatures();
-    if (!t) return GetEvntMeasByWalk(time, meas, beat, tick);
+    if (!t) {
+        Walked(MeasByWalkSteps(m_pMeasBlk, time, meas, beat, tick));
+        return 0;
+    }
     auto it = std::upper_bound(t->minTimeFrom.begin(), t->minTimeFrom.end(), time);
     if (it != t->minTimeFrom.begin())
         MeasOnGrid(t->sigs[size_t(it - t->minTimeFrom.begin()) - 1], time, meas, beat, tick);
     else
         MeasOnDefaultGrid(time, meas, beat, tick);
-    if constexpr (cachecheck::kOn) {
+    static thread_local unsigned s_measChecks = 0;
+    if (cachecheck::kOn && cachecheck::Due(s_measChecks, size_t(m_pMeasBlk->GetEvntList()->GetCount()))) {
         ULONG m = 0, b = 0, k = 0;
         const bool same = GetEvntMeasByWalk(time, &m, &b, &k) == 0 && (!meas || *meas == m) &&
                           (!beat || *beat == b) && (!tick || *tick == k);
@@ -298,26 +375,13 @@ int CArticWrk::GetEvntMeas(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) co
 
 int CArticWrk::GetEvntTimeByWalk(ULONG meas, ULONG beat, ULONG tick, INT64* time) const {
     if (!m_pMeasBlk) return 1;
-    bool found = false;
-    SignaturesBack(m_pMeasBlk, INT64_MAX, [&](const Signature& s) {
-        if (!AtOrBefore(s, meas, beat, tick)) return false;
-        if (time) *time = TimeOnGrid(s, meas, beat, tick);
-        found = true;
-        return true;
-    });
-    if (!found && time) *time = TimeOnDefaultGrid(meas, beat, tick);
+    TimeByWalkSteps(m_pMeasBlk, meas, beat, tick, time);
     return 0;
 }
 
 int CArticWrk::GetEvntMeasByWalk(INT64 time, ULONG* meas, ULONG* beat, ULONG* tick) const {
     if (!m_pMeasBlk) return 1;
-    bool found = false;
-    SignaturesBack(m_pMeasBlk, time, [&](const Signature& s) {
-        MeasOnGrid(s, time, meas, beat, tick);
-        found = true;
-        return true;
-    });
-    if (!found) MeasOnDefaultGrid(time, meas, beat, tick);
+    MeasByWalkSteps(m_pMeasBlk, time, meas, beat, tick);
     return 0;
 }
 

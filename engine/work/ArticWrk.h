@@ -421,12 +421,28 @@ private:
         // table was made from, and those the last call that found it stale saw.
         using Stamp = CArticWrkStamp<const CArticWrkBlk*, const CArticWrkEvntList*, uint32_t, int>;
         Stamp made, asked;
+        // The list's last node and its event when the table was made or last
+        // followed the list (null: the list was empty).
+        POSITION tailAt = nullptr;
+        const CArticWrkEvnt* tail = nullptr;
+        // The events the walks stepped over since the table went stale.
+        size_t walked = 0;
+        // The minima from each place to the end, made again from sigs.
+        void MakeMinima();
     };
     mutable SignatureTable m_SigTable;
     // The table for the present measure block (made anew when it is stale
-    // and nothing changed since the last call); null without a block or list
-    // and when the caller is to walk.
+    // and nothing changed since the last call, or when the walks since it
+    // went stale have stepped over as many events as the list holds; followed
+    // when only events added after the list's last one changed it); null
+    // without a block or list and when the caller is to walk.
     const SignatureTable* Signatures() const;
+    // The table taken along over the events added at the list's tail since
+    // it was made, when that is all that changed: false otherwise.
+    bool FollowSignatures(const CArticWrkBlk* blk, const CArticWrkEvntList* list, uint64_t now, uint32_t edits,
+                          int count) const;
+    // What a walk instead of the table stepped over, for the next build.
+    void Walked(size_t events) const { m_SigTable.walked += events; }
 
     CArticWrkTrkList* m_pTrkList;     // owned, with its tracks
     CArticWrkBlk* m_pMeasBlk = nullptr;  // not owned: a block of one of the tracks

@@ -274,6 +274,110 @@ TEST(MeasTable, EveryEditOfTheMeasureBlockIsSeenByTheNextLookUp) {
     }
 }
 
+// The table is taken along over events added after the list's last one (a
+// measure block being filled) instead of being made again; a signature moved
+// in from another block counts no signature edit, so each addition must be
+// read, and any other change to the list must stop the table being taken along.
+TEST(MeasTable, TakenAlongOverAdditionsAtTheTailOnlyWhenNothingElseChanged) {
+    struct TailEdit {
+        const char* name;
+        bool changes;  // the walk answers otherwise afterwards
+        std::function<void(MeasTableWork&, CArticWrkEvnt* spare)> apply;
+    };
+    const auto tempo = [](MeasTableWork& w, INT64 time) {
+        return NewMeta(w.blk, 0, time, 0x51, {0x07, 0xA1, 0x20});
+    };
+    const std::vector<TailEdit> edits = {
+        {"tempo events added at the tail", false,
+         [&](MeasTableWork& w, CArticWrkEvnt*) {
+             for (INT64 t : {9700, 9800, 9800}) w.blk->AddTail(tempo(w, t), 0);
+         }},
+        {"a signature of another block added at the tail", true,
+         [&](MeasTableWork& w, CArticWrkEvnt* spare) {
+             w.blk->AddTail(tempo(w, 9700), 0);
+             w.blk->AddTail(spare, 0);
+             w.blk->AddTail(tempo(w, 10500), 0);
+         }},
+        {"a signature of another block put before the tail, an event at the tail", true,
+         [&](MeasTableWork& w, CArticWrkEvnt* spare) {
+             w.blk->InsertBefore(w.blk->GetTailPos(), spare, 0);
+             w.blk->AddTail(tempo(w, 10500), 0);
+         }},
+        {"a signature taken out, an event in its place and one at the tail", true,
+         [&](MeasTableWork& w, CArticWrkEvnt*) {
+             POSITION at = w.blk->Find(w.sig24);
+             w.blk->InsertAfter(at, tempo(w, 3840), 0);
+             w.blk->Remove(at);
+             w.loose.push_back(w.sig24);
+             w.blk->AddTail(tempo(w, 9700), 0);
+         }},
+        {"a signature replaced in the list, an event at the tail", true,
+         [&](MeasTableWork& w, CArticWrkEvnt*) {
+             w.blk->GetEvntList()->SetAt(w.blk->Find(w.sig24), tempo(w, 3840));
+             w.loose.push_back(w.sig24);
+             w.blk->AddTail(tempo(w, 9700), 0);
+         }},
+        {"the last event taken out and two added", true,
+         [&](MeasTableWork& w, CArticWrkEvnt* spare) {
+             w.loose.push_back(w.blk->GetEvntList()->RemoveTail());
+             w.blk->AddTail(spare, 0);
+             w.blk->AddTail(tempo(w, 10500), 0);
+         }},
+    };
+    for (const TailEdit& edit : edits) {
+        MeasTableWork w;
+        // A signature in another block, taken out of it before the table is made.
+        CArticWrkBlk* other = AddBlock(w.wrk.Get(0), 1);
+        CArticWrkEvnt* spare = AddBeat(other, 20, 10000, 5, 2, 9);
+        other->Remove(other->Find(spare));
+        bool placed = false;
+        ASSERT_TRUE(MeasTableAgrees(w.wrk, std::string(edit.name) + ", before"));
+        const std::vector<INT64> before = MeasTableWalkTimes(w.wrk);
+        edit.apply(w, spare);
+        for (POSITION p = w.blk->GetHeadPos(); p;) placed |= w.blk->GetNext(p) == spare;
+        if (!placed) w.loose.push_back(spare);
+        EXPECT_EQ(MeasTableWalkTimes(w.wrk) != before, edit.changes) << edit.name;
+        EXPECT_TRUE(MeasTableAgrees(w.wrk, std::string(edit.name) + ", after"));
+    }
+}
+
+// A measure block filled event by event in time order, as a song is read
+// into the work data, answers every look-up between two additions as the
+// walk does: tempo events, signatures made on the way (counted) and one moved
+// in from another block (not counted).
+TEST(MeasTable, FilledAtItsTailAnswersAsTheWalkAfterEveryAddition) {
+    CArticWrk wrk;
+    CArticWrkTrk* trk = AddTrack(wrk, 0);
+    CArticWrkBlk* blk = AddBlock(trk);
+    wrk.SetMeasBlk(blk);
+    CArticWrkBlk* other = AddBlock(trk, 1);
+    CArticWrkEvnt* moved = AddBeat(other, 1, 250 * 60, 7, 3, 8);  // added at its time below
+    other->Remove(other->Find(moved));
+    ULONG bar = 1;
+    for (int i = 0; i < 600; ++i) {
+        const INT64 time = INT64(i) * 60;
+        if (i == 250) {
+            blk->AddTail(moved, 0);
+            bar = 8;
+        } else if (i % 200 == 100) {
+            bar = ULONG(time / 1920 + 1);
+            blk->AddTail(NewMeta(blk, 0, time, 0x58, {3, 2, 24, 8}, bar, 1, 0), 0);
+        } else {
+            blk->AddTail(NewMeta(blk, 0, time, 0x51, {0x07, 0xA1, BYTE(i)}), 0);
+        }
+        for (INT64 at : {time - 61, time, time + 1000}) {
+            ULONG m = 0, b = 0, t = 0, wm = 0, wb = 0, wt = 0;
+            wrk.GetEvntMeas(at, &m, &b, &t);
+            wrk.GetEvntMeasByWalk(at, &wm, &wb, &wt);
+            ASSERT_EQ(std::make_tuple(m, b, t), std::make_tuple(wm, wb, wt)) << "time " << at << " after " << i;
+        }
+        INT64 kept = 0, walked = 0;
+        wrk.GetEvntTime(bar + 1, 2, 5, &kept);
+        wrk.GetEvntTimeByWalk(bar + 1, 2, 5, &walked);
+        ASSERT_EQ(kept, walked) << "bar " << bar + 1 << " after " << i;
+    }
+}
+
 TEST(MeasTable, CopiedWorkDataAnswersFromItsOwnMeasureBlock) {
     MeasTableWork w;
     ASSERT_TRUE(MeasTableAgrees(w.wrk, "the source"));
