@@ -1,6 +1,7 @@
 // The conductor data the rule built-ins ask about: meter, key, chord and
 // tempo in force at a time, read from the song through the host interface.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
