@@ -170,8 +170,8 @@ public:
     // While one lives (on this thread), the meter, key and chord questions
     // about its host are answered from a table of the conductor's first
     // block, made at the first of them: for a stretch in which the song is
-    // read and never edited (a rule run asks them for every note). A table
-    // whose walk fails is not made; the questions then walk as without one.
+    // read and never edited (a rule run asks them for every note). When the
+    // block's walk fails, the questions walk as they do without a table.
     class ConductorTable {
     public:
         explicit ConductorTable(CKPSManager* host);
@@ -182,8 +182,8 @@ public:
         struct Table;
 
     private:
-        CKPSManager* m_pHost;
-        Table* m_pTable;      // owned; made at the first question
+        CKPSManager* m_pHost;      // not owned
+        Table* m_pTable;           // owned; made at the first question
         ConductorTable* m_pOuter;  // the one this replaces while it lives
         friend class CArticEditorUtil;
     };
