@@ -167,6 +167,26 @@ public:
     // of equal meters in force (0, and *out 0 first). 1 without a host or
     // editor manager, or when the host fails.
     static int GetTimeFromMeterClientInfo(CKPSManager* host, INT64 time, INT64* out);
+    // While one lives (on this thread), the meter, key and chord questions
+    // about its host are answered from a table of the conductor's first
+    // block, made at the first of them: for a stretch in which the song is
+    // read and never edited (a rule run asks them for every note). When the
+    // block's walk fails, the questions walk as they do without a table.
+    class ConductorTable {
+    public:
+        explicit ConductorTable(CKPSManager* host);
+        ~ConductorTable();
+        ConductorTable(const ConductorTable&) = delete;
+        ConductorTable& operator=(const ConductorTable&) = delete;
+
+        struct Table;
+
+    private:
+        CKPSManager* m_pHost;      // not owned
+        Table* m_pTable;           // owned; made at the first question
+        ConductorTable* m_pOuter;  // the one this replaces while it lives
+        friend class CArticEditorUtil;
+    };
     // The number of the selected track is not kept: always 0.
     static int GetSelTrkNum(CKPSManager* host);
     // The track whose number is n; null when none or when the walk fails.
@@ -344,9 +364,15 @@ protected:
 
 private:
     // Calls visit(meta bytes, length, engine time, time within the block) for
-    // every meta event of the conductor's first block up to `time`.
+    // every event of the conductor's first block up to `time` (bytes null and
+    // length 0 for an event that is not a meta event).
     template <class Visit>
     static int WalkMasterMeta(CKPSManager* host, INT64 time, Visit visit);
+    // The last meta event of a kind (MstrKind in ArticEditorUtilMstr.cpp) that
+    // WalkMasterMeta up to `time` meets, from the living conductor table of
+    // host or by the walk: the walk's result.
+    struct MstrHit;
+    static int LastMasterMeta(CKPSManager* host, INT64 time, int kind, MstrHit* hit);
     static int UsedPortChBy(CKPSManager* host, DWORD portNo, DWORD ch, bool skipConductor, bool skipHidden);
     static int ChMsgOnPortChBy(CKPSManager* host, DWORD portNo, DWORD ch, bool skipConductor, bool skipHidden,
                                bool notesOnly);

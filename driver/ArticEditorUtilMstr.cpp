@@ -1,10 +1,15 @@
 // The conductor data the rule built-ins ask about: meter, key, chord and
 // tempo in force at a time, read from the song through the host interface.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "driver/ArticEditorMgr.h"
 #include "driver/ArticEditorUtil.h"
 #include "driver/ArticHostWalk.h"
+#include "engine/work/ArticCacheCheck.h"
 #include "host/PluginManager.h"
 #include "platform/MidiNumbers.h"
 
@@ -21,7 +26,58 @@ bool IsChordMeta(const BYTE* b, DWORD length) {
     return length > 7 && std::memcmp(b, kHead, sizeof kHead) == 0;
 }
 
+// The kinds of meta event the conductor table answers for.
+enum MstrKind { kMstrMeter, kMstrKey, kMstrChord, kMstrKinds };
+
+bool IsMstrKind(int kind, const BYTE* b, DWORD length) {
+    switch (kind) {
+        case kMstrMeter: return IsMstrMeta(b, length, midi::kMetaTimeSignature, 2);
+        case kMstrKey: return IsMstrMeta(b, length, midi::kMetaKeySignature, 2);
+        default: return IsChordMeta(b, length);
+    }
+}
+
+// The living table of this thread (the innermost one).
+thread_local CArticEditorUtil::ConductorTable* t_pConductorTable = nullptr;
+
 }  // namespace
+
+// What a question reads of the last meta event of its kind: the event's
+// engine time and its first eight bytes (all any question reads).
+struct CArticEditorUtil::MstrHit {
+    bool found = false;
+    INT64 at = 0;
+    BYTE bytes[8] = {};
+    bool operator==(const MstrHit& o) const {
+        return found == o.found && (!found || (at == o.at && std::memcmp(bytes, o.bytes, sizeof bytes) == 0));
+    }
+};
+
+// The conductor's first block as WalkMasterMeta walks it: the latest engine
+// time up to each event, in walk order, and for each kind its events with
+// their place in the walk. A walk up to `time` goes through the events before
+// the first one later than `time`: the first place whose latest time is
+// later, found by halving even in a block out of time order.
+struct CArticEditorUtil::ConductorTable::Table {
+    struct Entry {
+        size_t place;
+        MstrHit hit;
+    };
+    bool walks = false;  // the block's walk failed: every question walks
+    std::vector<INT64> reach;
+    std::vector<Entry> kinds[kMstrKinds];
+    unsigned checks[kMstrKinds] = {};
+};
+
+CArticEditorUtil::ConductorTable::ConductorTable(CKPSManager* host)
+    : m_pHost(host), m_pTable(nullptr), m_pOuter(t_pConductorTable) {
+    t_pConductorTable = this;
+}
+
+CArticEditorUtil::ConductorTable::~ConductorTable() {
+    t_pConductorTable = m_pOuter;
+    delete m_pTable;
+}
 
 template <class Visit>
 int CArticEditorUtil::WalkMasterMeta(CKPSManager* host, INT64 time, Visit visit) {
@@ -42,37 +98,96 @@ int CArticEditorUtil::WalkMasterMeta(CKPSManager* host, INT64 time, Visit visit)
         INT64 inBlk = 0;
         if (!TimeConvert(e.Time, kMstrTicks, 0, &inBlk, kMstrTicks, 0)) return !(failed = true);
         if (start + inBlk > time) return false;
-        if (e.Kind == MPEVENT_KIND_META && e.Bytes && e.Length > 0) visit(e.Bytes, e.Length, start + inBlk, inBlk);
+        if (e.Kind == MPEVENT_KIND_META && e.Bytes && e.Length > 0)
+            visit(e.Bytes, e.Length, start + inBlk, inBlk);
+        else
+            visit(nullptr, DWORD(0), start + inBlk, inBlk);
         return true;
     });
     return failed || walked ? 1 : 0;
 }
 
+int CArticEditorUtil::LastMasterMeta(CKPSManager* host, INT64 time, int kind, MstrHit* hit) {
+    const auto walk = [host, time, kind](MstrHit* out) {
+        return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64 at, INT64) {
+            if (!IsMstrKind(kind, b, n)) return;
+            out->found = true;
+            out->at = at;
+            std::memcpy(out->bytes, b, std::min<size_t>(n, sizeof out->bytes));
+        });
+    };
+    ConductorTable* living = t_pConductorTable;
+    if (!living || !host || living->m_pHost != host) return walk(hit);
+    if (!living->m_pTable) {
+        // The whole block once; when that walk fails, the questions are left to their own walks.
+        auto table = std::make_unique<ConductorTable::Table>();
+        INT64 latest = INT64_MIN;
+        const int r = WalkMasterMeta(host, INT64_MAX, [&](const BYTE* b, DWORD n, INT64 at, INT64) {
+            for (int k = 0; k < kMstrKinds; ++k) {
+                if (!IsMstrKind(k, b, n)) continue;
+                ConductorTable::Table::Entry e{table->reach.size(), MstrHit()};
+                e.hit.found = true;
+                e.hit.at = at;
+                std::memcpy(e.hit.bytes, b, std::min<size_t>(n, sizeof e.hit.bytes));
+                table->kinds[k].push_back(e);
+            }
+            latest = std::max(latest, at);
+            table->reach.push_back(latest);
+        });
+        if (r != 0) {
+            *table = ConductorTable::Table();
+            table->walks = true;
+        }
+        living->m_pTable = table.release();
+    }
+    ConductorTable::Table& table = *living->m_pTable;
+    if (table.walks) return walk(hit);
+    const size_t walked = size_t(std::upper_bound(table.reach.begin(), table.reach.end(), time) - table.reach.begin());
+    const std::vector<ConductorTable::Table::Entry>& entries = table.kinds[kind];
+    const auto after = std::lower_bound(entries.begin(), entries.end(), walked,
+                                        [](const ConductorTable::Table::Entry& e, size_t n) { return e.place < n; });
+    if (after != entries.begin()) *hit = std::prev(after)->hit;
+    if constexpr (cachecheck::kOn) {
+        if (cachecheck::Due(table.checks[kind], table.reach.size())) {
+            MstrHit walkedHit;
+            const int r = walk(&walkedHit);
+            cachecheck::Expect(r == 0 && walkedHit == *hit, "the conductor table (LastMasterMeta)");
+        }
+    }
+    return 0;
+}
+
 int CArticEditorUtil::GetCurBeat(CKPSManager* host, DWORD time, BYTE* numerator, BYTE* denominator) {
-    return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64, INT64) {
-        if (!IsMstrMeta(b, n, midi::kMetaTimeSignature, 2)) return;
-        if (numerator) *numerator = b[1];
-        if (denominator) *denominator = b[2];
-    });
+    MstrHit hit;
+    const int r = LastMasterMeta(host, time, kMstrMeter, &hit);
+    if (hit.found) {
+        if (numerator) *numerator = hit.bytes[1];
+        if (denominator) *denominator = hit.bytes[2];
+    }
+    return r;
 }
 
 int CArticEditorUtil::GetCurKey(CKPSManager* host, DWORD time, BYTE* key1, BYTE* key2) {
-    return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64, INT64) {
-        if (!IsMstrMeta(b, n, midi::kMetaKeySignature, 2)) return;
-        if (key1) *key1 = b[1];
-        if (key2) *key2 = b[2];
-    });
+    MstrHit hit;
+    const int r = LastMasterMeta(host, time, kMstrKey, &hit);
+    if (hit.found) {
+        if (key1) *key1 = hit.bytes[1];
+        if (key2) *key2 = hit.bytes[2];
+    }
+    return r;
 }
 
 int CArticEditorUtil::GetCurChord(CKPSManager* host, DWORD time, BYTE* root, BYTE* type, BYTE* bassRoot,
                                   BYTE* bassType) {
-    return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64, INT64) {
-        if (!IsChordMeta(b, n)) return;
-        if (root) *root = b[4];
-        if (type) *type = b[5];
-        if (bassRoot) *bassRoot = b[6];
-        if (bassType) *bassType = b[7];
-    });
+    MstrHit hit;
+    const int r = LastMasterMeta(host, time, kMstrChord, &hit);
+    if (hit.found) {
+        if (root) *root = hit.bytes[4];
+        if (type) *type = hit.bytes[5];
+        if (bassRoot) *bassRoot = hit.bytes[6];
+        if (bassType) *bassType = hit.bytes[7];
+    }
+    return r;
 }
 
 int CArticEditorUtil::GetCurTempo(CKPSManager* host, DWORD time, WORD* tempo) {
@@ -94,16 +209,18 @@ int CArticEditorUtil::GetCurTempo(CKPSManager* host, DWORD time, WORD* tempo, DW
 
 int CArticEditorUtil::GetTimeFromMeter(CKPSManager* host, INT64 time, INT64* out) {
     if (out) *out = time;
-    return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64 at, INT64) {
-        if (IsMstrMeta(b, n, midi::kMetaTimeSignature, 2) && out) *out = time - at;
-    });
+    MstrHit hit;
+    const int r = LastMasterMeta(host, time, kMstrMeter, &hit);
+    if (hit.found && out) *out = time - hit.at;
+    return r;
 }
 
 int CArticEditorUtil::GetTimeFromKey(CKPSManager* host, INT64 time, INT64* out) {
     if (out) *out = time;
-    return WalkMasterMeta(host, time, [&](const BYTE* b, DWORD n, INT64 at, INT64) {
-        if (IsMstrMeta(b, n, midi::kMetaKeySignature, 2) && out) *out = time - at;
-    });
+    MstrHit hit;
+    const int r = LastMasterMeta(host, time, kMstrKey, &hit);
+    if (hit.found && out) *out = time - hit.at;
+    return r;
 }
 
 int CArticEditorUtil::GetTimeFromMeterClientInfo(CKPSManager* host, INT64 time, INT64* out) {

@@ -477,6 +477,9 @@ int CArticProc::CreateAll() {
     ForgetRulLoad();  // the run changes the program's data
     ArticPostHeader("== ｸﾘｴｲﾄｴﾗｰ");
     if (m_pStrRul->GetCount() == 0) return 1;
+    // The run reads the song and never edits it: its built-ins ask the
+    // conductor's meter for every note.
+    const CArticEditorUtil::ConductorTable conductor(m_pCEditor);
     return WithExecutor([this](CArticCreExpMgr& mgr) {
         const int r = mgr.Create();
         SetCreate(1);

@@ -38,6 +38,10 @@
 //   Held/Empty/<n>, Held/Guitar/<n>  n notes of one key, all held open at
 //                       once (the note-ons 4 ticks apart, then the note-offs),
 //                       likewise: the same-key searches meet n sounding notes.
+//   Band/Empty/<song>, Band/Recommended/<song>  the same as Empty/ and
+//                       Recommended/ for each band song (the General MIDI
+//                       files of the folder VEXA_BAND_SONGS, none when it is
+//                       not there).
 //
 //   --sweep [recommended] [curves] [text] [n ...]  the one-tick chord of every distinct script of
 //                       the target table (the drum kits' on channel 10),
@@ -54,7 +58,7 @@
 // the one-tick chords of 250 and 1,000 notes on the three voices,
 // so that two builds can be shown to write the same bytes (only the names
 // holding the text when one is given; a text naming "/50000" or "/200000"
-// adds the generated song of that size, one naming "ChordInCurves" the
+// adds the generated song of that size, one naming "Band/" the band songs both ways, one naming "ChordInCurves" the
 // chords inside curves of 250, 1,000 and 2,000 notes, one naming "ChordSweep"
 // the chords of 250 and 2,000 notes of every distinct script (and of 10,000
 // when it names "/10000"; "ChordSweepInCurves" those chords inside curves), one
@@ -81,6 +85,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -292,6 +297,17 @@ void RunSong(benchmark::State& state, const SongJob& job) {
 
 void EmptySong(benchmark::State& state, Bytes song) { RunSong(state, EmptyJob(song)); }
 void RecommendedSong(benchmark::State& state, Bytes song) { RunSong(state, RecommendedJob(song)); }
+
+// The ".mid" files of the band songs' folder, in name order (none when the
+// folder is not there).
+std::vector<std::filesystem::path> BandSongFiles() {
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(VEXA_BAND_SONGS, error))
+        if (entry.path().extension() == ".mid") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // --- the generated songs ---
 
@@ -820,6 +836,13 @@ int PrintDigests() {
         PrintDigest("Empty/" + file.filename().string(), EmptyJob(song));
         PrintDigest("Recommended/" + file.filename().string(), RecommendedJob(song));
     }
+    // The band songs only when the filter names them.
+    if (g_digestFilter.find("Band/") != std::string::npos)
+        for (const auto& file : BandSongFiles()) {
+            const Bytes song = ReadBenchFile(file);
+            PrintDigest("Band/Empty/" + file.filename().string(), EmptyJob(song));
+            PrintDigest("Band/Recommended/" + file.filename().string(), RecommendedJob(song));
+        }
     const Bytes generated = MakeGeneratedSong(10000);
     PrintDigest("Notes/Empty/10000", EmptyJob(generated));
     PrintDigest("Notes/Recommended/10000", RecommendedJob(generated));
@@ -976,5 +999,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("Recommended/" + file.filename().string()).c_str(), RecommendedSong,
                                      ReadBenchFile(file))
             ->Unit(benchmark::kMillisecond);
+    const std::vector<std::filesystem::path> band = BandSongFiles();
+    if (band.empty()) std::fprintf(stderr, "no band songs in %s\n", VEXA_BAND_SONGS);
+    for (const auto& file : band)
+        for (const auto& [kind, run] : {std::pair{"Band/Empty/", EmptySong}, std::pair{"Band/Recommended/", RecommendedSong}})
+            benchmark::RegisterBenchmark((kind + file.filename().string()).c_str(), run, ReadBenchFile(file))
+                ->Unit(benchmark::kMillisecond);
     return RunSongBenchmarks(argc, argv, "Empty", EmptySong, benchmark::kMillisecond);
 }

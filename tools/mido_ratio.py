@@ -1,22 +1,27 @@
 #!/usr/bin/python3
 """Whole-song conversion beside a plain SMF read and write, in one run.
 
-For every song of the corpus's "songs" folder this times, one song after the
-other so that both see the same machine load:
+For every song of the corpus's "songs" folder, then every band song (the
+General MIDI files of the build's VEXA_BAND_SONGS folder), this times, one
+song after the other so that both see the same machine load:
 
   - mido (Debian's python3-mido) reading the file's bytes and writing them
     back, both in memory (the median of repeated runs);
   - bench_convert's "Empty/<song>" (every channel with notes converted with
     ";Empty") and "Recommended/<song>" (the channels the program switches on,
-    with their recommended scripts).
+    with their recommended scripts), "Band/Empty/<song>" and
+    "Band/Recommended/<song>" for a band song.
 
 It prints each song's times and ratios (conversion / mido) and the median
-ratio over the corpus for both cases. Times are processor times (the
-benchmark's CPU time, Python's process time), which a busy machine inflates
-far less than the time on the clock.
+ratio over the corpus and over the band songs for both cases. Times are
+processor times (the benchmark's CPU time, Python's process time), which a
+busy machine inflates far less than the time on the clock.
 
     tools/mido_ratio.py [--bench build/test/tools/bench_convert]
-                        [--corpus tests/corpus/songs] [--min-time 0.5]
+                        [--corpus tests/corpus/songs] [--band <folder>]
+                        [--min-time 0.5]
+
+"--band none" leaves the band songs out.
 """
 import argparse
 import io
@@ -51,9 +56,9 @@ def mido_seconds(data, min_time):
     return statistics.median(times)
 
 
-def bench_seconds(bench, name, min_time):
+def bench_seconds(bench, prefix, name, min_time):
     """The benchmark's processor time per conversion of the song, in seconds."""
-    pattern = "^(Empty|Recommended)/" + name.replace(".", "\\.") + "$"
+    pattern = "^" + prefix + "(Empty|Recommended)/" + name.replace(".", "\\.") + "$"
     result = subprocess.run(
         [bench, "--benchmark_filter=" + pattern, "--benchmark_format=json",
          "--benchmark_min_time=%g" % min_time],
@@ -61,7 +66,7 @@ def bench_seconds(bench, name, min_time):
     report = json.loads(result.stdout)
     times = {}
     for b in report["benchmarks"]:
-        kind = b["name"].split("/")[0]
+        kind = b["name"].split("/")[-2]
         if b.get("error_occurred"):
             times[kind] = None
             print("  %s: %s" % (b["name"], b.get("error_message", "failed")), file=sys.stderr)
@@ -71,31 +76,37 @@ def bench_seconds(bench, name, min_time):
     return times
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--bench", default=os.path.join(SOURCE, "build", "test", "tools", "bench_convert"))
-    parser.add_argument("--corpus", default=os.path.join(SOURCE, "tests", "corpus", "songs"))
-    parser.add_argument("--min-time", type=float, default=0.5,
-                        help="seconds each measurement runs at least (default 0.5)")
-    args = parser.parse_args()
-    if not os.access(args.bench, os.X_OK):
-        sys.exit("no benchmark program at %s (build the target bench_convert)" % args.bench)
+def band_folder(bench):
+    """The band songs' folder the benchmark program was built with (its
+    build's CMakeCache.txt), else the package's folder."""
+    cache = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(bench))), "CMakeCache.txt")
+    try:
+        with open(cache, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("VEXA_BAND_SONGS:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return "/usr/share/games/openttd/baseset/openmsx"
 
-    songs = sorted(f for f in os.listdir(args.corpus) if f.endswith(".mid"))
-    if not songs:
-        sys.exit("no songs in %s" % args.corpus)
-    print("load average at start: %.2f %.2f %.2f" % os.getloadavg())
-    print("%-28s %10s %10s %10s %8s %8s" % ("song", "mido ms", "empty ms", "recomm ms", "(a)", "(b)"))
+
+def measure(bench, folder, prefix, min_time):
+    """Times and prints every song of the folder; the ratios of both cases."""
+    songs = sorted(f for f in os.listdir(folder) if f.endswith(".mid"))
     ratios = {"Empty": [], "Recommended": []}
+    if not songs:
+        print("no songs in %s" % folder)
+        return ratios
+    print("%-28s %10s %10s %10s %8s %8s" % (prefix + "song", "mido ms", "empty ms", "recomm ms", "(a)", "(b)"))
     for name in songs:
-        with open(os.path.join(args.corpus, name), "rb") as f:
+        with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
         try:
-            plain = mido_seconds(data, args.min_time)
+            plain = mido_seconds(data, min_time)
         except Exception as error:  # a song mido cannot read has no ratio
             print("%-28s mido cannot read it: %s" % (name, error))
             continue
-        times = bench_seconds(args.bench, name, args.min_time)
+        times = bench_seconds(bench, prefix, name, min_time)
         cells = []
         for kind in ("Empty", "Recommended"):
             t = times.get(kind)
@@ -106,14 +117,39 @@ def main():
             cells.append(("%.3f" % (t * 1e3), "%.2fx" % (t / plain)))
         print("%-28s %10.3f %10s %10s %8s %8s" % (name, plain * 1e3, cells[0][0], cells[1][0], cells[0][1],
                                                   cells[1][1]))
-    print("load average at end: %.2f %.2f %.2f" % os.getloadavg())
-    for kind, label in (("Empty", "(a) every channel, \";Empty\""), ("Recommended", "(b) recommended scripts")):
-        if ratios[kind]:
-            print("median ratio %s: %.2fx over %d songs" % (label, statistics.median(ratios[kind]),
-                                                            len(ratios[kind])))
-        else:
-            print("median ratio %s: no song measured" % label)
+    return ratios
 
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bench", default=os.path.join(SOURCE, "build", "test", "tools", "bench_convert"))
+    parser.add_argument("--corpus", default=os.path.join(SOURCE, "tests", "corpus", "songs"))
+    parser.add_argument("--band", default=None,
+                        help="folder of the band songs (default: the build's VEXA_BAND_SONGS; none: leave them out)")
+    parser.add_argument("--min-time", type=float, default=0.5,
+                        help="seconds each measurement runs at least (default 0.5)")
+    args = parser.parse_args()
+    if not os.access(args.bench, os.X_OK):
+        sys.exit("no benchmark program at %s (build the target bench_convert)" % args.bench)
+
+    if args.band is None:
+        args.band = band_folder(args.bench)
+    if not any(f.endswith(".mid") for f in os.listdir(args.corpus)):
+        sys.exit("no songs in %s" % args.corpus)
+    if args.band != "none" and not os.path.isdir(args.band):
+        sys.exit("no band songs at %s (--band none leaves them out)" % args.band)
+    print("load average at start: %.2f %.2f %.2f" % os.getloadavg())
+    sets = [("the corpus", measure(args.bench, args.corpus, "", args.min_time))]
+    if args.band != "none":
+        sets.append(("the band songs", measure(args.bench, args.band, "Band/", args.min_time)))
+    print("load average at end: %.2f %.2f %.2f" % os.getloadavg())
+    for where, ratios in sets:
+        for kind, label in (("Empty", "(a) every channel, \";Empty\""), ("Recommended", "(b) recommended scripts")):
+            if ratios[kind]:
+                print("median ratio over %s %s: %.2fx over %d songs" % (where, label, statistics.median(ratios[kind]),
+                                                                      len(ratios[kind])))
+            else:
+                print("median ratio over %s %s: no song measured" % (where, label))
 
 if __name__ == "__main__":
     main()

@@ -81,7 +81,11 @@ namespace {
 // copy of the sets costs a third of reading their lines. The script's init
 // and subroutine blocks are kept with them, so that a script without
 // includes, which is its own expansion, is found by its lines as given and
-// never cut again.
+// never cut again. A song of a band gives its channels up to ten scripts,
+// converted one after the other and again on the next run: the scripts used
+// last are kept, enough for such a song, and a full list drops the one
+// unused longest (dropping the oldest would drop, in turn, each script the
+// next channel asks for).
 class KeptSets {
 public:
     using Blocks = CArticLoadMgr::ScriptBlocks;
@@ -91,26 +95,22 @@ public:
     bool CopyScript(const std::string& key, Blocks* blocks, CArticRul* rul, CArticWrk* wrk,
                     std::vector<std::unique_ptr<CArticRulSet>>* sets) {
         CSingleLock lock(&m_Lock, true);
-        for (const Entry& e : m_Entries) {
-            if (e.key != key) continue;
-            blocks->CopyFrom(e.blocks);
-            CopySets(*e.sets, rul, wrk, [sets](CArticRulSet* copy) { sets->emplace_back(copy); });
-            return true;
-        }
-        return false;
+        const Entry* e = Use(key);
+        if (!e) return false;
+        blocks->CopyFrom(e->blocks);
+        CopySets(*e->sets, rul, wrk, [sets](CArticRulSet* copy) { sets->emplace_back(copy); });
+        return true;
     }
     // Copies the sets kept for key into rul (on wrk): false when none are kept.
     bool CopyInto(const std::string& key, CArticRul* rul, CArticWrk* wrk) {
         CSingleLock lock(&m_Lock, true);
-        for (Entry& e : m_Entries) {
-            if (e.key != key) continue;
-            CopySets(*e.sets, rul, wrk, [rul](CArticRulSet* copy) { rul->AddTail(copy); });
-            return true;
-        }
-        return false;
+        const Entry* e = Use(key);
+        if (!e) return false;
+        CopySets(*e->sets, rul, wrk, [rul](CArticRulSet* copy) { rul->AddTail(copy); });
+        return true;
     }
     // Keeps copies of rul's sets and of blocks under key, in place of the
-    // oldest entry when full.
+    // entry unused longest when full.
     void Keep(const std::string& key, const CArticRul& rul, const Blocks& blocks) {
         auto sets = std::make_unique<CArticRul>();
         for (POSITION p = rul.GetHeadPos(); p;) {
@@ -143,14 +143,25 @@ private:
         }
     }
 
-    static constexpr size_t kEntries = 4;
+    static constexpr size_t kEntries = 16;
     struct Entry {
         std::string key;
         std::unique_ptr<CArticRul> sets;  // owned; holds sets only
         Blocks blocks;
     };
     CCriticalSection m_Lock;
-    std::list<Entry> m_Entries;  // oldest first
+    std::list<Entry> m_Entries;  // the one unused longest first
+
+    // The entry kept under key, moved to the end of the list as the one used
+    // last; null when none is kept. Called with the lock held.
+    const Entry* Use(const std::string& key) {
+        for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
+            if (it->key != key) continue;
+            m_Entries.splice(m_Entries.end(), m_Entries, it);
+            return &m_Entries.back();
+        }
+        return nullptr;
+    }
 };
 
 // Never destroyed: a loader may run while the program ends.

@@ -15,6 +15,7 @@
 #include "engine/work/ArticWrkTrk.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/MetaData.h"
+#include "host/FixedPool.h"
 #include "platform/MidiNumbers.h"
 #include "platform/Numbers.h"
 
@@ -725,6 +726,13 @@ HeldMemory& Held() {
     return held;
 }
 
+// A channel's work data, its copies and the expression phases' events are
+// made and dropped by the ten thousand: they come from a pool of their own.
+CClassPool& EvntPool() {
+    static CClassPool* const pool = new CClassPool(sizeof(CArticWrkEvnt));
+    return *pool;
+}
+
 }  // namespace
 
 void CArticWrkEvnt::HoldFreedMemory(int on) {
@@ -734,15 +742,15 @@ void CArticWrkEvnt::HoldFreedMemory(int on) {
         return;
     }
     if (held.holds == 0 || --held.holds > 0) return;
-    for (void* p : held.blocks) ::operator delete(p);
+    for (void* p : held.blocks) EvntPool().Delete(p);
     held.blocks.clear();
     held.blocks.shrink_to_fit();
 }
 
-void* CArticWrkEvnt::operator new(size_t size) { return ::operator new(size); }
+void* CArticWrkEvnt::operator new(size_t size) { return EvntPool().New(size); }
 
 void* CArticWrkEvnt::operator new(size_t size, const std::nothrow_t&) noexcept {
-    return ::operator new(size, std::nothrow);
+    return EvntPool().New(size, std::nothrow);
 }
 
 void CArticWrkEvnt::operator delete(void* p) {
@@ -756,7 +764,7 @@ void CArticWrkEvnt::operator delete(void* p) {
             // Without room to remember it, the block is freed at once.
         }
     }
-    ::operator delete(p);
+    EvntPool().Delete(p);
 }
 
-void CArticWrkEvnt::operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+void CArticWrkEvnt::operator delete(void* p, const std::nothrow_t&) noexcept { EvntPool().Delete(p); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "BridgeFixture.h"
 #include "tests/SmfBuild.h"
@@ -108,6 +109,63 @@ TEST(ArticEditorUtilMstr, KeyAndChord) {
     EXPECT_EQ(type, 0x02);
     EXPECT_EQ(bassRoot, 0x33);
     EXPECT_EQ(bassType, 0x03);
+}
+
+// What the meter, key and chord questions give at a time: each result and output.
+struct MstrAnswers {
+    int beatResult, keyResult, chordResult, meterSinceResult, keySinceResult;
+    BYTE num = 0, den = 0, k1 = 0, k2 = 0, root = 0, type = 0, bassRoot = 0, bassType = 0;
+    INT64 meterSince = 0, keySince = 0;
+    bool operator==(const MstrAnswers& o) const {
+        return beatResult == o.beatResult && keyResult == o.keyResult && chordResult == o.chordResult &&
+               meterSinceResult == o.meterSinceResult && keySinceResult == o.keySinceResult && num == o.num &&
+               den == o.den && k1 == o.k1 && k2 == o.k2 && root == o.root && type == o.type &&
+               bassRoot == o.bassRoot && bassType == o.bassType && meterSince == o.meterSince &&
+               keySince == o.keySince;
+    }
+};
+
+MstrAnswers AskMstr(CKPSManager* host, DWORD time) {
+    MstrAnswers a;
+    a.beatResult = CArticEditorUtil::GetCurBeat(host, time, &a.num, &a.den);
+    a.keyResult = CArticEditorUtil::GetCurKey(host, time, &a.k1, &a.k2);
+    a.chordResult = CArticEditorUtil::GetCurChord(host, time, &a.root, &a.type, &a.bassRoot, &a.bassType);
+    a.meterSinceResult = CArticEditorUtil::GetTimeFromMeter(host, time, &a.meterSince);
+    a.keySinceResult = CArticEditorUtil::GetTimeFromKey(host, time, &a.keySince);
+    return a;
+}
+
+// A rule run keeps a table of the conductor track: it answers every question
+// at every time as the walk does (meters, keys and chords, several at one
+// time, none yet before the first, a short chord event that is none), also
+// when the host cannot convert times.
+TEST(ArticEditorUtilMstr, TheConductorTableAnswersAsTheWalk) {
+    MstrSong song(Cat({At(0, {0xFF, 0x59, 0x02, 0xFD, 0x01}), At(0, {0xFF, 0x03, 0x01, 'A'}),
+                       At(480, {0xFF, 0x58, 0x04, 3, 2, 24, 8}),
+                       At(480, {0xFF, 0x7F, 0x07, 0x43, 0x7B, 0x01, 0x32, 0x02, 0x33, 0x03}),
+                       At(0, {0xFF, 0x58, 0x04, 5, 3, 24, 8}), At(960, {0xFF, 0x59, 0x02, 0x02, 0x00}),
+                       At(0, {0xFF, 0x7F, 0x06, 0x43, 0x7B, 0x01, 0x31, 0x01, 0x31}),
+                       At(960, {0xFF, 0x58, 0x04, 6, 3, 24, 8}),
+                       At(0, {0xFF, 0x7F, 0x07, 0x43, 0x7B, 0x01, 0x34, 0x04, 0x35, 0x05})}));
+    std::vector<MstrAnswers> walked;
+    std::vector<DWORD> times;
+    for (DWORD t = 0; t <= 3000; t += 60) times.push_back(t);
+    for (DWORD t : {DWORD(239), DWORD(240), DWORD(719), DWORD(720), DWORD(1199), DWORD(1200), DWORD(0xFFFFFFFF)})
+        times.push_back(t);
+    for (DWORD t : times) walked.push_back(AskMstr(song.Host(), t));
+    // The walk's own answers are the ones worked out by hand.
+    EXPECT_EQ(walked[0].num, 0);
+    EXPECT_EQ(walked.back().num, 6);
+    EXPECT_EQ(walked.back().root, 0x34);
+    {
+        const CArticEditorUtil::ConductorTable table(song.Host());
+        for (size_t i = 0; i < times.size(); ++i) EXPECT_TRUE(AskMstr(song.Host(), times[i]) == walked[i]) << times[i];
+    }
+    song.view.failTimes = true;
+    const MstrAnswers failed = AskMstr(song.Host(), 50);
+    EXPECT_EQ(failed.beatResult, 1);
+    const CArticEditorUtil::ConductorTable table(song.Host());
+    EXPECT_TRUE(AskMstr(song.Host(), 50) == failed);
 }
 
 TEST(ArticEditorUtilMstr, TracksAndFailures) {
