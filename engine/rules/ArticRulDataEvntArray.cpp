@@ -98,6 +98,16 @@ static bool RebuiltInOrder(const CArticRulDataEvntArray& array, const Key& great
 static void SortedNotes(const CArticRulDataEvntArray* array, const Key& greater, std::vector<CArticWrkEvnt*>* out) {
     out->clear();
     if (!array) return;
+    // Notes already in order stay as they are: one comparison each.
+    bool inOrder = true;
+    for (int i = 0; i < array->GetSize() && inOrder; ++i) {
+        CArticWrkEvnt* note = NoteOf(array->GetAt(i));
+        if (!note) continue;
+        inOrder = out->empty() || !greater(out->back(), note);
+        if (inOrder) out->push_back(note);
+    }
+    if (inOrder) return;
+    out->clear();
     for (int i = 0; i < array->GetSize(); ++i) {
         CArticWrkEvnt* note = NoteOf(array->GetAt(i));
         if (!note) continue;

@@ -1893,7 +1893,9 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
         m_AreaHits.clear();
         for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
             m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
-        std::sort(m_AreaHits.begin(), m_AreaHits.end());
+        // Notes by time mostly come in number order already: checking costs
+        // one pass, sorting what is in order a pass per halving.
+        if (!std::is_sorted(m_AreaHits.begin(), m_AreaHits.end())) std::sort(m_AreaHits.begin(), m_AreaHits.end());
         m_AreaHitsAt.Take(m_NoteIndexAt.At(), from, to);
     }
     if constexpr (cachecheck::kOn) CheckAreaHits(from, to);
@@ -2065,6 +2067,7 @@ void CArticWrkNoteGroup::Survey() {
     m_At = CArticWrkEdits::Now();
     m_AllNoteOns = m_InNumberOrder = true;
     m_Indexed = false;
+    m_InfoAsked = 0;
     DropInfo();
     for (size_t i = 0; i < m_Notes.size(); ++i) {
         if ((m_Notes[i]->GetStatus() & 0xF0) != midi::kNoteOn) m_AllNoteOns = false;
@@ -2192,6 +2195,17 @@ bool CArticWrkNoteGroup::FollowInfo(int slot) const {
 bool CArticWrkNoteGroup::PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<uint32_t>* out) const {
     out->clear();
     if (m_Notes.size() < kInfoIndexFrom || slot < 0 || size_t(slot) >= m_Info.size()) return false;
+    if (!m_Info[size_t(slot)] && !(m_InfoAsked & (1u << slot))) {
+        // The first question of a slot is answered by a pass: a group
+        // gathered for one note is mostly asked once, and its index would
+        // cost many times the pass. The index pays from the second question.
+        m_InfoAsked |= 1u << slot;
+        for (size_t i = 0; i < m_Notes.size(); ++i) {
+            const LONG v = m_Notes[i]->GetNoteInfo(slot);
+            if (v >= lo && v <= hi) out->push_back(uint32_t(i));
+        }
+        return true;
+    }
     if (!m_Info[size_t(slot)] || !FollowInfo(slot)) IndexInfo(slot);
     if (lo > hi) return true;
     const InfoIndex& index = *m_Info[size_t(slot)];

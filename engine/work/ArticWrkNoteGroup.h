@@ -50,7 +50,9 @@ public:
     // nothing answered, for a group smaller than kInfoIndexFrom notes (a pass
     // over it costs less than an index) or a slot outside 0..9. Holds only
     // while the group is Current(); the notes' slots may change meanwhile
-    // (the index follows their writes, CArticWrkInfoLog).
+    // (the index follows their writes, CArticWrkInfoLog). The first question
+    // of a slot is answered by a pass over the notes, the later ones by an
+    // index made on the second.
     bool PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<uint32_t>* out) const;
     static constexpr size_t kInfoIndexFrom = 64;
 
@@ -92,4 +94,5 @@ private:
     mutable std::array<uint32_t, 257> m_KeyFrom;
     mutable std::array<std::unique_ptr<InfoIndex>, 10> m_Info;  // by slot, made on the first question
     mutable bool m_InfoIndexed = false;                          // any of them made
+    mutable unsigned m_InfoAsked = 0;  // the slots asked about since the notes were taken (bit per slot)
 };
