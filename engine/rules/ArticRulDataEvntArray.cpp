@@ -411,13 +411,13 @@ bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
 
 bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
     if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
-    std::vector<uint32_t> places;
+    static thread_local std::vector<uint32_t> places;  // its storage serves the next time
     if (!m_Held.group->PlacesWithInfo(slot, lo, hi, &places)) return false;
-    const std::vector<CArticWrkEvnt*>& all = m_Held.group->Notes();
+    const CArticWrkNoteGroup& group = *m_Held.group;
     std::vector<CArticWrkEvnt*>& notes = m_HeldNotes;
     notes.clear();
     for (uint32_t place : places) {
-        CArticWrkEvnt* note = all[place];
+        CArticWrkEvnt* note = group.NoteAt(place);
         if (note->GetPost1() >= m_Held.lo && note->GetPost1() <= m_Held.hi) notes.push_back(note);
     }
     if constexpr (cachecheck::kOn) {

@@ -2335,18 +2335,19 @@ bool CArticWrkNoteGroup::FollowInfo(int slot) const {
 bool CArticWrkNoteGroup::PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<uint32_t>* out) const {
     out->clear();
     if (Size() < kInfoIndexFrom || slot < 0 || size_t(slot) >= m_Info.size()) return false;
-    Notes();  // a run's notes copied out
     if (!m_Info[size_t(slot)] && !(m_InfoAsked & (1u << slot))) {
         // The first question of a slot is answered by a pass: a group
         // gathered for one note is mostly asked once, and its index would
         // cost many times the pass. The index pays from the second question.
         m_InfoAsked |= 1u << slot;
-        for (size_t i = 0; i < m_Notes.size(); ++i) {
-            const LONG v = m_Notes[i]->GetNoteInfo(slot);
+        const size_t size = Size();
+        for (size_t i = 0; i < size; ++i) {
+            const LONG v = NoteAt(i)->GetNoteInfo(slot);
             if (v >= lo && v <= hi) out->push_back(uint32_t(i));
         }
         return true;
     }
+    Notes();  // a run's notes copied out for the index
     if (!m_Info[size_t(slot)] || !FollowInfo(slot)) IndexInfo(slot);
     if (lo > hi) return true;
     const InfoIndex& index = *m_Info[size_t(slot)];
