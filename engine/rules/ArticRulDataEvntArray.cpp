@@ -70,11 +70,12 @@ static int Rebuild(CArticRul* rul, const std::vector<CArticWrkEvnt*>& notes) {
     return int(notes.size());
 }
 
-// Whether the array already is what Rebuild makes of its notes sorted by
-// greater: direct elements holding note-ons at 0, 1, ... numbered by their
-// index, no note going after the next one, then only the empty slots that
-// the stores leave. Such an array is sorted in its place.
-static bool RebuiltInOrder(const CArticRulDataEvntArray& array, const Key& greater) {
+// The number of notes when the array's elements already are what Rebuild
+// makes of its notes sorted by greater, but for the number of empty slots
+// after them: direct elements holding note-ons at 0, 1, ... numbered by their
+// index, no note going after the next one, then only empty slots; -1 when
+// they are not. Such an array is sorted in its place.
+static int InOrderNotes(const CArticRulDataEvntArray& array, const Key& greater) {
     const int size = array.GetSize();
     int n = 0;
     for (CArticWrkEvnt* prev = nullptr; n < size; ++n) {
@@ -83,12 +84,12 @@ static bool RebuiltInOrder(const CArticRulDataEvntArray& array, const Key& great
         CArticWrkEvnt* note = elm->HeldEvnt();
         if (!note || (note->GetStatus() & 0xF0) != midi::kNoteOn || elm->GetDataType() != 0 || elm->GetRulSet() ||
             elm->GetDataNo() != ULONG(n) || (prev && greater(prev, note)))
-            return false;
+            return -1;
         prev = note;
     }
     for (int i = n; i < size; ++i)
-        if (array.GetAt(i)) return false;
-    return size == (n == 0 ? 0 : CArticRulUtil::GrownSize(0, ULONG(n - 1)));
+        if (array.GetAt(i)) return -1;
+    return n;
 }
 
 // The array's notes (note-ons), each put before the first one already placed
@@ -98,6 +99,16 @@ static bool RebuiltInOrder(const CArticRulDataEvntArray& array, const Key& great
 static void SortedNotes(const CArticRulDataEvntArray* array, const Key& greater, std::vector<CArticWrkEvnt*>* out) {
     out->clear();
     if (!array) return;
+    // Notes already in order stay as they are: one comparison each.
+    bool inOrder = true;
+    for (int i = 0; i < array->GetSize() && inOrder; ++i) {
+        CArticWrkEvnt* note = NoteOf(array->GetAt(i));
+        if (!note) continue;
+        inOrder = out->empty() || !greater(out->back(), note);
+        if (inOrder) out->push_back(note);
+    }
+    if (inOrder) return;
+    out->clear();
     for (int i = 0; i < array->GetSize(); ++i) {
         CArticWrkEvnt* note = NoteOf(array->GetAt(i));
         if (!note) continue;
@@ -117,7 +128,15 @@ static std::vector<CArticWrkEvnt*>& NoteBuffer() {
 static int SortBy(CArticRul* rul, const Key& greater) {
     CArticRulDataEvntArray* array = rul->GetRulDataEvntArray();
     if (!array) return 0;
-    if (RebuiltInOrder(*array, greater)) return rul->GetTailElmNoRulDataEvnt() + 1;
+    const int n = InOrderNotes(*array, greater);
+    if (n == 0 && array->GetSize() == 0) return 0;
+    if (n > 0) {
+        // Left as it is when its size is the one the stores leave; else sized
+        // as Rebuild's store of the n notes leaves it (a filter stores exactly).
+        if (array->GetSize() != CArticRulUtil::GrownSize(0, ULONG(n - 1)))
+            array->SetSize(CArticRulUtil::GrownSize(CArticRulUtil::GrownSize(0, 0), ULONG(n - 1)));
+        return n;
+    }
     std::vector<CArticWrkEvnt*>& notes = NoteBuffer();
     SortedNotes(array, greater, &notes);
     return Rebuild(rul, notes);
@@ -361,14 +380,14 @@ int CArticRul::HeldNoteCount() const {
 
 bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
     if (!m_Held.group) return false;
-    const std::vector<CArticWrkEvnt*>& notes = m_Held.group->Notes();
+    const CArticWrkNoteGroup& group = *m_Held.group;
     if (m_Held.lo == 0 && m_Held.hi == 255) {
-        *note = index < notes.size() - m_Held.first ? notes[m_Held.first + index] : nullptr;
+        *note = index < group.Size() - m_Held.first ? group.NoteAt(m_Held.first + index) : nullptr;
         return true;
     }
     if (index != 0) return false;
-    const size_t first = m_Held.group->FirstWithKey(m_Held.lo, m_Held.hi);
-    *note = first < notes.size() ? notes[first] : nullptr;
+    const size_t first = group.FirstWithKey(m_Held.lo, m_Held.hi);
+    *note = first < group.Size() ? group.NoteAt(first) : nullptr;
     return true;
 }
 
@@ -392,13 +411,13 @@ bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
 
 bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
     if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
-    std::vector<uint32_t> places;
+    static thread_local std::vector<uint32_t> places;  // its storage serves the next time
     if (!m_Held.group->PlacesWithInfo(slot, lo, hi, &places)) return false;
-    const std::vector<CArticWrkEvnt*>& all = m_Held.group->Notes();
+    const CArticWrkNoteGroup& group = *m_Held.group;
     std::vector<CArticWrkEvnt*>& notes = m_HeldNotes;
     notes.clear();
     for (uint32_t place : places) {
-        CArticWrkEvnt* note = all[place];
+        CArticWrkEvnt* note = group.NoteAt(place);
         if (note->GetPost1() >= m_Held.lo && note->GetPost1() <= m_Held.hi) notes.push_back(note);
     }
     if constexpr (cachecheck::kOn) {

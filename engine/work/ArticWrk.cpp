@@ -1,6 +1,7 @@
 #include "engine/work/ArticWrk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -1893,7 +1894,9 @@ void CArticWrk::ForEachInArea(INT64 from, INT64 to, int notes, Add add) const {
         m_AreaHits.clear();
         for (auto it = first; it != m_NoteTimes.end() && it->time <= to; ++it)
             m_AreaHits.emplace_back(it->no, m_Resolved[size_t(it->no)]);
-        std::sort(m_AreaHits.begin(), m_AreaHits.end());
+        // Notes by time mostly come in number order already: checking costs
+        // one pass, sorting what is in order a pass per halving.
+        if (!std::is_sorted(m_AreaHits.begin(), m_AreaHits.end())) std::sort(m_AreaHits.begin(), m_AreaHits.end());
         m_AreaHitsAt.Take(m_NoteIndexAt.At(), from, to);
     }
     if constexpr (cachecheck::kOn) CheckAreaHits(from, to);
@@ -1943,9 +1946,28 @@ std::shared_ptr<const CArticWrkNoteGroup> CArticWrk::GetAreaNoteGroup(INT64 from
         }
         return m_AreaGroup;
     }
+    const bool reuse = m_AreaGroup && m_AreaGroup.use_count() == 1;
+    // A large area over a note index whose numbers rise along the times is
+    // a run of the index's notes: taken as such, without a pass over them.
+    if (m_NoteIndexAt.Holds(now)) {
+        const size_t begin = FirstNoteTimeFrom(from);
+        const auto end = std::upper_bound(m_NoteTimes.begin() + std::ptrdiff_t(begin), m_NoteTimes.end(), to,
+                                          [](INT64 t, const NoteTime& n) { return t < n.time; });
+        const size_t count = size_t(end - m_NoteTimes.begin()) - begin;
+        std::shared_ptr<const CArticWrkNoteRun> run;
+        if (count >= CArticWrkNoteGroup::kRunFrom) run = NoteRun();
+        if (run) {
+            if (reuse)
+                m_AreaGroup->TakeRun(std::move(run), begin, begin + count);
+            else
+                m_AreaGroup = std::make_shared<CArticWrkNoteGroup>(std::move(run), begin, begin + count);
+            m_AreaGroupAt.Take(now, from, to);
+            if constexpr (cachecheck::kOn) CheckAreaRun(from, to);
+            return m_AreaGroup;
+        }
+    }
     // The group handed out last is gathered again in place when nobody holds it.
     std::vector<CArticWrkEvnt*> notes;
-    const bool reuse = m_AreaGroup && m_AreaGroup.use_count() == 1;
     if (reuse) notes.swap(m_AreaGroup->m_Notes);
     notes.clear();
     ForEachInArea(from, to, 1, [&notes](CArticWrkEvnt* e) { notes.push_back(e); });
@@ -1955,6 +1977,61 @@ std::shared_ptr<const CArticWrkNoteGroup> CArticWrk::GetAreaNoteGroup(INT64 from
         m_AreaGroup = std::make_shared<CArticWrkNoteGroup>(std::move(notes));
     m_AreaGroupAt.Take(now, from, to);
     return m_AreaGroup;
+}
+
+std::shared_ptr<const CArticWrkNoteRun> CArticWrk::NoteRun() const {
+    if (!m_NoteRunAt.Holds(m_NoteIndexAt.At())) {
+        // Made on the second large area of an index build: one asked once
+        // is gathered for less.
+        m_NoteRunAt.Take(m_NoteIndexAt.At());
+        m_NoteRun.reset();
+        m_NoteRunDenied = false;
+        return nullptr;
+    }
+    if (!m_NoteRun && !m_NoteRunDenied) {
+        m_NoteRun = MakeNoteRun();
+        m_NoteRunDenied = !m_NoteRun;
+    }
+    return m_NoteRun;
+}
+
+std::shared_ptr<const CArticWrkNoteRun> CArticWrk::MakeNoteRun() const {
+    // The run holds what ForEachInArea gathers only when the notes by time
+    // are in number order and every event carries its slot's number.
+    if (!m_NumbersAgree) return nullptr;
+    for (size_t i = 1; i < m_NoteTimes.size(); ++i)
+        if (m_NoteTimes[i].no <= m_NoteTimes[i - 1].no) return nullptr;
+    auto run = std::make_shared<CArticWrkNoteRun>();
+    run->notes.reserve(m_NoteTimes.size());
+    for (const NoteTime& t : m_NoteTimes) {
+        CArticWrkEvnt* e = m_Resolved[size_t(t.no)];
+        run->byKey[e->GetPost1()].push_back(uint32_t(run->notes.size()));
+        run->notes.push_back(e);
+    }
+    for (int k = 0; k < 256; ++k)
+        if (!run->byKey[size_t(k)].empty()) run->keys.push_back(BYTE(k));
+    return run;
+}
+
+void CArticWrk::CheckAreaRun(INT64 from, INT64 to) const {
+    static thread_local unsigned s_runChecks = 0;
+    if (!cachecheck::Due(s_runChecks, TableLength())) return;
+    std::vector<CArticWrkEvnt*> walked;
+    WalkSlots(0, +1, true, 1, [&](CArticWrkEvnt* e) {
+        if (e->GetTime() >= from && e->GetTime() <= to) walked.push_back(e);
+        return false;
+    });
+    const CArticWrkNoteGroup& group = *m_AreaGroup;
+    bool same = walked == group.Notes();
+    std::array<size_t, 256> count{}, first{};
+    for (size_t i = 0; same && i < walked.size(); ++i) {
+        same = (walked[i]->GetStatus() & 0xF0) == midi::kNoteOn && (i == 0 || walked[i - 1]->GetEvntNo() < walked[i]->GetEvntNo());
+        if (count[walked[i]->GetPost1()]++ == 0) first[walked[i]->GetPost1()] = i;
+    }
+    for (int k = 0; same && k < 256; ++k)
+        same = group.CountKeys(BYTE(k), BYTE(k)) == count[size_t(k)] &&
+               group.FirstWithKey(BYTE(k), BYTE(k)) == (count[size_t(k)] ? first[size_t(k)] : walked.size());
+    cachecheck::Expect(same, "GetAreaNoteGroup (an area as a run of the note index)");
 }
 
 CArticWrkEvnt* CArticWrk::NextByTime(INT64 time, int notes, bool selectedOnly) const {
@@ -2056,15 +2133,50 @@ CArticWrkNoteGroup::CArticWrkNoteGroup(std::vector<CArticWrkEvnt*> notes) { Take
 
 CArticWrkNoteGroup::~CArticWrkNoteGroup() { DropInfo(); }
 
+CArticWrkNoteGroup::CArticWrkNoteGroup(std::shared_ptr<const CArticWrkNoteRun> run, size_t begin, size_t end) {
+    TakeRun(std::move(run), begin, end);
+}
+
 void CArticWrkNoteGroup::Take(std::vector<CArticWrkEvnt*> notes) {
+    m_Run.reset();
+    m_Copied = false;
     m_Notes = std::move(notes);
     Survey();
+}
+
+void CArticWrkNoteGroup::TakeRun(std::shared_ptr<const CArticWrkNoteRun> run, size_t begin, size_t end) {
+    m_Run = std::move(run);
+    m_Begin = begin;
+    m_End = end;
+    m_Copied = false;
+    m_Notes.clear();
+    m_At = CArticWrkEdits::Now();
+    m_AllNoteOns = m_InNumberOrder = true;  // what a run holds
+    m_Indexed = false;
+    m_InfoAsked = 0;
+    DropInfo();
+}
+
+void CArticWrkNoteGroup::CopyRun() const {
+    m_Notes.assign(m_Run->notes.begin() + std::ptrdiff_t(m_Begin), m_Run->notes.begin() + std::ptrdiff_t(m_End));
+    m_Copied = true;
+}
+
+size_t CArticWrkNoteGroup::RunFirst(int k) const {
+    const std::vector<uint32_t>& places = m_Run->byKey[size_t(k)];
+    return size_t(std::lower_bound(places.begin(), places.end(), uint32_t(m_Begin)) - places.begin());
+}
+
+size_t CArticWrkNoteGroup::RunCount(int k) const {
+    const std::vector<uint32_t>& places = m_Run->byKey[size_t(k)];
+    return size_t(std::lower_bound(places.begin(), places.end(), uint32_t(m_End)) - places.begin()) - RunFirst(k);
 }
 
 void CArticWrkNoteGroup::Survey() {
     m_At = CArticWrkEdits::Now();
     m_AllNoteOns = m_InNumberOrder = true;
     m_Indexed = false;
+    m_InfoAsked = 0;
     DropInfo();
     for (size_t i = 0; i < m_Notes.size(); ++i) {
         if ((m_Notes[i]->GetStatus() & 0xF0) != midi::kNoteOn) m_AllNoteOns = false;
@@ -2104,11 +2216,26 @@ size_t CArticWrkNoteGroup::From(int key) const {
 
 size_t CArticWrkNoteGroup::CountKeys(BYTE lo, BYTE hi) const {
     if (lo > hi) return 0;
+    if (m_Run) {
+        if (lo == 0 && hi == 255) return Size();
+        size_t count = 0;
+        for (BYTE k : m_Run->keys)
+            if (k >= lo && k <= hi) count += RunCount(k);
+        return count;
+    }
     IndexKeys();
     return From(int(hi) + 1) - From(lo);
 }
 
 bool CArticWrkNoteGroup::LowestKey(BYTE lo, BYTE hi, BYTE* key) const {
+    if (m_Run) {
+        for (auto it = m_Run->keys.begin(); it != m_Run->keys.end(); ++it) {
+            if (*it < lo || *it > hi || RunCount(*it) == 0) continue;
+            *key = *it;
+            return true;
+        }
+        return false;
+    }
     IndexKeys();
     for (int k = std::max<int>(lo, m_MinKey); k <= std::min<int>(hi, m_MaxKey); ++k) {
         if (From(k + 1) > From(k)) {
@@ -2120,6 +2247,14 @@ bool CArticWrkNoteGroup::LowestKey(BYTE lo, BYTE hi, BYTE* key) const {
 }
 
 bool CArticWrkNoteGroup::HighestKey(BYTE lo, BYTE hi, BYTE* key) const {
+    if (m_Run) {
+        for (auto it = m_Run->keys.rbegin(); it != m_Run->keys.rend(); ++it) {
+            if (*it < lo || *it > hi || RunCount(*it) == 0) continue;
+            *key = *it;
+            return true;
+        }
+        return false;
+    }
     IndexKeys();
     for (int k = std::min<int>(hi, m_MaxKey); k >= std::max<int>(lo, m_MinKey); --k) {
         if (From(k + 1) > From(k)) {
@@ -2131,6 +2266,14 @@ bool CArticWrkNoteGroup::HighestKey(BYTE lo, BYTE hi, BYTE* key) const {
 }
 
 size_t CArticWrkNoteGroup::FirstWithKey(BYTE lo, BYTE hi) const {
+    if (m_Run) {
+        size_t first = Size();
+        for (BYTE k : m_Run->keys) {
+            if (k < lo || k > hi || RunCount(k) == 0) continue;
+            first = std::min<size_t>(first, m_Run->byKey[k][RunFirst(k)] - m_Begin);
+        }
+        return first;
+    }
     IndexKeys();
     size_t first = m_Notes.size();
     for (int k = std::max<int>(lo, m_MinKey); k <= std::min<int>(hi, m_MaxKey); ++k)
@@ -2191,7 +2334,20 @@ bool CArticWrkNoteGroup::FollowInfo(int slot) const {
 
 bool CArticWrkNoteGroup::PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<uint32_t>* out) const {
     out->clear();
-    if (m_Notes.size() < kInfoIndexFrom || slot < 0 || size_t(slot) >= m_Info.size()) return false;
+    if (Size() < kInfoIndexFrom || slot < 0 || size_t(slot) >= m_Info.size()) return false;
+    if (!m_Info[size_t(slot)] && !(m_InfoAsked & (1u << slot))) {
+        // The first question of a slot is answered by a pass: a group
+        // gathered for one note is mostly asked once, and its index would
+        // cost many times the pass. The index pays from the second question.
+        m_InfoAsked |= 1u << slot;
+        const size_t size = Size();
+        for (size_t i = 0; i < size; ++i) {
+            const LONG v = NoteAt(i)->GetNoteInfo(slot);
+            if (v >= lo && v <= hi) out->push_back(uint32_t(i));
+        }
+        return true;
+    }
+    Notes();  // a run's notes copied out for the index
     if (!m_Info[size_t(slot)] || !FollowInfo(slot)) IndexInfo(slot);
     if (lo > hi) return true;
     const InfoIndex& index = *m_Info[size_t(slot)];
@@ -2206,7 +2362,21 @@ void CArticWrkNoteGroup::NotesWithKeys(BYTE lo, BYTE hi, std::vector<CArticWrkEv
     out->clear();
     if (lo > hi) return;
     if (lo == 0 && hi == 255) {
-        *out = m_Notes;
+        *out = Notes();
+        return;
+    }
+    if (m_Run) {
+        std::vector<uint32_t> places;
+        for (BYTE k : m_Run->keys) {
+            if (k < lo || k > hi) continue;
+            const std::vector<uint32_t>& byKey = m_Run->byKey[k];
+            const size_t from = RunFirst(k);
+            places.insert(places.end(), byKey.begin() + std::ptrdiff_t(from),
+                          byKey.begin() + std::ptrdiff_t(from + RunCount(k)));
+        }
+        std::sort(places.begin(), places.end());
+        out->reserve(places.size());
+        for (uint32_t p : places) out->push_back(m_Run->notes[p]);
         return;
     }
     IndexKeys();

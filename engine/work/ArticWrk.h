@@ -32,6 +32,7 @@ constexpr ULONG kDrumTrkNo = 10;
 constexpr ULONG kMaxEvntNo = 0x00FFFFFF;
 
 class CArticWrkNoteGroup;
+struct CArticWrkNoteRun;
 
 class CArticWrk : public CObject {
     VX_DECLARE_CLASS(CArticWrk)
@@ -372,6 +373,16 @@ private:
     // The last area group handed out, with the edit count and area it holds for.
     mutable std::shared_ptr<CArticWrkNoteGroup> m_AreaGroup;
     mutable CArticWrkStamp<INT64, INT64> m_AreaGroupAt;
+    // The index's notes as a run for large areas (CArticWrkNoteRun), made on
+    // the second one asked at an index build; null before, or when the
+    // numbers do not rise along the times; the build it was asked at; and
+    // whether that build's notes make no run.
+    std::shared_ptr<const CArticWrkNoteRun> NoteRun() const;
+    std::shared_ptr<const CArticWrkNoteRun> MakeNoteRun() const;
+    void CheckAreaRun(INT64 from, INT64 to) const;
+    mutable std::shared_ptr<const CArticWrkNoteRun> m_NoteRun;
+    mutable CArticWrkStamp<> m_NoteRunAt;
+    mutable bool m_NoteRunDenied = false;
     // Where in m_NoteTimes the last area that was worked out began: the rule
     // run asks about one note after the other, so the next one begins near.
     mutable size_t m_AreaFirst = 0;

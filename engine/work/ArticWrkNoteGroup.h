@@ -16,17 +16,40 @@
 
 class CArticWrkEvnt;
 
+// The notes the area queries find (the selected tracks' note-ons) by time,
+// made from one build of the work data's note index when their numbers rise
+// along their times, so that any area's notes in number order are a run of
+// them. Never changed once made: groups that hold it outlive the build.
+struct CArticWrkNoteRun {
+    std::vector<CArticWrkEvnt*> notes;
+    // The places of each key's notes, rising; keys: the keys that have any, rising.
+    std::array<std::vector<uint32_t>, 256> byKey;
+    std::vector<BYTE> keys;
+};
+
 class CArticWrkNoteGroup {
 public:
     // The notes in their order (none null), gathered at the present edit
     // count (CArticWrkEdits::Now()).
     explicit CArticWrkNoteGroup(std::vector<CArticWrkEvnt*> notes);
+    // The notes run->notes[begin..end), gathered at the present edit count:
+    // note-ons in number order. The key questions answer from the run's
+    // places by key, and the notes are copied out only when asked for.
+    CArticWrkNoteGroup(std::shared_ptr<const CArticWrkNoteRun> run, size_t begin, size_t end);
+    // Areas of fewer notes are gathered whole: their own index costs less
+    // than the look-ups in the run's.
+    static constexpr size_t kRunFrom = 64;
     ~CArticWrkNoteGroup();
     CArticWrkNoteGroup(const CArticWrkNoteGroup&) = delete;
     CArticWrkNoteGroup& operator=(const CArticWrkNoteGroup&) = delete;
 
-    const std::vector<CArticWrkEvnt*>& Notes() const { return m_Notes; }
-    size_t Size() const { return m_Notes.size(); }
+    const std::vector<CArticWrkEvnt*>& Notes() const {
+        if (m_Run && !m_Copied) CopyRun();
+        return m_Notes;
+    }
+    size_t Size() const { return m_Run ? m_End - m_Begin : m_Notes.size(); }
+    // The note at place i (below Size()).
+    CArticWrkEvnt* NoteAt(size_t i) const { return m_Run ? m_Run->notes[m_Begin + i] : m_Notes[i]; }
     // Every note a note-on (status high nibble 0x9).
     bool AllNoteOns() const { return m_AllNoteOns; }
     // The event numbers never fall along the notes.
@@ -50,7 +73,9 @@ public:
     // nothing answered, for a group smaller than kInfoIndexFrom notes (a pass
     // over it costs less than an index) or a slot outside 0..9. Holds only
     // while the group is Current(); the notes' slots may change meanwhile
-    // (the index follows their writes, CArticWrkInfoLog).
+    // (the index follows their writes, CArticWrkInfoLog). The first question
+    // of a slot is answered by a pass over the notes, the later ones by an
+    // index made on the second.
     bool PlacesWithInfo(int slot, LONG lo, LONG hi, std::vector<uint32_t>* out) const;
     static constexpr size_t kInfoIndexFrom = 64;
 
@@ -58,7 +83,14 @@ private:
     friend class CArticWrk;  // gathers its last area again in the same group when nobody holds it
     // Takes notes as the group's, gathered now.
     void Take(std::vector<CArticWrkEvnt*> notes);
+    // Takes run->notes[begin..end) as the group's, gathered now.
+    void TakeRun(std::shared_ptr<const CArticWrkNoteRun> run, size_t begin, size_t end);
     void Survey();
+    void CopyRun() const;
+    // Over a run: the number of key k's notes in the group, and the place in
+    // run->byKey[k] of its first one.
+    size_t RunCount(int k) const;
+    size_t RunFirst(int k) const;
     // Made on the first key question: the places of the notes by key, then place.
     void IndexKeys() const;
     // The place in m_ByKey of the first note whose key is key or above.
@@ -81,7 +113,11 @@ private:
     }
     void DropInfoIndexes() const;
 
-    std::vector<CArticWrkEvnt*> m_Notes;
+    // The notes; over a run, a copy made on the first Notes().
+    mutable std::vector<CArticWrkEvnt*> m_Notes;
+    std::shared_ptr<const CArticWrkNoteRun> m_Run;  // null for notes taken whole
+    size_t m_Begin = 0, m_End = 0;
+    mutable bool m_Copied = false;
     uint64_t m_At = 0;  // the edit count the notes were gathered at
     bool m_AllNoteOns = true;
     bool m_InNumberOrder = true;
@@ -92,4 +128,5 @@ private:
     mutable std::array<uint32_t, 257> m_KeyFrom;
     mutable std::array<std::unique_ptr<InfoIndex>, 10> m_Info;  // by slot, made on the first question
     mutable bool m_InfoIndexed = false;                          // any of them made
+    mutable unsigned m_InfoAsked = 0;  // the slots asked about since the notes were taken (bit per slot)
 };

@@ -280,8 +280,12 @@ TEST_F(ArrayGroupTest, UnrecordedNoteInformationWriteAbortsTheHeldGroupsAnswer) 
         chord.back()->SetNoteInfo(2, 40 + LONG(i % 10));
     }
     double v = 0.0;
-    EXPECT_EQ(RunValue("CArticSrchPutArrayEvntAreaWrk", {1920, 1920}, &v), 0);
-    EXPECT_EQ(RunValue("CArticSrchRmvArrayEvntNoteInfoType", {2, 3, 42}, &v), 0);  // the index made
+    // The slot's first question is answered by a pass, the second makes the index.
+    for (int ask = 0; ask < 2; ++ask) {
+        rul.ClearRulDataEvntArray();
+        EXPECT_EQ(RunValue("CArticSrchPutArrayEvntAreaWrk", {1920, 1920}, &v), 0);
+        EXPECT_EQ(RunValue("CArticSrchRmvArrayEvntNoteInfoType", {2, 3, 42}, &v), 0);
+    }
     EXPECT_DEATH(
         {
             CArticWrkInfoLog::SkipNextRecord();

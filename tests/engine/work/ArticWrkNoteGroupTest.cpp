@@ -3,6 +3,7 @@
 // by key; an edit of any kind makes the next gathering see the edited data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -194,4 +195,95 @@ TEST_F(NoteGroupFixture, InfoAnswersFollowTheWrites) {
     std::vector<uint32_t> places;
     EXPECT_FALSE(wrk.GetAreaNoteGroup(480, 480)->PlacesWithInfo(2, 0, 100, &places));
     EXPECT_FALSE(wrk.GetAreaNoteGroup(1920, 1920)->PlacesWithInfo(10, 0, 100, &places));
+}
+
+// Areas of many notes are answered from the note index's notes by time (a
+// run of them) once the index stands: every answer must be the one a walk
+// over the area gives, asked in turn, after edits, and for a group held over
+// an edit (it keeps the notes it was gathered with).
+TEST(NoteGroupRunTest, LargeAreasAnswerAsTheirWalk) {
+    CArticWrk wrk;
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkBlk* hiddenBlk = AddBlock(AddTrack(wrk, 2, 0));  // not selected
+    std::vector<CArticWrkEvnt*> notes;                      // the selected ones, by number and time
+    ULONG no = 1;
+    for (int i = 0; i < 300; ++i) {
+        const INT64 time = 10 * (i / 3);  // three notes a time
+        notes.push_back(AddNote(blk, no++, time, BYTE(40 + (i * 7) % 13)));
+        if (i % 50 == 0) AddNote(hiddenBlk, no++, time, 90);
+    }
+    const auto walk = [&](INT64 from, INT64 to) {
+        std::vector<CArticWrkEvnt*> out;
+        for (CArticWrkEvnt* e : notes)
+            if (e->GetTime() >= from && e->GetTime() <= to) out.push_back(e);
+        std::sort(out.begin(), out.end(), [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetEvntNo() < b->GetEvntNo(); });
+        return out;
+    };
+    const struct {
+        INT64 from, to;
+    } kAreas[] = {{0, 2000}, {100, 700}, {500, 500}, {0, 990}, {250, 1000}, {305, 306}};
+    const struct {
+        BYTE lo, hi;
+    } kKeys[] = {{0, 255}, {40, 45}, {46, 52}, {47, 47}, {60, 255}, {52, 46}};
+    const auto check = [&](const CArticWrkNoteGroup& g, const std::vector<CArticWrkEvnt*>& walked) {
+        for (const auto& k : kKeys) {
+            SCOPED_TRACE(testing::Message() << "keys " << int(k.lo) << ".." << int(k.hi));
+            std::vector<CArticWrkEvnt*> kept;
+            for (CArticWrkEvnt* e : walked)
+                if (e->GetPost1() >= k.lo && e->GetPost1() <= k.hi) kept.push_back(e);
+            EXPECT_EQ(g.CountKeys(k.lo, k.hi), kept.size());
+            const auto first = std::find_if(walked.begin(), walked.end(),
+                                            [&](const CArticWrkEvnt* e) { return e->GetPost1() >= k.lo && e->GetPost1() <= k.hi; });
+            EXPECT_EQ(g.FirstWithKey(k.lo, k.hi), size_t(first - walked.begin()));
+            BYTE key = 0;
+            const auto byKey = [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetPost1() < b->GetPost1(); };
+            EXPECT_EQ(g.LowestKey(k.lo, k.hi, &key), !kept.empty());
+            if (!kept.empty()) {
+                EXPECT_EQ(key, (*std::min_element(kept.begin(), kept.end(), byKey))->GetPost1());
+            }
+            EXPECT_EQ(g.HighestKey(k.lo, k.hi, &key), !kept.empty());
+            if (!kept.empty()) {
+                EXPECT_EQ(key, (*std::max_element(kept.begin(), kept.end(), byKey))->GetPost1());
+            }
+            std::vector<CArticWrkEvnt*> listed;
+            g.NotesWithKeys(k.lo, k.hi, &listed);
+            EXPECT_EQ(listed, kept);
+        }
+        ASSERT_EQ(g.Size(), walked.size());
+        for (size_t i = 0; i < walked.size(); ++i) EXPECT_EQ(g.NoteAt(i), walked[i]);
+        EXPECT_TRUE(g.AllNoteOns());
+        EXPECT_TRUE(g.InNumberOrder());
+        EXPECT_EQ(g.Notes(), walked);
+    };
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+    } kEdits[] = {
+        {"none", [] {}},
+        {"a key changes", [&] { notes[10]->SetPost1(100); }},
+        {"a note is created", [&] { notes.push_back(AddNote(blk, no++, 2000, 47)); }},
+        {"a note moves before its number", [&] { notes[200]->SetTime(5, 0); }},
+    };
+    for (const auto& e : kEdits) {
+        SCOPED_TRACE(e.edit);
+        e.apply();
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& a : kAreas) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", area " << a.from << ".." << a.to);
+                const auto g = wrk.GetAreaNoteGroup(a.from, a.to);
+                ASSERT_TRUE(g);
+                check(*g, walk(a.from, a.to));
+            }
+        }
+    }
+    // A group held over an edit keeps its notes; a new one sees the edit.
+    notes[200]->SetTime(670, 0);
+    for (int round = 0; round < 3; ++round) wrk.GetAreaNoteGroup(600 + round, 900);
+    const auto held = wrk.GetAreaNoteGroup(0, 990);
+    const std::vector<CArticWrkEvnt*> before = walk(0, 990);
+    ASSERT_EQ(held->Size(), before.size());
+    notes[30]->SetTime(1500, 0);
+    notes[31]->SetPost1(20);
+    EXPECT_EQ(held->Notes(), before);
+    EXPECT_EQ(wrk.GetAreaNoteGroup(0, 990)->Notes(), walk(0, 990));
 }
