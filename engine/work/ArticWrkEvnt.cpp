@@ -90,15 +90,8 @@ void CArticWrkEvnt::Init() {
     m_MemLen = m_MemSize = 0;
     m_pMem = nullptr;
     m_pFngrInfo = nullptr;
-    std::memset(m_NoteInfo, 0, sizeof m_NoteInfo);
-    m_VceSet = m_VceOtherBlk = m_SelVce = m_Graced = m_PbWhiten = 0;
     m_PrmExpMade = false;
     m_pOutView = nullptr;
-    m_pSeqWrkEvnt = nullptr;
-    m_SeqEvntNo = 0xFFFFFFFF;
-    m_Create = 0;
-    m_pChordList = m_pHarmoList = nullptr;
-    m_pChordFirstEvnt = nullptr;
     m_TimeShift = 0;
     m_KeyShift = 0;
     m_pProcWrkEvnt = nullptr;
@@ -114,8 +107,8 @@ CArticWrkEvnt::~CArticWrkEvnt() {
     DeletePrmExpArray();
     delete m_pOutView;
     m_pOutView = nullptr;
-    m_pSeqWrkEvnt = nullptr;
     ClearChordInfo();
+    m_pNote.reset();
     // A removed event's memory may be kept (HoldFreedMemory): it no longer
     // has a place in any list.
     m_PosEvnt = nullptr;
@@ -160,19 +153,12 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src) {
     CopyExpEvntListArray(src.m_ExpEvntList);
     CopyFngrFrom(src);
     if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, -1);
-    std::memcpy(m_NoteInfo, src.m_NoteInfo, sizeof m_NoteInfo);
-    m_VceSet = src.m_VceSet;
-    m_VceOtherBlk = src.m_VceOtherBlk;
-    m_SelVce = src.m_SelVce;
-    m_Graced = src.m_Graced;
-    m_PbWhiten = src.m_PbWhiten;
+    CopyNoteValues(src, true);
     CopyPrmExpArray(src);
-    m_pSeqWrkEvnt = src.m_pSeqWrkEvnt;
-    m_Create = src.m_Create;
     // Partners are shared, and only where this event already keeps a list.
-    if (m_pChordList) CArticExpUtil::CopyEvntList(src.m_pChordList, m_pChordList);
-    if (m_pHarmoList) CArticExpUtil::CopyEvntList(src.m_pHarmoList, m_pHarmoList);
-    m_pChordFirstEvnt = src.m_pChordFirstEvnt;
+    if (m_pNote && m_pNote->pChordList) CArticExpUtil::CopyEvntList(src.GetChordEvntList(), m_pNote->pChordList);
+    if (m_pNote && m_pNote->pHarmoList) CArticExpUtil::CopyEvntList(src.GetHarmoEvntList(), m_pNote->pHarmoList);
+    SetChordFirstEvnt(src.GetChordFirstEvnt());
     m_TimeShift = src.m_TimeShift;
     m_KeyShift = src.m_KeyShift;
     m_pProcWrkEvnt = src.m_pProcWrkEvnt;
@@ -185,14 +171,8 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src) {
     m_Err = src.m_Err;
     CopyFngrFrom(src);
     if (m_pFngrInfo && m_pFngrInfo->GetGen() != 0) CArticWrkUtil::SetFng(1);
-    m_VceSet = src.m_VceSet;
-    m_VceOtherBlk = src.m_VceOtherBlk;
-    m_SelVce = src.m_SelVce;
-    m_Graced = src.m_Graced;
-    m_PbWhiten = src.m_PbWhiten;
+    CopyNoteValues(src, false);
     CopyPrmExpArray(src);
-    m_pSeqWrkEvnt = src.m_pSeqWrkEvnt;
-    m_Create = src.m_Create;
     m_pProcWrkEvnt = src.m_pProcWrkEvnt ? src.m_pProcWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
 }
 
@@ -525,8 +505,24 @@ void CArticWrkEvnt::CopyExpEvntListArray(const CArticSetSlots<std::unique_ptr<CS
 
 int CArticWrkEvnt::ClearNoteInfo() {
     if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, -1);
-    std::memset(m_NoteInfo, 0, sizeof m_NoteInfo);
+    if (m_pNote) std::memset(m_pNote->NoteInfo, 0, sizeof m_pNote->NoteInfo);
     return 1;
+}
+
+void CArticWrkEvnt::CopyNoteValues(const CArticWrkEvnt& src, bool withNoteInfo) {
+    if (withNoteInfo) {
+        if (src.m_pNote)
+            std::memcpy(Note().NoteInfo, src.m_pNote->NoteInfo, sizeof m_pNote->NoteInfo);
+        else if (m_pNote)
+            std::memset(m_pNote->NoteInfo, 0, sizeof m_pNote->NoteInfo);
+    }
+    SetVceSet(src.GetVceSet());
+    SetVceOtherBlk(src.GetVceOtherBlk());
+    SetSelVce(src.GetSelVce());
+    SetGraced(src.GetGraced());
+    SetPbWhiten(src.GetPbWhiten());
+    SetSeqWrkEvnt(src.GetSeqWrkEvnt());
+    SetCreate(src.GetCreate());
 }
 
 CArticLongArray* CArticWrkEvnt::GetOutArray() const {
@@ -640,20 +636,23 @@ void CArticWrkEvnt::SetOrgTrkID(POSITION id) {
 }
 
 void CArticWrkEvnt::ClearChordInfo() {
-    delete m_pChordList;
-    delete m_pHarmoList;
-    m_pChordList = m_pHarmoList = nullptr;
-    m_pChordFirstEvnt = nullptr;
+    if (!m_pNote) return;
+    delete m_pNote->pChordList;
+    delete m_pNote->pHarmoList;
+    m_pNote->pChordList = m_pNote->pHarmoList = nullptr;
+    m_pNote->pChordFirstEvnt = nullptr;
 }
 
 void CArticWrkEvnt::AddChordEvnt(CArticWrkEvnt* e) {
-    if (!m_pChordList) m_pChordList = new (std::nothrow) CArticWrkEvntList(10);
-    if (m_pChordList && e) m_pChordList->AddTail(e);
+    CArticWrkEvntList*& list = Note().pChordList;
+    if (!list) list = new (std::nothrow) CArticWrkEvntList(10);
+    if (list && e) list->AddTail(e);
 }
 
 void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e) {
-    if (!m_pHarmoList) m_pHarmoList = new (std::nothrow) CArticWrkEvntList(10);
-    if (m_pHarmoList && e && !m_pHarmoList->Find(e)) m_pHarmoList->AddTail(e);
+    CArticWrkEvntList*& list = Note().pHarmoList;
+    if (!list) list = new (std::nothrow) CArticWrkEvntList(10);
+    if (list && e && !list->Find(e)) list->AddTail(e);
 }
 
 void CArticWrkEvnt::AddKeyShift(int d) {

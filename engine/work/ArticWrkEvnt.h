@@ -104,30 +104,32 @@ public:
     virtual int GetExpEvntList(ULONG set, CStringList** list) const;
     virtual CStringList* GetExpEvntList(ULONG set) const;
     // Slots 0..9; any other index reads 0.
-    virtual LONG GetNoteInfo(int i) const { return unsigned(i) < unsigned(kNoteInfoCount) ? m_NoteInfo[i] : 0; }
+    virtual LONG GetNoteInfo(int i) const {
+        return m_pNote && unsigned(i) < unsigned(kNoteInfoCount) ? m_pNote->NoteInfo[i] : 0;
+    }
     // The Out values as a set-indexed array: a snapshot owned by the event,
     // made anew by each call (writing to it changes nothing).
     virtual int GetOutArray(CArticLongArray** array) const;
     virtual CArticLongArray* GetOutArray() const;
-    virtual LONG GetVceSet() const { return m_VceSet; }
-    virtual LONG GetVceOtherBlk() const { return m_VceOtherBlk; }
-    virtual LONG GetSelVce() const { return m_SelVce; }
-    virtual LONG GetGraced() const { return m_Graced; }
-    virtual LONG GetPbWhiten() const { return m_PbWhiten; }
+    virtual LONG GetVceSet() const { return m_pNote ? m_pNote->VceSet : 0; }
+    virtual LONG GetVceOtherBlk() const { return m_pNote ? m_pNote->VceOtherBlk : 0; }
+    virtual LONG GetSelVce() const { return m_pNote ? m_pNote->SelVce : 0; }
+    virtual LONG GetGraced() const { return m_pNote ? m_pNote->Graced : 0; }
+    virtual LONG GetPbWhiten() const { return m_pNote ? m_pNote->PbWhiten : 0; }
     virtual CArticPrmExp* GetPrmExp(ULONG set) const {
         CArticPrmExp* const* slot = m_PrmExp.Find(set);
         return slot ? *slot : nullptr;
     }
-    virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_pSeqWrkEvnt; }
-    virtual ULONG GetSeqEvntNo() const { return m_SeqEvntNo; }
+    virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_pNote ? m_pNote->pSeqWrkEvnt : nullptr; }
+    virtual ULONG GetSeqEvntNo() const { return m_pNote ? m_pNote->SeqEvntNo : kNoSeqEvntNo; }
     virtual int GetPrmExpArraySize() const;
     virtual int GetPrmExpArrayExist() const;
     virtual int CreatePrmExpArray();
-    virtual LONG GetCreate() const { return m_Create; }
+    virtual LONG GetCreate() const { return m_pNote ? m_pNote->Create : 0; }
     virtual LONG GetSelTrk() const;
-    virtual CArticWrkEvntList* GetChordEvntList() const { return m_pChordList; }
-    virtual CArticWrkEvntList* GetHarmoEvntList() const { return m_pHarmoList; }
-    virtual CArticWrkEvnt* GetChordFirstEvnt() const { return m_pChordFirstEvnt; }
+    virtual CArticWrkEvntList* GetChordEvntList() const { return m_pNote ? m_pNote->pChordList : nullptr; }
+    virtual CArticWrkEvntList* GetHarmoEvntList() const { return m_pNote ? m_pNote->pHarmoList : nullptr; }
+    virtual CArticWrkEvnt* GetChordFirstEvnt() const { return m_pNote ? m_pNote->pChordFirstEvnt : nullptr; }
     virtual INT64 GetTimeShift() const { return m_TimeShift; }
     virtual signed char GetKeyShift() const { return m_KeyShift; }
     virtual CArticWrkEvnt* GetProcWrkEvnt() const { return m_pProcWrkEvnt; }
@@ -195,20 +197,20 @@ public:
     virtual int SetNoteInfo(int i, LONG v) {
         if (unsigned(i) >= unsigned(kNoteInfoCount)) return 1;
         if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, i);
-        m_NoteInfo[i] = v;
+        if (m_pNote || v != 0) Note().NoteInfo[i] = v;
         return 0;
     }
-    virtual void SetVceSet(LONG v) { m_VceSet = v; }
-    virtual void SetVceOtherBlk(LONG v) { m_VceOtherBlk = v; }
-    virtual void SetSelVce(LONG v) { m_SelVce = v; }
-    virtual void SetGraced(LONG v) { m_Graced = v; }
-    virtual void SetPbWhiten(LONG v) { m_PbWhiten = v; }
+    virtual void SetVceSet(LONG v) { SetNoteValue(&NoteState::VceSet, v); }
+    virtual void SetVceOtherBlk(LONG v) { SetNoteValue(&NoteState::VceOtherBlk, v); }
+    virtual void SetSelVce(LONG v) { SetNoteValue(&NoteState::SelVce, v); }
+    virtual void SetGraced(LONG v) { SetNoteValue(&NoteState::Graced, v); }
+    virtual void SetPbWhiten(LONG v) { SetNoteValue(&NoteState::PbWhiten, v); }
     // Takes ownership of rec (null allowed): 0; 1 when the array cannot be made.
     virtual int SetPrmExpArray(ULONG set, CArticPrmExp* rec);
-    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { m_pSeqWrkEvnt = e; }
-    virtual void SetSeqEvntNo(ULONG n) { m_SeqEvntNo = n; }
-    virtual void SetCreate(LONG v) { m_Create = v; }
-    virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { m_pChordFirstEvnt = e; }
+    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { SetNoteValue(&NoteState::pSeqWrkEvnt, e); }
+    virtual void SetSeqEvntNo(ULONG n) { SetNoteValue(&NoteState::SeqEvntNo, n); }
+    virtual void SetCreate(LONG v) { SetNoteValue(&NoteState::Create, v); }
+    virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { SetNoteValue(&NoteState::pChordFirstEvnt, e); }
     virtual void SetTimeShift(INT64 t) { m_TimeShift = t; }
     virtual void AddTimeShift(INT64 t) { m_TimeShift += t; }
     virtual void SetKeyShift(signed char k) { m_KeyShift = k; }
@@ -328,6 +330,34 @@ private:
         m_Tick = tick;
     }
 
+    static constexpr ULONG kNoSeqEvntNo = 0xFFFFFFFF;
+    // The state the rules and the expressions leave on a note. Most events
+    // never carry any (controllers, bends, the condition timelines' entries
+    // and the core's copies of them), so it is made at its first value that
+    // differs from the default and an event without it reads the defaults.
+    struct NoteState {
+        LONG NoteInfo[kNoteInfoCount] = {};
+        LONG VceSet = 0, VceOtherBlk = 0, SelVce = 0, Graced = 0, PbWhiten = 0;
+        ULONG SeqEvntNo = kNoSeqEvntNo;
+        LONG Create = 0;
+        CArticWrkEvnt* pSeqWrkEvnt = nullptr;      // not owned
+        CArticWrkEvntList* pChordList = nullptr;   // owned list, events not owned
+        CArticWrkEvntList* pHarmoList = nullptr;   // owned list, events not owned
+        CArticWrkEvnt* pChordFirstEvnt = nullptr;  // not owned
+    };
+    NoteState& Note() {
+        if (!m_pNote) m_pNote.reset(new NoteState);
+        return *m_pNote;
+    }
+    // Stores v, making the state only for a value other than the default.
+    template <class T>
+    void SetNoteValue(T NoteState::*field, T v) {
+        static const NoteState defaults;
+        if (m_pNote || !(v == defaults.*field)) Note().*field = v;
+    }
+    // Copies the note state of src (the lists excepted) as assignment does.
+    void CopyNoteValues(const CArticWrkEvnt& src, bool withNoteInfo);
+
     // Members run from the widest to the narrowest: a song holds several of
     // these per note (the work, its copies, the condition timelines).
     CArticWrkBlk* m_pOwner;  // not owned
@@ -346,19 +376,12 @@ private:
     struct OutView;
     mutable OutView* m_pOutView;             // owned; made by GetOutArray
     CArticFngrInfo* m_pFngrInfo;        // owned
-    CArticWrkEvnt* m_pSeqWrkEvnt;  // not owned
-    CArticWrkEvntList* m_pChordList;  // owned list, events not owned
-    CArticWrkEvntList* m_pHarmoList;  // owned list, events not owned
-    CArticWrkEvnt* m_pChordFirstEvnt; // not owned
+    std::unique_ptr<NoteState> m_pNote;  // null while every value is its default
     CArticWrkEvnt* m_pProcWrkEvnt;  // not owned
     ULONG m_EvntNo;
     ULONG m_Bar, m_Beat, m_Tick;  // bar and beat from 1, tick from 0
     ULONG m_MemLen;      // bytes recorded for the block
     ULONG m_MemSize;     // bytes allocated
-    LONG m_NoteInfo[kNoteInfoCount];
-    LONG m_VceSet, m_VceOtherBlk, m_SelVce, m_Graced, m_PbWhiten;
-    ULONG m_SeqEvntNo;
-    LONG m_Create;
     LONG m_SongTickRest;   // song ticks below the engine's step, read from the song
     BYTE m_ErrKind;
     BYTE m_Status, m_Post1, m_Post2, m_Post3, m_Post4;
