@@ -93,14 +93,14 @@ public:
     virtual ULONG GetSys(const BYTE** data) const;
 
     // ---- Per-rule-set state
-    virtual LONG GetExv(ULONG set) const { return GetLong(m_Exv, set); }
-    virtual LONG GetSearch(ULONG set) const { return GetLong(m_Search, set); }
+    virtual LONG GetExv(ULONG set) const { return GetLong(ReadNote().Exv, set); }
+    virtual LONG GetSearch(ULONG set) const { return GetLong(ReadNote().Search, set); }
     virtual double GetProb(ULONG set) const {
-        const double* v = m_Prob.Find(set);
+        const double* v = ReadNote().Prob.Find(set);
         return v ? *v : 0.0;
     }
-    virtual LONG GetOut(ULONG set) const { return GetLong(m_Out, set); }
-    virtual LONG GetErr(ULONG set) const { return GetLong(m_Err, set); }
+    virtual LONG GetOut(ULONG set) const { return GetLong(ReadNote().Out, set); }
+    virtual LONG GetErr(ULONG set) const { return GetLong(ReadNote().Err, set); }
     virtual int GetExpEvntList(ULONG set, CStringList** list) const;
     virtual CStringList* GetExpEvntList(ULONG set) const;
     // Slots 0..9; any other index reads 0.
@@ -117,7 +117,7 @@ public:
     virtual LONG GetGraced() const { return m_pNote ? m_pNote->Graced : 0; }
     virtual LONG GetPbWhiten() const { return m_pNote ? m_pNote->PbWhiten : 0; }
     virtual CArticPrmExp* GetPrmExp(ULONG set) const {
-        CArticPrmExp* const* slot = m_PrmExp.Find(set);
+        CArticPrmExp* const* slot = ReadNote().PrmExp.Find(set);
         return slot ? *slot : nullptr;
     }
     virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_pNote ? m_pNote->pSeqWrkEvnt : nullptr; }
@@ -172,14 +172,14 @@ public:
 
     // 1 when stored (or a 0 left in an empty slot), 0 when the array is
     // absent or the element cannot be made.
-    virtual int SetExv(ULONG set, LONG v) { return SetLong(m_Exv, set, v); }
-    virtual int SetSearch(ULONG set, LONG v) { return SetLong(m_Search, set, v); }
+    virtual int SetExv(ULONG set, LONG v) { return SetLong(Note().Exv, set, v); }
+    virtual int SetSearch(ULONG set, LONG v) { return SetLong(Note().Search, set, v); }
     virtual int SetProb(ULONG set, double v);
     // SetProb by a run whose sets number from firstSet to endSet (below
     // endSet): a note's first values get room for that span at once.
     int SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
         // Only numbers below the limit hold a value.
-        if (double* slot = m_Prob.Find(set)) {
+        if (double* slot = m_pNote ? m_pNote->Prob.Find(set) : nullptr) {
             *slot = v;
             return 1;
         }
@@ -190,8 +190,8 @@ public:
     }
     // Per-set values are kept for set numbers below this one only.
     static constexpr ULONG kSetLimit = 1u << 20;
-    virtual int SetOut(ULONG set, LONG v) { return SetLong(m_Out, set, v); }
-    virtual int SetErr(ULONG set, LONG v) { return SetLong(m_Err, set, v); }
+    virtual int SetOut(ULONG set, LONG v) { return SetLong(Note().Out, set, v); }
+    virtual int SetErr(ULONG set, LONG v) { return SetLong(Note().Err, set, v); }
     virtual int SetExpEvntList(ULONG set, const CStringList* list);
     // 0 stored; 1 refused (index outside 0..9).
     virtual int SetNoteInfo(int i, LONG v) {
@@ -223,11 +223,11 @@ public:
     }
 
     // 1 when cleared, 0 when the array is absent.
-    virtual int ClearExvArray() { return ClearLongArray(m_Exv); }
-    virtual int ClearSearchArray() { return ClearLongArray(m_Search); }
+    virtual int ClearExvArray() { return m_pNote ? ClearLongArray(m_pNote->Exv) : 1; }
+    virtual int ClearSearchArray() { return m_pNote ? ClearLongArray(m_pNote->Search) : 1; }
     virtual int ClearProbArray();
-    virtual int ClearOutArray() { return ClearLongArray(m_Out); }
-    virtual int ClearErrArray() { return ClearLongArray(m_Err); }
+    virtual int ClearOutArray() { return m_pNote ? ClearLongArray(m_pNote->Out) : 1; }
+    virtual int ClearErrArray() { return m_pNote ? ClearLongArray(m_pNote->Err) : 1; }
     virtual int ClearExpEvntListArray();
     virtual int ClearNoteInfo();
     virtual int ClearPrmExpArray();
@@ -336,6 +336,12 @@ private:
     // and the core's copies of them), so it is made at its first value that
     // differs from the default and an event without it reads the defaults.
     struct NoteState {
+        // Per-rule-set state. A slot that holds a value reads it, any other
+        // number reads 0 (null for the lists and records).
+        LongSlots Exv, Search, Out, Err;
+        CArticProbSlots Prob;
+        CArticSetSlots<std::unique_ptr<CStringList>> ExpEvntList;
+        CArticSetSlots<CArticPrmExp*> PrmExp;  // records owned; no slot holds null
         LONG NoteInfo[kNoteInfoCount] = {};
         LONG VceSet = 0, VceOtherBlk = 0, SelVce = 0, Graced = 0, PbWhiten = 0;
         ULONG SeqEvntNo = kNoSeqEvntNo;
@@ -345,6 +351,11 @@ private:
         CArticWrkEvntList* pHarmoList = nullptr;   // owned list, events not owned
         CArticWrkEvnt* pChordFirstEvnt = nullptr;  // not owned
     };
+    // The state for reading: the defaults when the event has none.
+    const NoteState& ReadNote() const {
+        static const NoteState none;
+        return m_pNote ? *m_pNote : none;
+    }
     NoteState& Note() {
         if (!m_pNote) m_pNote.reset(new NoteState);
         return *m_pNote;
@@ -369,10 +380,6 @@ private:
     BYTE* m_pMem;        // owned data block (new[]); null when none
     // Per-rule-set state. A slot that holds a value reads it, any other number
     // reads 0 (null for the lists and records).
-    LongSlots m_Exv, m_Search, m_Out, m_Err;
-    CArticProbSlots m_Prob;
-    CArticSetSlots<std::unique_ptr<CStringList>> m_ExpEvntList;
-    CArticSetSlots<CArticPrmExp*> m_PrmExp;  // records owned; no slot holds null
     struct OutView;
     mutable OutView* m_pOutView;             // owned; made by GetOutArray
     CArticFngrInfo* m_pFngrInfo;        // owned
