@@ -333,8 +333,10 @@ private:
     static constexpr ULONG kNoSeqEvntNo = 0xFFFFFFFF;
     // The state the rules and the expressions leave on a note. Most events
     // never carry any (controllers, bends, the condition timelines' entries
-    // and the core's copies of them), so it is made at its first value that
-    // differs from the default and an event without it reads the defaults.
+    // and the core's copies of them), so it is made when the event first
+    // takes some (a single value only when it differs from the default, a
+    // copy only from a source that has some), and an event without it reads
+    // the defaults.
     struct NoteState {
         // Per-rule-set state. A slot that holds a value reads it, any other
         // number reads 0 (null for the lists and records).
@@ -378,8 +380,6 @@ private:
     INT64 m_TimeShift;
     INT64 m_SongTickTime;  // the time the rest belongs to
     BYTE* m_pMem;        // owned data block (new[]); null when none
-    // Per-rule-set state. A slot that holds a value reads it, any other number
-    // reads 0 (null for the lists and records).
     struct OutView;
     mutable OutView* m_pOutView;             // owned; made by GetOutArray
     CArticFngrInfo* m_pFngrInfo;        // owned
