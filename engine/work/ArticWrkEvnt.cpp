@@ -91,15 +91,8 @@ void CArticWrkEvnt::Init() {
     m_MemLen = m_MemSize = 0;
     m_pMem = nullptr;
     m_pFngrInfo = nullptr;
-    std::memset(m_NoteInfo, 0, sizeof m_NoteInfo);
-    m_VceSet = m_VceOtherBlk = m_SelVce = m_Graced = m_PbWhiten = 0;
     m_PrmExpMade = false;
     m_pOutView = nullptr;
-    m_pSeqWrkEvnt = nullptr;
-    m_SeqEvntNo = 0xFFFFFFFF;
-    m_Create = 0;
-    m_pChordList = m_pHarmoList = nullptr;
-    m_pChordFirstEvnt = nullptr;
     m_TimeShift = 0;
     m_KeyShift = 0;
     m_pProcWrkEvnt = nullptr;
@@ -115,8 +108,8 @@ CArticWrkEvnt::~CArticWrkEvnt() {
     DeletePrmExpArray();
     delete m_pOutView;
     m_pOutView = nullptr;
-    m_pSeqWrkEvnt = nullptr;
     ClearChordInfo();
+    m_pNote.reset();
     // A removed event's memory may be kept (HoldFreedMemory): it no longer
     // has a place in any list.
     m_PosEvnt = nullptr;
@@ -153,27 +146,24 @@ void CArticWrkEvnt::CopyFngrFrom(const CArticWrkEvnt& src) {
 CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src) {
     if (this == &src) return *this;
     CopyValuesAndData(src);
-    m_Exv = src.m_Exv;
-    m_Search = src.m_Search;
-    m_Prob = src.m_Prob;
-    m_Out = src.m_Out;
-    m_Err = src.m_Err;
-    CopyExpEvntListArray(src.m_ExpEvntList);
+    if (m_pNote || src.m_pNote) {
+        NoteState& to = Note();
+        const NoteState& from = src.ReadNote();
+        to.Exv = from.Exv;
+        to.Search = from.Search;
+        to.Prob = from.Prob;
+        to.Out = from.Out;
+        to.Err = from.Err;
+        CopyExpEvntListArray(from.ExpEvntList);
+    }
     CopyFngrFrom(src);
     if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, -1);
-    std::memcpy(m_NoteInfo, src.m_NoteInfo, sizeof m_NoteInfo);
-    m_VceSet = src.m_VceSet;
-    m_VceOtherBlk = src.m_VceOtherBlk;
-    m_SelVce = src.m_SelVce;
-    m_Graced = src.m_Graced;
-    m_PbWhiten = src.m_PbWhiten;
+    CopyNoteValues(src, true);
     CopyPrmExpArray(src);
-    m_pSeqWrkEvnt = src.m_pSeqWrkEvnt;
-    m_Create = src.m_Create;
     // Partners are shared, and only where this event already keeps a list.
-    if (m_pChordList) CArticExpUtil::CopyEvntList(src.m_pChordList, m_pChordList);
-    if (m_pHarmoList) CArticExpUtil::CopyEvntList(src.m_pHarmoList, m_pHarmoList);
-    m_pChordFirstEvnt = src.m_pChordFirstEvnt;
+    if (m_pNote && m_pNote->pChordList) CArticExpUtil::CopyEvntList(src.GetChordEvntList(), m_pNote->pChordList);
+    if (m_pNote && m_pNote->pHarmoList) CArticExpUtil::CopyEvntList(src.GetHarmoEvntList(), m_pNote->pHarmoList);
+    SetChordFirstEvnt(src.GetChordFirstEvnt());
     m_TimeShift = src.m_TimeShift;
     m_KeyShift = src.m_KeyShift;
     m_pProcWrkEvnt = src.m_pProcWrkEvnt;
@@ -183,17 +173,11 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src) {
 void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src) {
     if (this == &src) return;
     CopyValuesAndData(src);
-    m_Err = src.m_Err;
+    if (m_pNote || (src.m_pNote && src.m_pNote->Err.GetSize() != 0)) Note().Err = src.ReadNote().Err;
     CopyFngrFrom(src);
     if (m_pFngrInfo && m_pFngrInfo->GetGen() != 0) CArticWrkUtil::SetFng(1);
-    m_VceSet = src.m_VceSet;
-    m_VceOtherBlk = src.m_VceOtherBlk;
-    m_SelVce = src.m_SelVce;
-    m_Graced = src.m_Graced;
-    m_PbWhiten = src.m_PbWhiten;
+    CopyNoteValues(src, false);
     CopyPrmExpArray(src);
-    m_pSeqWrkEvnt = src.m_pSeqWrkEvnt;
-    m_Create = src.m_Create;
     m_pProcWrkEvnt = src.m_pProcWrkEvnt ? src.m_pProcWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
 }
 
@@ -464,13 +448,14 @@ int CArticWrkEvnt::AddProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
     if (v == 0.0) return 1;
     // A note the rules reach takes values from a score of sets or more: its
     // first block has room for a first batch of them, not for one.
-    if (m_Prob.Count() == 0) m_Prob.Reserve(kProbFirstRoom, firstSet, endSet);
-    m_Prob.Add(set) = v;
+    CArticProbSlots& prob = Note().Prob;
+    if (prob.Count() == 0) prob.Reserve(kProbFirstRoom, firstSet, endSet);
+    prob.Add(set) = v;
     return 1;
 }
 
 int CArticWrkEvnt::ClearProbArray() {
-    m_Prob.Clear();
+    if (m_pNote) m_pNote->Prob.Clear();
     return 1;
 }
 
@@ -481,19 +466,21 @@ int CArticWrkEvnt::GetExpEvntList(ULONG set, CStringList** list) const {
 }
 
 CStringList* CArticWrkEvnt::GetExpEvntList(ULONG set) const {
-    const std::unique_ptr<CStringList>* slot = m_ExpEvntList.Find(set);
+    const std::unique_ptr<CStringList>* slot = ReadNote().ExpEvntList.Find(set);
     return slot ? slot->get() : nullptr;
 }
 
 int CArticWrkEvnt::SetExpEvntList(ULONG set, const CStringList* list) {
     if (!list) return 0;
-    if (!GrowFor(m_ExpEvntList, set)) return 0;
-    std::unique_ptr<CStringList>* slot = m_ExpEvntList.Find(set);
+    if (set >= kMaxSetIndex) return 0;
+    CArticSetSlots<std::unique_ptr<CStringList>>& lists = Note().ExpEvntList;
+    if (!GrowFor(lists, set)) return 0;
+    std::unique_ptr<CStringList>* slot = lists.Find(set);
     if (!slot && list->GetCount() == 0) return 1;
     if (!slot) {
         std::unique_ptr<CStringList> made(new (std::nothrow) CStringList(10));
         if (!made) return 0;
-        slot = &m_ExpEvntList.Make(set);
+        slot = &lists.Make(set);
         *slot = std::move(made);
     }
     CStringList* to = slot->get();
@@ -507,27 +494,47 @@ int CArticWrkEvnt::SetExpEvntList(ULONG set, const CStringList* list) {
 }
 
 int CArticWrkEvnt::ClearExpEvntListArray() {
-    m_ExpEvntList.Clear();
+    if (m_pNote) m_pNote->ExpEvntList.Clear();
     return 1;
 }
 
-void CArticWrkEvnt::DeleteExpEvntListArray() { m_ExpEvntList.Clear(); }
+void CArticWrkEvnt::DeleteExpEvntListArray() {
+    if (m_pNote) m_pNote->ExpEvntList.Clear();
+}
 
 void CArticWrkEvnt::CopyExpEvntListArray(const CArticSetSlots<std::unique_ptr<CStringList>>& src) {
-    if (&src == &m_ExpEvntList) return;
-    m_ExpEvntList.Clear();
-    m_ExpEvntList.Reserve(src.Count());
+    if (!m_pNote && src.GetSize() == 0) return;
+    CArticSetSlots<std::unique_ptr<CStringList>>& lists = Note().ExpEvntList;
+    if (&src == &lists) return;
+    lists.Clear();
+    lists.Reserve(src.Count());
     // A slot whose copy cannot be made stays empty.
     for (const auto& slot : src)
         if (slot.second)
-            if (auto copy = NonEmptyTexts(*slot.second)) m_ExpEvntList.Make(slot.first) = std::move(copy);
-    m_ExpEvntList.SetSizeOf(src);
+            if (auto copy = NonEmptyTexts(*slot.second)) lists.Make(slot.first) = std::move(copy);
+    lists.SetSizeOf(src);
 }
 
 int CArticWrkEvnt::ClearNoteInfo() {
     if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, -1);
-    std::memset(m_NoteInfo, 0, sizeof m_NoteInfo);
+    if (m_pNote) std::memset(m_pNote->NoteInfo, 0, sizeof m_pNote->NoteInfo);
     return 1;
+}
+
+void CArticWrkEvnt::CopyNoteValues(const CArticWrkEvnt& src, bool withNoteInfo) {
+    if (withNoteInfo) {
+        if (src.m_pNote)
+            std::memcpy(Note().NoteInfo, src.m_pNote->NoteInfo, sizeof m_pNote->NoteInfo);
+        else if (m_pNote)
+            std::memset(m_pNote->NoteInfo, 0, sizeof m_pNote->NoteInfo);
+    }
+    SetVceSet(src.GetVceSet());
+    SetVceOtherBlk(src.GetVceOtherBlk());
+    SetSelVce(src.GetSelVce());
+    SetGraced(src.GetGraced());
+    SetPbWhiten(src.GetPbWhiten());
+    SetSeqWrkEvnt(src.GetSeqWrkEvnt());
+    SetCreate(src.GetCreate());
 }
 
 CArticLongArray* CArticWrkEvnt::GetOutArray() const {
@@ -536,10 +543,11 @@ CArticLongArray* CArticWrkEvnt::GetOutArray() const {
     OutView& view = *m_pOutView;
     view.array.SetSize(0);
     view.values.clear();
-    for (const auto& slot : m_Out) view.values.push_back(slot.second);
-    view.array.SetSize(m_Out.GetSize());
+    const LongSlots& out = ReadNote().Out;
+    for (const auto& slot : out) view.values.push_back(slot.second);
+    view.array.SetSize(out.GetSize());
     size_t i = 0;
-    for (const auto& slot : m_Out) view.array.SetAt(int(slot.first), &view.values[i++]);
+    for (const auto& slot : out) view.array.SetAt(int(slot.first), &view.values[i++]);
     return &view.array;
 }
 
@@ -556,27 +564,30 @@ int CArticWrkEvnt::CreatePrmExpArray() {
 
 int CArticWrkEvnt::SetPrmExpArray(ULONG set, CArticPrmExp* rec) {
     if (CreatePrmExpArray() != 0) return 1;
-    if (!GrowFor(m_PrmExp, set)) return 1;
-    CArticPrmExp** slot = m_PrmExp.Find(set);
+    if (set >= kMaxSetIndex) return 1;
+    CArticSetSlots<CArticPrmExp*>& recs = Note().PrmExp;
+    if (!GrowFor(recs, set)) return 1;
+    CArticPrmExp** slot = recs.Find(set);
     CArticPrmExp* old = slot ? *slot : nullptr;
     if (old != rec) delete old;
     if (!rec)
-        m_PrmExp.Erase(set);
+        recs.Erase(set);
     else if (slot)
         *slot = rec;
     else
-        m_PrmExp.Make(set) = rec;
+        recs.Make(set) = rec;
     return 0;
 }
 
-int CArticWrkEvnt::GetPrmExpArraySize() const { return m_PrmExpMade ? m_PrmExp.GetSize() : 0; }
+int CArticWrkEvnt::GetPrmExpArraySize() const { return m_PrmExpMade ? ReadNote().PrmExp.GetSize() : 0; }
 
-int CArticWrkEvnt::GetPrmExpArrayExist() const { return int(m_PrmExp.Count()); }
+int CArticWrkEvnt::GetPrmExpArrayExist() const { return int(ReadNote().PrmExp.Count()); }
 
 int CArticWrkEvnt::ClearPrmExpArray() {
     if (!m_PrmExpMade) return 0;
-    for (const auto& slot : m_PrmExp) delete slot.second;
-    m_PrmExp.Clear();
+    if (!m_pNote) return 1;
+    for (const auto& slot : m_pNote->PrmExp) delete slot.second;
+    m_pNote->PrmExp.Clear();
     return 1;
 }
 
@@ -589,23 +600,29 @@ void CArticWrkEvnt::CopyPrmExpArray(const CArticWrkEvnt& src) {
     // The array is made either way; without one on src, the records held stay.
     if (CreatePrmExpArray() != 0 || !src.m_PrmExpMade || &src == this) return;
     ClearPrmExpArray();
-    m_PrmExp.Reserve(src.m_PrmExp.Count());
+    const CArticSetSlots<CArticPrmExp*>& from = src.ReadNote().PrmExp;
+    if (!m_pNote && from.GetSize() == 0) return;
+    CArticSetSlots<CArticPrmExp*>& recs = Note().PrmExp;
+    recs.Reserve(from.Count());
     // A record that cannot be copied leaves its slot empty.
-    for (const auto& slot : src.m_PrmExp) {
+    for (const auto& slot : from) {
         auto* to = new (std::nothrow) CArticPrmExp();
         if (!to) continue;
         *to = *slot.second;
-        m_PrmExp.Make(slot.first) = to;
+        recs.Make(slot.first) = to;
     }
-    m_PrmExp.SetSizeOf(src.m_PrmExp);
+    recs.SetSizeOf(from);
 }
 
 int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src) {
     if (!src) return 1;
     if (src == this) return 0;
-    m_Prob = src->m_Prob;
-    m_Out = src->m_Out;
-    m_Err = src->m_Err;
+    if (!m_pNote && !src->m_pNote) return 0;
+    NoteState& to = Note();
+    const NoteState& from = src->ReadNote();
+    to.Prob = from.Prob;
+    to.Out = from.Out;
+    to.Err = from.Err;
     return 0;
 }
 
@@ -641,20 +658,23 @@ void CArticWrkEvnt::SetOrgTrkID(POSITION id) {
 }
 
 void CArticWrkEvnt::ClearChordInfo() {
-    delete m_pChordList;
-    delete m_pHarmoList;
-    m_pChordList = m_pHarmoList = nullptr;
-    m_pChordFirstEvnt = nullptr;
+    if (!m_pNote) return;
+    delete m_pNote->pChordList;
+    delete m_pNote->pHarmoList;
+    m_pNote->pChordList = m_pNote->pHarmoList = nullptr;
+    m_pNote->pChordFirstEvnt = nullptr;
 }
 
 void CArticWrkEvnt::AddChordEvnt(CArticWrkEvnt* e) {
-    if (!m_pChordList) m_pChordList = new (std::nothrow) CArticWrkEvntList(10);
-    if (m_pChordList && e) m_pChordList->AddTail(e);
+    CArticWrkEvntList*& list = Note().pChordList;
+    if (!list) list = new (std::nothrow) CArticWrkEvntList(10);
+    if (list && e) list->AddTail(e);
 }
 
 void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e) {
-    if (!m_pHarmoList) m_pHarmoList = new (std::nothrow) CArticWrkEvntList(10);
-    if (m_pHarmoList && e && !m_pHarmoList->Find(e)) m_pHarmoList->AddTail(e);
+    CArticWrkEvntList*& list = Note().pHarmoList;
+    if (!list) list = new (std::nothrow) CArticWrkEvntList(10);
+    if (list && e && !list->Find(e)) list->AddTail(e);
 }
 
 void CArticWrkEvnt::AddKeyShift(int d) {

@@ -93,41 +93,43 @@ public:
     virtual ULONG GetSys(const BYTE** data) const;
 
     // ---- Per-rule-set state
-    virtual LONG GetExv(ULONG set) const { return GetLong(m_Exv, set); }
-    virtual LONG GetSearch(ULONG set) const { return GetLong(m_Search, set); }
+    virtual LONG GetExv(ULONG set) const { return GetLong(ReadNote().Exv, set); }
+    virtual LONG GetSearch(ULONG set) const { return GetLong(ReadNote().Search, set); }
     virtual double GetProb(ULONG set) const {
-        const double* v = m_Prob.Find(set);
+        const double* v = ReadNote().Prob.Find(set);
         return v ? *v : 0.0;
     }
-    virtual LONG GetOut(ULONG set) const { return GetLong(m_Out, set); }
-    virtual LONG GetErr(ULONG set) const { return GetLong(m_Err, set); }
+    virtual LONG GetOut(ULONG set) const { return GetLong(ReadNote().Out, set); }
+    virtual LONG GetErr(ULONG set) const { return GetLong(ReadNote().Err, set); }
     virtual int GetExpEvntList(ULONG set, CStringList** list) const;
     virtual CStringList* GetExpEvntList(ULONG set) const;
     // Slots 0..9; any other index reads 0.
-    virtual LONG GetNoteInfo(int i) const { return unsigned(i) < unsigned(kNoteInfoCount) ? m_NoteInfo[i] : 0; }
+    virtual LONG GetNoteInfo(int i) const {
+        return m_pNote && unsigned(i) < unsigned(kNoteInfoCount) ? m_pNote->NoteInfo[i] : 0;
+    }
     // The Out values as a set-indexed array: a snapshot owned by the event,
     // made anew by each call (writing to it changes nothing).
     virtual int GetOutArray(CArticLongArray** array) const;
     virtual CArticLongArray* GetOutArray() const;
-    virtual LONG GetVceSet() const { return m_VceSet; }
-    virtual LONG GetVceOtherBlk() const { return m_VceOtherBlk; }
-    virtual LONG GetSelVce() const { return m_SelVce; }
-    virtual LONG GetGraced() const { return m_Graced; }
-    virtual LONG GetPbWhiten() const { return m_PbWhiten; }
+    virtual LONG GetVceSet() const { return m_pNote ? m_pNote->VceSet : 0; }
+    virtual LONG GetVceOtherBlk() const { return m_pNote ? m_pNote->VceOtherBlk : 0; }
+    virtual LONG GetSelVce() const { return m_pNote ? m_pNote->SelVce : 0; }
+    virtual LONG GetGraced() const { return m_pNote ? m_pNote->Graced : 0; }
+    virtual LONG GetPbWhiten() const { return m_pNote ? m_pNote->PbWhiten : 0; }
     virtual CArticPrmExp* GetPrmExp(ULONG set) const {
-        CArticPrmExp* const* slot = m_PrmExp.Find(set);
+        CArticPrmExp* const* slot = ReadNote().PrmExp.Find(set);
         return slot ? *slot : nullptr;
     }
-    virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_pSeqWrkEvnt; }
-    virtual ULONG GetSeqEvntNo() const { return m_SeqEvntNo; }
+    virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_pNote ? m_pNote->pSeqWrkEvnt : nullptr; }
+    virtual ULONG GetSeqEvntNo() const { return m_pNote ? m_pNote->SeqEvntNo : kNoSeqEvntNo; }
     virtual int GetPrmExpArraySize() const;
     virtual int GetPrmExpArrayExist() const;
     virtual int CreatePrmExpArray();
-    virtual LONG GetCreate() const { return m_Create; }
+    virtual LONG GetCreate() const { return m_pNote ? m_pNote->Create : 0; }
     virtual LONG GetSelTrk() const;
-    virtual CArticWrkEvntList* GetChordEvntList() const { return m_pChordList; }
-    virtual CArticWrkEvntList* GetHarmoEvntList() const { return m_pHarmoList; }
-    virtual CArticWrkEvnt* GetChordFirstEvnt() const { return m_pChordFirstEvnt; }
+    virtual CArticWrkEvntList* GetChordEvntList() const { return m_pNote ? m_pNote->pChordList : nullptr; }
+    virtual CArticWrkEvntList* GetHarmoEvntList() const { return m_pNote ? m_pNote->pHarmoList : nullptr; }
+    virtual CArticWrkEvnt* GetChordFirstEvnt() const { return m_pNote ? m_pNote->pChordFirstEvnt : nullptr; }
     virtual INT64 GetTimeShift() const { return m_TimeShift; }
     virtual signed char GetKeyShift() const { return m_KeyShift; }
     virtual CArticWrkEvnt* GetProcWrkEvnt() const { return m_pProcWrkEvnt; }
@@ -170,14 +172,14 @@ public:
 
     // 1 when stored (or a 0 left in an empty slot), 0 when the array is
     // absent or the element cannot be made.
-    virtual int SetExv(ULONG set, LONG v) { return SetLong(m_Exv, set, v); }
-    virtual int SetSearch(ULONG set, LONG v) { return SetLong(m_Search, set, v); }
+    virtual int SetExv(ULONG set, LONG v) { return SetLong(Note().Exv, set, v); }
+    virtual int SetSearch(ULONG set, LONG v) { return SetLong(Note().Search, set, v); }
     virtual int SetProb(ULONG set, double v);
     // SetProb by a run whose sets number from firstSet to endSet (below
     // endSet): a note's first values get room for that span at once.
     int SetProb(ULONG set, double v, ULONG firstSet, ULONG endSet) {
         // Only numbers below the limit hold a value.
-        if (double* slot = m_Prob.Find(set)) {
+        if (double* slot = m_pNote ? m_pNote->Prob.Find(set) : nullptr) {
             *slot = v;
             return 1;
         }
@@ -188,27 +190,27 @@ public:
     }
     // Per-set values are kept for set numbers below this one only.
     static constexpr ULONG kSetLimit = 1u << 20;
-    virtual int SetOut(ULONG set, LONG v) { return SetLong(m_Out, set, v); }
-    virtual int SetErr(ULONG set, LONG v) { return SetLong(m_Err, set, v); }
+    virtual int SetOut(ULONG set, LONG v) { return SetLong(Note().Out, set, v); }
+    virtual int SetErr(ULONG set, LONG v) { return SetLong(Note().Err, set, v); }
     virtual int SetExpEvntList(ULONG set, const CStringList* list);
     // 0 stored; 1 refused (index outside 0..9).
     virtual int SetNoteInfo(int i, LONG v) {
         if (unsigned(i) >= unsigned(kNoteInfoCount)) return 1;
         if (CArticWrkInfoLog::Watched()) CArticWrkInfoLog::Record(this, i);
-        m_NoteInfo[i] = v;
+        if (m_pNote || v != 0) Note().NoteInfo[i] = v;
         return 0;
     }
-    virtual void SetVceSet(LONG v) { m_VceSet = v; }
-    virtual void SetVceOtherBlk(LONG v) { m_VceOtherBlk = v; }
-    virtual void SetSelVce(LONG v) { m_SelVce = v; }
-    virtual void SetGraced(LONG v) { m_Graced = v; }
-    virtual void SetPbWhiten(LONG v) { m_PbWhiten = v; }
+    virtual void SetVceSet(LONG v) { SetNoteValue(&NoteState::VceSet, v); }
+    virtual void SetVceOtherBlk(LONG v) { SetNoteValue(&NoteState::VceOtherBlk, v); }
+    virtual void SetSelVce(LONG v) { SetNoteValue(&NoteState::SelVce, v); }
+    virtual void SetGraced(LONG v) { SetNoteValue(&NoteState::Graced, v); }
+    virtual void SetPbWhiten(LONG v) { SetNoteValue(&NoteState::PbWhiten, v); }
     // Takes ownership of rec (null allowed): 0; 1 when the array cannot be made.
     virtual int SetPrmExpArray(ULONG set, CArticPrmExp* rec);
-    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { m_pSeqWrkEvnt = e; }
-    virtual void SetSeqEvntNo(ULONG n) { m_SeqEvntNo = n; }
-    virtual void SetCreate(LONG v) { m_Create = v; }
-    virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { m_pChordFirstEvnt = e; }
+    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { SetNoteValue(&NoteState::pSeqWrkEvnt, e); }
+    virtual void SetSeqEvntNo(ULONG n) { SetNoteValue(&NoteState::SeqEvntNo, n); }
+    virtual void SetCreate(LONG v) { SetNoteValue(&NoteState::Create, v); }
+    virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { SetNoteValue(&NoteState::pChordFirstEvnt, e); }
     virtual void SetTimeShift(INT64 t) { m_TimeShift = t; }
     virtual void AddTimeShift(INT64 t) { m_TimeShift += t; }
     virtual void SetKeyShift(signed char k) { m_KeyShift = k; }
@@ -221,11 +223,11 @@ public:
     }
 
     // 1 when cleared, 0 when the array is absent.
-    virtual int ClearExvArray() { return ClearLongArray(m_Exv); }
-    virtual int ClearSearchArray() { return ClearLongArray(m_Search); }
+    virtual int ClearExvArray() { return m_pNote ? ClearLongArray(m_pNote->Exv) : 1; }
+    virtual int ClearSearchArray() { return m_pNote ? ClearLongArray(m_pNote->Search) : 1; }
     virtual int ClearProbArray();
-    virtual int ClearOutArray() { return ClearLongArray(m_Out); }
-    virtual int ClearErrArray() { return ClearLongArray(m_Err); }
+    virtual int ClearOutArray() { return m_pNote ? ClearLongArray(m_pNote->Out) : 1; }
+    virtual int ClearErrArray() { return m_pNote ? ClearLongArray(m_pNote->Err) : 1; }
     virtual int ClearExpEvntListArray();
     virtual int ClearNoteInfo();
     virtual int ClearPrmExpArray();
@@ -328,6 +330,47 @@ private:
         m_Tick = tick;
     }
 
+    static constexpr ULONG kNoSeqEvntNo = 0xFFFFFFFF;
+    // The state the rules and the expressions leave on a note. Most events
+    // never carry any (controllers, bends, the condition timelines' entries
+    // and the core's copies of them), so it is made when the event first
+    // takes some (a single value only when it differs from the default, a
+    // copy only from a source that has some), and an event without it reads
+    // the defaults.
+    struct NoteState {
+        // Per-rule-set state. A slot that holds a value reads it, any other
+        // number reads 0 (null for the lists and records).
+        LongSlots Exv, Search, Out, Err;
+        CArticProbSlots Prob;
+        CArticSetSlots<std::unique_ptr<CStringList>> ExpEvntList;
+        CArticSetSlots<CArticPrmExp*> PrmExp;  // records owned; no slot holds null
+        LONG NoteInfo[kNoteInfoCount] = {};
+        LONG VceSet = 0, VceOtherBlk = 0, SelVce = 0, Graced = 0, PbWhiten = 0;
+        ULONG SeqEvntNo = kNoSeqEvntNo;
+        LONG Create = 0;
+        CArticWrkEvnt* pSeqWrkEvnt = nullptr;      // not owned
+        CArticWrkEvntList* pChordList = nullptr;   // owned list, events not owned
+        CArticWrkEvntList* pHarmoList = nullptr;   // owned list, events not owned
+        CArticWrkEvnt* pChordFirstEvnt = nullptr;  // not owned
+    };
+    // The state for reading: the defaults when the event has none.
+    const NoteState& ReadNote() const {
+        static const NoteState none;
+        return m_pNote ? *m_pNote : none;
+    }
+    NoteState& Note() {
+        if (!m_pNote) m_pNote.reset(new NoteState);
+        return *m_pNote;
+    }
+    // Stores v, making the state only for a value other than the default.
+    template <class T>
+    void SetNoteValue(T NoteState::*field, T v) {
+        static const NoteState defaults;
+        if (m_pNote || !(v == defaults.*field)) Note().*field = v;
+    }
+    // Copies the note state of src (the lists excepted) as assignment does.
+    void CopyNoteValues(const CArticWrkEvnt& src, bool withNoteInfo);
+
     // Members run from the widest to the narrowest: a song holds several of
     // these per note (the work, its copies, the condition timelines).
     CArticWrkBlk* m_pOwner;  // not owned
@@ -337,28 +380,15 @@ private:
     INT64 m_TimeShift;
     INT64 m_SongTickTime;  // the time the rest belongs to
     BYTE* m_pMem;        // owned data block (new[]); null when none
-    // Per-rule-set state. A slot that holds a value reads it, any other number
-    // reads 0 (null for the lists and records).
-    LongSlots m_Exv, m_Search, m_Out, m_Err;
-    CArticProbSlots m_Prob;
-    CArticSetSlots<std::unique_ptr<CStringList>> m_ExpEvntList;
-    CArticSetSlots<CArticPrmExp*> m_PrmExp;  // records owned; no slot holds null
     struct OutView;
     mutable OutView* m_pOutView;             // owned; made by GetOutArray
     CArticFngrInfo* m_pFngrInfo;        // owned
-    CArticWrkEvnt* m_pSeqWrkEvnt;  // not owned
-    CArticWrkEvntList* m_pChordList;  // owned list, events not owned
-    CArticWrkEvntList* m_pHarmoList;  // owned list, events not owned
-    CArticWrkEvnt* m_pChordFirstEvnt; // not owned
+    std::unique_ptr<NoteState> m_pNote;  // null while every value is its default
     CArticWrkEvnt* m_pProcWrkEvnt;  // not owned
     ULONG m_EvntNo;
     ULONG m_Bar, m_Beat, m_Tick;  // bar and beat from 1, tick from 0
     ULONG m_MemLen;      // bytes recorded for the block
     ULONG m_MemSize;     // bytes allocated
-    LONG m_NoteInfo[kNoteInfoCount];
-    LONG m_VceSet, m_VceOtherBlk, m_SelVce, m_Graced, m_PbWhiten;
-    ULONG m_SeqEvntNo;
-    LONG m_Create;
     LONG m_SongTickRest;   // song ticks below the engine's step, read from the song
     BYTE m_ErrKind;
     BYTE m_Status, m_Post1, m_Post2, m_Post3, m_Post4;

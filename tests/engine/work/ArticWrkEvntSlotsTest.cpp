@@ -171,3 +171,78 @@ TEST(WrkEvntSetSlots, RecordsAreOwnedPerSet) {
 }
 
 }  // namespace
+
+// A source that never carried any rule state (a controller, a timeline entry)
+// still replaces what the destination held, through each kind of copy, and
+// leaves exactly what that copy leaves.
+TEST(WrkEvntSetSlots, AStatelessSourceReplacesHeldStateLikeAnyOther) {
+    CArticWrkEvnt partner;
+    const auto fill = [&partner](CArticWrkEvnt& e) {
+        e.SetExv(2, 4);
+        e.SetSearch(2, 5);
+        e.SetProb(2, 0.5);
+        e.SetOut(2, 1);
+        e.SetErr(2, 6);
+        CStringList texts;
+        texts.AddTail("A(1)");
+        e.SetExpEvntList(2, &texts);
+        e.SetPrmExpArray(2, new CArticPrmExp());
+        e.SetNoteInfo(4, 7);
+        e.SetVceSet(1);
+        e.SetVceOtherBlk(2);
+        e.SetSelVce(3);
+        e.SetGraced(1);
+        e.SetPbWhiten(1);
+        e.SetCreate(1);
+        e.SetSeqWrkEvnt(&partner);
+        e.SetSeqEvntNo(8);
+        e.AddChordEvnt(&partner);
+        e.SetChordFirstEvnt(&partner);
+    };
+    const CArticWrkEvnt plain;
+
+    CArticWrkEvnt assigned;
+    fill(assigned);
+    assigned = plain;
+    EXPECT_EQ(assigned.GetExv(2), 0);
+    EXPECT_EQ(assigned.GetSearch(2), 0);
+    EXPECT_EQ(assigned.GetProb(2), 0.0);
+    EXPECT_EQ(assigned.GetOut(2), 0);
+    EXPECT_EQ(assigned.GetErr(2), 0);
+    EXPECT_EQ(assigned.GetExpEvntList(2), nullptr);
+    EXPECT_NE(assigned.GetPrmExp(2), nullptr);  // a source without records leaves them
+    EXPECT_EQ(assigned.GetNoteInfo(4), 0);
+    EXPECT_EQ(assigned.GetVceSet() + assigned.GetVceOtherBlk() + assigned.GetSelVce(), 0);
+    EXPECT_EQ(assigned.GetGraced() + assigned.GetPbWhiten() + assigned.GetCreate(), 0);
+    EXPECT_EQ(assigned.GetSeqWrkEvnt(), nullptr);
+    EXPECT_EQ(assigned.GetChordFirstEvnt(), nullptr);
+    EXPECT_EQ(assigned.GetSeqEvntNo(), 8u);  // never copied
+    int size = 0;
+    HeldSlots(assigned, &size);
+    EXPECT_EQ(size, 0);
+
+    // The core's copy takes Err, the voice marks and the sequence partner;
+    // note info, rule marks and chords stay.
+    CArticWrkEvnt core;
+    fill(core);
+    core.CopyForCore(plain);
+    EXPECT_EQ(core.GetErr(2), 0);
+    EXPECT_EQ(core.GetVceSet() + core.GetVceOtherBlk() + core.GetSelVce(), 0);
+    EXPECT_EQ(core.GetGraced() + core.GetPbWhiten() + core.GetCreate(), 0);
+    EXPECT_EQ(core.GetSeqWrkEvnt(), nullptr);
+    EXPECT_EQ(core.GetNoteInfo(4), 7);
+    EXPECT_EQ(core.GetExv(2), 4);
+    EXPECT_EQ(core.GetOut(2), 1);
+    EXPECT_EQ(core.GetChordFirstEvnt(), &partner);
+    EXPECT_EQ(core.GetProcWrkEvnt(), &plain);
+
+    // RestoreProb takes Prob, Out and Err only.
+    CArticWrkEvnt back;
+    fill(back);
+    EXPECT_EQ(back.RestoreProb(&plain), 0);
+    EXPECT_EQ(back.GetProb(2), 0.0);
+    EXPECT_EQ(back.GetOut(2), 0);
+    EXPECT_EQ(back.GetErr(2), 0);
+    EXPECT_EQ(back.GetExv(2), 4);
+    EXPECT_EQ(back.GetNoteInfo(4), 7);
+}
