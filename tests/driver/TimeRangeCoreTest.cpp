@@ -32,7 +32,8 @@ Script TimeRangeLibraryScript(const char* name) {
 // ticks a quarter; a 32-bit tick of the reader tells these songs' notes apart).
 std::map<DWORD, int> TimeRangeNoteOnsPerTick(const Bytes& bytes) {
     std::map<DWORD, int> perTick;
-    for (const phrasorcoretest::SmfEvent* e : phrasorcoretest::ReadSmf(bytes).Of(0, 0x90))
+    const auto song = phrasorcoretest::ReadSmf(bytes);  // the events below point into it
+    for (const phrasorcoretest::SmfEvent* e : song.Of(0, 0x90))
         if (e->IsNoteOn()) ++perTick[e->time];
     return perTick;
 }
