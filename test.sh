@@ -6,23 +6,28 @@
 #
 # ./test.sh --screens instead runs only the screenshot gallery (tests/ui) on a
 # virtual X display and leaves its PNGs in build/screens/.
+#
+# JOBS=<n> builds and runs the tests with n jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
+jobs=${JOBS:-$(nproc)}
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "test.sh: JOBS must be a positive whole number (is \"$jobs\")." >&2; exit 1 ;;
+esac
 # Paths below the checkout are hashed relative to it, so a fresh clone in
 # another folder still finds what an earlier build put in the compiler cache.
 export CCACHE_BASEDIR="$PWD"
 if [ "${1:-}" = --screens ]; then
-  scripts/deps.sh screens
+  scripts/deps.sh test
   cmake -S . -B build/test -G Ninja -DVEXA_BUILD_APP=ON -DVEXA_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DCMAKE_UNITY_BUILD=ON >/dev/null
-  cmake --build build/test -j "$(nproc)" --target test_ui
+  cmake --build build/test -j "$jobs" --target test_ui
   mkdir -p build/screens
   VEXA_SCREENS="$PWD/build/screens" xvfb-run -a -s "-screen 0 1280x1024x24" build/test/tests/ui/test_ui
   echo "Screenshots: build/screens/"
   exit 0
 fi
-scripts/deps.sh app
-jobs=$(nproc)
+scripts/deps.sh test
 
 # A compiler warning fails the build here (the program's own ./run.sh build
 # lets it pass).
