@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program with the given songs.
+# It needs a display (X11 or Wayland). JOBS=<n> builds with n jobs (default:
+# every core).
 set -euo pipefail
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the program opens a window." >&2
+  exit 1
+fi
+jobs=${JOBS:-$(nproc)}
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "run.sh: JOBS must be a positive whole number (is \"$jobs\")." >&2; exit 1 ;;
+esac
 # The songs are named from where the script was started: made absolute
 # before the change of folder.
 args=()
@@ -24,10 +34,10 @@ cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_
 # "Lib/") is copied into build/run/app/ by the configure step above.
 targets=$(cmake --build build/run --target help)
 if grep -q '^vexa:' <<<"$targets"; then
-  cmake --build build/run -j "$(nproc)" --target vexa
+  cmake --build build/run -j "$jobs" --target vexa
   exec build/run/app/vexa ${args[@]+"${args[@]}"}
 fi
-cmake --build build/run -j "$(nproc)" --target vexa_app
+cmake --build build/run -j "$jobs" --target vexa_app
 echo "Built the libraries:"
 ls build/run/*/*.a build/run/*.a 2>/dev/null | sed 's/^/  /' || true
 echo "The desktop program (build/run/app/vexa) was not built: there is no"

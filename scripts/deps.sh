@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/deps.sh [app|screens]   ("app" adds the Qt development
-# packages and the band songs the script tests judge on, "screens" those and
-# a virtual X display for the screenshots)
+# Usage: scripts/deps.sh [app|test]   ("app" adds the Qt development
+# packages and the band songs the script tests judge on, "test" those and
+# the virtual X display that the popup test on X11 and the screenshots run on)
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev ccache locales)
-if [ "${1:-}" = app ] || [ "${1:-}" = screens ]; then
+if [ "${1:-}" = app ] || [ "${1:-}" = test ]; then
   want+=(qtbase5-dev qtbase5-dev-tools openttd-openmsx)
 fi
-if [ "${1:-}" = screens ]; then
+if [ "${1:-}" = test ]; then
   want+=(xvfb xauth)
 fi
 missing=()
