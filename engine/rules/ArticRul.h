@@ -130,7 +130,8 @@ public:
     // note-ons already in its order: they stay held, stored as a sort's
     // rebuild stores them, and their number. -1, nothing changed, when no
     // group is held, it holds no note or the notes are not so.
-    int SortHeldInOrder(const std::function<bool(const CArticWrkEvnt*, const CArticWrkEvnt*)>& greater);
+    template <class Greater>
+    int SortHeldInOrder(const Greater& greater);
 
     // ---- Sorting, filtering, searching and evaluating the event array.
     // Sorts rebuild the array from the notes it holds (empty slots and
@@ -327,6 +328,34 @@ void CArticRul::ForEachHeldNote(const F& f) const {
     std::vector<CArticWrkEvnt*> notes;
     HeldNotes(&notes);
     for (CArticWrkEvnt* note : notes) f(note);
+}
+
+template <class Greater>
+int CArticRul::SortHeldInOrder(const Greater& greater) {
+    if (!m_Held.group) return -1;
+    const auto inOrder = [&](const CArticWrkEvnt* prev, const CArticWrkEvnt* note) {
+        return (note->GetStatus() & 0xF0) == midi::kNoteOn && !(prev && greater(prev, note));
+    };
+    int n = 0;
+    if (m_Held.listed) {
+        for (size_t i = 0; i < m_HeldNotes.size(); ++i)
+            if (!inOrder(i ? m_HeldNotes[i - 1] : nullptr, m_HeldNotes[i])) return -1;
+        n = int(m_HeldNotes.size());
+    } else {
+        bool ordered = true;
+        const CArticWrkEvnt* prev = nullptr;
+        ForEachHeldNote([&](const CArticWrkEvnt* note) {
+            if (!ordered) return;
+            ordered = inOrder(prev, note);
+            prev = note;
+            ++n;
+        });
+        if (!ordered) return -1;
+    }
+    if (n == 0) return -1;
+    // Stored as the appends store them: the rebuild's size.
+    m_Held.exact = false;
+    return n;
 }
 
 template <class Keep>

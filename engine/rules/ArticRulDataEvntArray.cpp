@@ -172,10 +172,14 @@ int CArticRul::SortRvsOffRulDataEvntArray() { return SortBy(this, Reverse(NoteEn
 int CArticRul::SortFwdGenRulDataEvntArray() { return SortBy(this, Forward(GenOf)); }
 int CArticRul::SortRvsGenRulDataEvntArray() { return SortBy(this, Reverse(GenOf)); }
 int CArticRul::SortFwdNoteInfoRulDataEvntArray(int k) {
-    return SortBy(this, [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) > b->GetNoteInfo(k); });
+    const auto greater = [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) > b->GetNoteInfo(k); };
+    const int held = SortHeldInOrder(greater);  // without a call through Key for each note
+    return held >= 0 ? held : SortBy(this, greater);
 }
 int CArticRul::SortRvsNoteInfoRulDataEvntArray(int k) {
-    return SortBy(this, [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) < b->GetNoteInfo(k); });
+    const auto greater = [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) < b->GetNoteInfo(k); };
+    const int held = SortHeldInOrder(greater);
+    return held >= 0 ? held : SortBy(this, greater);
 }
 
 int CArticRul::SortFwdTimeRulDataEvntArray(ElmList& out) {
@@ -441,23 +445,6 @@ bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
     }
     *kept = HoldKeptNotes();
     return true;
-}
-
-int CArticRul::SortHeldInOrder(const std::function<bool(const CArticWrkEvnt*, const CArticWrkEvnt*)>& greater) {
-    if (!m_Held.group) return -1;
-    bool inOrder = true;
-    int n = 0;
-    const CArticWrkEvnt* prev = nullptr;
-    ForEachHeldNote([&](const CArticWrkEvnt* note) {
-        if (!inOrder) return;
-        inOrder = (note->GetStatus() & 0xF0) == midi::kNoteOn && !(prev && greater(prev, note));
-        prev = note;
-        ++n;
-    });
-    if (!inOrder || n == 0) return -1;
-    // Stored as the appends store them: the rebuild's size.
-    m_Held.exact = false;
-    return n;
 }
 
 int CArticRul::HoldKeptNotes() {
