@@ -3,6 +3,7 @@
 // the subroutines, the two init blocks, the global values and the shared
 // rule-data event array, with the processing order the driver reads and a
 // counter of free event numbers handed out.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -125,6 +126,12 @@ public:
     // is held from its first place, it holds no note, or anything was edited
     // since it was gathered.
     bool HeldKeyBound(bool highest, BYTE* key) const;
+    // A sort (greater: a goes after b) of the held notes when they are
+    // note-ons already in its order: they stay held, stored as a sort's
+    // rebuild stores them, and their number. -1, nothing changed, when no
+    // group is held, it holds no note or the notes are not so.
+    template <class Greater>
+    int SortHeldInOrder(const Greater& greater);
 
     // ---- Sorting, filtering, searching and evaluating the event array.
     // Sorts rebuild the array from the notes it holds (empty slots and
@@ -265,6 +272,10 @@ private:
     void ForEachHeldNote(const F& f) const;
     // All notes of the held group (from its place 0).
     const std::vector<CArticWrkEvnt*>& HeldGroupNotes() const;
+    // After a filter of the held group left its kept notes in m_HeldNotes:
+    // holds them as its list, stored exactly, or empties the array when
+    // none was kept, as FillRulDataEvnt of them would. Their number.
+    int HoldKeptNotes();
 
     // A group held in place of the elements (the array itself then is empty).
     struct HeldGroup {
@@ -274,6 +285,10 @@ private:
         // Stored exactly as long as its notes (a filter ran last), not as
         // the appends grow the array.
         bool exact = false;
+        // The notes a filter by note information or by a pass kept, in the
+        // group's order, are m_HeldNotes (the place and keys above no longer
+        // count): the array reads as them stored from index 0.
+        bool listed = false;
     };
 
     CArticWrk* m_pWrk;                   // not owned
@@ -301,6 +316,10 @@ private:
 
 template <class F>
 void CArticRul::ForEachHeldNote(const F& f) const {
+    if (m_Held.listed) {
+        for (CArticWrkEvnt* note : m_HeldNotes) f(note);
+        return;
+    }
     if (m_Held.lo == 0 && m_Held.hi == 255) {
         const std::vector<CArticWrkEvnt*>& all = HeldGroupNotes();
         for (size_t i = m_Held.first; i < all.size(); ++i) f(all[i]);
@@ -311,6 +330,34 @@ void CArticRul::ForEachHeldNote(const F& f) const {
     for (CArticWrkEvnt* note : notes) f(note);
 }
 
+template <class Greater>
+int CArticRul::SortHeldInOrder(const Greater& greater) {
+    if (!m_Held.group) return -1;
+    const auto inOrder = [&](const CArticWrkEvnt* prev, const CArticWrkEvnt* note) {
+        return (note->GetStatus() & 0xF0) == midi::kNoteOn && !(prev && greater(prev, note));
+    };
+    int n = 0;
+    if (m_Held.listed) {
+        for (size_t i = 0; i < m_HeldNotes.size(); ++i)
+            if (!inOrder(i ? m_HeldNotes[i - 1] : nullptr, m_HeldNotes[i])) return -1;
+        n = int(m_HeldNotes.size());
+    } else {
+        bool ordered = true;
+        const CArticWrkEvnt* prev = nullptr;
+        ForEachHeldNote([&](const CArticWrkEvnt* note) {
+            if (!ordered) return;
+            ordered = inOrder(prev, note);
+            prev = note;
+            ++n;
+        });
+        if (!ordered) return -1;
+    }
+    if (n == 0) return -1;
+    // Stored as the appends store them: the rebuild's size.
+    m_Held.exact = false;
+    return n;
+}
+
 template <class Keep>
 int CArticRul::FilterRulDataEvnt(const Keep& keep) {
     CArticRulDataEvntArray* array = m_pRulDataEvntArray;
@@ -319,13 +366,18 @@ int CArticRul::FilterRulDataEvnt(const Keep& keep) {
         return note && (note->GetStatus() & 0xF0) == midi::kNoteOn && keep(note);
     };
     if (m_Held.group) {
-        // Only the kept notes are stored.
+        // The kept notes stay held as a list (none kept: the array is emptied).
         std::vector<CArticWrkEvnt*>& kept = m_HeldNotes;
-        kept.clear();
-        ForEachHeldNote([&](CArticWrkEvnt* note) {
-            if (pass(note)) kept.push_back(note);
-        });
-        return FillRulDataEvnt(kept);
+        if (m_Held.listed) {
+            kept.erase(std::remove_if(kept.begin(), kept.end(), [&](CArticWrkEvnt* note) { return !pass(note); }),
+                       kept.end());
+        } else {
+            kept.clear();
+            ForEachHeldNote([&](CArticWrkEvnt* note) {
+                if (pass(note)) kept.push_back(note);
+            });
+        }
+        return HoldKeptNotes();
     }
 #if defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer the elements leave and come back the long way

@@ -126,6 +126,8 @@ static std::vector<CArticWrkEvnt*>& NoteBuffer() {
 }
 
 static int SortBy(CArticRul* rul, const Key& greater) {
+    const int held = rul->SortHeldInOrder(greater);
+    if (held >= 0) return held;
     CArticRulDataEvntArray* array = rul->GetRulDataEvntArray();
     if (!array) return 0;
     const int n = InOrderNotes(*array, greater);
@@ -170,10 +172,14 @@ int CArticRul::SortRvsOffRulDataEvntArray() { return SortBy(this, Reverse(NoteEn
 int CArticRul::SortFwdGenRulDataEvntArray() { return SortBy(this, Forward(GenOf)); }
 int CArticRul::SortRvsGenRulDataEvntArray() { return SortBy(this, Reverse(GenOf)); }
 int CArticRul::SortFwdNoteInfoRulDataEvntArray(int k) {
-    return SortBy(this, [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) > b->GetNoteInfo(k); });
+    const auto greater = [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) > b->GetNoteInfo(k); };
+    const int held = SortHeldInOrder(greater);  // without a call through Key for each note
+    return held >= 0 ? held : SortBy(this, greater);
 }
 int CArticRul::SortRvsNoteInfoRulDataEvntArray(int k) {
-    return SortBy(this, [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) < b->GetNoteInfo(k); });
+    const auto greater = [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) < b->GetNoteInfo(k); };
+    const int held = SortHeldInOrder(greater);
+    return held >= 0 ? held : SortBy(this, greater);
 }
 
 int CArticRul::SortFwdTimeRulDataEvntArray(ElmList& out) {
@@ -353,6 +359,10 @@ void CArticRul::Settle() const {
 const std::vector<CArticWrkEvnt*>& CArticRul::HeldGroupNotes() const { return m_Held.group->Notes(); }
 
 void CArticRul::HeldNotes(std::vector<CArticWrkEvnt*>* notes) const {
+    if (m_Held.listed) {
+        if (notes != &m_HeldNotes) *notes = m_HeldNotes;
+        return;
+    }
     const std::vector<CArticWrkEvnt*>& all = m_Held.group->Notes();
     if (m_Held.first == 0)
         m_Held.group->NotesWithKeys(m_Held.lo, m_Held.hi, notes);
@@ -374,12 +384,17 @@ bool CArticRul::HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group, s
 
 int CArticRul::HeldNoteCount() const {
     if (!m_Held.group) return -1;
+    if (m_Held.listed) return int(m_HeldNotes.size());
     if (m_Held.lo == 0 && m_Held.hi == 255) return int(m_Held.group->Size() - m_Held.first);
     return int(m_Held.group->CountKeys(m_Held.lo, m_Held.hi));
 }
 
 bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
     if (!m_Held.group) return false;
+    if (m_Held.listed) {
+        *note = index < m_HeldNotes.size() ? m_HeldNotes[index] : nullptr;
+        return true;
+    }
     const CArticWrkNoteGroup& group = *m_Held.group;
     if (m_Held.lo == 0 && m_Held.hi == 255) {
         *note = index < group.Size() - m_Held.first ? group.NoteAt(m_Held.first + index) : nullptr;
@@ -392,7 +407,7 @@ bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
 }
 
 bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
-    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
+    if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Current()) return false;
     const BYTE newLo = std::max(m_Held.lo, lo), newHi = std::min(m_Held.hi, hi);
     if constexpr (cachecheck::kOn) {
         std::vector<CArticWrkEvnt*> notes;
@@ -410,7 +425,7 @@ bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
 }
 
 bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
-    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
+    if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Current()) return false;
     static thread_local std::vector<uint32_t> places;  // its storage serves the next time
     if (!m_Held.group->PlacesWithInfo(slot, lo, hi, &places)) return false;
     const CArticWrkNoteGroup& group = *m_Held.group;
@@ -428,12 +443,19 @@ bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
         });
         cachecheck::Expect(walked == notes, "KeepHeldInfo (a held group's note information)");
     }
-    *kept = FillRulDataEvnt(notes);
+    *kept = HoldKeptNotes();
     return true;
 }
 
+int CArticRul::HoldKeptNotes() {
+    if (m_HeldNotes.empty()) return FillRulDataEvnt(m_HeldNotes);
+    m_Held.listed = true;
+    m_Held.exact = true;
+    return int(m_HeldNotes.size());
+}
+
 bool CArticRul::HeldKeyBound(bool highest, BYTE* key) const {
-    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
+    if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Current()) return false;
     const bool found = highest ? m_Held.group->HighestKey(m_Held.lo, m_Held.hi, key)
                                : m_Held.group->LowestKey(m_Held.lo, m_Held.hi, key);
     if constexpr (cachecheck::kOn) {
