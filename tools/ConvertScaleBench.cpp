@@ -640,23 +640,31 @@ void GeneratedSong(benchmark::State& state, bool recommended) {
     state.counters["grown_MB"] = double(worst.peakKb - worst.startKb) / 1024.0;
 }
 
+// A song of one converted channel, timed in a child process at each
+// iteration; false (the benchmark skipped with the reason) when the job has
+// not exactly one channel or a run fails.
+bool TimeOneChannelInChild(benchmark::State& state, const SongJob& job, const char* notConverted, ChildRun* run) {
+    if (!job.error.empty() || job.channels.size() != 1) {
+        state.SkipWithError(job.error.empty() ? notConverted : job.error.c_str());
+        return false;
+    }
+    std::string error;
+    for (auto _ : state) {
+        if (!RunInChild(job, run, &error)) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        state.SetIterationTime(run->seconds);
+    }
+    return true;
+}
+
 // A curve song of the case's size on the voice, converted in a child
 // process on its recommended script.
 void CurveSongRun(benchmark::State& state, const CurveCase& curveCase, const CurveVoice& voice) {
     const SongJob job = RecommendedJob(curveCase.make(int(state.range(0)), voice));
-    if (!job.error.empty() || job.channels.size() != 1) {
-        state.SkipWithError(job.error.empty() ? "the curve song's channel is not converted" : job.error.c_str());
-        return;
-    }
     ChildRun run;
-    std::string error;
-    for (auto _ : state) {
-        if (!RunInChild(job, &run, &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-    }
+    if (!TimeOneChannelInChild(state, job, "the curve song's channel is not converted", &run)) return;
     state.counters["peak_MB"] = double(run.peakKb) / 1024.0;
     state.counters["child_cpu_s"] = run.cpuSeconds;
     state.counters["grown_MB"] = double(run.peakKb - run.startKb) / 1024.0;
@@ -664,19 +672,8 @@ void CurveSongRun(benchmark::State& state, const CurveCase& curveCase, const Cur
 
 void ChordSong(benchmark::State& state, BYTE program, Bytes (*make)(int, BYTE)) {
     const SongJob job = RecommendedJob(make(int(state.range(0)), program));
-    if (!job.error.empty() || job.channels.size() != 1) {
-        state.SkipWithError(job.error.empty() ? "the chord channel is not converted" : job.error.c_str());
-        return;
-    }
-    std::string error;
     ChildRun run;
-    for (auto _ : state) {
-        if (!RunInChild(job, &run, &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-    }
+    if (!TimeOneChannelInChild(state, job, "the chord channel is not converted", &run)) return;
     state.counters["notes"] = double(state.range(0));
     state.counters["child_cpu_s"] = run.cpuSeconds;
 }
@@ -687,19 +684,8 @@ void ChordSong(benchmark::State& state, BYTE program, Bytes (*make)(int, BYTE)) 
 void ScaledSong(benchmark::State& state, Bytes (*make)(int), bool recommended) {
     const Bytes song = make(int(state.range(0)));
     const SongJob job = recommended ? RecommendedJob(song) : EmptyJob(song);
-    if (!job.error.empty() || job.channels.size() != 1) {
-        state.SkipWithError(job.error.empty() ? "the channel is not converted" : job.error.c_str());
-        return;
-    }
-    std::string error;
     ChildRun run;
-    for (auto _ : state) {
-        if (!RunInChild(job, &run, &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-    }
+    if (!TimeOneChannelInChild(state, job, "the channel is not converted", &run)) return;
     state.counters["n"] = double(state.range(0));
     state.counters["peak_MB"] = double(run.peakKb) / 1024.0;
     state.counters["child_cpu_s"] = run.cpuSeconds;

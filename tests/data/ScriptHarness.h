@@ -25,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-#include "data/AlgorithmScript.h"
 #include "driver/ArticProc.h"
 #include "services/PHConvPrm.h"
 #include "driver/PhrasorCore.h"
@@ -83,13 +82,7 @@ inline const char* const kKeyWriteBack = "CArticExpKeySft";
 inline const char* const kVeloWriteBack = "CArticExpStresVeloNoteAbs";
 
 // The embedded script of that name; empty when the library has none.
-inline Script LibraryScript(const char* name) {
-    Script lines;
-    const AlgorithmScriptLibrary library;
-    if (const AlgorithmScript* script = library.Find(CString(name)))
-        script->HandOver([&](const char* line, int) { lines.emplace_back(line); });
-    return lines;
-}
+using phrasorcoretest::LibraryScript;
 
 // A script file written by make_scripts (UTF-8), as the build embeds it: one
 // CP932 line per line of the file. Empty when the file cannot be read.

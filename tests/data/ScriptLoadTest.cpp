@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScriptLoading.h"
+#include "data/AlgorithmScript.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/rules/ArticRulSet.h"
 #include "engine/work/ArticWrk.h"

@@ -18,6 +18,7 @@
 #include "ArticulationZones.h"
 #include "DrumSong.h"
 #include "ScriptLoading.h"
+#include "data/AlgorithmScript.h"
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpEvnt.h"
 #include "engine/rules/ArticCreExpMgr.h"

@@ -198,19 +198,9 @@ TEST(CoreEdge, EveryFileWithTheKeyShiftScript) {
     for (const CoreEdgeCase& c : kCoreEdgeCases) CoreEdgeConvertAll(c, phrasorcoretest::kUp12, &up);
 }
 
-// A script of the library, as the worker hands it over.
-Script CoreEdgeLibraryScript(const char* name) {
-    const AlgorithmScriptLibrary library;
-    const AlgorithmScript* script = library.Find(CString(name));
-    Script lines;
-    if (script)
-        for (int i = 0; i < script->GetLineCount(); ++i) lines.push_back(script->GetLine(i));
-    return lines;
-}
-
 // A few files of each kind (a real script costs more than the key shift).
 TEST(CoreEdge, SomeFilesWithALibraryScript) {
-    const Script script = CoreEdgeLibraryScript("01_1");
+    const Script script = phrasorcoretest::LibraryScript("01_1");
     ASSERT_FALSE(script.empty());
     const std::set<std::string> some = {
         "test-2-tracks-type-1.mid",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/PHConvPrm.h"
+#include "data/AlgorithmScript.h"
 #include "driver/PhrasorCoreIF.h"
 #include "host/PhrasorApp.h"
 #include "tests/CorpusFiles.h"
@@ -35,6 +36,16 @@ inline const Script kCc73 = {"#set:1", "#name:X", "#prob:0.5*2",
 inline const Script kBend = {"#set:1", "#name:X", "#prob:0.5*2", "#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, 0, 12)",
                              "#exp2:CArticExpPitchCrv2( 1{_thisEvnt}, 14, 0, 120, 0, 4096, 0, 40)"};
 inline const Script kEmpty = {";Empty"};
+
+// A script of the program's library, as the worker hands it over (empty when
+// the library has no script of that name).
+inline Script LibraryScript(const char* name) {
+    Script lines;
+    const AlgorithmScriptLibrary library;
+    if (const AlgorithmScript* script = library.Find(CString(name)))
+        script->HandOver([&](const char* line, int) { lines.emplace_back(line); });
+    return lines;
+}
 
 // The program folder the tests give the application object.
 inline CString DataFolder() { return CString(testpaths::SourceDir() + "/data/"); }

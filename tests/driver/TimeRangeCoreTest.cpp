@@ -19,15 +19,6 @@ using phrasorcoretest::Bytes;
 using phrasorcoretest::CoreRun;
 using phrasorcoretest::Script;
 
-Script TimeRangeLibraryScript(const char* name) {
-    const AlgorithmScriptLibrary library;
-    const AlgorithmScript* script = library.Find(CString(name));
-    Script lines;
-    if (script)
-        for (int i = 0; i < script->GetLineCount(); ++i) lines.push_back(script->GetLine(i));
-    return lines;
-}
-
 // Note-ons of channel 0 of a written song, per tick (the core writes at 960
 // ticks a quarter; a 32-bit tick of the reader tells these songs' notes apart).
 std::map<DWORD, int> TimeRangeNoteOnsPerTick(const Bytes& bytes) {
@@ -41,7 +32,7 @@ std::map<DWORD, int> TimeRangeNoteOnsPerTick(const Bytes& bytes) {
 }  // namespace
 
 TEST(CoreTimeRange, SongsPastTheRangeAreRefusedWholeAndThoseInsideConvert) {
-    const Script guitar = TimeRangeLibraryScript("01_1");
+    const Script guitar = phrasorcoretest::LibraryScript("01_1");
     ASSERT_FALSE(guitar.empty());
     for (const timerange::RangeSong& song : timerange::RangeSongs()) {
         const std::map<DWORD, int> input = TimeRangeNoteOnsPerTick(song.bytes);
