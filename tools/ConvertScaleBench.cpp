@@ -382,21 +382,43 @@ Bytes MakeChordSongOn(int notes, BYTE program, BYTE channel) {
 
 Bytes MakeChordSong(int notes, BYTE program) { return MakeChordSongOn(notes, program, 0); }
 
+// One channel's events in any order, written as a one-track song in time
+// order (events of one tick keep the order they were added in).
+class CurveSong {
+public:
+    // The status byte takes the channel given (channel 1 when none is).
+    void Add(DWORD time, std::initializer_list<BYTE> bytes, BYTE channel = 0) {
+        m_Events.push_back({time, bytes});
+        m_Events.back().bytes[0] |= channel;
+    }
+    Bytes Song() {
+        std::stable_sort(m_Events.begin(), m_Events.end(),
+                         [](const Timed& a, const Timed& b) { return a.time < b.time; });
+        DeltaTrack track;
+        for (const Timed& e : m_Events) {
+            track.bytes.PutVarLen(INT64(e.time - track.last));
+            for (BYTE b : e.bytes) track.bytes.PutByte(b);
+            track.last = e.time;
+        }
+        return OneTrackSmf(track.bytes);
+    }
+
+private:
+    struct Timed {
+        DWORD time;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Timed> m_Events;
+};
+
 // The same chord (n notes at tick 480, ending at 960) in a channel as real
 // songs hold one: a bend range set-up, an expression curve and a short line
 // of notes before it, a modulation change every 500 of its notes, expression
 // and bend curves while it sounds and a line of notes after it, so that the
 // controller and bend queries at its notes have curves to cross.
 Bytes MakeChordInCurvesSongOn(int notes, BYTE program, BYTE channel) {
-    struct Timed {
-        DWORD time;
-        std::vector<BYTE> bytes;
-    };
-    std::vector<Timed> events;
-    const auto add = [&](DWORD time, std::initializer_list<BYTE> bytes) {
-        events.push_back({time, bytes});
-        events.back().bytes[0] |= channel;
-    };
+    CurveSong song;
+    const auto add = [&](DWORD time, std::initializer_list<BYTE> bytes) { song.Add(time, bytes, channel); };
     constexpr DWORD kOn = 480, kOff = 960;
     add(0, {midi::kProgramChange, program});
     for (BYTE cc : {midi::kCcVolume, midi::kCcExpression, midi::kCcRpnMsb, midi::kCcRpnLsb})
@@ -422,14 +444,7 @@ Bytes MakeChordInCurvesSongOn(int notes, BYTE program, BYTE channel) {
         add(t, {midi::kNoteOn, BYTE(60 + (t / 120) % 12), 90});
         add(t + 100, {midi::kNoteOff, BYTE(60 + (t / 120) % 12), 0});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) { return a.time < b.time; });
-    DeltaTrack track;
-    for (const Timed& e : events) {
-        track.bytes.PutVarLen(INT64(e.time - track.last));
-        for (BYTE b : e.bytes) track.bytes.PutByte(b);
-        track.last = e.time;
-    }
-    return OneTrackSmf(track.bytes);
+    return song.Song();
 }
 
 Bytes MakeChordInCurvesSong(int notes, BYTE program) { return MakeChordInCurvesSongOn(notes, program, 0); }
@@ -446,31 +461,6 @@ struct CurveVoice {
 };
 constexpr CurveVoice kCurveVoices[] = {{"Guitar", 25, 52}, {"Bass", 33, 33},   {"Strings", 48, 55},
                                        {"Brass", 61, 50},  {"Trumpet", 56, 60}, {"Choir", 52, 55}};
-
-// One channel's events in any order, written as a one-track song in time
-// order (events of one tick keep the order they were added in).
-class CurveSong {
-public:
-    void Add(DWORD time, std::initializer_list<BYTE> bytes) { m_Events.push_back({time, bytes}); }
-    Bytes Song() {
-        std::stable_sort(m_Events.begin(), m_Events.end(),
-                         [](const Timed& a, const Timed& b) { return a.time < b.time; });
-        DeltaTrack track;
-        for (const Timed& e : m_Events) {
-            track.bytes.PutVarLen(INT64(e.time - track.last));
-            for (BYTE b : e.bytes) track.bytes.PutByte(b);
-            track.last = e.time;
-        }
-        return OneTrackSmf(track.bytes);
-    }
-
-private:
-    struct Timed {
-        DWORD time;
-        std::vector<BYTE> bytes;
-    };
-    std::vector<Timed> m_Events;
-};
 
 // A line of n notes on channel 1 from tick 120, one every `step` ticks
 // (each `step` - 20 long, a rest every eighth step), keys rising and falling
