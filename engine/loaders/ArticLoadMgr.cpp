@@ -91,13 +91,16 @@ public:
     using Blocks = CArticLoadMgr::ScriptBlocks;
 
     // Copies the blocks and the sets kept for key into blocks and sets (made
-    // for rul on wrk, not filed yet): false, nothing copied, when none are kept.
+    // for rul on wrk, not filed yet), and files copies of the script's
+    // subroutines, as its subroutine block loaded them, in rul: false,
+    // nothing copied, when none are kept.
     bool CopyScript(const std::string& key, Blocks* blocks, CArticRul* rul, CArticWrk* wrk,
                     std::vector<std::unique_ptr<CArticRulSet>>* sets) {
         CSingleLock lock(&m_Lock, true);
         const Entry* e = Use(key);
         if (!e) return false;
         blocks->CopyFrom(e->blocks);
+        CopySubs(*e->sets, rul, wrk);
         CopySets(*e->sets, rul, wrk, [sets](CArticRulSet* copy) { sets->emplace_back(copy); });
         return true;
     }
@@ -109,8 +112,8 @@ public:
         CopySets(*e->sets, rul, wrk, [rul](CArticRulSet* copy) { rul->AddTail(copy); });
         return true;
     }
-    // Keeps copies of rul's sets and of blocks under key, in place of the
-    // entry unused longest when full.
+    // Keeps copies of rul's sets and subroutines and of blocks under key, in
+    // place of the entry unused longest when full.
     void Keep(const std::string& key, const CArticRul& rul, const Blocks& blocks) {
         auto sets = std::make_unique<CArticRul>();
         for (POSITION p = rul.GetHeadPos(); p;) {
@@ -119,6 +122,16 @@ public:
             if (!copy) return;  // nothing kept: the next load reads the lines
             *copy = *from;
             sets->AddTail(copy);
+        }
+        if (const CArticRulSubList* subs = rul.GetRulSubList()) {
+            for (POSITION p = subs->GetHeadPosition(); p;) {
+                const CArticRulSub* from = subs->GetNext(p);
+                if (!from) continue;
+                auto* copy = new (std::nothrow) CArticRulSub(sets.get(), nullptr);
+                if (!copy) return;
+                *copy = *from;
+                sets->AddSubTail(copy);
+            }
         }
         CSingleLock lock(&m_Lock, true);
         for (Entry& e : m_Entries)
@@ -132,6 +145,17 @@ public:
     }
 
 private:
+    // Files copies of the subroutines kept in from in rul, in their order.
+    static void CopySubs(const CArticRul& from, CArticRul* rul, CArticWrk* wrk) {
+        const CArticRulSubList* subs = from.GetRulSubList();
+        for (POSITION p = subs ? subs->GetHeadPosition() : nullptr; p;) {
+            const CArticRulSub* sub = subs->GetNext(p);
+            auto* copy = new (std::nothrow) CArticRulSub(rul, wrk);
+            if (!copy) continue;
+            *copy = *sub;
+            rul->AddSubTail(copy);
+        }
+    }
     template <class File>
     static void CopySets(const CArticRul& from, CArticRul* rul, CArticWrk* wrk, File file) {
         for (POSITION p = from.GetHeadPos(); p;) {
@@ -272,8 +296,10 @@ int CArticLoadMgr::LoadRulScript(int selector, CStringList& script) {
             return r;
         }
     }
-    // A faulty subroutine is reported and the sets are still loaded.
-    if (!blocks.subs.IsEmpty() && LoadRulSubAll(blocks.subs) != 0) result = 1;
+    // A faulty subroutine is reported and the sets are still loaded. A kept
+    // script's subroutines loaded without a fault: they were filed with the
+    // copies of its sets.
+    if (!kept && !blocks.subs.IsEmpty() && LoadRulSubAll(blocks.subs) != 0) result = 1;
     if (SetProcNest() != 0) {
         DispRulErr(rultext::kLoadMessage, "LoadRul", "#procNest", 1);
         result = 1;

@@ -733,6 +733,65 @@ TEST(KeptSets, InitAndSubroutineBlocksLoadOnEveryLoad) {
     }
 }
 
+// A kept script's subroutines come with its kept sets, as copies of what its
+// first load read: each program's own, bound to its own variables, and an
+// edited subroutine line is a script of its own.
+TEST(KeptSets, KeptSubroutinesAreEachProgramsOwn) {
+    KeptErrList errors;
+    const std::string tag = "kept sets, subroutines";
+    auto script = [](const char* sum) -> std::vector<const char*> {
+        return {"#sub:3", "#name:Add", "#in1:_val1", "#in2:_val2", sum, "#out1:_val3",
+                "#sub:4", "#name:Twice", "#in1:_val1", "#sub3( _val1, _val1, &_val2)", "#out1:_val2",
+                "#set:1", "#sub4( 5, &_val1)", "#prob:_val1"};
+    };
+    auto load = [&tag](Loading& l, const std::vector<const char*>& lines) {
+        CStringList list;
+        list.AddTail(CString(("; " + tag).c_str()));
+        for (const char* line : lines) list.AddTail(CString(line));
+        CPHConvPrm prm;
+        return l.loader.LoadRul(prm, list);
+    };
+    // Every subroutine in order: number, parameters and what its set part holds.
+    auto subsText = [](const Loading& l) {
+        std::string text;
+        for (POSITION p = l.rul.GetRulSubList()->GetHeadPosition(); p;) {
+            const CArticRulSub* sub = l.rul.GetRulSubList()->GetNext(p);
+            text += "sub " + std::to_string(sub->GetSubNo());
+            for (int k = 1; k <= sub->GetInCount(); ++k)
+                text += " in" + std::to_string(k) + " " + VarText(sub, sub->GetDataIn(k)->GetData());
+            for (int k = 1; k <= sub->GetOutCount(); ++k)
+                text += " out" + std::to_string(k) + " " + VarText(sub, sub->GetDataOut(k)->GetData());
+            text += "\n" + SetText(sub, &l.rul, &l.wrk);
+        }
+        return text;
+    };
+    Loading first;
+    ASSERT_EQ(load(first, script("#val3:_val1 + _val2")), 0);
+    const std::string text = subsText(first);
+    ASSERT_EQ(first.rul.GetSubCount(), 2);
+    EXPECT_EQ(text.find("FOREIGN"), std::string::npos) << text;
+    // A run writes into the first program's subroutine variables.
+    first.rul.GetBySubNo(3)->GetDataVal(3)->SetData(42.0);
+    first.rul.GetBySubNo(4)->GetDataVal(1)->SetData(7.0);
+    Loading second;
+    ASSERT_EQ(load(second, script("#val3:_val1 + _val2")), 0);
+    EXPECT_EQ(subsText(second), text);
+    EXPECT_NE(second.rul.GetBySubNo(3), first.rul.GetBySubNo(3));
+    // The first program is gone: the second never read it.
+    first.rul.Clear();
+    EXPECT_EQ(subsText(second), text);
+    // One sign of one subroutine line: read again, not the kept one.
+    Loading third;
+    ASSERT_EQ(load(third, script("#val3:_val1 - _val2")), 0);
+    const CArticRulElmList* sum = third.rul.GetBySubNo(3)->GetDataVal(3)->GetRulElmList();
+    ASSERT_EQ(sum->GetCount(), 2);
+    EXPECT_EQ(sum->GetHead()->GetSign(), kSignMinus);
+    EXPECT_NE(subsText(third), text);
+    // And the kept script again, into a program that held the edited one.
+    ASSERT_EQ(load(third, script("#val3:_val1 + _val2")), 0);
+    EXPECT_EQ(subsText(third), text);
+}
+
 // Only a script without includes is known by its own lines: an included
 // file may change between two loads of the same lines.
 TEST(KeptSets, AnIncludedFileIsReadOnEveryLoad) {
