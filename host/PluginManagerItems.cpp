@@ -49,6 +49,23 @@ auto ItemAt(const List& list, POSITION wanted) -> decltype(list.GetAt(wanted)) {
 
 bool MatchesKind(LONG kind, LONG mask) { return (DWORD(kind) & DWORD(mask)) != 0; }
 
+// The last two blocks the lookups of this thread found (a link block and
+// the block it shows are read in turn), each with the document and the
+// song lists' stamp it was found under: while the stamp stays, its track and
+// block positions still name it.
+struct PluginFoundBlock {
+    const CPhrasorDoc* doc = nullptr;
+    unsigned long long stamp = 0;
+    POSITION track = nullptr;
+    POSITION block = nullptr;
+    CBlock* found = nullptr;
+};
+struct PluginFoundBlocks {
+    PluginFoundBlock entries[2];
+    int older = 0;
+};
+thread_local PluginFoundBlocks t_PluginFoundBlocks;
+
 char16_t* TaskWideCopy(const char16_t* text, size_t length) {
     auto* out = static_cast<char16_t*>(CoTaskMemAlloc((length + 1) * sizeof(char16_t)));
     if (!out) return nullptr;
@@ -209,9 +226,21 @@ CTrack* CPluginManager::FindTrack(POSITION track) const {
 
 CBlock* CPluginManager::FindBlock(POSITION track, POSITION block) const {
     if (!m_pDoc) return nullptr;
-    // Every read of an event asks this: the two lists are searched in line.
+    // Every read of an event asks this, mostly for the block the previous
+    // read named: a block found under the lists' present stamp is taken as
+    // found; otherwise the two lists are searched in line. The stamp is read
+    // before the search, so a change during it makes the entry stale.
+    const unsigned long long stamp = SongListsStamp();
+    PluginFoundBlocks& memo = t_PluginFoundBlocks;
+    for (const PluginFoundBlock& e : memo.entries)
+        if (e.found && e.stamp == stamp && e.doc == m_pDoc && e.track == track && e.block == block) return e.found;
     const CTrack* owner = ItemAt(static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList(), track);
-    return owner ? ItemAt(owner->GetBlockList(), block) : nullptr;
+    CBlock* found = owner ? ItemAt(owner->GetBlockList(), block) : nullptr;
+    if (found) {
+        memo.entries[memo.older] = PluginFoundBlock{m_pDoc, stamp, track, block, found};
+        memo.older ^= 1;
+    }
+    return found;
 }
 
 const CBlock* CPluginManager::EventBlockOf(POSITION track, POSITION block) const {

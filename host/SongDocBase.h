@@ -10,6 +10,14 @@
 
 using CTrackList = CTypedPtrList<CObList, CTrack*>;
 
+// A count that moves on whenever a track leaves a song document's track list
+// or a block leaves a track's block list (of any document), and whenever a
+// track list is handed out for editing: a track or block position found in
+// the lists under one count still names the same track or block while the
+// count stays.
+unsigned long long SongListsStamp();
+void NoteSongListsChange();
+
 class CSongDocBase : public CDocument {
     VX_DECLARE_CLASS(CSongDocBase)
 public:
@@ -22,7 +30,11 @@ public:
     CCriticalSection& GetListSection() { return m_ListSection; }
 
     // The song; the conductor track first. The document owns the tracks.
-    CTrackList& GetTrackList() { return m_TrackList; }
+    // The editable list may lose tracks through its holder: the stamp moves.
+    CTrackList& GetTrackList() {
+        NoteSongListsChange();
+        return m_TrackList;
+    }
     const CTrackList& GetTrackList() const { return m_TrackList; }
     void DeleteAllTracks();
     // The first block of the first track, null when there is none.
