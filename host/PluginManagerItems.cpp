@@ -49,10 +49,9 @@ auto ItemAt(const List& list, POSITION wanted) -> decltype(list.GetAt(wanted)) {
 
 bool MatchesKind(LONG kind, LONG mask) { return (DWORD(kind) & DWORD(mask)) != 0; }
 
-// The last two blocks the lookups of this thread found (a link block and
-// the block it shows are read in turn), each with the document and the
-// song lists' stamp it was found under: while the stamp stays, its track and
-// block positions still name it.
+// The last block the lookups of this thread found, with the document and
+// the song lists' stamp it was found under: while the stamp stays, its track
+// and block positions still name it.
 struct PluginFoundBlock {
     const CPhrasorDoc* doc = nullptr;
     unsigned long long stamp = 0;
@@ -60,11 +59,7 @@ struct PluginFoundBlock {
     POSITION block = nullptr;
     CBlock* found = nullptr;
 };
-struct PluginFoundBlocks {
-    PluginFoundBlock entries[2];
-    int older = 0;
-};
-thread_local PluginFoundBlocks t_PluginFoundBlocks;
+thread_local PluginFoundBlock t_PluginFoundBlock;
 
 char16_t* TaskWideCopy(const char16_t* text, size_t length) {
     auto* out = static_cast<char16_t*>(CoTaskMemAlloc((length + 1) * sizeof(char16_t)));
@@ -231,15 +226,12 @@ CBlock* CPluginManager::FindBlock(POSITION track, POSITION block) const {
     // found; otherwise the two lists are searched in line. The stamp is read
     // before the search, so a change during it makes the entry stale.
     const unsigned long long stamp = SongListsStamp();
-    PluginFoundBlocks& memo = t_PluginFoundBlocks;
-    for (const PluginFoundBlock& e : memo.entries)
-        if (e.found && e.stamp == stamp && e.doc == m_pDoc && e.track == track && e.block == block) return e.found;
+    PluginFoundBlock& memo = t_PluginFoundBlock;
+    if (memo.block == block && memo.track == track && memo.stamp == stamp && memo.doc == m_pDoc && memo.found)
+        return memo.found;
     const CTrack* owner = ItemAt(static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList(), track);
     CBlock* found = owner ? ItemAt(owner->GetBlockList(), block) : nullptr;
-    if (found) {
-        memo.entries[memo.older] = PluginFoundBlock{m_pDoc, stamp, track, block, found};
-        memo.older ^= 1;
-    }
+    if (found) memo = PluginFoundBlock{m_pDoc, stamp, track, block, found};
     return found;
 }
 
@@ -437,7 +429,7 @@ HRESULT CPluginManager::Walk(POSITION* ids, LONG level, void* record, POSITION* 
 
     switch (level) {
         case MP_LEVEL_TRACK: {
-            const CTrackList& tracks = m_pDoc->GetTrackList();
+            const CTrackList& tracks = static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList();
             return WalkList(
                 tracks, slot, next, fromEnd, forward, mask, [&](POSITION at) { return Holds(tracks, at); },
                 [](POSITION) {}, MP_E_BADPOSITION, record,

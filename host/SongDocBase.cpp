@@ -1,18 +1,9 @@
 #include "host/SongDocBase.h"
 
-#include <atomic>
-
 VX_IMPLEMENT_CLASS(CSongDocBase, CDocument);
 
-namespace {
-
+// Moved by NoteSongListsChange (SongDocBase.h).
 std::atomic<unsigned long long> g_SongListsStamp{0};
-
-}  // namespace
-
-unsigned long long SongListsStamp() { return g_SongListsStamp.load(std::memory_order_acquire); }
-
-void NoteSongListsChange() { g_SongListsStamp.fetch_add(1, std::memory_order_acq_rel); }
 
 CSongDocBase::~CSongDocBase() { DeleteAllTracks(); }
 

@@ -3,6 +3,8 @@
 // guards edits of the song's lists, and the conductor maps rebuilt from the
 // conductor track. CPhrasorDoc derives from it; tracks and blocks are bound
 // to it.
+#include <atomic>
+
 #include "host/ConductorMaps.h"
 #include "host/Track.h"
 #include "platform/Document.h"
@@ -15,8 +17,9 @@ using CTrackList = CTypedPtrList<CObList, CTrack*>;
 // track list is handed out for editing: a track or block position found in
 // the lists under one count still names the same track or block while the
 // count stays.
-unsigned long long SongListsStamp();
-void NoteSongListsChange();
+extern std::atomic<unsigned long long> g_SongListsStamp;
+inline unsigned long long SongListsStamp() { return g_SongListsStamp.load(std::memory_order_acquire); }
+inline void NoteSongListsChange() { g_SongListsStamp.fetch_add(1, std::memory_order_acq_rel); }
 
 class CSongDocBase : public CDocument {
     VX_DECLARE_CLASS(CSongDocBase)
