@@ -344,7 +344,10 @@ int CArticEditorMgr::SetPBRangeList(CArticPosList* list, DWORD ch, DWORD port) c
                 return false;
             }
             BYTE msb = 0, lsb = 0;
-            const int walked = CArticHostWalk::Events(m_pHost, trk, blk, [&](const tagMPEVENT& e, POSITION) {
+            // Only controllers, packed RPNs and exclusives say a range: the
+            // host passes over the other events (most of a song).
+            constexpr LONG kRangeKinds = LONG(MPEVENT_KIND_CONTROL | MPEVENT_KIND_RPN | MPEVENT_KIND_SYSEX);
+            const int walked = CArticHostWalk::Events(m_pHost, trk, blk, kRangeKinds, [&](const tagMPEVENT& e, POSITION) {
                 // The event's time is converted only for a range; the
                 // conversion of ticks that the block's start passed cannot fail.
                 auto add = [&](int range) {

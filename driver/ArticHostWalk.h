@@ -48,9 +48,15 @@ public:
     }
     template <class Visit>
     static int Events(CKPSManager* host, POSITION trk, POSITION blk, Visit visit) {
+        return Events(host, trk, blk, kEvntMask, visit);
+    }
+    // The same over the events whose kind shares a bit with kinds (a walk
+    // that reads only some kinds lets the host pass over the others).
+    template <class Visit>
+    static int Events(CKPSManager* host, POSITION trk, POSITION blk, LONG kinds, Visit visit) {
         POSITION ids[MP_ID_COUNT] = {trk, blk, nullptr};
         tagMPEVENT record{};
-        return Walk(host, ids, MP_LEVEL_EVENT, record, kEvntMask, visit);
+        return Walk(host, ids, MP_LEVEL_EVENT, record, kinds, visit);
     }
 
     // Reads one item; 0, or 1 when the host refuses. The caller frees the record.

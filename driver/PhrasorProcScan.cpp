@@ -19,6 +19,19 @@ namespace {
 constexpr LONG kPhrasorProcTrkMask = MPTRACK_KIND_MIDI;
 constexpr LONG kPhrasorProcBlkMask = CArticHostWalk::kBlkMask;
 constexpr LONG kPhrasorProcEvntMask = CArticHostWalk::kEvntMask;
+// The song scan's event walks: the selected events of every kind; the kinds
+// the scan reads in a block that is not selected (voice and velocity-sense
+// exclusives) and in one that is (also notes and bends).
+constexpr LONG kPhrasorProcSelMask = LONG(DWORD(MP_MASK_SELECTED) | DWORD(kPhrasorProcEvntMask));
+constexpr LONG kPhrasorProcAnyBlkKinds = LONG(MPEVENT_KIND_SYSEX);
+constexpr LONG kPhrasorProcSelBlkKinds = LONG(MPEVENT_KIND_SYSEX | MPEVENT_KIND_NOTE | MPEVENT_KIND_PITCHBEND);
+
+// visit(record, position) for every event of the block that mask lets
+// through, in list order, until it returns false or the host refuses.
+template <class Visit>
+void PhrasorProcScanEvents(CKPSManager* host, POSITION trk, POSITION blk, LONG mask, Visit visit) {
+    CArticHostWalk::Events(host, trk, blk, mask, visit);
+}
 
 // The KV part message head: maker, device 0, model, parameter group.
 constexpr BYTE kPhrasorProcKvHead[4] = {0x43, 0x10, 0x4C, 0x08};
@@ -128,47 +141,47 @@ int CPhrasorProc::ScanSong(CKPSManager* host, int* blkTrks, int* evntTrks) {
                     }
                     chMask |= trkBit;
                 }
-                bool hasNote = false;
-                POSITION eids[MP_ID_COUNT] = {trkPos, blkPos, nullptr};
-                tagMPEVENT e{};
-                POSITION enext = nullptr;
-                HRESULT ehr = host->GetFirst(eids, MP_LEVEL_EVENT, &e, &enext, kPhrasorProcEvntMask);
-                while (ehr >= 0 && eids[MP_ID_EVENT]) {
+                // Every event is looked at for three things, each of a few
+                // kinds only, so the block is read in two walks in which the
+                // host passes over the rest (most of a song): the selected
+                // events in order, then the exclusives (and, in a selected
+                // block, its notes and bends). A host refusal ends a walk
+                // as the end of the block does.
+                bool stop = false;
+                PhrasorProcScanEvents(host, trkPos, blkPos, kPhrasorProcSelMask, [&](const tagMPEVENT& e, POSITION at) {
                     INT64 start = 0;
                     INT64 end = 0;
-                    const bool selEvnt = (e.Flags & MPEVENT_FLAG_SELECTED) != 0;
                     // Only a selected event's span is used; the conversion of
                     // ticks that the block's start passed cannot fail for the others.
-                    if (selEvnt && !PhrasorProcEvntSpan(host, e, blkStart, selEvnt, &start, &end)) {
-                        CArticEditorUtil::FreeMemEvnt(&e);
-                        return !(failed = true);
+                    if (!PhrasorProcEvntSpan(host, e, blkStart, true, &start, &end)) return !(stop = failed = true);
+                    ++evntCount;
+                    if (trkPos != lastEvntTrk) {
+                        ++evntTrkCount;
+                        lastEvntTrk = trkPos;
                     }
+                    if (evntCount == 1) {
+                        m_FirstSelStart = start;
+                        m_LastSelEnd = end;
+                    } else {
+                        if (start < m_FirstSelStart) m_FirstSelStart = start;
+                        if (end > m_LastSelEnd) m_LastSelEnd = end;
+                    }
+                    m_pSelEvnt->AddTail(new CArticPos(trkPos, blkPos, at));
+                    return true;
+                });
+                if (stop) return false;
+                bool hasNote = false;
+                const LONG kinds = selBlk ? kPhrasorProcSelBlkKinds : kPhrasorProcAnyBlkKinds;
+                PhrasorProcScanEvents(host, trkPos, blkPos, kinds, [&](const tagMPEVENT& e, POSITION at) {
                     if (e.Kind == MPEVENT_KIND_NOTE) hasNote = true;
-                    if (selEvnt) {
-                        ++evntCount;
-                        if (trkPos != lastEvntTrk) {
-                            ++evntTrkCount;
-                            lastEvntTrk = trkPos;
-                        }
-                        if (evntCount == 1) {
-                            m_FirstSelStart = start;
-                            m_LastSelEnd = end;
-                        } else {
-                            if (start < m_FirstSelStart) m_FirstSelStart = start;
-                            if (end > m_LastSelEnd) m_LastSelEnd = end;
-                        }
-                        m_pSelEvnt->AddTail(new CArticPos(trkPos, blkPos, eids[MP_ID_EVENT]));
-                    }
                     if (selBlk && e.Kind == MPEVENT_KIND_PITCHBEND &&
                         WORD(e.Data1 + 128 * e.Data2) != midi::kPitchBendCenter) {
                         m_PbExist = 1;
                         if (m_pConvPrm) m_pConvPrm->PbCtrl = 1;
                     }
-                    CaptureVceSysEx(&e, chMask, e.TimeFormat, trkPos, blkPos, eids[MP_ID_EVENT]);
-                    CArticEditorUtil::FreeMemEvnt(&e);
-                    if (!enext) break;
-                    ehr = host->GetNext(eids, MP_LEVEL_EVENT, &e, &enext, kPhrasorProcEvntMask);
-                }
+                    CaptureVceSysEx(&e, chMask, e.TimeFormat, trkPos, blkPos, at);
+                    return true;
+                });
                 if (selBlk && !hasNote) emptySelBlk = true;
                 return true;
             });

@@ -229,9 +229,11 @@ using smfload::WaitingOffStore;
 
 // A note takes its note off: its length reaches the off, its release velocity is the off's.
 bool TakeOff(CSongEvent* note, const SongEventInfo& off) {
-    SongEventInfo paired = note->GetInfo();
-    const INT64 length = off.Time - paired.Time;
+    const INT64 length = off.Time - note->GetTime();
     if (length > INT64(INT32_MAX)) return false;  // longer than a note can be
+    // Every note of every load passes here: the two fields are set in place.
+    if (note->SetShortEnd(LONG(length), off.Data2)) return true;
+    SongEventInfo paired = note->GetInfo();
     paired.Duration = LONG(length);
     paired.Data3 = off.Data2;
     return note->SetInfo(paired, 1) != 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "services/PHConvPrm.h"
@@ -316,7 +317,7 @@ bool IsReplacedKv(const Event& info, const CPHConvPrm* prm) {
 bool CDataManager::IsReplacedKvParameter(const SongEventInfo& info, const CPHConvPrm* prm) { return IsReplacedKv(info, prm); }
 
 bool CDataManager::CollectTrackEvents(POSITION trackPos, SaveList& list) const {
-    const CTrack* track = m_pDoc->GetTrackList().GetAt(trackPos);
+    const CTrack* track = std::as_const(*m_pDoc).GetTrackList().GetAt(trackPos);
     const TrackInfo& trackInfo = track->GetInfo();
     if (trackInfo.Kind != TRACK_KIND_MIDI || trackInfo.StateFlag2) return true;
     const bool transpose = trackInfo.Transposable && trackInfo.Transpose != 0;
@@ -567,7 +568,7 @@ bool CDataManager::WriteTrackChunk(SmfByteWriter& out, const CTrack& track, cons
 
 bool CDataManager::SaveOneTrack(SmfByteWriter& out, bool withZqChunks, const CPHConvPrm* prm) const {
     SaveList main;
-    const CTrackList& tracks = m_pDoc->GetTrackList();
+    const CTrackList& tracks = std::as_const(*m_pDoc).GetTrackList();
     for (POSITION pos = tracks.GetHeadPosition(); pos; tracks.GetNext(pos))
         if (!CollectTrackEvents(pos, main)) return false;
 
@@ -591,7 +592,7 @@ bool CDataManager::SaveOneTrack(SmfByteWriter& out, bool withZqChunks, const CPH
 
 bool CDataManager::SaveTrackChunks(SmfByteWriter& out, const CPHConvPrm* prm) const {
     if (!out.PutBytes(kHeaderFormat1, sizeof kHeaderFormat1)) return false;
-    const CTrackList& tracks = m_pDoc->GetTrackList();
+    const CTrackList& tracks = std::as_const(*m_pDoc).GetTrackList();
     size_t chunks = 0;
     SaveList list;  // one list for every track, emptied between them
     for (POSITION pos = tracks.GetHeadPosition(); pos; tracks.GetNext(pos)) {
@@ -626,7 +627,7 @@ int CDataManager::Save(BYTE** buffer, DWORD* size, const CPHConvPrm* prm) {
     // About four bytes per message and a note off for each note: one growth
     // of the buffer instead of one per doubling.
     size_t events = 0;
-    const CTrackList& tracks = m_pDoc->GetTrackList();
+    const CTrackList& tracks = std::as_const(*m_pDoc).GetTrackList();
     for (POSITION pos = tracks.GetHeadPosition(); pos;) {
         const CBlockList& blocks = tracks.GetNext(pos)->GetBlockList();
         for (POSITION b = blocks.GetHeadPosition(); b;) events += size_t(blocks.GetNext(b)->GetEventCount());

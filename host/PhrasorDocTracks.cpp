@@ -89,6 +89,7 @@ POSITION CPhrasorDoc::InsertTrack(const TrackInfo& info) {
     }
     CTrack* added = track.release();
     if (!AddUndoItem(UNDO_INSERT_TRACK, Words(PosWord(pos), UndoWord(index)))) {
+        NoteSongListsChange();
         m_TrackList.RemoveAt(pos);
         delete added;
         return nullptr;
@@ -134,6 +135,7 @@ int CPhrasorDoc::RemoveTrack(POSITION track) {
     }
     if (m_CurrentTrack == track) m_CurrentTrack = nullptr;
     const UpdateHint hint = MakeHint(HINT_SONG_CHANGED, HINT_LEVEL_TRACK, HINT_CODE_REMOVED, track, nullptr, nullptr, side);
+    NoteSongListsChange();
     m_TrackList.RemoveAt(track);
     RenumberTracks();
     ClearBlockSelection();
@@ -158,12 +160,14 @@ POSITION CPhrasorDoc::MoveTrack(POSITION track, POSITION after) {
         return nullptr;
     }
     if (!AddUndoItem(UNDO_MOVE_TRACK, Words(PosWord(moved), UndoWord(oldIndex)))) {
+        NoteSongListsChange();
         m_TrackList.RemoveAt(moved);
         return nullptr;
     }
     // Everything that names the old node follows the track before the node goes.
     FollowTrack(track, moved);
     const UpdateHint hint = MakeHint(HINT_SONG_CHANGED, HINT_LEVEL_TRACK, HINT_CODE_TRACK_MOVED, track, nullptr, nullptr, moved);
+    NoteSongListsChange();
     m_TrackList.RemoveAt(track);
     RenumberTracks();
     NotifyViews(hint);

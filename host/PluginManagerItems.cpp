@@ -49,6 +49,18 @@ auto ItemAt(const List& list, POSITION wanted) -> decltype(list.GetAt(wanted)) {
 
 bool MatchesKind(LONG kind, LONG mask) { return (DWORD(kind) & DWORD(mask)) != 0; }
 
+// The last block the lookups of this thread found, with the document and
+// the song lists' stamp it was found under: while the stamp stays, its track
+// and block positions still name it.
+struct PluginFoundBlock {
+    const CPhrasorDoc* doc = nullptr;
+    unsigned long long stamp = 0;
+    POSITION track = nullptr;
+    POSITION block = nullptr;
+    CBlock* found = nullptr;
+};
+thread_local PluginFoundBlock t_PluginFoundBlock;
+
 char16_t* TaskWideCopy(const char16_t* text, size_t length) {
     auto* out = static_cast<char16_t*>(CoTaskMemAlloc((length + 1) * sizeof(char16_t)));
     if (!out) return nullptr;
@@ -209,9 +221,18 @@ CTrack* CPluginManager::FindTrack(POSITION track) const {
 
 CBlock* CPluginManager::FindBlock(POSITION track, POSITION block) const {
     if (!m_pDoc) return nullptr;
-    // Every read of an event asks this: the two lists are searched in line.
+    // Every read of an event asks this, mostly for the block the previous
+    // read named: a block found under the lists' present stamp is taken as
+    // found; otherwise the two lists are searched in line. The stamp is read
+    // before the search, so a change during it makes the entry stale.
+    const unsigned long long stamp = SongListsStamp();
+    PluginFoundBlock& memo = t_PluginFoundBlock;
+    if (memo.block == block && memo.track == track && memo.stamp == stamp && memo.doc == m_pDoc && memo.found)
+        return memo.found;
     const CTrack* owner = ItemAt(static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList(), track);
-    return owner ? ItemAt(owner->GetBlockList(), block) : nullptr;
+    CBlock* found = owner ? ItemAt(owner->GetBlockList(), block) : nullptr;
+    if (found) memo = PluginFoundBlock{m_pDoc, stamp, track, block, found};
+    return found;
 }
 
 const CBlock* CPluginManager::EventBlockOf(POSITION track, POSITION block) const {
@@ -408,7 +429,7 @@ HRESULT CPluginManager::Walk(POSITION* ids, LONG level, void* record, POSITION* 
 
     switch (level) {
         case MP_LEVEL_TRACK: {
-            const CTrackList& tracks = m_pDoc->GetTrackList();
+            const CTrackList& tracks = static_cast<const CSongDocBase*>(m_pDoc)->GetTrackList();
             return WalkList(
                 tracks, slot, next, fromEnd, forward, mask, [&](POSITION at) { return Holds(tracks, at); },
                 [](POSITION) {}, MP_E_BADPOSITION, record,

@@ -2,10 +2,14 @@
 
 VX_IMPLEMENT_CLASS(CSongDocBase, CDocument);
 
+// Moved by NoteSongListsChange (SongDocBase.h).
+std::atomic<unsigned long long> g_SongListsStamp{0};
+
 CSongDocBase::~CSongDocBase() { DeleteAllTracks(); }
 
 void CSongDocBase::DeleteAllTracks() {
     CSingleLock lock(&m_ListSection, true);
+    NoteSongListsChange();
     while (!m_TrackList.IsEmpty()) delete m_TrackList.RemoveHead();
 }
 

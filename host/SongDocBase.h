@@ -3,12 +3,23 @@
 // guards edits of the song's lists, and the conductor maps rebuilt from the
 // conductor track. CPhrasorDoc derives from it; tracks and blocks are bound
 // to it.
+#include <atomic>
+
 #include "host/ConductorMaps.h"
 #include "host/Track.h"
 #include "platform/Document.h"
 #include "platform/Sync.h"
 
 using CTrackList = CTypedPtrList<CObList, CTrack*>;
+
+// A count that moves on whenever a track leaves a song document's track list
+// or a block leaves a track's block list (of any document), and whenever a
+// track list is handed out for editing: a track or block position found in
+// the lists under one count still names the same track or block while the
+// count stays.
+extern std::atomic<unsigned long long> g_SongListsStamp;
+inline unsigned long long SongListsStamp() { return g_SongListsStamp.load(std::memory_order_acquire); }
+inline void NoteSongListsChange() { g_SongListsStamp.fetch_add(1, std::memory_order_acq_rel); }
 
 class CSongDocBase : public CDocument {
     VX_DECLARE_CLASS(CSongDocBase)
@@ -22,7 +33,11 @@ public:
     CCriticalSection& GetListSection() { return m_ListSection; }
 
     // The song; the conductor track first. The document owns the tracks.
-    CTrackList& GetTrackList() { return m_TrackList; }
+    // The editable list may lose tracks through its holder: the stamp moves.
+    CTrackList& GetTrackList() {
+        NoteSongListsChange();
+        return m_TrackList;
+    }
     const CTrackList& GetTrackList() const { return m_TrackList; }
     void DeleteAllTracks();
     // The first block of the first track, null when there is none.

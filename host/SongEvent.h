@@ -75,6 +75,15 @@ public:
     INT64 GetTime() const { return m_Info.Time; }
     DWORD GetKind() const { return m_Info.Kind; }
     void SetTime(INT64 time) { m_Info.Time = time; }
+    // A short event's Duration and Data3 (a note's length and release
+    // velocity), as SetInfo with a copy of the record changed in these two
+    // would set them; false, nothing set, for an event of another kind.
+    bool SetShortEnd(LONG duration, BYTE data3) {
+        if (!IsShortSongKind(m_Info.Kind)) return false;
+        m_Info.Duration = duration;
+        m_Info.Data3 = data3;
+        return true;
+    }
 
     // Replaces the data by `count` zeroed bytes; 0 when they cannot be allocated.
     int AllocData(DWORD count);

@@ -20,6 +20,7 @@ CTrack::~CTrack() {
     // Nothing else can reach a track being destroyed: its blocks go without
     // the document's list section (whose holder, when there is one, is the
     // caller that took the track out of the song).
+    NoteSongListsChange();
     while (!m_BlockList.IsEmpty()) delete m_BlockList.RemoveHead();
 }
 
@@ -85,12 +86,14 @@ POSITION CTrack::InsertBlockAfter(POSITION after, CBlock* block) {
 int CTrack::RemoveBlock(POSITION pos) {
     if (!pos) return 0;
     CSingleLock lock(DocListSection(m_pDoc), true);
+    NoteSongListsChange();
     m_BlockList.RemoveAt(pos);
     return 1;
 }
 
 void CTrack::DeleteAllBlocks() {
     CSingleLock lock(DocListSection(m_pDoc), true);
+    NoteSongListsChange();
     while (!m_BlockList.IsEmpty()) delete m_BlockList.RemoveHead();
 }
 

@@ -229,8 +229,13 @@ void CArticExpBlk::Remove(POSITION& pos) {
 }
 
 void CArticExpBlk::RemoveAll() {
-    CArticExpEvntList taken(10);
-    TakeAll(taken);
+    if (!m_pEvntList) return;
+    // What TakeAll does, without a list of what it took (nobody reads it).
+    for (POSITION p = m_pEvntList->GetHeadPosition(); p;) {
+        CArticExpEvnt* e = m_pEvntList->GetNext(p);
+        if (e && e->GetOwner() == this) Unregister(e);
+    }
+    m_pEvntList->RemoveAll();
 }
 
 void CArticExpBlk::TakeAll(CArticExpEvntList& out) {
@@ -268,9 +273,19 @@ void CArticExpBlk::Clear() {
 int CArticExpBlk::GetWrkBlk(CArticWrkBlk** blk) const { return DeliverFound(m_pWrkBlk, blk); }
 
 void CArticExpBlk::ClearEvntList() {
-    CArticExpEvntList taken(10);
-    TakeAll(taken);
-    DropOwned(taken);
+    if (!m_pEvntList) return;
+    // TakeAll then DropOwned, read off the list itself: every expression of a
+    // tree that is cleared passes here. All leave the number table before
+    // the first is destroyed; the list is emptied after the last.
+    for (POSITION p = m_pEvntList->GetHeadPosition(); p;) {
+        CArticExpEvnt* e = m_pEvntList->GetNext(p);
+        if (e && e->GetOwner() == this) Unregister(e);
+    }
+    for (POSITION p = m_pEvntList->GetHeadPosition(); p;) {
+        CArticExpEvnt* e = m_pEvntList->GetNext(p);
+        if (e && e->GetOwner() == this) delete e;
+    }
+    m_pEvntList->RemoveAll();
 }
 
 void CArticExpBlk::DropOwned(CArticExpEvntList& list) {

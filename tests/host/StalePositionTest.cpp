@@ -223,3 +223,68 @@ TEST_F(StalePositions, InsertNeedsLiveTrackAndBlockPositions) {
     EXPECT_EQ(m_Host->Insert(ids, MP_LEVEL_EVENT, &event), S_OK);
     EXPECT_EQ(BlockOf(m_Doc, 2, 0)->GetEventCount(), 2);
 }
+
+// A block or track that answered a read a moment ago and then left the song
+// (its node kept aside for the undo history) no longer answers: the host
+// remembers the block of the last reads only while the song's lists stay as
+// they were.
+TEST_F(StalePositions, BlockAndTrackJustReadThenRemoved) {
+    struct GoneCase {
+        const char* what;
+        // Makes a block with one event, reads the event, takes the block or
+        // its track out of the song; ids name the event as read.
+        std::function<void(StalePositions&, POSITION* ids)> make;
+    };
+    // A block of one controller on track, its event read through the host.
+    const auto readBlock = [](StalePositions& s, POSITION track, POSITION* ids) {
+        ids[MP_ID_TRACK] = track;
+        ids[MP_ID_BLOCK] = nullptr;
+        _MPBLOCKINFO info;
+        ResetMPBlockInfo(info);
+        info.Start = 7680;
+        info.End = 9600;
+        EXPECT_EQ(s.m_Host->Insert(ids, MP_LEVEL_BLOCK, &info), S_OK);
+        tagMPEVENT cc = ShortRecord(MPEVENT_KIND_CONTROL, 10, 10, 64);
+        EXPECT_EQ(s.m_Host->Insert(ids, MP_LEVEL_EVENT, &cc), S_OK);
+        tagMPEVENT read;
+        EXPECT_EQ(s.m_Host->Get(ids, MP_LEVEL_EVENT, &read, 0), S_OK);
+        EXPECT_EQ(read.Data1, 10);
+    };
+    const GoneCase cases[] = {
+        {"a block removed through the host",
+         [&](StalePositions& s, POSITION* ids) {
+             readBlock(s, s.Track(2), ids);
+             POSITION block[MP_ID_COUNT] = {ids[MP_ID_TRACK], ids[MP_ID_BLOCK], nullptr};
+             EXPECT_EQ(s.m_Host->Remove(MP_LEVEL_BLOCK, block), S_OK);
+         }},
+        {"a block removed by the document",
+         [&](StalePositions& s, POSITION* ids) {
+             readBlock(s, s.Track(2), ids);
+             EXPECT_EQ(s.m_Doc.RemoveBlock(ids[MP_ID_TRACK], ids[MP_ID_BLOCK]), 1);
+         }},
+        {"a track removed through the host",
+         [&](StalePositions& s, POSITION* ids) {
+             POSITION track[MP_ID_COUNT] = {};
+             _MPTRACKINFO info;
+             ResetMPTrackInfo(info);
+             info.Number = 3;
+             EXPECT_EQ(s.m_Host->Insert(track, MP_LEVEL_TRACK, &info), S_OK);
+             readBlock(s, track[MP_ID_TRACK], ids);
+             EXPECT_EQ(s.m_Host->Remove(MP_LEVEL_TRACK, track), S_OK);
+         }},
+        {"a track moved to another place in the list",
+         [&](StalePositions& s, POSITION* ids) {
+             readBlock(s, s.Track(2), ids);
+             EXPECT_NE(s.m_Doc.MoveTrack(ids[MP_ID_TRACK], s.Track(0)), nullptr);
+         }},
+    };
+    for (const GoneCase& g : cases) {
+        for (const EventCallCase& c : kEventCalls) {
+            POSITION ids[MP_ID_COUNT] = {};
+            g.make(*this, ids);
+            const std::string before = Song();
+            EXPECT_EQ(c.call(*m_Host, ids), MP_E_BADPOSITION) << c.name << ": " << g.what;
+            EXPECT_EQ(Song(), before) << c.name << ": " << g.what;
+        }
+    }
+}
