@@ -290,7 +290,10 @@ private:
     // no longer answer is listed.
     bool Selected() const;
     // A held selection becomes the list of its notes (m_HeldNotes).
-    void ListSelected() const;
+    void ListSelected() const {
+        if (m_Held.selected) ListHeldSelection();
+    }
+    void ListHeldSelection() const;
     void TakeListed() const;
     // In the checked-cache mode: the selection's count and first note
     // against a walk of the group, sampled.

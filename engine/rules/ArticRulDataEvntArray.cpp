@@ -539,8 +539,7 @@ bool CArticRul::Selected() const {
     return false;
 }
 
-void CArticRul::ListSelected() const {
-    if (!m_Held.selected) return;
+void CArticRul::ListHeldSelection() const {
     m_Held.selected->List();
     TakeListed();
 }
