@@ -288,7 +288,8 @@ private:
     // Whether the held group is a selection that answers from its run's
     // index, once brought up to date with the writes since; one that can
     // no longer answer is listed.
-    bool Selected() const;
+    bool Selected() const { return m_Held.selected && FollowSelection(); }
+    bool FollowSelection() const;
     // A held selection becomes the list of its notes (m_HeldNotes).
     void ListSelected() const {
         if (m_Held.selected) ListHeldSelection();

@@ -496,12 +496,11 @@ bool CArticRul::KeepHeldInfoBit(int slot, int bit, bool set, int* kept) {
 }
 
 bool CArticRul::KeepHeldSelected(const CArticWrkRunInfo::Filter& add, const char* query, int* kept) {
-    if (!m_Held.group || m_Held.first != 0 || !m_Held.group->Current()) return false;
-    if (m_Held.selected && !Selected()) return false;  // listed
-    if (m_Held.listed) return false;
+    if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Run() || !m_Held.group->Current())
+        return false;
+    if (m_Held.selected && !FollowSelection()) return false;  // listed
     const CArticWrkNoteGroup& group = *m_Held.group;
     const CArticWrkNoteRun* run = group.Run();
-    if (!run) return false;
     CArticWrkRunInfo& info = CArticWrkRunInfo::Of(*run);
     if (m_Held.selected) {
         const size_t before = m_Held.selected->Count();
@@ -532,8 +531,7 @@ bool CArticRul::KeepHeldSelected(const CArticWrkRunInfo::Filter& add, const char
     return true;
 }
 
-bool CArticRul::Selected() const {
-    if (!m_Held.selected) return false;
+bool CArticRul::FollowSelection() const {
     if (m_Held.selected->Follow()) return true;
     TakeListed();
     return false;
