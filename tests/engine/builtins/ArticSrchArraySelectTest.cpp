@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BuiltinFixture.h"
 #include "engine/rules/ArticRulUtil.h"
+#include "engine/work/ArticWrkInfoLog.h"
 #include "engine/work/ArticWrkNoteGroup.h"
 #include "engine/work/ArticWrkRunInfo.h"
 
@@ -135,3 +137,19 @@ TEST_F(HeldSearchTest, EveryAnswerIsTheWalksAmongWrites) {
     EXPECT_EQ(group->Run()->info->ValueSlot(), kHeldStart);
     EXPECT_EQ(group->Run()->info->BitSlot(), kHeldFlags);
 }
+
+#ifdef VEXA_CHECK_CACHES
+// In the checked-cache mode a note-information write that forgot to record
+// itself stops the next answer a held selection gives from its run's index.
+TEST_F(HeldSearchTest, UnrecordedWriteAbortsTheSelectionsAnswer) {
+    // The first half searched: the index is made; notes 75 and 80 are of key 52.
+    for (size_t i = 0; i < 75; ++i) Search(notes[i], false, "note " + std::to_string(i));
+    EXPECT_DEATH(
+        {
+            CArticWrkInfoLog::SkipNextRecord();
+            notes[80]->SetNoteInfo(kHeldStart, 100000);  // out of every range, and of its key's order
+            Search(notes[75], false, "after the unrecorded write");
+        },
+        "cache check: [A-Za-z]+ \\(a held");
+}
+#endif
