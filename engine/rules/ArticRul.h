@@ -120,8 +120,9 @@ public:
     // Keeps the held notes whose note-information slot holds a value in
     // lo..hi, as FilterRulDataEvnt would, and *kept = their number: true;
     // false, nothing changed, when no group is held from its first place,
-    // anything was edited since it was gathered or the group keeps no index
-    // of its notes' slots (CArticWrkNoteGroup::PlacesWithInfo).
+    // anything was edited since it was gathered or neither the group nor
+    // its run keeps an index of its notes' slots
+    // (CArticWrkNoteGroup::PlacesWithInfo, CArticWrkRunInfo).
     bool KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept);
     // Keeps the held notes whose bit `bit` of note-information slot slot
     // is set (clear when !set), as FilterRulDataEvnt would, and *kept =
