@@ -303,6 +303,9 @@ int CArticSrchRmvArrayEvntNoteInfoType::Search() {
 }
 
 int CArticSrchRmvArrayEvntNoteInfoBitType::RmvNoteInfoBit(int mode, int idx, int bit, int* n) {
+    // A gathered group held whole keeps the notes of a bit from its run's index.
+    CArticRul* rul = ArticSrchCall(this).Rul();
+    if (rul && rul->KeepHeldInfoBit(idx, bit, mode == 0, n)) return 0;
     const uint32_t mask = uint32_t(1) << bit;
     return Keep([&](const CArticWrkEvnt* e) {
         const bool set = (uint32_t(e->GetNoteInfo(idx)) & mask) != 0;

@@ -10,6 +10,7 @@
 
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/work/ArticWrkEvnt.h"
+#include "engine/work/ArticWrkRunInfo.h"
 #include "platform/Collections.h"
 #include "platform/MidiNumbers.h"
 #include "platform/Object.h"
@@ -119,9 +120,16 @@ public:
     // Keeps the held notes whose note-information slot holds a value in
     // lo..hi, as FilterRulDataEvnt would, and *kept = their number: true;
     // false, nothing changed, when no group is held from its first place,
-    // anything was edited since it was gathered or the group keeps no index
-    // of its notes' slots (CArticWrkNoteGroup::PlacesWithInfo).
+    // anything was edited since it was gathered or neither the group nor
+    // its run keeps an index of its notes' slots
+    // (CArticWrkNoteGroup::PlacesWithInfo, CArticWrkRunInfo).
     bool KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept);
+    // Keeps the held notes whose bit `bit` of note-information slot slot
+    // is set (clear when !set), as FilterRulDataEvnt would, and *kept =
+    // their number: true; false, nothing changed, when no group is held
+    // from its first place, anything was edited since it was gathered or
+    // the group's run keeps no index of those bits (CArticWrkRunInfo).
+    bool KeepHeldInfoBit(int slot, int bit, bool set, int* kept);
     // The highest (lowest) key of the held notes: true; false when no group
     // is held from its first place, it holds no note, or anything was edited
     // since it was gathered.
@@ -272,6 +280,26 @@ private:
     void ForEachHeldNote(const F& f) const;
     // All notes of the held group (from its place 0).
     const std::vector<CArticWrkEvnt*>& HeldGroupNotes() const;
+    // Keeps the held notes that pass add, the filters by note information
+    // before it included, as a selection of the group's run answered from
+    // the run's index (CArticWrkRunInfo), and *kept = their number: true;
+    // false, nothing changed but a selection listed, when the index cannot
+    // answer.
+    bool KeepHeldSelected(const CArticWrkRunInfo::Filter& add, const char* query, int* kept);
+    // Whether the held group is a selection that answers from its run's
+    // index, once brought up to date with the writes since; one that can
+    // no longer answer is listed.
+    bool Selected() const { return m_Held.selected && FollowSelection(); }
+    bool FollowSelection() const;
+    // A held selection becomes the list of its notes (m_HeldNotes).
+    void ListSelected() const {
+        if (m_Held.selected) ListHeldSelection();
+    }
+    void ListHeldSelection() const;
+    void TakeListed() const;
+    // In the checked-cache mode: the selection's count and first note
+    // against a walk of the group, sampled.
+    void CheckSelected(const char* query) const;
     // After a filter of the held group left its kept notes in m_HeldNotes:
     // holds them as its list, stored exactly, or empties the array when
     // none was kept, as FillRulDataEvnt of them would. Their number.
@@ -289,6 +317,11 @@ private:
         // group's order, are m_HeldNotes (the place and keys above no longer
         // count): the array reads as them stored from index 0.
         bool listed = false;
+        // Filters by note information that ran over the group from its first
+        // place, kept as a selection of the group's run answered from its
+        // index: the notes of the kept keys that pass them. Listed (listed
+        // above) as soon as anything else is asked of its notes.
+        std::unique_ptr<CArticWrkRunInfo::Selection> selected;
     };
 
     CArticWrk* m_pWrk;                   // not owned
@@ -316,6 +349,7 @@ private:
 
 template <class F>
 void CArticRul::ForEachHeldNote(const F& f) const {
+    ListSelected();
     if (m_Held.listed) {
         for (CArticWrkEvnt* note : m_HeldNotes) f(note);
         return;
@@ -333,6 +367,7 @@ void CArticRul::ForEachHeldNote(const F& f) const {
 template <class Greater>
 int CArticRul::SortHeldInOrder(const Greater& greater) {
     if (!m_Held.group) return -1;
+    ListSelected();
     const auto inOrder = [&](const CArticWrkEvnt* prev, const CArticWrkEvnt* note) {
         return (note->GetStatus() & 0xF0) == midi::kNoteOn && !(prev && greater(prev, note));
     };
@@ -367,6 +402,7 @@ int CArticRul::FilterRulDataEvnt(const Keep& keep) {
     };
     if (m_Held.group) {
         // The kept notes stay held as a list (none kept: the array is emptied).
+        ListSelected();
         std::vector<CArticWrkEvnt*>& kept = m_HeldNotes;
         if (m_Held.listed) {
             kept.erase(std::remove_if(kept.begin(), kept.end(), [&](CArticWrkEvnt* note) { return !pass(note); }),

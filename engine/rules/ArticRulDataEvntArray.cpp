@@ -172,6 +172,21 @@ int CArticRul::SortRvsOffRulDataEvntArray() { return SortBy(this, Reverse(NoteEn
 int CArticRul::SortFwdGenRulDataEvntArray() { return SortBy(this, Forward(GenOf)); }
 int CArticRul::SortRvsGenRulDataEvntArray() { return SortBy(this, Reverse(GenOf)); }
 int CArticRul::SortFwdNoteInfoRulDataEvntArray(int k) {
+    // A selection of notes of one key whose values of the slot rise along
+    // them is in order already.
+    if (Selected() && m_Held.group->Current() && m_Held.selected->InOrderBy(k)) {
+        if constexpr (cachecheck::kOn) {
+            std::vector<CArticWrkEvnt*> notes;
+            m_Held.selected->Notes(&notes);
+            cachecheck::Expect(std::is_sorted(notes.begin(), notes.end(),
+                                              [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) {
+                                                  return a->GetNoteInfo(k) < b->GetNoteInfo(k);
+                                              }),
+                               "SortFwdNoteInfoRulDataEvntArray (a held selection in order)");
+        }
+        m_Held.exact = false;
+        return HeldNoteCount();
+    }
     const auto greater = [k](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetNoteInfo(k) > b->GetNoteInfo(k); };
     const int held = SortHeldInOrder(greater);  // without a call through Key for each note
     return held >= 0 ? held : SortBy(this, greater);
@@ -359,6 +374,10 @@ void CArticRul::Settle() const {
 const std::vector<CArticWrkEvnt*>& CArticRul::HeldGroupNotes() const { return m_Held.group->Notes(); }
 
 void CArticRul::HeldNotes(std::vector<CArticWrkEvnt*>* notes) const {
+    if (Selected()) {
+        m_Held.selected->Notes(notes);
+        return;
+    }
     if (m_Held.listed) {
         if (notes != &m_HeldNotes) *notes = m_HeldNotes;
         return;
@@ -378,12 +397,16 @@ bool CArticRul::HoldNoteGroup(std::shared_ptr<const CArticWrkNoteGroup> group, s
     if (!group || !CanHoldNoteGroup() || first >= group->Size() || group->Size() - first > size_t(kMaxRulIndex) + 1 ||
         !group->AllNoteOns())
         return false;
-    m_Held = HeldGroup{std::move(group), first, 0, 255, false};
+    m_Held = HeldGroup{std::move(group), first, 0, 255, false, false, nullptr};
     return true;
 }
 
 int CArticRul::HeldNoteCount() const {
     if (!m_Held.group) return -1;
+    if (Selected()) {
+        CheckSelected("HeldNoteCount (a held selection)");
+        return int(m_Held.selected->Count());
+    }
     if (m_Held.listed) return int(m_HeldNotes.size());
     if (m_Held.lo == 0 && m_Held.hi == 255) return int(m_Held.group->Size() - m_Held.first);
     return int(m_Held.group->CountKeys(m_Held.lo, m_Held.hi));
@@ -391,6 +414,14 @@ int CArticRul::HeldNoteCount() const {
 
 bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
     if (!m_Held.group) return false;
+    if (Selected()) {
+        if (index == 0) {
+            CheckSelected("HeldNoteAt (a held selection)");
+            *note = m_Held.selected->First();
+            return true;
+        }
+        ListSelected();
+    }
     if (m_Held.listed) {
         *note = index < m_HeldNotes.size() ? m_HeldNotes[index] : nullptr;
         return true;
@@ -407,6 +438,7 @@ bool CArticRul::HeldNoteAt(ULONG index, CArticWrkEvnt** note) const {
 }
 
 bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
+    ListSelected();
     if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Current()) return false;
     const BYTE newLo = std::max(m_Held.lo, lo), newHi = std::min(m_Held.hi, hi);
     if constexpr (cachecheck::kOn) {
@@ -425,6 +457,13 @@ bool CArticRul::KeepHeldKeys(BYTE lo, BYTE hi, int* kept) {
 }
 
 bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
+    CArticWrkRunInfo::Filter filter;
+    filter.valueSlot = slot;
+    filter.lo = lo;
+    filter.hi = hi;
+    if (slot >= 0 && slot < kNoteInfoCount && KeepHeldSelected(filter, "KeepHeldInfo (a held group's note information)", kept))
+        return true;
+    ListSelected();
     if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Current()) return false;
     static thread_local std::vector<uint32_t> places;  // its storage serves the next time
     if (!m_Held.group->PlacesWithInfo(slot, lo, hi, &places)) return false;
@@ -447,6 +486,93 @@ bool CArticRul::KeepHeldInfo(int slot, LONG lo, LONG hi, int* kept) {
     return true;
 }
 
+bool CArticRul::KeepHeldInfoBit(int slot, int bit, bool set, int* kept) {
+    if (slot < 0 || slot >= kNoteInfoCount || bit < 0 || bit > 31) return false;
+    CArticWrkRunInfo::Filter filter;
+    filter.bitSlot = slot;
+    filter.bit = bit;
+    filter.set = set;
+    return KeepHeldSelected(filter, "KeepHeldInfoBit (a held group's note information)", kept);
+}
+
+bool CArticRul::KeepHeldSelected(const CArticWrkRunInfo::Filter& add, const char* query, int* kept) {
+    if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Run() || !m_Held.group->Current())
+        return false;
+    if (m_Held.selected && !FollowSelection()) return false;  // listed
+    const CArticWrkNoteGroup& group = *m_Held.group;
+    const CArticWrkNoteRun* run = group.Run();
+    CArticWrkRunInfo& info = CArticWrkRunInfo::Of(*run);
+    if (m_Held.selected) {
+        const size_t before = m_Held.selected->Count();
+        if (!m_Held.selected->Narrow(add)) {
+            // Its notes are walked instead.
+            info.Walked(before);
+            ListSelected();
+            return false;
+        }
+    } else {
+        const size_t begin = group.RunBegin(), end = group.RunEnd();
+        if (!info.Prepare(add) || !info.CanSelect(begin, end, m_Held.lo, m_Held.hi, add)) {
+            info.Walked(group.Size());
+            return false;
+        }
+        m_Held.selected = info.Select(begin, end, m_Held.lo, m_Held.hi, add);
+    }
+    m_Held.exact = true;
+    CheckSelected(query);
+    const size_t count = m_Held.selected->Count();
+    if (count == 0) {
+        m_Held.selected.reset();
+        m_HeldNotes.clear();
+        *kept = HoldKeptNotes();
+        return true;
+    }
+    *kept = int(count);
+    return true;
+}
+
+bool CArticRul::FollowSelection() const {
+    if (m_Held.selected->Follow()) return true;
+    TakeListed();
+    return false;
+}
+
+void CArticRul::ListHeldSelection() const {
+    m_Held.selected->List();
+    TakeListed();
+}
+
+void CArticRul::TakeListed() const {
+    m_HeldNotes.swap(m_Held.selected->ListedNotes());
+    m_Held.selected.reset();
+    m_Held.listed = true;
+}
+
+void CArticRul::CheckSelected(const char* query) const {
+    if constexpr (cachecheck::kOn) {
+        static thread_local unsigned s_selectedChecks = 0;
+        const CArticWrkNoteGroup& group = *m_Held.group;
+        // (After an edit the keys as gathered are no longer the notes' own.)
+        if (!group.Current() || !cachecheck::Due(s_selectedChecks, group.Size())) return;
+        const CArticWrkRunInfo::Filter& f = m_Held.selected->GetFilter();
+        std::vector<CArticWrkEvnt*> walked;
+        for (size_t i = 0; i < group.Size(); ++i) {
+            CArticWrkEvnt* note = group.NoteAt(i);
+            if (note->GetPost1() < m_Held.lo || note->GetPost1() > m_Held.hi) continue;
+            const LONG value = f.valueSlot >= 0 ? note->GetNoteInfo(f.valueSlot) : 0;
+            const bool bit = f.bitSlot >= 0 && ((uint32_t(note->GetNoteInfo(f.bitSlot)) >> f.bit) & 1u) != 0;
+            if (f.PassValue(value) && f.PassBit(bit)) walked.push_back(note);
+        }
+        std::vector<CArticWrkEvnt*> notes;
+        m_Held.selected->Notes(&notes);
+        cachecheck::Expect(walked.size() == m_Held.selected->Count() && walked == notes &&
+                               (walked.empty() ? nullptr : walked.front()) == m_Held.selected->First(),
+                           query);
+    } else {
+        (void)query;
+    }
+}
+
 int CArticRul::HoldKeptNotes() {
     if (m_HeldNotes.empty()) return FillRulDataEvnt(m_HeldNotes);
     m_Held.listed = true;
@@ -455,6 +581,7 @@ int CArticRul::HoldKeptNotes() {
 }
 
 bool CArticRul::HeldKeyBound(bool highest, BYTE* key) const {
+    ListSelected();
     if (!m_Held.group || m_Held.listed || m_Held.first != 0 || !m_Held.group->Current()) return false;
     const bool found = highest ? m_Held.group->HighestKey(m_Held.lo, m_Held.hi, key)
                                : m_Held.group->LowestKey(m_Held.lo, m_Held.hi, key);

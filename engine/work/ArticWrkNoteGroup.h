@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/work/ArticWrkRunInfo.h"
 #include "platform/Types.h"
 
 class CArticWrkEvnt;
@@ -25,6 +26,9 @@ struct CArticWrkNoteRun {
     // The places of each key's notes, rising; keys: the keys that have any, rising.
     std::array<std::vector<uint32_t>, 256> byKey;
     std::vector<BYTE> keys;
+    // The index of the notes' note information, made when first asked for
+    // (CArticWrkRunInfo::Of): it follows their writes, not the notes above.
+    mutable std::unique_ptr<CArticWrkRunInfo> info;
 };
 
 class CArticWrkNoteGroup {
@@ -50,6 +54,11 @@ public:
     size_t Size() const { return m_Run ? m_End - m_Begin : m_Notes.size(); }
     // The note at place i (below Size()).
     CArticWrkEvnt* NoteAt(size_t i) const { return m_Run ? m_Run->notes[m_Begin + i] : m_Notes[i]; }
+    // The run the notes are a slice of (null for notes taken whole), and
+    // where the slice begins and ends in it.
+    const CArticWrkNoteRun* Run() const { return m_Run.get(); }
+    size_t RunBegin() const { return m_Begin; }
+    size_t RunEnd() const { return m_End; }
     // Every note a note-on (status high nibble 0x9).
     bool AllNoteOns() const { return m_AllNoteOns; }
     // The event numbers never fall along the notes.
