@@ -1,5 +1,6 @@
 #include "driver/ArticCoreMN.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,11 @@
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpMgr.h"
 #include "engine/loaders/ArticExpUtil.h"
+#include "engine/work/ArticPos.h"
 #include "engine/work/ArticWrk.h"
+#include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkCond.h"
+#include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "host/PhrasorApp.h"
 #include "platform/File.h"
@@ -208,6 +213,70 @@ int CArticCoreMN::SetLayer(CArticArrayCh* used, CArticArrayCh* origin, CArticArr
 
 // ------------------------------------------------------------ the pipeline
 
+namespace {
+
+// Calls f(blk) for each block of the part tracks (every track but the master).
+template <class F>
+void ForEachPartBlkOfCoreMN(CArticWrk* wrk, F f) {
+    for (POSITION tp = wrk ? wrk->GetHeadPos() : nullptr; tp;) {
+        CArticWrkTrk* trk = wrk->GetNext(tp);
+        if (!trk || trk->GetTrkNo() == 0) continue;
+        for (POSITION bp = trk->GetHeadPos(); bp;) {
+            if (CArticWrkBlk* blk = trk->GetNext(bp)) f(blk);
+        }
+    }
+}
+
+}  // namespace
+
+void CArticCoreMN::ReleaseCopiedEvnts() {
+    CArticWrk* own = m_pCore ? m_pCore->GetWrk() : nullptr;
+    CArticWrk* mid = m_pCore ? m_pCore->GetMidWrk() : nullptr;
+    if (!own || !mid || own == mid) return;
+    std::vector<const CArticWrkEvnt*> doomed;
+    ForEachPartBlkOfCoreMN(own, [&doomed](CArticWrkBlk* blk) {
+        for (POSITION p = blk->GetHeadPos(); p;) doomed.push_back(blk->GetNext(p));
+    });
+    std::sort(doomed.begin(), doomed.end());
+    const auto isDoomed = [&doomed](const CArticWrkEvnt* e) {
+        return e && std::binary_search(doomed.begin(), doomed.end(), e);
+    };
+    // The middle copy's links into the events that go are cut: what would
+    // be recorded through them is read by no later step.
+    for (POSITION tp = mid->GetHeadPos(); tp;) {
+        CArticWrkTrk* trk = mid->GetNext(tp);
+        for (POSITION bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
+            CArticWrkBlk* blk = trk->GetNext(bp);
+            for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) {
+                CArticWrkEvnt* e = blk->GetNext(p);
+                if (!e) continue;
+                if (isDoomed(e->GetProcWrkEvnt())) e->SetProcWrkEvnt(nullptr);
+                if (isDoomed(e->GetSeqWrkEvnt())) e->SetSeqWrkEvnt(nullptr);
+            }
+        }
+    }
+    ForEachPartBlkOfCoreMN(own, [](CArticWrkBlk* blk) {
+        blk->ClearEvntList();
+        if (CArticWrkCond* cond = blk->GetCond()) cond->Clear();
+    });
+    // The number table's records of the events that went hold nothing now.
+    if (CArticPosArray* table = own->GetEvntPosArray()) {
+        for (int i = 0; i < table->GetSize(); ++i) {
+            CArticPos* rec = table->GetAt(i);
+            if (!rec || rec->GetWrkEvnt() || rec->GetRefWrkEvnt() || rec->GetTrk() || rec->GetBlk() || rec->GetEvnt())
+                continue;
+            table->SetAt(i, nullptr);
+            delete rec;
+        }
+    }
+}
+
+void CArticCoreMN::ReleasePartConds(CArticWrk* wrk) {
+    ForEachPartBlkOfCoreMN(wrk, [](CArticWrkBlk* blk) {
+        if (CArticWrkCond* cond = blk->GetCond()) cond->Clear();
+    });
+}
+
 int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POSITION blk, int* counts,
                              BYTE transMode, BYTE selMode, INT64 firstNoteOn, CArticArrayCh* used,
                              CArticArrayCh* origin, CArticArrayCh* client) {
@@ -223,6 +292,7 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     const int sortByFile = setting->GetExiFile();
 
     if (const int r = CopyWrkExp(wrk, exp)) return r;
+    if (m_GivenCondSpent) ReleasePartConds(wrk);
     if (const int r = Separate2(transMode, used, client)) return r;
     if (const int r = m_pCore->Copy()) return r;
     if (sortByFile) {
@@ -237,6 +307,8 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     // clones them), and the runner's tree is not read again in this channel.
     // Given back now, its memory serves the events the phases make.
     if (CArticExp* own = m_pCore->GetExp(); own && own != exp) own->Clear();
+    // So are the events of the runner's own work data (its copy of wrk).
+    if (m_pCore->GetWrk() != wrk) ReleaseCopiedEvnts();
     // Single expressions that fail inside the phases stay diagnostics.
     m_pCore->Convert();
     m_pCore->ConvertCombine();
