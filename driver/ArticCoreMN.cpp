@@ -230,21 +230,21 @@ void ForEachPartBlkOfCoreMN(CArticWrk* wrk, F f) {
 }  // namespace
 
 void CArticCoreMN::ReleaseCopiedEvnts() {
-    CArticWrk* own = m_pCore ? m_pCore->GetWrk() : nullptr;
-    CArticWrk* mid = m_pCore ? m_pCore->GetMidWrk() : nullptr;
-    if (!own || !mid || own == mid) return;
+    if (m_pCore) ReleasePartEvnts(m_pCore->GetWrk(), m_pCore->GetMidWrk());
+}
+
+void CArticCoreMN::ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy) {
+    if (!spent || spent == copy) return;
     std::vector<const CArticWrkEvnt*> doomed;
-    ForEachPartBlkOfCoreMN(own, [&doomed](CArticWrkBlk* blk) {
+    ForEachPartBlkOfCoreMN(spent, [&doomed](CArticWrkBlk* blk) {
         for (POSITION p = blk->GetHeadPos(); p;) doomed.push_back(blk->GetNext(p));
     });
     std::sort(doomed.begin(), doomed.end());
     const auto isDoomed = [&doomed](const CArticWrkEvnt* e) {
         return e && std::binary_search(doomed.begin(), doomed.end(), e);
     };
-    // The middle copy's links into the events that go are cut: what would
-    // be recorded through them is read by no later step.
-    for (POSITION tp = mid->GetHeadPos(); tp;) {
-        CArticWrkTrk* trk = mid->GetNext(tp);
+    for (POSITION tp = copy ? copy->GetHeadPos() : nullptr; tp;) {
+        CArticWrkTrk* trk = copy->GetNext(tp);
         for (POSITION bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
             CArticWrkBlk* blk = trk->GetNext(bp);
             for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) {
@@ -255,12 +255,12 @@ void CArticCoreMN::ReleaseCopiedEvnts() {
             }
         }
     }
-    ForEachPartBlkOfCoreMN(own, [](CArticWrkBlk* blk) {
+    ForEachPartBlkOfCoreMN(spent, [](CArticWrkBlk* blk) {
         blk->ClearEvntList();
         if (CArticWrkCond* cond = blk->GetCond()) cond->Clear();
     });
     // The number table's records of the events that went hold nothing now.
-    if (CArticPosArray* table = own->GetEvntPosArray()) {
+    if (CArticPosArray* table = spent->GetEvntPosArray()) {
         for (int i = 0; i < table->GetSize(); ++i) {
             CArticPos* rec = table->GetAt(i);
             if (!rec || rec->GetWrkEvnt() || rec->GetRefWrkEvnt() || rec->GetTrk() || rec->GetBlk() || rec->GetEvnt())
@@ -269,12 +269,6 @@ void CArticCoreMN::ReleaseCopiedEvnts() {
             delete rec;
         }
     }
-}
-
-void CArticCoreMN::ReleasePartConds(CArticWrk* wrk) {
-    ForEachPartBlkOfCoreMN(wrk, [](CArticWrkBlk* blk) {
-        if (CArticWrkCond* cond = blk->GetCond()) cond->Clear();
-    });
 }
 
 int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POSITION blk, int* counts,
@@ -292,7 +286,10 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     const int sortByFile = setting->GetExiFile();
 
     if (const int r = CopyWrkExp(wrk, exp)) return r;
-    if (m_GivenCondSpent) ReleasePartConds(wrk);
+    if (m_GivenSpent) {
+        exp->Clear();
+        ReleasePartEvnts(wrk, m_pCore->GetWrk());
+    }
     if (const int r = Separate2(transMode, used, client)) return r;
     if (const int r = m_pCore->Copy()) return r;
     if (sortByFile) {

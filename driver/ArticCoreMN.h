@@ -62,19 +62,20 @@ public:
     virtual void SetProcDialog(CPhrasorProc* view) { m_pView = view; }
     // Once the middle work data is copied and the expressions are linked to
     // it, the runner's own work data is read only through its tracks and
-    // blocks (the part assignment maps them onto the middle copy): the events
-    // and condition timelines of its part tracks are given back, and the
-    // middle copy's links into them (the processed event, the merged event)
-    // are cut first. The master track stays whole.
+    // blocks (the part assignment maps them onto the middle copy): its part
+    // events are given back (see ReleasePartEvnts).
     virtual void ReleaseCopiedEvnts();
-    // The caller of ConvertRep reads the condition timelines of the work
-    // data it gives no more once they are copied: they are given back right
-    // after the copy (the part tracks' ones), so that the copies own theirs
-    // alone and edit them in place. Off by default: the given data stay as
-    // they are.
-    void SetGivenCondSpent(bool spent) { m_GivenCondSpent = spent; }
-    // Gives back the condition timelines of wrk's part tracks.
-    static void ReleasePartConds(CArticWrk* wrk);
+    // The caller of ConvertRep reads the work data and expressions it gives
+    // no more once they are copied: with this set, ConvertRep empties the
+    // expressions and gives the work data's part events back right after
+    // the copy. Off by default: the given data stay as they are.
+    void SetGivenSpent(bool spent) { m_GivenSpent = spent; }
+    // Gives back the events and condition timelines of the part tracks
+    // (every track but the master) of spent, which copy was made from, and
+    // the number-table records that held them. The copy's links into them
+    // (the processed event, the merged event) are cut first: what would be
+    // recorded through them is read by no later step. Tracks and blocks stay.
+    static void ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy);
     // Runs the channel through the pipeline; 0, or the code of the first
     // failed copy, split, ordering or transfer.
     virtual int ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POSITION blk, int* counts,
@@ -85,5 +86,5 @@ private:
     CKPSManager* m_pCEditor;           // not owned
     CArticCore* m_pCore = nullptr;     // owned
     CPhrasorProc* m_pView = nullptr;   // not owned
-    bool m_GivenCondSpent = false;
+    bool m_GivenSpent = false;
 };

@@ -498,9 +498,9 @@ int CPhrasorProc::WriteBack(CPhrasorDoc* doc) {
     // until the next channel's PrepareConvert empties them: they are emptied
     // here, before the pipeline copies and before the room is made.
     if (m_pBackupWrk) m_pBackupWrk->Clear();
-    // Nor are the rule run's condition timelines once the pipeline has its
-    // copy (the next channel reads the song anew).
-    m_pCoreMN->SetGivenCondSpent(true);
+    // Nor are the rule run's work data and expressions once the pipeline has
+    // its copies (the next channel reads the song anew).
+    m_pCoreMN->SetGivenSpent(true);
     const int r = m_pCoreMN->ConvertRep(m_pArticProc->GetWrk(), m_pArticProc->GetExp(), trks.data(), blk,
                                         counts.data(), transMode, selMode, firstNoteOn, mgr->GetUsedCh(),
                                         mgr->GetOrigiCh(), mgr->GetClientCh());
