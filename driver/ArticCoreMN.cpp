@@ -312,5 +312,9 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     m_pCore->Convert2();
     m_pCore->Convert3();
     SetLayer(used, origin, client);
-    return m_pCore->TransferRep(trks, blk, counts);
+    // The middle copy's part events are not read after they are written.
+    CArticEditorUtil::SetGiveBackWritten(1);
+    const int r = m_pCore->TransferRep(trks, blk, counts);
+    CArticEditorUtil::SetGiveBackWritten(0);
+    return r;
 }

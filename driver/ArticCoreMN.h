@@ -71,10 +71,11 @@ public:
     // the copy. Off by default: the given data stay as they are.
     void SetGivenSpent(bool spent) { m_GivenSpent = spent; }
     // Gives back the events and condition timelines of the part tracks
-    // (every track but the master) of spent, which copy was made from, and
-    // the number-table records that held them. The copy's links into them
-    // (the processed event, the merged event) are cut first: what would be
-    // recorded through them is read by no later step. Tracks and blocks stay.
+    // (every track but the master) of spent, which copy (null for none) was
+    // made from, and the number-table records that held them. The copy's
+    // links into them (the processed event, the merged event) are cut first:
+    // what would be recorded through them is read by no later step. Tracks
+    // and blocks stay.
     static void ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy);
     // Runs the channel through the pipeline; 0, or the code of the first
     // failed copy, split, ordering or transfer.
