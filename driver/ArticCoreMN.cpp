@@ -1,6 +1,8 @@
 #include "driver/ArticCoreMN.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -227,6 +229,22 @@ void ForEachPartBlkOfCoreMN(CArticWrk* wrk, F f) {
     }
 }
 
+// Sorts addresses by value, a byte at a time from the lowest (a comparison
+// sort of a few hundred thousand addresses of one pool costs more than the
+// release it serves).
+void SortAddrsOfCoreMN(std::vector<const CArticWrkEvnt*>& addrs) {
+    std::vector<const CArticWrkEvnt*> spare(addrs.size());
+    for (unsigned shift = 0; shift < 8 * sizeof(uintptr_t); shift += 8) {
+        size_t start[257] = {};
+        for (const CArticWrkEvnt* a : addrs) ++start[((uintptr_t(a) >> shift) & 0xFF) + 1];
+        // A byte the same in every address leaves the order as it is.
+        if (std::find(std::begin(start), std::end(start), addrs.size()) != std::end(start)) continue;
+        for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+        for (const CArticWrkEvnt* a : addrs) spare[start[(uintptr_t(a) >> shift) & 0xFF]++] = a;
+        addrs.swap(spare);
+    }
+}
+
 }  // namespace
 
 void CArticCoreMN::ReleaseCopiedEvnts() {
@@ -236,14 +254,18 @@ void CArticCoreMN::ReleaseCopiedEvnts() {
 void CArticCoreMN::ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy) {
     if (!spent || spent == copy) return;
     std::vector<const CArticWrkEvnt*> doomed;
-    ForEachPartBlkOfCoreMN(spent, [&doomed](CArticWrkBlk* blk) {
-        for (POSITION p = blk->GetHeadPos(); p;) doomed.push_back(blk->GetNext(p));
-    });
-    std::sort(doomed.begin(), doomed.end());
+    if (copy) {
+        ForEachPartBlkOfCoreMN(spent, [&doomed](CArticWrkBlk* blk) {
+            for (POSITION p = blk->GetHeadPos(); p;) doomed.push_back(blk->GetNext(p));
+        });
+        SortAddrsOfCoreMN(doomed);
+    }
     const auto isDoomed = [&doomed](const CArticWrkEvnt* e) {
-        return e && std::binary_search(doomed.begin(), doomed.end(), e);
+        return e && std::binary_search(doomed.begin(), doomed.end(), e, [](const void* a, const void* b) {
+                   return uintptr_t(a) < uintptr_t(b);
+               });
     };
-    for (POSITION tp = copy ? copy->GetHeadPos() : nullptr; tp;) {
+    for (POSITION tp = copy && !doomed.empty() ? copy->GetHeadPos() : nullptr; tp;) {
         CArticWrkTrk* trk = copy->GetNext(tp);
         for (POSITION bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
             CArticWrkBlk* blk = trk->GetNext(bp);
