@@ -5,8 +5,8 @@
 
 #include "BridgeFixture.h"
 #include "services/ArticErr.h"
-#include "driver/ArticTransMgr.h"
 #include "driver/ArticEditorUtil.h"
+#include "driver/ArticTransMgr.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkCond.h"
 #include "engine/work/WorkFixture.h"
