@@ -1,8 +1,5 @@
 #include "driver/ArticCoreMN.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpMgr.h"
 #include "engine/loaders/ArticExpUtil.h"
+#include "engine/work/ArticAddrCount.h"
 #include "engine/work/ArticPos.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
@@ -229,22 +227,6 @@ void ForEachPartBlkOfCoreMN(CArticWrk* wrk, F f) {
     }
 }
 
-// Sorts addresses by value, a byte at a time from the lowest (a comparison
-// sort of a few hundred thousand addresses of one pool costs more than the
-// release it serves).
-void SortAddrsOfCoreMN(std::vector<const CArticWrkEvnt*>& addrs) {
-    std::vector<const CArticWrkEvnt*> spare(addrs.size());
-    for (unsigned shift = 0; shift < 8 * sizeof(uintptr_t); shift += 8) {
-        size_t start[257] = {};
-        for (const CArticWrkEvnt* a : addrs) ++start[((uintptr_t(a) >> shift) & 0xFF) + 1];
-        // A byte the same in every address leaves the order as it is.
-        if (std::find(std::begin(start), std::end(start), addrs.size()) != std::end(start)) continue;
-        for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
-        for (const CArticWrkEvnt* a : addrs) spare[start[(uintptr_t(a) >> shift) & 0xFF]++] = a;
-        addrs.swap(spare);
-    }
-}
-
 }  // namespace
 
 void CArticCoreMN::ReleaseCopiedEvnts() {
@@ -253,19 +235,15 @@ void CArticCoreMN::ReleaseCopiedEvnts() {
 
 void CArticCoreMN::ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy) {
     if (!spent || spent == copy) return;
-    std::vector<const CArticWrkEvnt*> doomed;
+    // The events that go, as a set of addresses (only when a copy may link to them).
+    CArticAddrCount doomed;
     if (copy) {
         ForEachPartBlkOfCoreMN(spent, [&doomed](CArticWrkBlk* blk) {
-            for (POSITION p = blk->GetHeadPos(); p;) doomed.push_back(blk->GetNext(p));
+            for (POSITION p = blk->GetHeadPos(); p;) doomed.Add(blk->GetNext(p), 1);
         });
-        SortAddrsOfCoreMN(doomed);
     }
-    const auto isDoomed = [&doomed](const CArticWrkEvnt* e) {
-        return e && std::binary_search(doomed.begin(), doomed.end(), e, [](const void* a, const void* b) {
-                   return uintptr_t(a) < uintptr_t(b);
-               });
-    };
-    for (POSITION tp = copy && !doomed.empty() ? copy->GetHeadPos() : nullptr; tp;) {
+    const auto isDoomed = [&doomed](const CArticWrkEvnt* e) { return e && doomed.Get(e) > 0; };
+    for (POSITION tp = copy && doomed.Size() > 0 ? copy->GetHeadPos() : nullptr; tp;) {
         CArticWrkTrk* trk = copy->GetNext(tp);
         for (POSITION bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
             CArticWrkBlk* blk = trk->GetNext(bp);
