@@ -1,5 +1,7 @@
 #include "driver/ArticCoreMN.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -227,6 +229,53 @@ void ForEachPartBlkOfCoreMN(CArticWrk* wrk, F f) {
     }
 }
 
+// Cuts the links of copy's events (the processed event, the merged event)
+// into the part events of spent. A processed event is one the phases record
+// through, so it is there: it is told by its block (the part blocks of spent
+// in address order) as long as every part event of spent names the block it
+// is in. Merged events are told by their addresses alone (a set made only
+// when some event of copy names one).
+void CutLinksOfCoreMN(CArticWrk* spent, CArticWrk* copy) {
+    std::vector<const CArticWrkBlk*> blocks;
+    bool byBlock = true;
+    ForEachPartBlkOfCoreMN(spent, [&blocks, &byBlock](CArticWrkBlk* blk) {
+        blocks.push_back(blk);
+        for (POSITION p = blk->GetHeadPos(); p && byBlock;) {
+            const CArticWrkEvnt* e = blk->GetNext(p);
+            byBlock = !e || e->GetOwner() == blk;
+        }
+    });
+    std::sort(blocks.begin(), blocks.end(), std::less<const CArticWrkBlk*>());
+    CArticAddrCount doomed;
+    bool doomedMade = false;
+    const auto isDoomed = [&](const CArticWrkEvnt* e, bool byOwner) {
+        if (!e) return false;
+        if (byOwner) {
+            const CArticWrkBlk* owner = e->GetOwner();
+            return std::binary_search(blocks.begin(), blocks.end(), owner, std::less<const CArticWrkBlk*>());
+        }
+        if (!doomedMade) {
+            doomedMade = true;
+            ForEachPartBlkOfCoreMN(spent, [&doomed](CArticWrkBlk* blk) {
+                for (POSITION p = blk->GetHeadPos(); p;) doomed.Add(blk->GetNext(p), 1);
+            });
+        }
+        return doomed.Get(e) > 0;
+    };
+    for (POSITION tp = copy->GetHeadPos(); tp;) {
+        CArticWrkTrk* trk = copy->GetNext(tp);
+        for (POSITION bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
+            CArticWrkBlk* blk = trk->GetNext(bp);
+            for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) {
+                CArticWrkEvnt* e = blk->GetNext(p);
+                if (!e) continue;
+                if (isDoomed(e->GetProcWrkEvnt(), byBlock)) e->SetProcWrkEvnt(nullptr);
+                if (isDoomed(e->GetSeqWrkEvnt(), false)) e->SetSeqWrkEvnt(nullptr);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void CArticCoreMN::ReleaseCopiedEvnts() {
@@ -235,26 +284,7 @@ void CArticCoreMN::ReleaseCopiedEvnts() {
 
 void CArticCoreMN::ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy) {
     if (!spent || spent == copy) return;
-    // The events that go, as a set of addresses (only when a copy may link to them).
-    CArticAddrCount doomed;
-    if (copy) {
-        ForEachPartBlkOfCoreMN(spent, [&doomed](CArticWrkBlk* blk) {
-            for (POSITION p = blk->GetHeadPos(); p;) doomed.Add(blk->GetNext(p), 1);
-        });
-    }
-    const auto isDoomed = [&doomed](const CArticWrkEvnt* e) { return e && doomed.Get(e) > 0; };
-    for (POSITION tp = copy && doomed.Size() > 0 ? copy->GetHeadPos() : nullptr; tp;) {
-        CArticWrkTrk* trk = copy->GetNext(tp);
-        for (POSITION bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
-            CArticWrkBlk* blk = trk->GetNext(bp);
-            for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) {
-                CArticWrkEvnt* e = blk->GetNext(p);
-                if (!e) continue;
-                if (isDoomed(e->GetProcWrkEvnt())) e->SetProcWrkEvnt(nullptr);
-                if (isDoomed(e->GetSeqWrkEvnt())) e->SetSeqWrkEvnt(nullptr);
-            }
-        }
-    }
+    if (copy) CutLinksOfCoreMN(spent, copy);
     ForEachPartBlkOfCoreMN(spent, [](CArticWrkBlk* blk) {
         blk->ClearEvntList();
         if (CArticWrkCond* cond = blk->GetCond()) cond->Clear();
