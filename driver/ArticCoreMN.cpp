@@ -1,5 +1,7 @@
 #include "driver/ArticCoreMN.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,7 +13,12 @@
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpMgr.h"
 #include "engine/loaders/ArticExpUtil.h"
+#include "engine/work/ArticAddrCount.h"
+#include "engine/work/ArticPos.h"
 #include "engine/work/ArticWrk.h"
+#include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkCond.h"
+#include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
 #include "host/PhrasorApp.h"
 #include "platform/File.h"
@@ -208,6 +215,92 @@ int CArticCoreMN::SetLayer(CArticArrayCh* used, CArticArrayCh* origin, CArticArr
 
 // ------------------------------------------------------------ the pipeline
 
+namespace {
+
+// Calls f(blk) for each block of the part tracks (every track but the master).
+template <class F>
+void ForEachPartBlkOfCoreMN(CArticWrk* wrk, F f) {
+    for (POSITION tp = wrk ? wrk->GetHeadPos() : nullptr; tp;) {
+        CArticWrkTrk* trk = wrk->GetNext(tp);
+        if (!trk || trk->GetTrkNo() == 0) continue;
+        for (POSITION bp = trk->GetHeadPos(); bp;) {
+            if (CArticWrkBlk* blk = trk->GetNext(bp)) f(blk);
+        }
+    }
+}
+
+// Cuts the links of copy's events (the processed event, the merged event)
+// into the part events of spent. A processed event is one the phases record
+// through, so it is there: it is told by its block (the part blocks of spent
+// in address order) as long as every part event of spent names the block it
+// is in. Merged events are told by their addresses alone (a set made only
+// when some event of copy names one).
+void CutLinksOfCoreMN(CArticWrk* spent, CArticWrk* copy) {
+    std::vector<const CArticWrkBlk*> blocks;
+    bool byBlock = true;
+    ForEachPartBlkOfCoreMN(spent, [&blocks, &byBlock](CArticWrkBlk* blk) {
+        blocks.push_back(blk);
+        for (POSITION p = blk->GetHeadPos(); p && byBlock;) {
+            const CArticWrkEvnt* e = blk->GetNext(p);
+            byBlock = !e || e->GetOwner() == blk;
+        }
+    });
+    std::sort(blocks.begin(), blocks.end(), std::less<const CArticWrkBlk*>());
+    CArticAddrCount doomed;
+    bool doomedMade = false;
+    const auto isDoomed = [&](const CArticWrkEvnt* e, bool byOwner) {
+        if (!e) return false;
+        if (byOwner) {
+            const CArticWrkBlk* owner = e->GetOwner();
+            return std::binary_search(blocks.begin(), blocks.end(), owner, std::less<const CArticWrkBlk*>());
+        }
+        if (!doomedMade) {
+            doomedMade = true;
+            ForEachPartBlkOfCoreMN(spent, [&doomed](CArticWrkBlk* blk) {
+                for (POSITION p = blk->GetHeadPos(); p;) doomed.Add(blk->GetNext(p), 1);
+            });
+        }
+        return doomed.Get(e) > 0;
+    };
+    for (POSITION tp = copy->GetHeadPos(); tp;) {
+        CArticWrkTrk* trk = copy->GetNext(tp);
+        for (POSITION bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
+            CArticWrkBlk* blk = trk->GetNext(bp);
+            for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) {
+                CArticWrkEvnt* e = blk->GetNext(p);
+                if (!e) continue;
+                if (isDoomed(e->GetProcWrkEvnt(), byBlock)) e->SetProcWrkEvnt(nullptr);
+                if (isDoomed(e->GetSeqWrkEvnt(), false)) e->SetSeqWrkEvnt(nullptr);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void CArticCoreMN::ReleaseCopiedEvnts() {
+    if (m_pCore) ReleasePartEvnts(m_pCore->GetWrk(), m_pCore->GetMidWrk());
+}
+
+void CArticCoreMN::ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy) {
+    if (!spent || spent == copy) return;
+    if (copy) CutLinksOfCoreMN(spent, copy);
+    ForEachPartBlkOfCoreMN(spent, [](CArticWrkBlk* blk) {
+        blk->ClearEvntList();
+        if (CArticWrkCond* cond = blk->GetCond()) cond->Clear();
+    });
+    // The number table's records of the events that went hold nothing now.
+    if (CArticPosArray* table = spent->GetEvntPosArray()) {
+        for (int i = 0; i < table->GetSize(); ++i) {
+            CArticPos* rec = table->GetAt(i);
+            if (!rec || rec->GetWrkEvnt() || rec->GetRefWrkEvnt() || rec->GetTrk() || rec->GetBlk() || rec->GetEvnt())
+                continue;
+            table->SetAt(i, nullptr);
+            delete rec;
+        }
+    }
+}
+
 int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POSITION blk, int* counts,
                              BYTE transMode, BYTE selMode, INT64 firstNoteOn, CArticArrayCh* used,
                              CArticArrayCh* origin, CArticArrayCh* client) {
@@ -223,6 +316,10 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     const int sortByFile = setting->GetExiFile();
 
     if (const int r = CopyWrkExp(wrk, exp)) return r;
+    if (m_GivenSpent) {
+        exp->Clear();
+        ReleasePartEvnts(wrk, m_pCore->GetWrk());
+    }
     if (const int r = Separate2(transMode, used, client)) return r;
     if (const int r = m_pCore->Copy()) return r;
     if (sortByFile) {
@@ -237,11 +334,17 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     // clones them), and the runner's tree is not read again in this channel.
     // Given back now, its memory serves the events the phases make.
     if (CArticExp* own = m_pCore->GetExp(); own && own != exp) own->Clear();
+    // So are the events of the runner's own work data (its copy of wrk).
+    if (m_pCore->GetWrk() != wrk) ReleaseCopiedEvnts();
     // Single expressions that fail inside the phases stay diagnostics.
     m_pCore->Convert();
     m_pCore->ConvertCombine();
     m_pCore->Convert2();
     m_pCore->Convert3();
     SetLayer(used, origin, client);
-    return m_pCore->TransferRep(trks, blk, counts);
+    // The middle copy's part events are not read after they are written.
+    CArticEditorUtil::SetGiveBackWritten(1);
+    const int r = m_pCore->TransferRep(trks, blk, counts);
+    CArticEditorUtil::SetGiveBackWritten(0);
+    return r;
 }

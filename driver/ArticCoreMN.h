@@ -60,6 +60,23 @@ public:
     // Replaces the owned phase runner (the old one is deleted).
     virtual void SetCore(CArticCore* core);
     virtual void SetProcDialog(CPhrasorProc* view) { m_pView = view; }
+    // Once the middle work data is copied and the expressions are linked to
+    // it, the runner's own work data is read only through its tracks and
+    // blocks (the part assignment maps them onto the middle copy): its part
+    // events are given back (see ReleasePartEvnts).
+    virtual void ReleaseCopiedEvnts();
+    // The caller of ConvertRep reads the work data and expressions it gives
+    // no more once they are copied: with this set, ConvertRep empties the
+    // expressions and gives the work data's part events back right after
+    // the copy. Off by default: the given data stay as they are.
+    void SetGivenSpent(bool spent) { m_GivenSpent = spent; }
+    // Gives back the events and condition timelines of the part tracks
+    // (every track but the master) of spent, which copy (null for none) was
+    // made from, and the number-table records that held them. The copy's
+    // links into them (the processed event, the merged event) are cut first:
+    // what would be recorded through them is read by no later step. Tracks
+    // and blocks stay.
+    static void ReleasePartEvnts(CArticWrk* spent, CArticWrk* copy);
     // Runs the channel through the pipeline; 0, or the code of the first
     // failed copy, split, ordering or transfer.
     virtual int ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POSITION blk, int* counts,
@@ -70,4 +87,5 @@ private:
     CKPSManager* m_pCEditor;           // not owned
     CArticCore* m_pCore = nullptr;     // owned
     CPhrasorProc* m_pView = nullptr;   // not owned
+    bool m_GivenSpent = false;
 };

@@ -356,6 +356,11 @@ public:
     static int GetMstrDelMode() { return s_MstrDelMode; }
     static int GetMstrOutMode() { return s_MstrOutMode; }
     static int GetOutCount() { return s_OutCount; }
+    // With the switch on, ConvTrkRep gives the work data's part events back
+    // (CArticCoreMN::ReleasePartEvnts) as soon as it holds them as song
+    // records, before it writes them: for a caller that reads them no more.
+    // Off by default.
+    static void SetGiveBackWritten(int on) { s_GiveBackWritten = on; }
 
 protected:
     static int ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, int mstrSkip, int vceOut, int allWrk,
@@ -400,6 +405,7 @@ private:
     static int s_MstrDelMode;
     static int s_MstrOutMode;
     static int s_OutCount;  // events inserted by the last write-back
+    static int s_GiveBackWritten;
 };
 
 // Registers a conversion's driver, editor manager and preferences with the

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/ArticCoreMN.h"
 #include "driver/ArticEditorMgr.h"
 #include "driver/ArticEditorUtil.h"
 #include "services/ArticErr.h"
@@ -27,6 +28,7 @@ int CArticEditorUtil::s_ResetEvnt = 0;
 int CArticEditorUtil::s_MstrDelMode = 3;
 int CArticEditorUtil::s_MstrOutMode = 3;
 int CArticEditorUtil::s_OutCount = 0;
+int CArticEditorUtil::s_GiveBackWritten = 0;
 
 namespace {
 
@@ -611,6 +613,10 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPSManager* host, CArticPosLis
         if (WriteTrack(wrk, wtrk, host, sel, trk, blk, &firstCh)) return 1;
     }
     g_pOutPending = nullptr;
+    // The part events are song records now; the work data's copies go first
+    // when the caller is done with them, so that both are not held while the
+    // song grows by the records.
+    if (s_GiveBackWritten) CArticCoreMN::ReleasePartEvnts(wrk, nullptr);
     // The song takes a negative time as 0.
     std::vector<OutPendingEvnt*> order;
     try {

@@ -498,6 +498,10 @@ int CPhrasorProc::WriteBack(CPhrasorDoc* doc) {
     // until the next channel's PrepareConvert empties them: they are emptied
     // here, before the pipeline copies and before the room is made.
     if (m_pBackupWrk) m_pBackupWrk->Clear();
+    // Nor are the rule run's work data and expressions once the pipeline has
+    // its copies (the next channel reads the song anew), unless the caller
+    // reads them after Convert.
+    m_pCoreMN->SetGivenSpent(!m_KeepRuleRun);
     const int r = m_pCoreMN->ConvertRep(m_pArticProc->GetWrk(), m_pArticProc->GetExp(), trks.data(), blk,
                                         counts.data(), transMode, selMode, firstNoteOn, mgr->GetUsedCh(),
                                         mgr->GetOrigiCh(), mgr->GetClientCh());

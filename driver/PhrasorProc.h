@@ -178,6 +178,12 @@ public:
     virtual void SetLoadPending(int flag) { m_LoadPending = flag; }
     virtual const CArticPosList* GetPosList() const { return m_pPosList.get(); }
     virtual CArticWrk* GetBackupWrk() const { return m_pBackupWrk.get(); }
+    // With keep set, a converted channel's rule run (its work data and
+    // expressions) stays whole for a caller that reads it after Convert;
+    // without, the pipeline gives its part events and expressions back as
+    // soon as it has its copies, and only the master track stays.
+    void SetKeepRuleRun(bool keep) { m_KeepRuleRun = keep; }
+    bool GetKeepRuleRun() const { return m_KeepRuleRun; }
     virtual INT64 GetFirstSelStart() const { return m_FirstSelStart; }
     virtual INT64 GetLastSelEnd() const { return m_LastSelEnd; }
     virtual int GetOutputMode() const { return m_OutputMode; }
@@ -203,6 +209,7 @@ private:
     int m_ConvertPending = 1;
     int m_LoadPending = 1;
     int m_PbExist = 0;
+    bool m_KeepRuleRun = false;
     std::unique_ptr<CArticPosList> m_pPosList;  // owns its entries
     std::unique_ptr<CArticPosList> m_pSelEvnt;  // owns its entries; only during a scan
     std::unique_ptr<CArticWrk> m_pBackupWrk;

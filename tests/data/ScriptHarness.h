@@ -359,6 +359,9 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
     // The worker's run: driver and document, the resolution, the channel.
     core->CreateProc();
     core->CreateDoc();
+    // The notes are paired with the rule run's marks after the conversion.
+    if (auto* made = dynamic_cast<CPhrasorCoreImpl*>(core); made && made->GetProc())
+        made->GetProc()->SetKeepRuleRun(true);
     core->SetResolution(target.ticks);
     if (CPHConvPrm* prm = core->GetConvPrm()) {
         prm->Resolution = target.ticks;

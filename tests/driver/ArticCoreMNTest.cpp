@@ -12,6 +12,7 @@
 #include "services/ArticErr.h"
 #include "services/ArticPref.h"
 #include "engine/expressions/ArticExp.h"
+#include "engine/work/ArticWrkCond.h"
 #include "engine/work/WorkFixture.h"
 #include "host/PhrasorApp.h"
 #include "platform/Messages.h"
@@ -34,8 +35,12 @@ struct RecordingCore : CArticCore {
         const int r = CArticCore::Replace(wrk, exp);
         return replaceResult < 0 ? r : replaceResult;
     }
+    std::vector<int> keysAtCopy;  // the part block of the runner's own copy when Copy ran
     int Copy() override {
         calls.push_back("Copy");
+        CArticWrkTrk* part = GetWrk() ? GetWrk()->Get(ULONG(1)) : nullptr;
+        CArticWrkBlk* blk = part ? part->Get(ULONG(0)) : nullptr;
+        keysAtCopy = blk ? wrktest::Keys(blk) : std::vector<int>{};
         return 0;
     }
     int Sort(const CStringList& order) override {
@@ -141,7 +146,10 @@ TEST_F(ArticCoreMNTest, ChannelRunsEveryStepInOrder) {
     EXPECT_NE(core->GetWrk(), &ch.wrk);
     EXPECT_EQ(wrktest::Keys(ch.wrk.Get(ULONG(1))->Get(ULONG(0))), (std::vector<int>{60, 62}));
     EXPECT_EQ(ch.exp.GetCount(), 1);
-    EXPECT_EQ(wrktest::Keys(core->GetWrk()->Get(ULONG(1))->Get(ULONG(0))), (std::vector<int>{60, 62}));
+    EXPECT_EQ(core->keysAtCopy, (std::vector<int>{60, 62}));
+    // Once the middle copy is made and linked, the runner's own copy keeps
+    // its tracks and blocks but not its part events.
+    EXPECT_EQ(wrktest::Keys(core->GetWrk()->Get(ULONG(1))->Get(ULONG(0))), (std::vector<int>{}));
 }
 
 TEST_F(ArticCoreMNTest, FailedStepsEndTheChannel) {
@@ -248,6 +256,71 @@ TEST(ArticCoreMNPorts, NoPortIsListedAsDashes) {
     EXPECT_STREQ(names.GetTail(), "KORVET QTL2");
     delete[] ports;
     EXPECT_EQ(pipe.ResetPortName(), 2);
+}
+
+// The expression value of blk's timeline in force at time; -1 when none.
+int CoreMNExprAt(CArticWrkBlk* blk, INT64 time) {
+    CArticWrkEvnt* e = nullptr;
+    return blk && blk->GetCond() && blk->GetCond()->GetEvntExpr(time, &e) == 0 && e ? e->GetPost2() : -1;
+}
+
+std::vector<int> CoreMNExprAnswers(CArticWrkBlk* blk) {
+    std::vector<int> values;
+    for (INT64 t : {0, 120, 300, 480, 900}) values.push_back(CoreMNExprAt(blk, t));
+    return values;
+}
+
+// Work data given back after two copies were made of it: its part events,
+// their timeline and their number records go, the master track stays, and
+// each copy keeps its events and its own answers, cut from the events that
+// went but not from others. The copies still share their timeline until
+// one of them edits it, and an edit through one is not seen through the other.
+TEST(ArticCoreMNRelease, PartEventsGoAndTheCopiesKeepTheirOwn) {
+    CArticWrk spent;
+    CArticWrkBlk* mstr = wrktest::AddBlock(wrktest::AddTrack(spent, 0));
+    CArticWrkEvnt* beat = wrktest::AddBeat(mstr, 1, 0, 4, 2, 1);
+    CArticWrkBlk* part = wrktest::AddBlock(wrktest::AddTrack(spent, 1, 1, 2, 0));
+    wrktest::AddNote(part, 2, 0, 60);
+    ASSERT_EQ(part->SetCondPos(wrktest::AddCc(part, 3, 120, 11, 70)), 0);
+    ASSERT_EQ(part->SetCondPos(wrktest::AddCc(part, 4, 480, 11, 90)), 0);
+    CArticWrkEvnt* last = wrktest::AddNote(part, 5, 480, 62);
+    CArticWrk copy, other;
+    copy.CopyForCore(&spent);
+    other.CopyForCore(&spent);
+    CArticWrkBlk* copyPart = copy.Get(ULONG(1))->Get(ULONG(0));
+    CArticWrkBlk* otherPart = other.Get(ULONG(1))->Get(ULONG(0));
+    ASSERT_EQ(copyPart->GetCount(), 4);
+    // Links of the copy: into the work data that goes, and into the other copy.
+    ASSERT_EQ(copyPart->Get(0)->GetProcWrkEvnt(), part->Get(0));
+    copyPart->Get(3)->SetSeqWrkEvnt(last);
+    copyPart->Get(0)->SetSeqWrkEvnt(otherPart->Get(0));
+    const std::vector<int> kAnswers{-1, 70, 70, 90, 90};
+    ASSERT_EQ(CoreMNExprAnswers(copyPart), kAnswers);
+
+    CArticCoreMN::ReleasePartEvnts(&spent, &copy);
+
+    EXPECT_EQ(part->GetCount(), 0);
+    EXPECT_EQ(CoreMNExprAt(part, 480), -1);
+    CArticWrkEvnt* held = nullptr;
+    EXPECT_TRUE(spent.GetEvntPos(ULONG(5), &held) != 0 || held == nullptr);
+    EXPECT_EQ(spent.GetEvntPos(ULONG(1), &held), 0);
+    EXPECT_EQ(held, beat);
+    EXPECT_EQ(mstr->GetCount(), 1);
+
+    EXPECT_EQ(wrktest::Keys(copyPart), (std::vector<int>{60, 0, 0, 62}));
+    for (int i = 0; i < copyPart->GetCount(); ++i) EXPECT_EQ(copyPart->Get(i)->GetProcWrkEvnt(), nullptr) << i;
+    EXPECT_EQ(copyPart->Get(3)->GetSeqWrkEvnt(), nullptr);
+    EXPECT_EQ(copyPart->Get(0)->GetSeqWrkEvnt(), otherPart->Get(0));
+    EXPECT_EQ(CoreMNExprAnswers(copyPart), kAnswers);
+    EXPECT_EQ(CoreMNExprAnswers(otherPart), kAnswers);
+
+    // An edit through one copy is not seen through the other, either way.
+    ASSERT_EQ(copyPart->SetCondPos(wrktest::AddCc(copyPart, 6, 300, 11, 20)), 0);
+    EXPECT_EQ(CoreMNExprAnswers(copyPart), (std::vector<int>{-1, 70, 20, 90, 90}));
+    EXPECT_EQ(CoreMNExprAnswers(otherPart), kAnswers);
+    ASSERT_EQ(otherPart->GetCond()->DelEvntExpr(400, 500), 0);
+    EXPECT_EQ(CoreMNExprAnswers(otherPart), (std::vector<int>{-1, 70, 70, 70, 70}));
+    EXPECT_EQ(CoreMNExprAnswers(copyPart), (std::vector<int>{-1, 70, 20, 90, 90}));
 }
 
 }  // namespace

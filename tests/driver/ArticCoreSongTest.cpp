@@ -43,8 +43,8 @@ struct PipeSong {
     CArticRul rul{&wrk};
     CArticLoadMgr loader{&wrk, &exp, &rul, nullptr, nullptr, nullptr};
 
-    PipeSong() {
-        EXPECT_EQ(song.Load(kPipeSong), 1);
+    explicit PipeSong(const Bytes& bytes = kPipeSong) {
+        EXPECT_EQ(song.Load(bytes), 1);
         song.FillPrefPorts();
         song.view.prm = &prm;
         const POSITION trk = song.TrackOfCh(2);
@@ -200,6 +200,76 @@ TEST(ArticCoreSong, TwoStringsKeepTheirNotesExpressions) {
     EXPECT_EQ(notes[1].first, 74);
     EXPECT_NE(notes[1].second, 2);
     EXPECT_EQ(s.Keys(5), other);
+}
+
+// Channel 2: notes 60 and 62 under an expression swell and a bend that
+// returns; channel 5: notes 50 and 52.
+const Bytes kPipeCurveSong = smftest::Smf0(Cat({
+    At(0, smfbuild::kTempo120), At(960, {0xB2, 11, 40}), At(0, {0x92, 60, 100}), At(40, {0x95, 50, 100}),
+    At(20, {0xB2, 11, 70}), At(60, {0xE2, 0, 0x48}), At(60, {0xB2, 11, 100}), At(100, {0x85, 50, 0}),
+    At(60, {0xE2, 0, 0x40}), At(140, {0x82, 60, 0}), At(40, {0x95, 52, 100}), At(0, {0xB2, 11, 60}),
+    At(240, {0x85, 52, 0}), At(200, {0x92, 62, 90}), At(120, {0xB2, 11, 90}), At(360, {0x82, 62, 0}),
+}));
+
+// The events of the part's block of the rule run's work data, as keys or
+// statuses in order.
+std::vector<int> SongPipeBlkStatuses(CArticWrkBlk* blk) {
+    std::vector<int> statuses;
+    for (POSITION p = blk ? blk->GetHeadPos() : nullptr; p;) statuses.push_back(blk->GetNext(p)->GetStatus());
+    return statuses;
+}
+
+// Giving the rule run's work data and expressions back right after the
+// pipeline copied them (as the driver does) writes the same song as keeping
+// them: no later step reads them, also not through the copies' links to them
+// (time and key shifts, the expression timeline the curves read, the string
+// split).
+TEST(ArticCoreSong, GivingTheRuleRunsDataBackChangesNoResult) {
+    struct Case {
+        const char* name;
+        const char* exp;
+        bool strings;  // note 62 fingered on a second string
+    };
+    const Case kCases[] = {
+        {"key shift", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)", false},
+        {"time shift", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", false},
+        {"expression curve", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", false},
+        {"shorter notes", "#exp1:CArticExpDurRel( 1{_thisEvnt}, 80 )", false},
+        {"curve on two strings", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", true},
+        {"time shift on two strings", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bytes written[2];
+        for (int spent = 0; spent < 2; ++spent) {
+            PipeSong s(kPipeCurveSong);
+            SeedRandom(1);
+            ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", c.exp}), 0);
+            CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
+            if (c.strings) {
+                for (POSITION p = part->GetHeadPos(); p;) {
+                    CArticWrkEvnt* e = part->GetNext(p);
+                    if ((e->GetStatus() & 0xF0) == 0x90) e->SetFngrInfo(0, e->GetPost1() == 62 ? 1 : 0, 0, 0);
+                }
+            }
+            const std::vector<int> before = SongPipeBlkStatuses(part);
+            const std::vector<int> master = SongPipeBlkStatuses(s.wrk.Get(ULONG(0))->Get(ULONG(0)));
+            ASSERT_GT(before.size(), 4u);
+            CArticCoreMN pipe(s.song.Host());
+            pipe.SetGivenSpent(spent != 0);
+            CArticErr::Clear();
+            EXPECT_EQ(s.Convert(pipe, s.song.TrackOfCh(2)), 0);
+            written[spent] = s.song.Save();
+            // Given back, the part's events and expressions are gone; kept,
+            // they are as they were.
+            EXPECT_EQ(SongPipeBlkStatuses(part), spent ? std::vector<int>{} : before);
+            EXPECT_EQ(s.exp.GetExpBlk(1, 0) ? s.exp.GetExpBlk(1, 0)->GetCount() : 0, spent ? 0 : 2);
+            EXPECT_EQ(SongPipeBlkStatuses(s.wrk.Get(ULONG(0))->Get(ULONG(0))), master);  // the master stays
+        }
+        ASSERT_FALSE(written[0].empty());
+        EXPECT_NE(written[0], PipeSong(kPipeCurveSong).song.Save());  // the expression changed the channel
+        EXPECT_EQ(written[1], written[0]);
+    }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include "BridgeFixture.h"
 #include "services/ArticErr.h"
+#include "driver/ArticEditorUtil.h"
 #include "driver/ArticTransMgr.h"
 #include "engine/work/ArticWrk.h"
+#include "engine/work/ArticWrkCond.h"
 #include "engine/work/WorkFixture.h"
 #include "platform/Messages.h"
 #include "tests/SmfBuild.h"
@@ -170,6 +172,46 @@ TEST(WriteBack, LayersOfOnePartShareTheBlockInTrackOrder) {
         if (n.d1 >= 70) again.emplace_back(n.time, n.d1);
     EXPECT_EQ(again, written);
     EXPECT_TRUE(w.LockFree());
+}
+
+// With the give-back switch on, the part tracks' events (two layers with a
+// controller and a bend among the notes) are written as without it, and
+// only then are they gone from the work data, with their timelines; the
+// conductor's events, the tracks and the blocks stay.
+TEST(WriteBack, GivingThePartEventsBackWritesTheSameSong) {
+    std::vector<OutSeen> written[2];
+    for (int giveBack = 0; giveBack < 2; ++giveBack) {
+        SCOPED_TRACE(giveBack ? "given back" : "kept");
+        OutWork w(1, 1);
+        w.MasterTempo(0, 400000);
+        w.Note(w.partBlk, 0, 70, 60);
+        CArticWrkEvnt* cc = wrktest::AddCc(w.partBlk, w.no++, 100, 11, 90);
+        ASSERT_EQ(w.partBlk->SetCondPos(cc), 0);
+        wrktest::AddNote(w.partBlk, w.no++, 240, 71, 60);
+        w.partBlk->Sort(wrktest::NewEvnt(w.partBlk, w.no++, 0xE0, 260, 0, 0x50), 1);
+        CArticWrkTrk* layer = wrktest::AddTrack(w.wrk, 2, 1, 2, 0);
+        layer->SetOrigCh(2);
+        layer->SetOrgTrkID(w.target);
+        CArticWrkBlk* layerBlk = wrktest::AddBlock(layer);
+        w.Note(layerBlk, 120, 82, 30);
+        CArticEditorUtil::SetGiveBackWritten(giveBack);
+        const int r = w.Write();
+        CArticEditorUtil::SetGiveBackWritten(0);
+        ASSERT_EQ(r, 0);
+        written[giveBack] = w.Seen(w.target);
+        EXPECT_EQ(w.partBlk->GetCount(), giveBack ? 0 : 4);
+        EXPECT_EQ(layerBlk->GetCount(), giveBack ? 0 : 1);
+        CArticWrkEvnt* inForce = nullptr;
+        EXPECT_EQ(w.partBlk->GetCond()->GetEvntExpr(200, &inForce), giveBack ? 1 : 0);
+        EXPECT_EQ(w.masterBlk->GetCount(), 1);
+        EXPECT_EQ(w.wrk.GetCount(), 3);
+        EXPECT_TRUE(w.LockFree());
+    }
+    ASSERT_EQ(OutRows(written[0]).size(), OutRows(written[1]).size());
+    EXPECT_EQ(OutRows(written[1]), OutRows(written[0]));
+    size_t ours = 0;
+    for (const OutSeen& s : written[0]) ours += s.kind == MPEVENT_KIND_NOTE && s.d1 >= 70;
+    EXPECT_EQ(ours, 3u);
 }
 
 TEST(WriteBack, SecondWriteBackReplacesTheFirst) {

@@ -18,6 +18,8 @@
 #include "engine/expressions/ArticExp.h"
 #include "engine/loaders/ArticLoadMgr.h"
 #include "engine/work/ArticWrk.h"
+#include "engine/work/ArticWrkBlk.h"
+#include "engine/work/ArticWrkTrk.h"
 
 namespace {
 
@@ -70,36 +72,58 @@ TEST(PhrasorProcConvert, OneSetKeyShiftConvertsTheChannelOnly) {
     EXPECT_EQ(CArticEditorUtil::GetPref(), nullptr);
 }
 
-// What a converted channel leaves behind: the processing object keeps the
-// channel's work and expression data (callers read the rule run's result
-// after Convert), while the pipeline's copies and the driver's backup are
-// given back once the transfer is done, not kept until the next channel.
+// The events of the part tracks (all but the master) of work data.
+int PhrasorProcPartEvnts(const CArticWrk* wrk) {
+    int n = 0;
+    for (POSITION tp = wrk ? wrk->GetHeadPos() : nullptr; tp;) {
+        CArticWrkTrk* trk = wrk->GetNext(tp);
+        for (POSITION bp = trk && trk->GetTrkNo() != 0 ? trk->GetHeadPos() : nullptr; bp;) n += trk->GetNext(bp)->GetCount();
+    }
+    return n;
+}
+
+// What a converted channel leaves behind: the pipeline's copies and the
+// driver's backup are given back once the transfer is done, not kept until
+// the next channel. The processing object keeps the channel's work and
+// expression data whole for a caller that reads the rule run's result after
+// Convert (keep set); otherwise their part events and expressions are given
+// back as soon as the pipeline has its copies, and the song is the same.
 TEST(PhrasorProcConvert, ChannelKeepsTheRuleRunButNotThePipelineCopies) {
-    ProcRun r;
-    r.Script({kPhrasorProcKeyUp[0], kPhrasorProcKeyUp[1], kPhrasorProcKeyUp[2]});
-    ASSERT_EQ(r.Load(kPhrasorProcSong), 1);
-    ASSERT_EQ(r.Channel(kPhrasorProcSong, 2), CPhrasorProc::kFailNone) << r.proc.GetFailReason().str();
-    EXPECT_EQ(r.Keys(2), (std::vector<int>{72, 74}));
-    CArticProc* ap = r.proc.GetArticProc();
-    ASSERT_NE(ap->GetWrk(), nullptr);
-    ASSERT_NE(ap->GetExp(), nullptr);
-    EXPECT_GT(ap->GetWrk()->GetCount(), 0);
-    EXPECT_GT(ap->GetExp()->GetCount(), 0);
-    CArticCore* core = r.proc.GetCoreMN()->GetCore();
-    ASSERT_NE(core, nullptr);
-    for (const CArticWrk* w : {core->GetWrk(), core->GetMidWrk(), r.proc.GetBackupWrk()})
-        if (w) {
-            EXPECT_EQ(w->GetCount(), 0);
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "given back");
+        ProcRun r;
+        r.proc.SetKeepRuleRun(keep);
+        r.Script({kPhrasorProcKeyUp[0], kPhrasorProcKeyUp[1], kPhrasorProcKeyUp[2]});
+        ASSERT_EQ(r.Load(kPhrasorProcSong), 1);
+        ASSERT_EQ(r.Channel(kPhrasorProcSong, 2), CPhrasorProc::kFailNone) << r.proc.GetFailReason().str();
+        EXPECT_EQ(r.Keys(2), (std::vector<int>{72, 74}));
+        CArticProc* ap = r.proc.GetArticProc();
+        ASSERT_NE(ap->GetWrk(), nullptr);
+        ASSERT_NE(ap->GetExp(), nullptr);
+        EXPECT_GT(ap->GetWrk()->GetCount(), 0);
+        if (keep) {
+            EXPECT_GT(PhrasorProcPartEvnts(ap->GetWrk()), 0);
+            EXPECT_GT(ap->GetExp()->GetCount(), 0);
+        } else {
+            EXPECT_EQ(PhrasorProcPartEvnts(ap->GetWrk()), 0);
+            EXPECT_EQ(ap->GetExp()->GetCount(), 0);
         }
-    if (core->GetExp()) {
-        EXPECT_EQ(core->GetExp()->GetCount(), 0);
+        CArticCore* core = r.proc.GetCoreMN()->GetCore();
+        ASSERT_NE(core, nullptr);
+        for (const CArticWrk* w : {core->GetWrk(), core->GetMidWrk(), r.proc.GetBackupWrk()})
+            if (w) {
+                EXPECT_EQ(w->GetCount(), 0);
+            }
+        if (core->GetExp()) {
+            EXPECT_EQ(core->GetExp()->GetCount(), 0);
+        }
+        if (core->GetSortBlk()) {
+            EXPECT_EQ(core->GetSortBlk()->GetCount(), 0);
+        }
+        // The next conversion starts from what it is given, as the first did.
+        EXPECT_EQ(r.Channel(kPhrasorProcSong, 2), CPhrasorProc::kFailNone) << r.proc.GetFailReason().str();
+        EXPECT_EQ(r.Keys(2), (std::vector<int>{72, 74}));
     }
-    if (core->GetSortBlk()) {
-        EXPECT_EQ(core->GetSortBlk()->GetCount(), 0);
-    }
-    // The next conversion starts from what it is given, as the first did.
-    EXPECT_EQ(r.Channel(kPhrasorProcSong, 2), CPhrasorProc::kFailNone) << r.proc.GetFailReason().str();
-    EXPECT_EQ(r.Keys(2), (std::vector<int>{72, 74}));
 }
 
 struct PhrasorProcFailCase {
