@@ -6,11 +6,13 @@
 #include <new>
 #include <string>
 
+#include "engine/rules/ArticFiredExp.h"
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/rules/ArticRulSet.h"
 #include "engine/rules/ArticRulUtil.h"
 #include "platform/Numbers.h"
+#include "platform/Text.h"
 
 VX_IMPLEMENT_CLASS(CArticRulExpEvnt, CObject);
 
@@ -378,6 +380,109 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
         return true;
     }
     return false;
+}
+
+namespace {
+
+// The notes of a "count{notes}" argument read back from its text: every
+// item a variable holding its note directly (rendered as its number).
+bool ReadFiredNotes(const CArticRulElm* elm, CArticFiredExp* out) {
+    const CArticRulElmList* group = elm->GetRulData() ? nullptr : elm->GetRulElmList();
+    if (!group || group->GetCount() < 1 || group->GetCount() > CArticFiredExp::kMaxNotes) return false;
+    int n = 0;
+    for (POSITION p = group->GetHeadPosition(); p;) {
+        const CArticRulElm* item = group->GetNext(p);
+        CArticRulData* var = item ? item->GetRulData() : nullptr;
+        if (!var || item->GetDataType() != kElmEvnt || var->GetRuntimeClass() != VX_RUNTIME_CLASS(CArticRulDataEvnt))
+            return false;
+        const CArticWrkEvnt* held = static_cast<CArticRulDataEvnt*>(var)->HeldEvnt();
+        // A number the text's reader would not take back as it stands.
+        if (!held || held->GetEvntNo() > ULONG(0x7FFFFFFF)) return false;
+        out->notes[n++] = held->GetEvntNo();
+    }
+    out->noteCount = n;
+    return true;
+}
+
+// A whole-number argument read back from its text: a constant or a value
+// variable whose reading can neither report nor change anything.
+bool ReadFiredNumber(const CArticRulElm* elm, LONG* out) {
+    if (elm->GetDataType() != kElmPlain) return false;
+    CArticRulData* var = elm->GetRulData();
+    double v = 0.0;
+    if (!var) {
+        if (elm->GetRulElmList() || !elm->GetStrData().IsEmpty()) return false;
+        v = elm->GetData() * elm->SignFactor();
+    } else {
+        if (var->GetRuntimeClass() != VX_RUNTIME_CLASS(CArticRulDataVal)) return false;
+        auto* val = static_cast<CArticRulDataVal*>(var);
+        if (!QuietValue(val, 0)) return false;
+        v = val->ReadValue() * elm->SignFactor();
+    }
+    *out = LONG(int(DoubleToLong(v)));
+    return true;
+}
+
+// A text constant read back as the text item reader takes it: its double
+// quotes dropped. Only a constant the reader takes whole (no blank, no item
+// delimiter, no lead byte without its trail byte) qualifies.
+bool ReadFiredText(const CArticRulElm* elm, CString* out) {
+    if (elm->GetRulData() || elm->GetRulElmList() || elm->GetDataType() != kElmPlain) return false;
+    const CString text = elm->GetStrData();
+    const int n = text.GetLength();
+    if (n == 0) return false;
+    std::string kept;
+    kept.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (IsLeadByte(static_cast<unsigned char>(c))) {
+            if (i + 1 >= n) return false;
+            kept += c;
+            kept += text[++i];
+            continue;
+        }
+        switch (c) {
+            case ' ': case '\t': case ',': case '(': case ')': case '{': case '}': return false;
+            case '"': break;
+            default: kept += c;
+        }
+    }
+    *out = CString(std::move(kept));
+    return true;
+}
+
+}  // namespace
+
+void CArticRulExpEvnt::ReadFiredExp(CArticFiredExp* out) const {
+    out->kind = CArticFiredExp::kNone;
+    if (!m_pExpEvntName || !m_pRulElmList) return;
+    const std::string& name = m_pExpEvntName->str();
+    CArticFiredExp::Kind kind = CArticFiredExp::kNone;
+    int args = 0;
+    if (name == "CArticExpDebug_i2") {
+        kind = CArticFiredExp::kDebugI2;
+        args = 3;
+    } else if (name == "CArticExpStresVeloNoteAbs") {
+        kind = CArticFiredExp::kStresVeloNoteAbs;
+        args = 2;
+    } else {
+        return;
+    }
+    const CArticRulElm* elms[3] = {};
+    int n = 0;
+    for (POSITION p = m_pRulElmList->GetHeadPosition(); p;) {
+        const CArticRulElm* elm = m_pRulElmList->GetNext(p);
+        if (!elm) continue;
+        if (n == args) return;
+        elms[n++] = elm;
+    }
+    if (n != args || !ReadFiredNotes(elms[0], out)) return;
+    if (kind == CArticFiredExp::kDebugI2) {
+        if (!ReadFiredText(elms[1], &out->info) || !ReadFiredNumber(elms[2], &out->value)) return;
+    } else if (!ReadFiredNumber(elms[1], &out->value)) {
+        return;
+    }
+    out->kind = kind;
 }
 
 int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList* list, int flag) {

@@ -1,6 +1,10 @@
 // Running a loaded rule set on one note: the call list, the expression
 // texts, the searched marks and the report of a call that failed.
 #include "engine/rules/ArticRulSet.h"
+
+#include <utility>
+
+#include "engine/rules/ArticFiredExp.h"
 #include "engine/rules/ArticSrchEvnt.h"
 #include "engine/work/ArticWrkEvnt.h"
 
@@ -34,9 +38,12 @@ int CArticRulSet::Search() {
     return 0;
 }
 
-int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
+int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) { return GetExpEvnt(texts, master, nullptr); }
+
+int CArticRulSet::GetExpEvnt(CStringList& texts, int* master, std::vector<CArticFiredExp>* fired) {
     if (master) *master = 0;
     texts.RemoveAll();
+    if (fired) fired->clear();
     if (!m_pRulExpEvntList) return 1;
     // Every firing note comes here, and most lines are not made on most
     // notes. A line without a class name renders nothing and reads nothing.
@@ -47,6 +54,7 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
     // Each text is rendered into one buffer kept for every firing note, and
     // the list gets a copy of just its length.
     static thread_local CString rendered;
+    CArticFiredExp values;
     for (POSITION p = m_pRulExpEvntList->GetHeadPosition(); p;) {
         CArticRulExpEvnt* line = m_pRulExpEvntList->GetNext(p);
         if (!line || !line->HasExpEvntName()) continue;
@@ -57,12 +65,16 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
             if (master) *master = line->GetMstr();
             if (!(create > 0) && line->IsRenderQuiet()) continue;
             line->AppendExpEvnt(&rendered);
+            if (fired) line->ReadFiredExp(&values);
         } else {
             line->AppendExpEvnt(&rendered);
+            // Read as rendered, before the condition is.
+            if (fired) line->ReadFiredExp(&values);
             create = line->GetCreateFlag();
             if (master) *master = line->GetMstr();
         }
         if (!(create > 0)) continue;
+        if (fired) fired->push_back(std::move(values));
         if (line->GetMstr()) rendered += ", Mstr";
         texts.AddTail(rendered);
     }

@@ -1,0 +1,39 @@
+// Expressions made from the values of a fired line instead of its text.
+#include <new>
+
+#include "engine/expressions/ArticExp.h"
+#include "engine/expressions/ArticExpCreNote.h"
+#include "engine/expressions/ArticExpNotes.h"
+#include "engine/expressions/ArticExpStresVelo.h"
+#include "engine/loaders/ArticLoadMgr.h"
+#include "engine/rules/ArticFiredExp.h"
+#include "engine/work/ArticUtil.h"
+#include "engine/work/ArticWrk.h"
+
+int CArticLoadMgr::LoadFiredExp(const CArticFiredExp& fired, ULONG evntNo, CArticExpBlk* blk) {
+    // A number the expression data cannot register is refused by the
+    // dispatcher, with its report.
+    if (!blk || !m_pWrk || evntNo > kMaxEvntNo) return 1;
+    // The notes as the text's note list names them: each by its number.
+    CArticExpNoteRefs notes;
+    for (int i = 0; i < fired.noteCount; ++i) {
+        CArticWrkEvnt* e = m_pWrk->GetEvntInEvntPosArray(fired.notes[i], 0);
+        if (!e) return 1;
+        notes.Add(e);
+    }
+    CArticExpEvnt* made = nullptr;
+    switch (fired.kind) {
+        case CArticFiredExp::kDebugI2:
+            made = new (std::nothrow) CArticExpDebug_i2(blk, evntNo, CArticExpNoteArg(notes), fired.info.c_str(), fired.value);
+            break;
+        case CArticFiredExp::kStresVeloNoteAbs: {
+            BYTE velo = 0;
+            if (CArticUtil::LimitByte(fired.value, &velo) != 0) return 1;
+            made = new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, CArticExpNoteArg(notes), velo);
+            break;
+        }
+        default: return 1;
+    }
+    // A refused append is refused again, and reported, when the text is read.
+    return AppendExpArg(blk, made);
+}

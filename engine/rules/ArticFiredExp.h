@@ -1,0 +1,23 @@
+// The values of a fired expression line of a known simple form, read as its
+// text is rendered: a receiver that can make the expression from them need
+// not read the text back. The text is rendered all the same (the note keeps
+// it), and a receiver that does not take these values reads the text.
+#pragma once
+
+#include "platform/String.h"
+#include "platform/Types.h"
+
+struct CArticFiredExp {
+    enum Kind : unsigned char {
+        kNone,               // no values: the text is read
+        kDebugI2,            // CArticExpDebug_i2(n{notes}, "info", value)
+        kStresVeloNoteAbs,   // CArticExpStresVeloNoteAbs(n{notes}, velo)
+    };
+    static constexpr int kMaxNotes = 4;
+
+    Kind kind = kNone;
+    int noteCount = 0;
+    ULONG notes[kMaxNotes] = {};  // the notes' numbers as the text names them
+    CString info;                 // the text item, its double quotes gone
+    LONG value = 0;               // the last number item as the text gives it
+};
