@@ -4,6 +4,7 @@
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpCreNote.h"
 #include "engine/expressions/ArticExpNotes.h"
+#include "engine/expressions/ArticExpStresCont.h"
 #include "engine/expressions/ArticExpStresVelo.h"
 #include "engine/loaders/ArticLoadMgr.h"
 #include "engine/rules/ArticFiredExp.h"
@@ -24,12 +25,23 @@ int CArticLoadMgr::LoadFiredExp(const CArticFiredExp& fired, ULONG evntNo, CArti
     CArticExpEvnt* made = nullptr;
     switch (fired.kind) {
         case CArticFiredExp::kDebugI2:
-            made = new (std::nothrow) CArticExpDebug_i2(blk, evntNo, CArticExpNoteArg(notes), fired.info.c_str(), fired.value);
+            made = new (std::nothrow) CArticExpDebug_i2(blk, evntNo, CArticExpNoteArg(notes), fired.info.c_str(), fired.values[0]);
             break;
         case CArticFiredExp::kStresVeloNoteAbs: {
             BYTE velo = 0;
-            if (CArticUtil::LimitByte(fired.value, &velo) != 0) return 1;
+            if (CArticUtil::LimitByte(fired.values[0], &velo) != 0) return 1;
             made = new (std::nothrow) CArticExpStresVeloNoteAbs(blk, evntNo, CArticExpNoteArg(notes), velo);
+            break;
+        }
+        case CArticFiredExp::kStresContCcNoteCreRel2: {
+            BYTE type = 0, contNo = 0;
+            char add = 0;
+            if (CArticUtil::LimitByte(fired.values[0], &type) != 0 || CArticUtil::LimitByte(fired.values[1], &contNo) != 0 ||
+                CArticUtil::LimitChar(fired.values[4], &add) != 0)
+                return 1;
+            made = new (std::nothrow) CArticExpStresContCcNoteCreRel2(blk, evntNo, CArticExpNoteArg(notes), type, contNo,
+                                                                     fired.values[2], fired.values[3],
+                                                                     static_cast<signed char>(add));
             break;
         }
         default: return 1;

@@ -12,12 +12,14 @@ struct CArticFiredExp {
         kNone,               // no values: the text is read
         kDebugI2,            // CArticExpDebug_i2(n{notes}, "info", value)
         kStresVeloNoteAbs,   // CArticExpStresVeloNoteAbs(n{notes}, velo)
+        kStresContCcNoteCreRel2,  // ...CreRel2(n{notes}, type, cc, time, timeR, add)
     };
     static constexpr int kMaxNotes = 4;
+    static constexpr int kMaxValues = 5;
 
     Kind kind = kNone;
     int noteCount = 0;
     ULONG notes[kMaxNotes] = {};  // the notes' numbers as the text names them
     CString info;                 // the text item, its double quotes gone
-    LONG value = 0;               // the last number item as the text gives it
+    LONG values[kMaxValues] = {}; // the number items as the text gives them
 };

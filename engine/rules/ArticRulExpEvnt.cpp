@@ -456,19 +456,31 @@ bool ReadFiredText(const CArticRulElm* elm, CString* out) {
 void CArticRulExpEvnt::ReadFiredExp(CArticFiredExp* out) const {
     out->kind = CArticFiredExp::kNone;
     if (!m_pExpEvntName || !m_pRulElmList) return;
+    // The forms known: the class, whether a text item follows the notes, and
+    // how many number items end the line.
+    struct Form {
+        const char* name;
+        CArticFiredExp::Kind kind;
+        bool text;
+        int numbers;
+    };
+    static constexpr Form kForms[] = {
+        {"CArticExpDebug_i2", CArticFiredExp::kDebugI2, true, 1},
+        {"CArticExpStresVeloNoteAbs", CArticFiredExp::kStresVeloNoteAbs, false, 1},
+        {"CArticExpStresContCcNoteCreRel2", CArticFiredExp::kStresContCcNoteCreRel2, false, 5},
+    };
     const std::string& name = m_pExpEvntName->str();
-    CArticFiredExp::Kind kind = CArticFiredExp::kNone;
-    int args = 0;
-    if (name == "CArticExpDebug_i2") {
-        kind = CArticFiredExp::kDebugI2;
-        args = 3;
-    } else if (name == "CArticExpStresVeloNoteAbs") {
-        kind = CArticFiredExp::kStresVeloNoteAbs;
-        args = 2;
-    } else {
-        return;
+    const Form* form = nullptr;
+    for (const Form& f : kForms) {
+        if (name == f.name) {
+            form = &f;
+            break;
+        }
     }
-    const CArticRulElm* elms[3] = {};
+    if (!form) return;
+    constexpr int kMaxArgs = 2 + CArticFiredExp::kMaxValues;
+    const CArticRulElm* elms[kMaxArgs] = {};
+    const int args = 1 + (form->text ? 1 : 0) + form->numbers;
     int n = 0;
     for (POSITION p = m_pRulElmList->GetHeadPosition(); p;) {
         const CArticRulElm* elm = m_pRulElmList->GetNext(p);
@@ -477,12 +489,11 @@ void CArticRulExpEvnt::ReadFiredExp(CArticFiredExp* out) const {
         elms[n++] = elm;
     }
     if (n != args || !ReadFiredNotes(elms[0], out)) return;
-    if (kind == CArticFiredExp::kDebugI2) {
-        if (!ReadFiredText(elms[1], &out->info) || !ReadFiredNumber(elms[2], &out->value)) return;
-    } else if (!ReadFiredNumber(elms[1], &out->value)) {
-        return;
-    }
-    out->kind = kind;
+    int at = 1;
+    if (form->text && !ReadFiredText(elms[at++], &out->info)) return;
+    for (int i = 0; i < form->numbers; ++i)
+        if (!ReadFiredNumber(elms[at++], &out->values[i])) return;
+    out->kind = form->kind;
 }
 
 int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList* list, int flag) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/expressions/ArticExpCreNote.h"
+#include "engine/expressions/ArticExpStresCont.h"
 #include "engine/expressions/ArticExpStresVelo.h"
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/rules/ArticFiredExp.h"
@@ -106,6 +107,14 @@ void ExpectSameFired(CArticExpEvnt* made, CArticExpEvnt* read, CArticExpBlk* mad
         auto* d = static_cast<CArticExpStresVeloNoteAbs*>(read);
         EXPECT_EQ(c->GetVelo(), d->GetVelo());
         EXPECT_EQ(FiredNoteNumbers(c->GetWrkEvntList()), FiredNoteNumbers(d->GetWrkEvntList()));
+    } else if (auto* g = dynamic_cast<CArticExpStresContCcNoteCreRel2*>(made)) {
+        auto* h = static_cast<CArticExpStresContCcNoteCreRel2*>(read);
+        EXPECT_EQ(g->GetType(), h->GetType());
+        EXPECT_EQ(g->GetContNo(), h->GetContNo());
+        EXPECT_EQ(g->GetTime(), h->GetTime());
+        EXPECT_EQ(g->GetTimeR(), h->GetTimeR());
+        EXPECT_EQ(g->GetAdd(), h->GetAdd());
+        EXPECT_EQ(FiredNoteNumbers(g->GetWrkEvntList()), FiredNoteNumbers(h->GetWrkEvntList()));
     }
     EXPECT_EQ(FiredWritten(made), FiredWritten(read));
 }
@@ -137,6 +146,18 @@ const std::vector<FiredCase>& FiredCases() {
                                 "#exp1:_val2:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, _val1)"}, 3, 3, false},
         {"VeloOutOfRangeIsReadAndReported", {"#set:1", "#prob:1", "#exp1:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, 300)"},
          0, 0, true},
+        {"ControllerFromConstants", {"#set:1", "#prob:1",
+                                     "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 2, 11, -30, -40, -5)"}, 3, 3,
+         false},
+        {"ControllerFromValues", {"#set:1", "#val1:-120", "#val2:_val1 * 2 - 3", "#prob:1",
+                                  "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 2, 11, _val1, _val2, 9)"}, 3, 3,
+         false},
+        // A division may report: its value is not read twice.
+        {"ControllerDivisionIsRead", {"#set:1", "#val1:-120", "#val2:_val1 / 7", "#prob:1",
+                                      "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 2, 11, _val1, _val2, 9)"}, 0,
+         3, false},
+        {"ControllerAddOutOfRangeIsReadAndReported", {"#set:1", "#prob:1",
+                                 "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 2, 11, 0, 0, 200)"}, 0, 0, true},
         {"TwoLinesOneKnown", {"#set:1", "#prob:1", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)",
                               "#exp2:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, 64)"}, 3, 6, false},
     };
