@@ -153,6 +153,27 @@ bool QuietArguments(const CArticRulElmList* list, int depth) {
     return true;
 }
 
+// The forms CArticFiredExp knows: the class, whether a text item follows
+// the notes, and how many number items end the line.
+struct FiredForm {
+    const char* name;
+    CArticFiredExp::Kind kind;
+    bool text;
+    int numbers;
+};
+constexpr FiredForm kFiredForms[] = {
+    {"CArticExpDebug_i2", CArticFiredExp::kDebugI2, true, 1},
+    {"CArticExpStresVeloNoteAbs", CArticFiredExp::kStresVeloNoteAbs, false, 1},
+    {"CArticExpStresContCcNoteCreRel2", CArticFiredExp::kStresContCcNoteCreRel2, false, 5},
+};
+
+// The row of kFiredForms for a class name, or -1.
+signed char FiredFormOf(const std::string& name) {
+    for (size_t i = 0; i < sizeof kFiredForms / sizeof kFiredForms[0]; ++i)
+        if (name == kFiredForms[i].name) return static_cast<signed char>(i);
+    return -1;
+}
+
 }  // namespace
 
 bool CArticRulExpEvnt::IsCreateFlagQuiet() const {
@@ -221,6 +242,7 @@ int CArticRulExpEvnt::GetRulDataVal(CArticRulDataVal** cond) const {
 void CArticRulExpEvnt::SetExpEvntName(CString name) {
     if (!m_pExpEvntName) m_pExpEvntName = new (std::nothrow) CString();
     if (m_pExpEvntName) *m_pExpEvntName = name;
+    m_FiredForm = m_pExpEvntName ? FiredFormOf(m_pExpEvntName->str()) : -1;
 }
 
 void CArticRulExpEvnt::SetRulElmList(CArticRulElmList* list) {
@@ -431,8 +453,8 @@ bool ReadFiredText(const CArticRulElm* elm, CString* out) {
     const CString text = elm->GetStrData();
     const int n = text.GetLength();
     if (n == 0) return false;
-    std::string kept;
-    kept.reserve(size_t(n));
+    std::string& kept = out->str();
+    kept.clear();
     for (int i = 0; i < n; ++i) {
         const char c = text[i];
         if (IsLeadByte(static_cast<unsigned char>(c))) {
@@ -447,7 +469,6 @@ bool ReadFiredText(const CArticRulElm* elm, CString* out) {
             default: kept += c;
         }
     }
-    *out = CString(std::move(kept));
     return true;
 }
 
@@ -456,28 +477,8 @@ bool ReadFiredText(const CArticRulElm* elm, CString* out) {
 void CArticRulExpEvnt::ReadFiredExp(CArticFiredExp* out) const {
     out->kind = CArticFiredExp::kNone;
     if (!m_pExpEvntName || !m_pRulElmList) return;
-    // The forms known: the class, whether a text item follows the notes, and
-    // how many number items end the line.
-    struct Form {
-        const char* name;
-        CArticFiredExp::Kind kind;
-        bool text;
-        int numbers;
-    };
-    static constexpr Form kForms[] = {
-        {"CArticExpDebug_i2", CArticFiredExp::kDebugI2, true, 1},
-        {"CArticExpStresVeloNoteAbs", CArticFiredExp::kStresVeloNoteAbs, false, 1},
-        {"CArticExpStresContCcNoteCreRel2", CArticFiredExp::kStresContCcNoteCreRel2, false, 5},
-    };
-    const std::string& name = m_pExpEvntName->str();
-    const Form* form = nullptr;
-    for (const Form& f : kForms) {
-        if (name == f.name) {
-            form = &f;
-            break;
-        }
-    }
-    if (!form) return;
+    if (m_FiredForm < 0) return;
+    const FiredForm* form = &kFiredForms[m_FiredForm];
     constexpr int kMaxArgs = 2 + CArticFiredExp::kMaxValues;
     const CArticRulElm* elms[kMaxArgs] = {};
     const int args = 1 + (form->text ? 1 : 0) + form->numbers;

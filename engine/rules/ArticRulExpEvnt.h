@@ -97,6 +97,7 @@ private:
     CArticRulDataVal* m_pCond = nullptr;        // not owned
     int m_Searched = 1;
     int m_Mstr = 0;
+    signed char m_FiredForm = -1;               // the name's form of fired values, or -1
     CString* m_pExpEvntName;                    // owned
     CArticRulElmList* m_pRulElmList = nullptr;  // owned, with its elements
 };
