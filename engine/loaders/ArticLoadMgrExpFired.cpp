@@ -3,9 +3,11 @@
 
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpCreNote.h"
+#include "engine/expressions/ArticExpDur.h"
 #include "engine/expressions/ArticExpNotes.h"
 #include "engine/expressions/ArticExpStresCont.h"
 #include "engine/expressions/ArticExpStresVelo.h"
+#include "engine/expressions/ArticExpTime.h"
 #include "engine/loaders/ArticLoadMgr.h"
 #include "engine/rules/ArticFiredExp.h"
 #include "engine/work/ArticUtil.h"
@@ -42,6 +44,41 @@ int CArticLoadMgr::LoadFiredExp(const CArticFiredExp& fired, ULONG evntNo, CArti
             made = new (std::nothrow) CArticExpStresContCcNoteCreRel2(blk, evntNo, CArticExpNoteArg(notes), type, contNo,
                                                                      fired.values[2], fired.values[3],
                                                                      static_cast<signed char>(add));
+            break;
+        }
+        case CArticFiredExp::kKeySft: {
+            char shift = 0;
+            if (CArticUtil::LimitChar(fired.values[0], &shift) != 0) return 1;
+            // This class copies its notes from a list.
+            CArticWrkEvntList list;
+            for (CArticWrkEvnt* e : notes) list.AddTail(e);
+            made = new (std::nothrow) CArticExpKeySft(blk, evntNo, &list, static_cast<signed char>(shift));
+            break;
+        }
+        case CArticFiredExp::kTimeSft:
+            made = new (std::nothrow) CArticExpTimeSft(blk, evntNo, CArticExpNoteArg(notes), fired.values[0]);
+            break;
+        case CArticFiredExp::kDurAbs: {
+            ULONG dur = 0;
+            if (CArticUtil::LimitULong(fired.values[0], &dur) != 0) return 1;
+            made = new (std::nothrow) CArticExpDurAbs(blk, evntNo, CArticExpNoteArg(notes), dur);
+            break;
+        }
+        case CArticFiredExp::kCreNote:
+        case CArticFiredExp::kCreNote2: {
+            BYTE type = 0, key = 0, velo = 0, gen = 0;
+            ULONG dur = 0;
+            const bool two = fired.kind == CArticFiredExp::kCreNote2;
+            if (CArticUtil::LimitByte(fired.values[0], &type) != 0 || CArticUtil::LimitULong(fired.values[2], &dur) != 0 ||
+                CArticUtil::LimitByte(fired.values[3], &key) != 0 || CArticUtil::LimitByte(fired.values[4], &velo) != 0 ||
+                (two && CArticUtil::LimitByte(fired.values[5], &gen) != 0))
+                return 1;
+            if (two)
+                made = new (std::nothrow)
+                    CArticExpCreNote2(blk, evntNo, CArticExpNoteArg(notes), type, fired.values[1], dur, key, velo, gen);
+            else
+                made = new (std::nothrow)
+                    CArticExpCreNote(blk, evntNo, CArticExpNoteArg(notes), type, fired.values[1], dur, key, velo);
             break;
         }
         default: return 1;

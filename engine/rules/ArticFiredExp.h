@@ -13,9 +13,14 @@ struct CArticFiredExp {
         kDebugI2,            // CArticExpDebug_i2(n{notes}, "info", value)
         kStresVeloNoteAbs,   // CArticExpStresVeloNoteAbs(n{notes}, velo)
         kStresContCcNoteCreRel2,  // ...CreRel2(n{notes}, type, cc, time, timeR, add)
+        kKeySft,             // CArticExpKeySft(n{notes}, shift)
+        kTimeSft,            // CArticExpTimeSft(n{notes}, time)
+        kDurAbs,             // CArticExpDurAbs(n{notes}, dur)
+        kCreNote,            // CArticExpCreNote(n{notes}, type, time, dur, key, velo)
+        kCreNote2,           // CArticExpCreNote2(n{notes}, type, time, dur, key, velo, gen)
     };
     static constexpr int kMaxNotes = 4;
-    static constexpr int kMaxValues = 5;
+    static constexpr int kMaxValues = 6;
 
     Kind kind = kNone;
     int noteCount = 0;

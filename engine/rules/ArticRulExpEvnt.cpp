@@ -165,6 +165,11 @@ constexpr FiredForm kFiredForms[] = {
     {"CArticExpDebug_i2", CArticFiredExp::kDebugI2, true, 1},
     {"CArticExpStresVeloNoteAbs", CArticFiredExp::kStresVeloNoteAbs, false, 1},
     {"CArticExpStresContCcNoteCreRel2", CArticFiredExp::kStresContCcNoteCreRel2, false, 5},
+    {"CArticExpKeySft", CArticFiredExp::kKeySft, false, 1},
+    {"CArticExpTimeSft", CArticFiredExp::kTimeSft, false, 1},
+    {"CArticExpDurAbs", CArticFiredExp::kDurAbs, false, 1},
+    {"CArticExpCreNote", CArticFiredExp::kCreNote, false, 5},
+    {"CArticExpCreNote2", CArticFiredExp::kCreNote2, false, 6},
 };
 
 // The row of kFiredForms for a class name, or -1.

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/expressions/ArticExpCreNote.h"
+#include "engine/expressions/ArticExpDur.h"
 #include "engine/expressions/ArticExpStresCont.h"
 #include "engine/expressions/ArticExpStresVelo.h"
+#include "engine/expressions/ArticExpTime.h"
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/rules/ArticFiredExp.h"
 #include "engine/work/ArticWrkEvnt.h"
@@ -115,6 +117,29 @@ void ExpectSameFired(CArticExpEvnt* made, CArticExpEvnt* read, CArticExpBlk* mad
         EXPECT_EQ(g->GetTimeR(), h->GetTimeR());
         EXPECT_EQ(g->GetAdd(), h->GetAdd());
         EXPECT_EQ(FiredNoteNumbers(g->GetWrkEvntList()), FiredNoteNumbers(h->GetWrkEvntList()));
+    } else if (auto* k = dynamic_cast<CArticExpKeySft*>(made)) {
+        auto* l = static_cast<CArticExpKeySft*>(read);
+        EXPECT_EQ(k->GetShift(), l->GetShift());
+        EXPECT_EQ(FiredNoteNumbers(k->GetWrkEvntList()), FiredNoteNumbers(l->GetWrkEvntList()));
+    } else if (auto* t = dynamic_cast<CArticExpTimeSft*>(made)) {
+        auto* u = static_cast<CArticExpTimeSft*>(read);
+        EXPECT_EQ(t->GetTime(), u->GetTime());
+        EXPECT_EQ(FiredNoteNumbers(t->GetWrkEvntList()), FiredNoteNumbers(u->GetWrkEvntList()));
+    } else if (auto* da = dynamic_cast<CArticExpDurAbs*>(made)) {
+        auto* db = static_cast<CArticExpDurAbs*>(read);
+        EXPECT_EQ(da->GetDur(), db->GetDur());
+        EXPECT_EQ(FiredNoteNumbers(da->GetWrkEvntList()), FiredNoteNumbers(db->GetWrkEvntList()));
+    } else if (auto* na = dynamic_cast<CArticExpCreNote*>(made)) {
+        auto* nb = static_cast<CArticExpCreNote*>(read);
+        EXPECT_EQ(na->GetType(), nb->GetType());
+        EXPECT_EQ(na->GetTime(), nb->GetTime());
+        EXPECT_EQ(na->GetDur(), nb->GetDur());
+        EXPECT_EQ(na->GetKey(), nb->GetKey());
+        EXPECT_EQ(na->GetVelo(), nb->GetVelo());
+        if (auto* n2 = dynamic_cast<CArticExpCreNote2*>(made)) {
+            EXPECT_EQ(n2->GetGen(), static_cast<CArticExpCreNote2*>(read)->GetGen());
+        }
+        EXPECT_EQ(FiredNoteNumbers(na->GetWrkEvntList()), FiredNoteNumbers(nb->GetWrkEvntList()));
     }
     EXPECT_EQ(FiredWritten(made), FiredWritten(read));
 }
@@ -158,8 +183,21 @@ const std::vector<FiredCase>& FiredCases() {
          3, false},
         {"ControllerAddOutOfRangeIsReadAndReported", {"#set:1", "#prob:1",
                                  "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 2, 11, 0, 0, 200)"}, 0, 0, true},
-        {"TwoLinesOneKnown", {"#set:1", "#prob:1", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)",
+        {"TwoLinesOneKnown", {"#set:1", "#prob:1", "#exp1:CArticExpDurRel( 1{_thisEvnt}, 50)",
                               "#exp2:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, 64)"}, 3, 6, false},
+        {"KeyShift", {"#set:1", "#val1:-12", "#prob:1", "#exp1:CArticExpKeySft( 1{_thisEvnt}, _val1)"}, 3, 3, false},
+        {"KeyShiftOutOfRangeIsReadAndReported", {"#set:1", "#prob:1", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 200)"}, 0, 0,
+         true},
+        {"TimeShift", {"#set:1", "#prob:1", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30)"}, 3, 3, false},
+        {"Duration", {"#set:1", "#val1:239.9", "#prob:1", "#exp1:CArticExpDurAbs( 1{_thisEvnt}, _val1)"}, 3, 3, false},
+        {"NegativeDurationIsReadAndReported", {"#set:1", "#prob:1", "#exp1:CArticExpDurAbs( 1{_thisEvnt}, -1)"}, 0, 0,
+         true},
+        {"NewNote", {"#set:1", "#prob:1", "#exp1:CArticExpCreNote( 1{_thisEvnt}, 1, 120, 240, 64, 100)"}, 3, 3, false},
+        {"NewNoteOnString", {"#set:1", "#prob:1", "#exp1:CArticExpCreNote2( 1{_thisEvnt}, 0, -10, 60, 40, 90, 3)"}, 3, 3,
+         false},
+        {"NewNoteKeyOutOfRangeIsReadAndReported", {"#set:1", "#prob:1",
+                                                   "#exp1:CArticExpCreNote( 1{_thisEvnt}, 1, 120, 240, 300, 100)"}, 0, 0,
+         true},
     };
     return cases;
 }
