@@ -26,5 +26,6 @@ struct CArticFiredExp {
     int noteCount = 0;
     ULONG notes[kMaxNotes] = {};  // the notes' numbers as the text names them
     CString info;                 // the text item, its double quotes gone
+    CString infoAsWritten;        // the text item as the line writes it
     LONG values[kMaxValues] = {}; // the number items as the text gives them
 };

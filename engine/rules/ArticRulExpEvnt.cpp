@@ -453,9 +453,10 @@ bool ReadFiredNumber(const CArticRulElm* elm, LONG* out) {
 // A text constant read back as the text item reader takes it: its double
 // quotes dropped. Only a constant the reader takes whole (no blank, no item
 // delimiter, no lead byte without its trail byte) qualifies.
-bool ReadFiredText(const CArticRulElm* elm, CString* out) {
+bool ReadFiredText(const CArticRulElm* elm, CString* out, CString* asWritten) {
     if (elm->GetRulData() || elm->GetRulElmList() || elm->GetDataType() != kElmPlain) return false;
-    const CString text = elm->GetStrData();
+    CString& text = *asWritten;
+    text = elm->GetStrData();
     const int n = text.GetLength();
     if (n == 0) return false;
     std::string& kept = out->str();
@@ -496,10 +497,36 @@ void CArticRulExpEvnt::ReadFiredExp(CArticFiredExp* out) const {
     }
     if (n != args || !ReadFiredNotes(elms[0], out)) return;
     int at = 1;
-    if (form->text && !ReadFiredText(elms[at++], &out->info)) return;
+    if (form->text && !ReadFiredText(elms[at++], &out->info, &out->infoAsWritten)) return;
     for (int i = 0; i < form->numbers; ++i)
         if (!ReadFiredNumber(elms[at++], &out->values[i])) return;
     out->kind = form->kind;
+}
+
+void CArticRulExpEvnt::AppendFiredExp(const CArticFiredExp& fired, CString* text) const {
+    if (!text || !m_pExpEvntName || m_FiredForm < 0) return;
+    const FiredForm& form = kFiredForms[m_FiredForm];
+    // As AppendExpEvnt writes the same line: "Class(count{:wN, ...}, items)".
+    std::string& out = text->str();
+    out += m_pExpEvntName->str();
+    out += '(';
+    AppendDecimal(out, fired.noteCount);
+    out += '{';
+    for (int i = 0; i < fired.noteCount; ++i) {
+        if (i) AppendSep(out);
+        AppendFew(out, ":w", 2);
+        AppendDecimal(out, unsigned(fired.notes[i]));
+    }
+    out += '}';
+    if (form.text) {
+        AppendSep(out);
+        out += fired.infoAsWritten.str();
+    }
+    for (int i = 0; i < form.numbers; ++i) {
+        AppendSep(out);
+        AppendDecimal(out, int(fired.values[i]));
+    }
+    out += ')';
 }
 
 int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList* list, int flag) {

@@ -40,6 +40,9 @@ public:
     // CArticFiredExp knows and the text reads back to exactly them; kind
     // kNone otherwise. Reads what the rendering read, changing nothing.
     void ReadFiredExp(CArticFiredExp* out) const;
+    // The text of the line those values were read from (what AppendExpEvnt
+    // appends), written from the values alone.
+    void AppendFiredExp(const CArticFiredExp& fired, CString* out) const;
     virtual int GetRulElmList(CArticRulElmList** list) const;
     virtual CArticRulElmList* GetRulElmList() const { return m_pRulElmList; }
     virtual int GetRulDataVal(CArticRulDataVal** cond) const;

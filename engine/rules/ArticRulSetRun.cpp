@@ -40,6 +40,21 @@ int CArticRulSet::Search() {
 
 int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) { return GetExpEvnt(texts, master, nullptr); }
 
+namespace {
+
+// A line's text appended to out: written from its values when it has a
+// known form (their reading can neither report nor change anything), else
+// rendered from its arguments.
+void RenderLineOrValues(CArticRulExpEvnt* line, CArticFiredExp* values, CString* out) {
+    line->ReadFiredExp(values);
+    if (values->kind != CArticFiredExp::kNone)
+        line->AppendFiredExp(*values, out);
+    else
+        line->AppendExpEvnt(out);
+}
+
+}  // namespace
+
 int CArticRulSet::GetExpEvnt(CStringList& texts, int* master, std::vector<CArticFiredExp>* fired) {
     if (master) *master = 0;
     texts.RemoveAll();
@@ -64,12 +79,9 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master, std::vector<CArtic
             create = line->GetCreateFlag();
             if (master) *master = line->GetMstr();
             if (!(create > 0) && line->IsRenderQuiet()) continue;
-            line->AppendExpEvnt(&rendered);
-            if (fired) line->ReadFiredExp(&values);
+            RenderLineOrValues(line, &values, &rendered);
         } else {
-            line->AppendExpEvnt(&rendered);
-            // Read as rendered, before the condition is.
-            if (fired) line->ReadFiredExp(&values);
+            RenderLineOrValues(line, &values, &rendered);
             create = line->GetCreateFlag();
             if (master) *master = line->GetMstr();
         }

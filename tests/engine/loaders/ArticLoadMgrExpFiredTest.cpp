@@ -15,6 +15,7 @@
 #include "engine/expressions/ArticExpTime.h"
 #include "engine/loaders/ExpLoaderFixture.h"
 #include "engine/rules/ArticFiredExp.h"
+#include "engine/rules/ArticRulSet.h"
 #include "engine/work/ArticWrkEvnt.h"
 
 namespace {
@@ -52,10 +53,37 @@ struct FiredRun {
     CArticRul rules{&w.wrk};
     FiredCountingLoader loader{&w.wrk, &w.exp, &rules, nullptr, nullptr, nullptr};
     std::vector<std::string> reports;
+    std::vector<CArticWrkEvnt*> notes;
+
+    // Each line of a known form on each note: its text written from its
+    // values must be the text its arguments render. Returns the lines so
+    // compared.
+    int CompareTexts() {
+        int compared = 0;
+        for (POSITION p = rules.GetHeadPos(); p;) {
+            CArticRulSet* set = rules.GetNext(p);
+            CArticRulExpEvntList* lines = set ? set->GetRulExpEvntList() : nullptr;
+            if (!lines) continue;
+            for (CArticWrkEvnt* note : notes) {
+                EXPECT_EQ(set->SetWrkEvnt(note), 0);
+                for (POSITION q = lines->GetHeadPosition(); q;) {
+                    CArticRulExpEvnt* line = lines->GetNext(q);
+                    CArticFiredExp values;
+                    line->ReadFiredExp(&values);
+                    if (values.kind == CArticFiredExp::kNone) continue;
+                    CString written;
+                    line->AppendFiredExp(values, &written);
+                    EXPECT_EQ(written.str(), line->GetExpEvnt().str());
+                    ++compared;
+                }
+            }
+        }
+        return compared;
+    }
 
     int Run(const std::vector<std::string>& lines, bool textOnly) {
         CArticErr::Clear();
-        for (int i = 0; i < 3; ++i) w.Note(ULONG(i + 1), INT64(480 * i), BYTE(60 + 2 * i));
+        for (int i = 0; i < 3; ++i) notes.push_back(w.Note(ULONG(i + 1), INT64(480 * i), BYTE(60 + 2 * i)));
         exptest::Mirror(w.wrk, w.exp);
         CStringList script;
         for (const std::string& l : lines) script.AddTail(CString(l.c_str()));
@@ -211,6 +239,11 @@ TEST(ArticLoadMgrExpFired, MadeFromValuesEqualsReadFromText) {
         ASSERT_NE(r1, -1);
         EXPECT_EQ(r1, r2);
         EXPECT_EQ(byValues.loader.made, c.madeFromValues);
+        // Refused values are still values of a known form.
+        const int compared = byText.CompareTexts();
+        if (c.madeFromValues > 0) {
+            EXPECT_EQ(compared, c.madeFromValues);
+        }
         EXPECT_EQ(byText.loader.made, 0);
         EXPECT_EQ(byValues.reports, byText.reports);
         EXPECT_EQ(!byText.reports.empty(), c.reported);
