@@ -251,6 +251,11 @@ int CPhrasorProc::LoadExpEvnt(CString text, ULONG evntNo, CArticExpTrk* trk, CAr
     return loader->LoadExpEvnt(std::move(text), evntNo, trk, blk);
 }
 
+int CPhrasorProc::LoadFiredExp(const CArticFiredExp& fired, ULONG evntNo, CArticExpBlk* blk) {
+    CArticLoadMgr* loader = m_pArticProc ? m_pArticProc->GetLoadMgr() : nullptr;
+    return loader ? loader->LoadFiredExp(fired, evntNo, blk) : -1;
+}
+
 int CPhrasorProc::GetTimeBase(LONG* ticks) const {
     if (!m_pCEditor) return 0;
     DWORD value = 960;

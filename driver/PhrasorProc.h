@@ -121,6 +121,7 @@ public:
     // An expression text of the rule run becomes an expression object through
     // the processing object's loader; 1 without one.
     int LoadExpEvnt(CString text, ULONG evntNo, CArticExpTrk* trk, CArticExpBlk* blk) override;
+    int LoadFiredExp(const CArticFiredExp& fired, ULONG evntNo, CArticExpBlk* blk) override;
     // The song's time base (ticks per quarter note): 1 and the value, or 0
     // without a host or when the host fails.
     virtual int GetTimeBase(LONG* ticks) const;

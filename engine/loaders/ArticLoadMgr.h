@@ -151,6 +151,11 @@ public:
     virtual int LoadExpEvnt(CExString& text, ULONG evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
     // The rule run's hand-over: the same as above.
     int LoadExpEvnt(CString text, ULONG evntNo, CArticExpTrk* trk, CArticExpBlk* blk) override;
+    // The expression a fired line's values describe, made as the dispatcher
+    // makes it from the line's text: 0; otherwise (values of no known form, a
+    // note not in the work data, a number out of the item's range, a refused
+    // append) nothing is made or reported, and the text tells the fault.
+    int LoadFiredExp(const CArticFiredExp& fired, ULONG evntNo, CArticExpBlk* blk) override;
 
     // Records an error (kind 3) with this class's name, hands header + "\r" +
     // its text to the error dialog, and with withDetail set records a non-empty

@@ -5,8 +5,10 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/expressions/ArticExp.h"
+#include "engine/rules/ArticFiredExp.h"
 #include "engine/rules/ArticPrmExp.h"
 #include "engine/rules/ArticRul.h"
 #include "engine/rules/ArticRulData.h"
@@ -490,7 +492,8 @@ int CArticCreExpMgr::FireSetOnNote(CArticWrkEvnt* note, CArticRulSet* set, ULONG
     if (!spare) spare.reset(new CArticPrmExp(nullptr));
     CStringList& texts = *spare->GetExpStrList();
     int master = 0;
-    set->GetExpEvnt(texts, &master);
+    static thread_local std::vector<CArticFiredExp> fired;
+    set->GetExpEvnt(texts, &master, &fired);
     int result = 1;
     if (!texts.IsEmpty()) {
         // Texts that nobody can take would be lost while the run reports success.
@@ -500,8 +503,9 @@ int CArticCreExpMgr::FireSetOnNote(CArticWrkEvnt* note, CArticRulSet* set, ULONG
         }
         CArticPrmExp* rec = spare.release();
         const bool kept = note->SetPrmExpArray(setNo, rec) == 0;
-        for (POSITION p = texts.GetHeadPosition(); p;) {
-            const int r = HandOnText(texts.GetNext(p), master);
+        size_t i = 0;
+        for (POSITION p = texts.GetHeadPosition(); p; ++i) {
+            const int r = HandOnText(texts.GetNext(p), master, i < fired.size() ? &fired[i] : nullptr);
             if (r >= 0) result = r;
         }
         // A record the note did not take is as new once emptied.
@@ -547,7 +551,7 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* note, ULONG setNo, CStrin
     return result;
 }
 
-int CArticCreExpMgr::HandOnText(const CString& text, int master) {
+int CArticCreExpMgr::HandOnText(const CString& text, int master, const CArticFiredExp* fired) {
     // A text that names the master track goes there whatever the set's flag,
     // and the loader gets it without the routing suffix.
     // Every fired text passes here: the suffix is compared where it stands and
@@ -556,14 +560,19 @@ int CArticCreExpMgr::HandOnText(const CString& text, int master) {
     const std::string_view whole(text.GetString(), size_t(text.GetLength()));
     const std::string_view suffix(kMstrSuffix);
     const bool mstr = whole.size() >= suffix.size() && whole.substr(whole.size() - suffix.size()) == suffix;
-    CExString body;
-    body.AssignBlankOutDQ(whole.data(), int(whole.size() - (mstr ? suffix.size() : 0)));
     CArticExpTrk* trk = m_pExp ? m_pExp->Get(ULONG(mstr || master ? 0 : 1)) : nullptr;
     if (!trk) return -1;  // skipped: the result stays as it was
     CArticExpBlk* blk = trk->Get(ULONG(0));
     if (!blk || !m_pProcDialog) return 1;
+    const ULONG evntNo = m_ExpEvntCount++;
+    // A text whose values came with it is made from them when the receiver
+    // can; only otherwise is it read.
+    if (fired && fired->kind != CArticFiredExp::kNone && m_pProcDialog->LoadFiredExp(*fired, evntNo, blk) == 0)
+        return blk->GetTailPos() ? 0 : 1;
+    CExString body;
+    body.AssignBlankOutDQ(whole.data(), int(whole.size() - (mstr ? suffix.size() : 0)));
     int result = 0;
-    if (m_pProcDialog->LoadExpEvnt(std::move(body), m_ExpEvntCount++, trk, blk) != 0) result = 1;
+    if (m_pProcDialog->LoadExpEvnt(std::move(body), evntNo, trk, blk) != 0) result = 1;
     if (!blk->GetTailPos()) result = 1;
     return result;
 }

@@ -17,6 +17,7 @@ class CArticExp;
 class CArticExpBlk;
 class CArticExpTrk;
 class CArticRul;
+struct CArticFiredExp;
 class CArticRulInit;
 class CArticRulSet;
 class CArticTimeInfo;
@@ -33,6 +34,10 @@ class CArticExpReceiver {
 public:
     virtual ~CArticExpReceiver() = default;
     virtual int LoadExpEvnt(CString text, ULONG evntNo, CArticExpTrk* trk, CArticExpBlk* blk) = 0;
+    // The expression the values of a fired line describe, made as
+    // LoadExpEvnt makes it from that line's text: 0 when made; otherwise
+    // nothing is made or reported and the caller hands on the text.
+    virtual int LoadFiredExp(const CArticFiredExp& /*fired*/, ULONG /*evntNo*/, CArticExpBlk* /*blk*/) { return -1; }
 };
 
 class CArticCreExpMgr : public CObject {
@@ -134,7 +139,8 @@ private:
     // shared by the per-note step and the block walks.
     int RunSetOnNote(CArticWrkEvnt* note, CArticRulSet* set);
     // 0 handed on, 1 failed, -1 skipped (no such expression track).
-    int HandOnText(const CString& text, int master);
+    // fired: the text's values, or null.
+    int HandOnText(const CString& text, int master, const CArticFiredExp* fired = nullptr);
     // The rest of the per-note step for a note whose probability came out above 0.
     int FireSetOnNote(CArticWrkEvnt* note, CArticRulSet* set, ULONG setNo);
 

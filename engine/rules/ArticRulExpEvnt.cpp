@@ -6,11 +6,13 @@
 #include <new>
 #include <string>
 
+#include "engine/rules/ArticFiredExp.h"
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/rules/ArticRulSet.h"
 #include "engine/rules/ArticRulUtil.h"
 #include "platform/Numbers.h"
+#include "platform/Text.h"
 
 VX_IMPLEMENT_CLASS(CArticRulExpEvnt, CObject);
 
@@ -151,6 +153,32 @@ bool QuietArguments(const CArticRulElmList* list, int depth) {
     return true;
 }
 
+// The forms CArticFiredExp knows: the class, whether a text item follows
+// the notes, and how many number items end the line.
+struct FiredForm {
+    const char* name;
+    CArticFiredExp::Kind kind;
+    bool text;
+    int numbers;
+};
+constexpr FiredForm kFiredForms[] = {
+    {"CArticExpDebug_i2", CArticFiredExp::kDebugI2, true, 1},
+    {"CArticExpStresVeloNoteAbs", CArticFiredExp::kStresVeloNoteAbs, false, 1},
+    {"CArticExpStresContCcNoteCreRel2", CArticFiredExp::kStresContCcNoteCreRel2, false, 5},
+    {"CArticExpKeySft", CArticFiredExp::kKeySft, false, 1},
+    {"CArticExpTimeSft", CArticFiredExp::kTimeSft, false, 1},
+    {"CArticExpDurAbs", CArticFiredExp::kDurAbs, false, 1},
+    {"CArticExpCreNote", CArticFiredExp::kCreNote, false, 5},
+    {"CArticExpCreNote2", CArticFiredExp::kCreNote2, false, 6},
+};
+
+// The row of kFiredForms for a class name, or -1.
+signed char FiredFormOf(const std::string& name) {
+    for (size_t i = 0; i < sizeof kFiredForms / sizeof kFiredForms[0]; ++i)
+        if (name == kFiredForms[i].name) return static_cast<signed char>(i);
+    return -1;
+}
+
 }  // namespace
 
 bool CArticRulExpEvnt::IsCreateFlagQuiet() const {
@@ -219,6 +247,7 @@ int CArticRulExpEvnt::GetRulDataVal(CArticRulDataVal** cond) const {
 void CArticRulExpEvnt::SetExpEvntName(CString name) {
     if (!m_pExpEvntName) m_pExpEvntName = new (std::nothrow) CString();
     if (m_pExpEvntName) *m_pExpEvntName = name;
+    m_FiredForm = m_pExpEvntName ? FiredFormOf(m_pExpEvntName->str()) : -1;
 }
 
 void CArticRulExpEvnt::SetRulElmList(CArticRulElmList* list) {
@@ -378,6 +407,126 @@ bool CArticRulExpEvnt::RenderElement(const CArticRulElm* elm, int* lastArrayCoun
         return true;
     }
     return false;
+}
+
+namespace {
+
+// The notes of a "count{notes}" argument read back from its text: every
+// item a variable holding its note directly (rendered as its number).
+bool ReadFiredNotes(const CArticRulElm* elm, CArticFiredExp* out) {
+    const CArticRulElmList* group = elm->GetRulData() ? nullptr : elm->GetRulElmList();
+    if (!group || group->GetCount() < 1 || group->GetCount() > CArticFiredExp::kMaxNotes) return false;
+    int n = 0;
+    for (POSITION p = group->GetHeadPosition(); p;) {
+        const CArticRulElm* item = group->GetNext(p);
+        CArticRulData* var = item ? item->GetRulData() : nullptr;
+        if (!var || item->GetDataType() != kElmEvnt || var->GetRuntimeClass() != VX_RUNTIME_CLASS(CArticRulDataEvnt))
+            return false;
+        const CArticWrkEvnt* held = static_cast<CArticRulDataEvnt*>(var)->HeldEvnt();
+        // A number the text's reader would not take back as it stands.
+        if (!held || held->GetEvntNo() > ULONG(0x7FFFFFFF)) return false;
+        out->notes[n++] = held->GetEvntNo();
+    }
+    out->noteCount = n;
+    return true;
+}
+
+// A whole-number argument read back from its text: a constant or a value
+// variable whose reading can neither report nor change anything.
+bool ReadFiredNumber(const CArticRulElm* elm, LONG* out) {
+    if (elm->GetDataType() != kElmPlain) return false;
+    CArticRulData* var = elm->GetRulData();
+    double v = 0.0;
+    if (!var) {
+        if (elm->GetRulElmList() || !elm->GetStrData().IsEmpty()) return false;
+        v = elm->GetData() * elm->SignFactor();
+    } else {
+        if (var->GetRuntimeClass() != VX_RUNTIME_CLASS(CArticRulDataVal)) return false;
+        auto* val = static_cast<CArticRulDataVal*>(var);
+        if (!QuietValue(val, 0)) return false;
+        v = val->ReadValue() * elm->SignFactor();
+    }
+    *out = LONG(int(DoubleToLong(v)));
+    return true;
+}
+
+// A text constant read back as the text item reader takes it: its double
+// quotes dropped. Only a constant the reader takes whole (no blank, no item
+// delimiter, no lead byte without its trail byte) qualifies.
+bool ReadFiredText(const CArticRulElm* elm, CString* out, CString* asWritten) {
+    if (elm->GetRulData() || elm->GetRulElmList() || elm->GetDataType() != kElmPlain) return false;
+    CString& text = *asWritten;
+    text = elm->GetStrData();
+    const int n = text.GetLength();
+    if (n == 0) return false;
+    std::string& kept = out->str();
+    kept.clear();
+    for (int i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (IsLeadByte(static_cast<unsigned char>(c))) {
+            if (i + 1 >= n) return false;
+            kept += c;
+            kept += text[++i];
+            continue;
+        }
+        switch (c) {
+            case ' ': case '\t': case ',': case '(': case ')': case '{': case '}': return false;
+            case '"': break;
+            default: kept += c;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CArticRulExpEvnt::ReadFiredExp(CArticFiredExp* out) const {
+    out->kind = CArticFiredExp::kNone;
+    if (!m_pExpEvntName || !m_pRulElmList) return;
+    if (m_FiredForm < 0) return;
+    const FiredForm* form = &kFiredForms[m_FiredForm];
+    constexpr int kMaxArgs = 2 + CArticFiredExp::kMaxValues;
+    const CArticRulElm* elms[kMaxArgs] = {};
+    const int args = 1 + (form->text ? 1 : 0) + form->numbers;
+    int n = 0;
+    for (POSITION p = m_pRulElmList->GetHeadPosition(); p;) {
+        const CArticRulElm* elm = m_pRulElmList->GetNext(p);
+        if (!elm) continue;
+        if (n == args) return;
+        elms[n++] = elm;
+    }
+    if (n != args || !ReadFiredNotes(elms[0], out)) return;
+    int at = 1;
+    if (form->text && !ReadFiredText(elms[at++], &out->info, &out->infoAsWritten)) return;
+    for (int i = 0; i < form->numbers; ++i)
+        if (!ReadFiredNumber(elms[at++], &out->values[i])) return;
+    out->kind = form->kind;
+}
+
+void CArticRulExpEvnt::AppendFiredExp(const CArticFiredExp& fired, CString* text) const {
+    if (!text || !m_pExpEvntName || m_FiredForm < 0) return;
+    const FiredForm& form = kFiredForms[m_FiredForm];
+    // As AppendExpEvnt writes the same line: "Class(count{:wN, ...}, items)".
+    std::string& out = text->str();
+    out += m_pExpEvntName->str();
+    out += '(';
+    AppendDecimal(out, fired.noteCount);
+    out += '{';
+    for (int i = 0; i < fired.noteCount; ++i) {
+        if (i) AppendSep(out);
+        AppendFew(out, ":w", 2);
+        AppendDecimal(out, unsigned(fired.notes[i]));
+    }
+    out += '}';
+    if (form.text) {
+        AppendSep(out);
+        out += fired.infoAsWritten.str();
+    }
+    for (int i = 0; i < form.numbers; ++i) {
+        AppendSep(out);
+        AppendDecimal(out, int(fired.values[i]));
+    }
+    out += ')';
 }
 
 int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* note, const CArticRulElmList* list, int flag) {

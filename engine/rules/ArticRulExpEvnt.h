@@ -9,6 +9,7 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+struct CArticFiredExp;
 class CArticRulDataVal;
 class CArticRulSet;
 class CArticWrkEvnt;
@@ -35,6 +36,13 @@ public:
     // The same text appended to out (nothing without a class name): a
     // caller that renders many lines keeps one buffer for them all.
     void AppendExpEvnt(CString* out);
+    // The values the text just rendered gives, when the line is of a form
+    // CArticFiredExp knows and the text reads back to exactly them; kind
+    // kNone otherwise. Reads what the rendering read, changing nothing.
+    void ReadFiredExp(CArticFiredExp* out) const;
+    // The text of the line those values were read from (what AppendExpEvnt
+    // appends), written from the values alone.
+    void AppendFiredExp(const CArticFiredExp& fired, CString* out) const;
     virtual int GetRulElmList(CArticRulElmList** list) const;
     virtual CArticRulElmList* GetRulElmList() const { return m_pRulElmList; }
     virtual int GetRulDataVal(CArticRulDataVal** cond) const;
@@ -92,6 +100,7 @@ private:
     CArticRulDataVal* m_pCond = nullptr;        // not owned
     int m_Searched = 1;
     int m_Mstr = 0;
+    signed char m_FiredForm = -1;               // the name's form of fired values, or -1
     CString* m_pExpEvntName;                    // owned
     CArticRulElmList* m_pRulElmList = nullptr;  // owned, with its elements
 };

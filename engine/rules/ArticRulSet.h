@@ -10,6 +10,8 @@
 // Every faulty line is reported with the set number and the raw line. A
 // loaded set runs its calls in line order on one note and yields the note's
 // probability and the texts of its expression lines.
+#include <vector>
+
 #include "engine/rules/ArticRulData.h"
 #include "engine/rules/ArticRulDataEvnt.h"
 #include "engine/rules/ArticRulExpEvnt.h"
@@ -20,6 +22,7 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+struct CArticFiredExp;
 class CArticRul;
 class CArticRulSub;
 class CArticSrchEvnt;
@@ -67,6 +70,9 @@ public:
     // The expression texts of the lines whose condition holds for the note,
     // and the "Mstr" flag of the last line with a text: 0, or 1 when no text.
     virtual int GetExpEvnt(CStringList& texts, int* master) final;
+    // The same, with the values of each text of a known form beside it
+    // (fired[i] for the i-th text; kind kNone for the others).
+    int GetExpEvnt(CStringList& texts, int* master, std::vector<CArticFiredExp>* fired);
     virtual int GetExpEvnt(CStringList& texts) final;
     // Marks the notes the expression lines (without "nSrch") and the
     // "searched" line name as searched by this set.

@@ -1,6 +1,10 @@
 // Running a loaded rule set on one note: the call list, the expression
 // texts, the searched marks and the report of a call that failed.
 #include "engine/rules/ArticRulSet.h"
+
+#include <utility>
+
+#include "engine/rules/ArticFiredExp.h"
 #include "engine/rules/ArticSrchEvnt.h"
 #include "engine/work/ArticWrkEvnt.h"
 
@@ -34,9 +38,27 @@ int CArticRulSet::Search() {
     return 0;
 }
 
-int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
+int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) { return GetExpEvnt(texts, master, nullptr); }
+
+namespace {
+
+// A line's text appended to out: written from its values when it has a
+// known form (their reading can neither report nor change anything), else
+// rendered from its arguments.
+void RenderLineOrValues(CArticRulExpEvnt* line, CArticFiredExp* values, CString* out) {
+    line->ReadFiredExp(values);
+    if (values->kind != CArticFiredExp::kNone)
+        line->AppendFiredExp(*values, out);
+    else
+        line->AppendExpEvnt(out);
+}
+
+}  // namespace
+
+int CArticRulSet::GetExpEvnt(CStringList& texts, int* master, std::vector<CArticFiredExp>* fired) {
     if (master) *master = 0;
     texts.RemoveAll();
+    if (fired) fired->clear();
     if (!m_pRulExpEvntList) return 1;
     // Every firing note comes here, and most lines are not made on most
     // notes. A line without a class name renders nothing and reads nothing.
@@ -47,6 +69,7 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
     // Each text is rendered into one buffer kept for every firing note, and
     // the list gets a copy of just its length.
     static thread_local CString rendered;
+    CArticFiredExp values;
     for (POSITION p = m_pRulExpEvntList->GetHeadPosition(); p;) {
         CArticRulExpEvnt* line = m_pRulExpEvntList->GetNext(p);
         if (!line || !line->HasExpEvntName()) continue;
@@ -56,13 +79,14 @@ int CArticRulSet::GetExpEvnt(CStringList& texts, int* master) {
             create = line->GetCreateFlag();
             if (master) *master = line->GetMstr();
             if (!(create > 0) && line->IsRenderQuiet()) continue;
-            line->AppendExpEvnt(&rendered);
+            RenderLineOrValues(line, &values, &rendered);
         } else {
-            line->AppendExpEvnt(&rendered);
+            RenderLineOrValues(line, &values, &rendered);
             create = line->GetCreateFlag();
             if (master) *master = line->GetMstr();
         }
         if (!(create > 0)) continue;
+        if (fired) fired->push_back(std::move(values));
         if (line->GetMstr()) rendered += ", Mstr";
         texts.AddTail(rendered);
     }
