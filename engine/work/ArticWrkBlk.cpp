@@ -724,20 +724,26 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b, L
         put(b, 0);
         return 0;
     }
-    case midi::kControlChange:
+    case midi::kControlChange: {
         if (r.Post1 != midi::kCcExpression) return 1;
-        put(a, m_pCond->GetEvntExpr(time, &e) == 0 ? e->GetPost2() : CArticUtil::GetDefaultContVal(midi::kCcExpression));
+        BYTE level = 0;
+        put(a, m_pCond->GetExprLevel(time, &level, nullptr) == 0 ? level
+                                                                 : CArticUtil::GetDefaultContVal(midi::kCcExpression));
         put(b, 0);
         return 0;
-    case midi::kNoteOn:
-        if (m_pCond->GetEvntNote(time, &e) != 0) {
+    }
+    case midi::kNoteOn: {
+        BYTE velocity = 0;
+        INT64 at = 0;
+        if (m_pCond->GetNoteLevel(time, &velocity, &at) != 0) {
             put(a, 0);
             put(b, 0);
             return 1;
         }
-        put(a, e->GetPost2());
-        put(b, LONG(uint32_t(e->GetTime())));
+        put(a, velocity);
+        put(b, LONG(uint32_t(at)));
         return 0;
+    }
     case midi::kPackedVoice:
         if (m_pCond->GetEvntVoice(time, &e) != 0) {
             put(a, 0);
@@ -763,21 +769,23 @@ int CArticWrkBlk::GetCondPos(CArticWrkEvnt* evnt, INT64 time, LONG* a, LONG* b, 
 
 int CArticWrkBlk::GetNextCondPos(const _WRK_EVNT& r, INT64 time, LONG* a, LONG* b) {
     if (!m_pCond) return 1;
-    CArticWrkEvnt* e = nullptr;
+    BYTE level = 0;
+    INT64 at = 0;
     int rc;
-    if (r.Status == midi::kControlChange && r.Post1 == midi::kCcExpression)
-        rc = m_pCond->GetNextEvntExpr(time, &e);
-    else if (r.Status == midi::kNoteOn)
-        rc = m_pCond->GetNextEvntNote(time, &e);
-    else
+    if (r.Status == midi::kControlChange && r.Post1 == midi::kCcExpression) {
+        rc = m_pCond->GetNextExprLevel(time, &level, &at);
+    } else if (r.Status == midi::kNoteOn) {
+        rc = m_pCond->GetNextNoteLevel(time, &level, &at);
+    } else {
         return 1;
+    }
     if (rc != 0) {
         if (a) *a = 0;
         if (b) *b = 0;
         return rc;
     }
-    if (a) *a = e->GetPost2();
-    if (b) *b = LONG(uint32_t(e->GetTime()));
+    if (a) *a = level;
+    if (b) *b = LONG(uint32_t(at));
     return 0;
 }
 

@@ -19,6 +19,7 @@ struct CArticWrkCond::SharedList {
     std::map<INT64, POSITION> byTime;
     bool indexed = false;  // byTime holds every entry
     bool walked = false;   // no index: the list's order is not the timeline's own
+    Entries compact;       // the entries of an expression or note list (its event list stays empty)
     SharedList() = default;
     SharedList(const SharedList&) = delete;
     SharedList& operator=(const SharedList&) = delete;
@@ -128,6 +129,7 @@ void CArticWrkCond::Clear(int kind) {
     // A shared list stays with the timelines still holding it.
     if (m_pList[kind] && m_pList[kind].use_count() == 1) {
         ClearEvntList(&m_pList[kind]->list);
+        m_pList[kind]->compact.clear();
         m_pList[kind]->Forget();
         m_pList[kind]->walked = false;
     } else
@@ -143,6 +145,11 @@ CArticWrkEvntList* CArticWrkCond::Own(int kind) const {
         std::shared_ptr<SharedList> own = MakeShared<SharedList>();
         if (!own) return nullptr;
         const_cast<CArticWrkCond*>(this)->CopyEvntList(&shared->list, &own->list);
+        try {
+            own->compact = shared->compact;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
         shared = std::move(own);
     }
     return &shared->list;
@@ -318,5 +325,107 @@ int CArticWrkCond::DelEvnt(CArticWrkEvntList* list, INT64 from, INT64 to) {
             DeleteEntry(entry);
         }
     }
+    return 0;
+}
+
+// ---- The compact lists (expression changes and notes)
+
+const CArticWrkCond::Entries* CArticWrkCond::CompactList(int kind) const {
+    return m_pList[kind] ? &m_pList[kind]->compact : nullptr;
+}
+
+CArticWrkCond::Entries* CArticWrkCond::OwnCompact(int kind) const {
+    return Own(kind) ? &m_pList[kind]->compact : nullptr;
+}
+
+CArticWrkEvnt* CArticWrkCond::Shown(int kind, const Entries* entries, Entries::const_iterator at) const {
+    if (!entries || at == entries->end()) return nullptr;
+    std::unique_ptr<CArticWrkEvnt>& shown = m_pShown[kind];
+    if (!shown) shown.reset(new (std::nothrow) CArticWrkEvnt());
+    if (!shown) return nullptr;
+    _WRK_EVNT r;
+    r.Status = at->second.status;
+    r.Post1 = at->second.post1;
+    r.Post2 = at->second.post2;
+    r.Post3 = at->second.post3;
+    r.Post4 = at->second.post4;
+    r.Time = at->first;
+    shown->Set(r);
+    shown->SetEvntNo(at->second.evntNo);
+    return shown.get();
+}
+
+int CArticWrkCond::AddCompact(int kind, CArticWrkEvnt* evnt) {
+    Entries* entries = OwnCompact(kind);
+    if (!entries || !evnt) return 1;
+    const INT64 t = evnt->GetTime();
+    const Entry entry{evnt->GetEvntNo(), evnt->GetStatus(), evnt->GetPost1(),
+                      evnt->GetPost2(),  evnt->GetPost3(),  evnt->GetPost4()};
+    const auto at = entries->lower_bound(t);
+    if (at != entries->end() && at->first == t) {
+        at->second = entry;
+        return 0;
+    }
+    try {
+        entries->emplace_hint(at, t, entry);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return 0;
+}
+
+int CArticWrkCond::DelCompact(int kind, INT64 from, INT64 to) {
+    Entries* entries = OwnCompact(kind);
+    if (!entries) return 1;
+    if (from <= to) entries->erase(entries->lower_bound(from), entries->upper_bound(to));
+    return 0;
+}
+
+int CArticWrkCond::GetLevel(int kind, INT64 time, BYTE* value, INT64* at) const {
+    const Entries* entries = CompactList(kind);
+    if (!entries) return 1;
+    auto it = entries->upper_bound(time);
+    if (it == entries->begin()) return 1;
+    --it;
+    if (value) *value = it->second.post2;
+    if (at) *at = it->first;
+    return 0;
+}
+
+int CArticWrkCond::GetNextLevel(int kind, INT64 time, BYTE* value, INT64* at) const {
+    const Entries* entries = CompactList(kind);
+    if (!entries) return 1;
+    const auto it = entries->upper_bound(time);
+    if (it == entries->end()) return 1;
+    if (value) *value = it->second.post2;
+    if (at) *at = it->first;
+    return 0;
+}
+
+int CArticWrkCond::GetCompact(int kind, INT64 time, CArticWrkEvnt** evnt) {
+    const Entries* entries = CompactList(kind);
+    if (!entries) return 1;
+    const auto next = entries->upper_bound(time);
+    CArticWrkEvnt* e = next == entries->begin() ? nullptr : Shown(kind, entries, std::prev(next));
+    if (!e) return 1;
+    if (evnt) *evnt = e;
+    return 0;
+}
+
+int CArticWrkCond::GetNextCompact(int kind, INT64 time, CArticWrkEvnt** evnt) {
+    const Entries* entries = CompactList(kind);
+    CArticWrkEvnt* e = entries ? Shown(kind, entries, entries->upper_bound(time)) : nullptr;
+    if (!e) return 1;
+    if (evnt) *evnt = e;
+    return 0;
+}
+
+int CArticWrkCond::GetPrevCompact(int kind, INT64 time, CArticWrkEvnt** evnt) {
+    const Entries* entries = CompactList(kind);
+    if (!entries) return 1;
+    const auto before = entries->lower_bound(time);
+    CArticWrkEvnt* e = before == entries->begin() ? nullptr : Shown(kind, entries, std::prev(before));
+    if (!e) return 1;
+    if (evnt) *evnt = e;
     return 0;
 }

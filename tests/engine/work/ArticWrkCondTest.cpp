@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/work/ArticWrkCond.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "WorkFixture.h"
 
 using namespace wrktest;
@@ -322,4 +325,160 @@ TEST_F(CondFixture, ExpressionLevelsFollowEveryEditOfALongTimeline) {
         }
     }
     ASSERT_GT(levels.size(), 60u);  // a long timeline was asked
+}
+
+namespace {
+
+// A list the timeline keeps as values: the events it is set from and its calls.
+struct ValueListKind {
+    const char* what;
+    BYTE status, number;  // number 0: the event's first data byte varies
+    int (CArticWrkCond::*set)(CArticWrkEvnt*);
+    int (CArticWrkCond::*del)(INT64, INT64);
+    int (CArticWrkCond::*inForce)(INT64, CArticWrkEvnt**);
+    int (CArticWrkCond::*next)(INT64, CArticWrkEvnt**);
+    int (CArticWrkCond::*prev)(INT64, CArticWrkEvnt**);
+    int (CArticWrkCond::*level)(INT64, BYTE*, INT64*) const;
+    int (CArticWrkCond::*nextLevel)(INT64, BYTE*, INT64*) const;
+};
+
+const ValueListKind kValueListKinds[] = {
+    {"expression", 0xB0, 11, &CArticWrkCond::SetEvntExpr, &CArticWrkCond::DelEvntExpr, &CArticWrkCond::GetEvntExpr,
+     &CArticWrkCond::GetNextEvntExpr, &CArticWrkCond::GetPrevEvntExpr, &CArticWrkCond::GetExprLevel,
+     &CArticWrkCond::GetNextExprLevel},
+    {"note", 0x90, 0, &CArticWrkCond::SetEvntNote, &CArticWrkCond::DelEvntNote, &CArticWrkCond::GetEvntNote,
+     &CArticWrkCond::GetNextEvntNote, &CArticWrkCond::GetPrevEvntNote, &CArticWrkCond::GetNoteLevel,
+     &CArticWrkCond::GetNextNoteLevel},
+};
+
+// What is read of an entry, or of the event it was set from.
+std::string EntryText(const CArticWrkEvnt* e) {
+    return std::to_string(e->GetTime()) + ":" + std::to_string(e->GetStatus()) + "/" + std::to_string(e->GetPost1()) +
+           "/" + std::to_string(e->GetPost2()) + "/" + std::to_string(e->GetPost3()) + "/" +
+           std::to_string(e->GetPost4()) + "/" + std::to_string(e->GetEvntNo());
+}
+
+}  // namespace
+
+// The expression and note lists keep values instead of event copies. Through
+// every edit (sets out of time order, replacements at a time, deleted spans,
+// a copy taken midway and edited on its own) each answers, as entries, as
+// levels and through its block's condition queries, what the events it was
+// last set from at each time say.
+TEST_F(CondFixture, ValueListsAnswerLikeTheEventsTheyWereSetFrom) {
+    for (const ValueListKind& kind : kValueListKinds) {
+        cond->Clear();
+        using Sources = std::map<INT64, const CArticWrkEvnt*>;  // what a list should hold
+        std::vector<std::unique_ptr<CArticWrkEvnt>> events;
+        auto set = [&](CArticWrkCond& c, Sources& sources, INT64 t, unsigned r) {
+            events.emplace_back(NewEvnt(blk, ULONG(events.size() + 7), kind.status, t,
+                                        kind.number ? kind.number : BYTE(r % 128), BYTE((r >> 7) % 128)));
+            events.back()->SetPost3(BYTE(r >> 3));
+            events.back()->SetPost4(BYTE(r >> 5));
+            ASSERT_EQ((c.*kind.set)(events.back().get()), 0);
+            sources[t] = events.back().get();
+        };
+        auto erase = [&](CArticWrkCond& c, Sources& sources, INT64 from, INT64 to) {
+            ASSERT_EQ((c.*kind.del)(from, to), 0);
+            sources.erase(sources.lower_bound(from), sources.upper_bound(to));
+        };
+        _WRK_EVNT query;
+        query.Status = kind.status;
+        query.Post1 = kind.number;
+        auto expectAnswers = [&](CArticWrkCond& c, const Sources& sources, const std::string& what) {
+            for (INT64 t = -2; t <= 1210; t += 1) {
+                const auto after = sources.upper_bound(t);
+                const auto from = sources.lower_bound(t);
+                const CArticWrkEvnt* inForce = after == sources.begin() ? nullptr : std::prev(after)->second;
+                const CArticWrkEvnt* next = after == sources.end() ? nullptr : after->second;
+                const CArticWrkEvnt* prev = from == sources.begin() ? nullptr : std::prev(from)->second;
+                const std::string at = what + " " + kind.what + " at " + std::to_string(t);
+                const std::pair<int (CArticWrkCond::*)(INT64, CArticWrkEvnt**), const CArticWrkEvnt*> asked[] = {
+                    {kind.inForce, inForce}, {kind.next, next}, {kind.prev, prev}};
+                for (const auto& [get, expected] : asked) {
+                    CArticWrkEvnt* e = nullptr;
+                    ASSERT_EQ((c.*get)(t, &e), expected ? 0 : 1) << at;
+                    if (expected) {
+                        ASSERT_EQ(EntryText(e), EntryText(expected)) << at;
+                    }
+                }
+                const std::pair<int (CArticWrkCond::*)(INT64, BYTE*, INT64*) const, const CArticWrkEvnt*> levels[] = {
+                    {kind.level, inForce}, {kind.nextLevel, next}};
+                for (const auto& [get, expected] : levels) {
+                    BYTE value = 0;
+                    INT64 time = -5;
+                    ASSERT_EQ((c.*get)(t, &value, &time), expected ? 0 : 1) << at;
+                    if (expected) {
+                        ASSERT_EQ(value, expected->GetPost2()) << at;
+                        ASSERT_EQ(time, expected->GetTime()) << at;
+                    }
+                }
+                if (&c != cond) continue;
+                LONG a = -1, b = -1;
+                const int rc = blk->GetCondPos(query, t, &a, &b, nullptr);
+                if (kind.number) {  // the expression in force, else its default
+                    ASSERT_EQ(rc, 0) << at;
+                    ASSERT_EQ(a, inForce ? inForce->GetPost2() : 127) << at;
+                } else {
+                    ASSERT_EQ(rc, inForce ? 0 : 1) << at;
+                    ASSERT_EQ(a, inForce ? inForce->GetPost2() : 0) << at;
+                    ASSERT_EQ(b, inForce ? LONG(inForce->GetTime()) : 0) << at;
+                }
+                ASSERT_EQ(blk->GetNextCondPos(query, t, &a, &b), next ? 0 : 1) << at;
+                ASSERT_EQ(a, next ? next->GetPost2() : 0) << at;
+                ASSERT_EQ(b, next ? LONG(next->GetTime()) : 0) << at;
+            }
+        };
+        Sources sources, copied;
+        CArticWrkCond copy(nullptr);
+        unsigned draw = 4321;
+        auto nextDraw = [&draw] { return (draw = draw * 1103515245u + 12345u) >> 16; };
+        for (int step = 0; step < 300; ++step) {
+            const unsigned r = nextDraw();
+            const std::string what = "step " + std::to_string(step);
+            if (r % 10 < 7) {
+                set(*cond, sources, INT64(nextDraw() % 400) * 3, nextDraw());
+            } else if (r % 10 < 9) {
+                const INT64 from = INT64(nextDraw() % 1200);
+                erase(*cond, sources, from, from + INT64(r % 40));
+            } else {
+                set(*cond, sources, INT64(nextDraw() % 400) * 3 - 1, nextDraw());  // between the others
+            }
+            if (step == 150) {
+                copy = *cond;
+                copied = sources;
+            }
+            if (step > 150 && r % 3 == 0) set(copy, copied, INT64(nextDraw() % 400) * 3 + 1, nextDraw());
+            if (step > 150 && r % 7 == 0) erase(copy, copied, INT64(r % 1200), INT64(r % 1200) + 30);
+            if (step % 25 == 0 || step > 295) {
+                expectAnswers(*cond, sources, what);
+                expectAnswers(copy, copied, what + " (the copy)");
+            }
+        }
+        ASSERT_GT(sources.size(), 50u) << kind.what;  // a long list was asked
+    }
+}
+
+// The block's condition queries answer from the values kept: asking them is
+// no edit, so the indexes kept for the work data's navigation stay valid.
+TEST_F(CondFixture, ConditionQueriesLeaveTheEditCountAlone) {
+    std::vector<std::unique_ptr<CArticWrkEvnt>> events;
+    for (INT64 t : {0, 480, 960}) {
+        events.emplace_back(NewEvnt(blk, ULONG(t), 0xB0, t, 11, BYTE(t / 10)));
+        cond->SetEvntExpr(events.back().get());
+        events.emplace_back(NewEvnt(blk, ULONG(t + 1), 0x90, t, 60, 90));
+        cond->SetEvntNote(events.back().get());
+    }
+    _WRK_EVNT expression, note;
+    expression.Status = 0xB0;
+    expression.Post1 = 11;
+    note.Status = 0x90;
+    const uint64_t before = CArticWrkEdits::Now();
+    LONG a = 0, b = 0;
+    for (INT64 t : {-1, 0, 500, 2000})
+        for (const _WRK_EVNT* r : {&expression, &note}) {
+            blk->GetCondPos(*r, t, &a, &b, nullptr);
+            blk->GetNextCondPos(*r, t, &a, &b);
+        }
+    EXPECT_EQ(CArticWrkEdits::Now(), before);
 }
