@@ -13,7 +13,8 @@ VX_IMPLEMENT_CLASS(CArticWrkCond, CObject);
 // timeline's own, edited only by AddEvnt, DelEvnt and Clear, which keep the
 // index with it; it holds one entry a time, so the index answers what a walk
 // of the list would. A list handed out for editing (GetPbRangeList), or one
-// found out of order, is walked instead.
+// found out of order, is walked instead. The expression and note lists keep
+// their entries in `compact` alone.
 struct CArticWrkCond::SharedList {
     CArticWrkEvntList list{10};
     std::map<INT64, POSITION> byTime;

@@ -1,16 +1,16 @@
 #pragma once
 // The condition timeline of a work block: seven time-ordered lists of private
-// event copies (time signatures, key signatures, tempi, pitch-bend ranges,
+// entries (time signatures, key signatures, tempi, pitch-bend ranges,
 // expression controllers, notes, voices) that answer which entry is in force
 // at a time. Entries are never registered in the event-number table, so the
 // timeline stays valid while the block's own events are edited. Each list
 // keeps an index of its entries by time (entries are private, so only the
 // timeline's own calls change it), and a query or an entry is found in
 // logarithmic time: a part with thousands of expression changes answers its
-// notes' queries without walking them. The two longest lists, expression
-// changes and notes, keep no event copies at all: only each entry's time,
-// status, data bytes and event number (see Entry), from which the entry
-// asked for as an event is made.
+// notes' queries without walking them. Five lists keep event copies; the two
+// longest, expression changes and notes, keep only each entry's time, status,
+// data bytes and event number (see Entry), from which the entry asked for as
+// an event is made, in a map by time that is their index as well.
 #include <map>
 #include <memory>
 
