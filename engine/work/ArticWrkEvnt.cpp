@@ -184,9 +184,15 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src) {
 
 void CArticWrkEvnt::RenewForCore() {
     // The copy is made beside this event, of no block, and the two exchange
-    // everything but their place; the old content leaves with the copy.
+    // everything but their place; the old content leaves with the copy. The
+    // fingering stays as it is (the copy's would be the same record), made
+    // no second time beside the first.
+    CArticFngrInfo* fngr = m_pFngrInfo;
+    m_pFngrInfo = nullptr;
     CArticWrkEvnt copy(nullptr, m_EvntNo);
     copy.CopyForCore(*this);
+    m_pFngrInfo = fngr;
+    if (fngr && fngr->GetGen() != 0) CArticWrkUtil::SetFng(1);
     using std::swap;
     swap(m_Time, copy.m_Time);
     swap(m_GateTime, copy.m_GateTime);
@@ -194,7 +200,6 @@ void CArticWrkEvnt::RenewForCore() {
     swap(m_SongTickTime, copy.m_SongTickTime);
     swap(m_pMem, copy.m_pMem);
     swap(m_pOutView, copy.m_pOutView);
-    swap(m_pFngrInfo, copy.m_pFngrInfo);
     swap(m_pNote, copy.m_pNote);
     swap(m_pProcWrkEvnt, copy.m_pProcWrkEvnt);
     swap(m_Bar, copy.m_Bar);
