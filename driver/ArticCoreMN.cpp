@@ -321,7 +321,12 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
         ReleasePartEvnts(wrk, m_pCore->GetWrk());
     }
     if (const int r = Separate2(transMode, used, client)) return r;
-    if (const int r = m_pCore->Copy()) return r;
+    // The given work data is never the one taken from.
+    CArticWrk* mid = m_pCore->GetMidWrk();
+    if (mid && m_MoveToMid && m_pCore->GetWrk() != wrk) mid->TakeOnNextCopy(m_pCore->GetWrk());
+    const int copied = m_pCore->Copy();
+    if (mid) mid->TakeOnNextCopy(nullptr);
+    if (copied) return copied;
     if (sortByFile) {
         CStringList order;
         ResetStrList(setting->GetExiFileName(), order);
@@ -334,7 +339,9 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, POSITION* trks, POS
     // clones them), and the runner's tree is not read again in this channel.
     // Given back now, its memory serves the events the phases make.
     if (CArticExp* own = m_pCore->GetExp(); own && own != exp) own->Clear();
-    // So are the events of the runner's own work data (its copy of wrk).
+    // So are the events of the runner's own work data (its copy of wrk), when
+    // the middle copy did not take them; their number records and the
+    // condition timelines of their blocks go either way.
     if (m_pCore->GetWrk() != wrk) ReleaseCopiedEvnts();
     // Single expressions that fail inside the phases stay diagnostics.
     m_pCore->Convert();

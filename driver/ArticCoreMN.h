@@ -70,6 +70,12 @@ public:
     // expressions and gives the work data's part events back right after
     // the copy. Off by default: the given data stay as they are.
     void SetGivenSpent(bool spent) { m_GivenSpent = spent; }
+    // The middle copy takes the events of the runner's part tracks instead
+    // of copying them (CArticWrk::TakeOnNextCopy): the runner reads them no
+    // more once the expressions are relinked to the middle copy, which finds
+    // them by their numbers. On by default; off, they are copied and given
+    // back after the relink (ReleaseCopiedEvnts), with the same result.
+    void SetMoveToMid(bool move) { m_MoveToMid = move; }
     // Gives back the events and condition timelines of the part tracks
     // (every track but the master) of spent, which copy (null for none) was
     // made from, and the number-table records that held them. The copy's
@@ -88,4 +94,5 @@ private:
     CArticCore* m_pCore = nullptr;     // owned
     CPhrasorProc* m_pView = nullptr;   // not owned
     bool m_GivenSpent = false;
+    bool m_MoveToMid = true;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -178,15 +179,20 @@ CArticWrk& CArticWrk::operator=(const CArticWrk& src) {
 
 void CArticWrk::CopyForCore(const CArticWrk* src) {
     if (src == this) return;
+    CArticWrk* giver = src && src == m_pTakeFrom ? m_pTakeFrom : nullptr;
+    m_pTakeFrom = nullptr;
     Clear();
     if (!src) return;
     CArticWrkUtil::SetFng(0);
-    CopyTrkListForCore(src->m_pTrkList);
+    if (giver)
+        TakeForCore(giver);
+    else
+        CopyTrkListForCore(src->m_pTrkList);
     SetFng(CArticWrkUtil::GetFng());
     m_MaxPartNum = src->m_MaxPartNum;
 }
 
-void CArticWrk::CopyTracks(const CArticWrkTrkList* list, bool forCore) {
+void CArticWrk::CopyTracks(const CArticWrkTrkList* list, bool forCore, bool takeParts) {
     if (!list || !m_pTrkList) return;
     for (POSITION p = list->GetHeadPosition(); p;) {
         CArticWrkTrk* src = list->GetNext(p);
@@ -200,7 +206,9 @@ void CArticWrk::CopyTracks(const CArticWrkTrkList* list, bool forCore) {
         trk->SetSeqTrkNo(src->GetSeqTrkNo());
         // In the list first, so that the copied events register with their track's place.
         AddTail(trk);
-        if (forCore)
+        if (takeParts && src->GetTrkNo() != 0)
+            trk->TakeForCore(src);
+        else if (forCore)
             trk->CopyForCore(src);
         else
             *trk = *src;
@@ -733,6 +741,67 @@ void CArticWrk::ForEachEvnt(F f) const {
             }
         }
     }
+}
+
+void CArticWrk::TakeForCore(CArticWrk* src) {
+    // What a copy's links would name among src's part events, told as
+    // CArticCoreMN::ReleasePartEvnts tells them once they are given back: a
+    // processed event by its block as long as every part event names the
+    // block it is in, a merged event by its address (a set made only when
+    // some event links to one).
+    std::vector<const CArticWrkBlk*> parts;
+    bool byBlock = true;
+    bool merged = false;
+    // Each event taken keeps its number only when it is the event src's
+    // table holds under it: then no two events share one and each takes the
+    // number its copy would. Otherwise (a number held twice, or none) the
+    // copy is made as ever.
+    const CArticPosArray* table = src->m_pEvntPosArray;
+    bool numbered = table != nullptr;
+    if (table) {
+        src->ForEachEvnt([&](CArticWrkTrk* trk, CArticWrkBlk* blk, POSITION, CArticWrkEvnt* e) {
+            if (trk->GetTrkNo() != 0 && e->GetOwner() != blk) byBlock = false;
+            if (e->GetSeqWrkEvnt()) merged = true;
+            const ULONG n = e->GetEvntNo();
+            const CArticPos* rec = int64_t(n) < table->GetSize() ? table->GetAt(int(n)) : nullptr;
+            numbered = rec && rec->GetWrkEvnt() == e;
+            return !numbered;
+        });
+    }
+    if (!numbered) {
+        CopyTrkListForCore(src->m_pTrkList);
+        return;
+    }
+    for (POSITION tp = src->GetHeadPos(); tp;) {
+        CArticWrkTrk* trk = src->GetNext(tp);
+        if (!trk || trk->GetTrkNo() == 0) continue;
+        for (POSITION bp = trk->GetHeadPos(); bp;)
+            if (CArticWrkBlk* blk = trk->GetNext(bp)) parts.push_back(blk);
+    }
+    CArticAddrCount given;
+    if (!byBlock || merged) {
+        for (const CArticWrkBlk* blk : parts)
+            for (POSITION p = blk->GetHeadPos(); p;) given.Add(blk->GetNext(p), 1);
+    }
+    CopyTracks(src->m_pTrkList, true, true);
+    // The events moved are in this copy's part blocks now.
+    for (POSITION tp = GetHeadPos(); tp;) {
+        CArticWrkTrk* trk = GetNext(tp);
+        if (!trk || trk->GetTrkNo() == 0) continue;
+        for (POSITION bp = trk->GetHeadPos(); bp;)
+            if (CArticWrkBlk* blk = trk->GetNext(bp)) parts.push_back(blk);
+    }
+    std::sort(parts.begin(), parts.end(), std::less<const CArticWrkBlk*>());
+    ForEachEvnt([&](CArticWrkTrk*, CArticWrkBlk*, POSITION, CArticWrkEvnt* e) {
+        if (const CArticWrkEvnt* proc = e->GetProcWrkEvnt()) {
+            const bool gone = byBlock ? std::binary_search(parts.begin(), parts.end(), proc->GetOwner(),
+                                                           std::less<const CArticWrkBlk*>())
+                                      : given.Get(proc) > 0;
+            if (gone) e->SetProcWrkEvnt(nullptr);
+        }
+        if (merged && given.Get(e->GetSeqWrkEvnt()) > 0) e->SetSeqWrkEvnt(nullptr);
+        return false;
+    });
 }
 
 // ---- Whole-work operations

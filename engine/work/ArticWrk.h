@@ -286,6 +286,14 @@ public:
     virtual int ClearPrmExp();
     virtual int ClearFngrInfo();
     virtual void CopyForCore(const CArticWrk* src);
+    // The next CopyForCore from src (and no other) makes the same work data
+    // but moves the events of src's part tracks (every track but the master)
+    // here instead of copying them (CArticWrkBlk::TakeForCore): src keeps
+    // its tracks and blocks, and its master track's events. The links of
+    // this copy's events into src's part events (the processed event, the
+    // merged event) are cut, as they are when those are given back after a
+    // copy. Null: the next CopyForCore copies.
+    void TakeOnNextCopy(CArticWrk* src) { m_pTakeFrom = src; }
 
     ULONG GetHighEvntNo() const { return m_HighEvntNo; }
     // Size of the event-number table after number n was registered: steps of two.
@@ -417,7 +425,10 @@ private:
     // much as a build, the index is built for the lookups that follow.
     mutable CArticWrkStamp<> m_LookupAt;
     mutable int64_t m_Lookups = 0;
-    void CopyTracks(const CArticWrkTrkList* list, bool forCore);
+    void CopyTracks(const CArticWrkTrkList* list, bool forCore, bool takeParts = false);
+    // CopyForCore from src with its part events moved (TakeOnNextCopy).
+    void TakeForCore(CArticWrk* src);
+    CArticWrk* m_pTakeFrom = nullptr;  // not owned; see TakeOnNextCopy
 
     // The measure block's readable time signatures in list order, with, for
     // each place, the least time and the least bar/beat/tick from it to the

@@ -86,6 +86,32 @@ void CArticWrkBlk::CopyForCore(const CArticWrkBlk& src) {
     CopyTail(src);
 }
 
+void CArticWrkBlk::TakeForCore(CArticWrkBlk& src) {
+    if (this == &src) return;
+    CopyHead(src);
+    m_MinTime = src.m_MinTime;
+    m_MaxTime = src.m_MaxTime;
+    if (m_pEvntList && src.m_pEvntList) {
+        CArticWrk* from = src.GetWrk();
+        // This block's list is empty (CopyHead): the two exchange lists, and
+        // every event keeps its node, so its place holds in this list.
+        m_pEvntList->Swap(*src.m_pEvntList);
+        for (POSITION p = m_pEvntList->GetHeadPosition(); p;) {
+            const POSITION at = p;
+            CArticWrkEvnt* e = m_pEvntList->GetNext(p);
+            if (!e) {
+                m_pEvntList->RemoveAt(at);  // a copy leaves an empty entry out
+                continue;
+            }
+            if (from) from->DeleteEvntPos(e);
+            e->SetOwner(this);
+            e->RenewForCore();
+            Placed(at, e, 1);
+        }
+    }
+    CopyTail(src);
+}
+
 void CArticWrkBlk::CopyBlkByNewEvntNo(const CArticWrkBlk& src, int link) {
     if (this == &src) return;
     CopyHead(src);

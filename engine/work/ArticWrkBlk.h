@@ -183,6 +183,11 @@ public:
     virtual int GetCond(CArticWrkCond** cond) const;
     virtual CArticWrkCond* GetCond() const { return m_pCond; }
     virtual void CopyForCore(const CArticWrkBlk& src);
+    // What CopyForCore(src) makes, but src's events move here (with their
+    // list's nodes) instead of being copied: each takes what its copy would
+    // hold (RenewForCore) and its number in this block's work data, losing
+    // its record in src's. src keeps no event.
+    void TakeForCore(CArticWrkBlk& src);
     virtual void ClearEvntList();
     virtual void ClearPosArray();
 

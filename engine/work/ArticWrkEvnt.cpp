@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "services/ArticErr.h"
@@ -179,6 +180,44 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src) {
     CopyNoteValues(src, false);
     CopyPrmExpArray(src);
     m_pProcWrkEvnt = src.m_pProcWrkEvnt ? src.m_pProcWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
+}
+
+void CArticWrkEvnt::RenewForCore() {
+    // The copy is made beside this event, of no block, and the two exchange
+    // everything but their place; the old content leaves with the copy. The
+    // fingering stays as it is (the copy's would be the same record), made
+    // no second time beside the first.
+    CArticFngrInfo* fngr = m_pFngrInfo;
+    m_pFngrInfo = nullptr;
+    CArticWrkEvnt copy(nullptr, m_EvntNo);
+    copy.CopyForCore(*this);
+    m_pFngrInfo = fngr;
+    if (fngr && fngr->GetGen() != 0) CArticWrkUtil::SetFng(1);
+    using std::swap;
+    swap(m_Time, copy.m_Time);
+    swap(m_GateTime, copy.m_GateTime);
+    swap(m_TimeShift, copy.m_TimeShift);
+    swap(m_SongTickTime, copy.m_SongTickTime);
+    swap(m_pMem, copy.m_pMem);
+    swap(m_pOutView, copy.m_pOutView);
+    swap(m_pNote, copy.m_pNote);
+    swap(m_pProcWrkEvnt, copy.m_pProcWrkEvnt);
+    swap(m_Bar, copy.m_Bar);
+    swap(m_Beat, copy.m_Beat);
+    swap(m_Tick, copy.m_Tick);
+    swap(m_MemLen, copy.m_MemLen);
+    swap(m_MemSize, copy.m_MemSize);
+    swap(m_SongTickRest, copy.m_SongTickRest);
+    swap(m_ErrKind, copy.m_ErrKind);
+    swap(m_Status, copy.m_Status);
+    swap(m_Post1, copy.m_Post1);
+    swap(m_Post2, copy.m_Post2);
+    swap(m_Post3, copy.m_Post3);
+    swap(m_Post4, copy.m_Post4);
+    swap(m_MetaType, copy.m_MetaType);
+    swap(m_KeyShift, copy.m_KeyShift);
+    swap(m_PrmExpMade, copy.m_PrmExpMade);
+    CArticWrkEdits::Count();
 }
 
 // ---- Data block

@@ -250,6 +250,10 @@ public:
     virtual void AddHarmoEvnt(CArticWrkEvnt* e);
     // The copy the conversion core keeps (ProcWrkEvnt points at the original).
     virtual void CopyForCore(const CArticWrkEvnt& src);
+    // Takes the content CopyForCore(*this) would give a new event (ProcWrkEvnt
+    // this event when it had none): what that copy leaves out goes. Owner,
+    // place and number stay.
+    void RenewForCore();
 
     // ---- Text and errors
     // Appends the dump line: 0, or the kind-name failure.

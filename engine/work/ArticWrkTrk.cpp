@@ -50,6 +50,13 @@ void CArticWrkTrk::CopyForCore(const CArticWrkTrk* src) {
     m_SeqTrkNo = src->m_SeqTrkNo;
 }
 
+void CArticWrkTrk::TakeForCore(CArticWrkTrk* src) {
+    if (!src || src == this) return;
+    CopyFields(*src);
+    CopyBlocks(src->m_pBlkList, CopyKind::TakeForCore, 0);
+    m_SeqTrkNo = src->m_SeqTrkNo;
+}
+
 void CArticWrkTrk::CopyTrkByNewEvntNo(const CArticWrkTrk& src, int link) {
     if (&src == this) return;
     CopyFields(src);
@@ -69,6 +76,7 @@ void CArticWrkTrk::CopyBlocks(const CArticWrkBlkList* list, CopyKind kind, int l
         case CopyKind::Assign: *blk = *src; break;
         case CopyKind::NewEvntNo: blk->CopyBlkByNewEvntNo(*src, link); break;
         case CopyKind::ForCore: blk->CopyForCore(*src); break;
+        case CopyKind::TakeForCore: blk->TakeForCore(*src); break;
         }
         // Block 0 of track 0 carries the bars and beats of the whole work.
         if (m_TrkNo == 0 && blk->GetBlkNo() == 0 && m_pOwner && !m_pOwner->GetMeasBlk()) m_pOwner->SetMeasBlk(blk);

@@ -115,10 +115,12 @@ public:
     virtual POSITION GetOrgBlkID() const { return m_OrgBlkID; }
     virtual void SetOrgBlkID(POSITION id) { m_OrgBlkID = id; }
     virtual void CopyForCore(const CArticWrkTrk* src);
+    // CopyForCore, the events of src's blocks moved here (CArticWrkBlk::TakeForCore).
+    void TakeForCore(CArticWrkTrk* src);
     virtual void ClearBlkList();
 
 protected:
-    enum class CopyKind { Assign, NewEvntNo, ForCore };
+    enum class CopyKind { Assign, NewEvntNo, ForCore, TakeForCore };
     virtual void CopyBlkList(const CArticWrkBlkList* list);
     virtual void CopyBlkListByNewEvntNo(const CArticWrkBlkList* list, int link);
     virtual void DeleteBlkList();

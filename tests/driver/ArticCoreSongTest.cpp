@@ -14,6 +14,7 @@
 #include "engine/loaders/ArticLoadMgr.h"
 #include "engine/rules/ArticCreExpMgr.h"
 #include "engine/rules/ArticRul.h"
+#include "engine/work/ArticFngrInfo.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEvnt.h"
@@ -270,6 +271,151 @@ TEST(ArticCoreSong, GivingTheRuleRunsDataBackChangesNoResult) {
         EXPECT_NE(written[0], PipeSong(kPipeCurveSong).song.Save());  // the expression changed the channel
         EXPECT_EQ(written[1], written[0]);
     }
+}
+
+// The middle copy taking the runner's part events instead of copying them
+// writes the same song as the copy, whether the rule run's data are kept or
+// given back: expressions that shift times and keys through the links of the
+// copies, make notes, shorten them, draw curves over the part's controllers
+// and bends, on one string and split over two.
+TEST(ArticCoreSong, TakingTheRunnersEventsIntoTheMiddleCopyChangesNoResult) {
+    struct Case {
+        const char* name;
+        const char* exp;
+        bool strings;  // note 62 fingered on a second string
+    };
+    const Case kCases[] = {
+        {"key shift", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)", false},
+        {"time shift", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", false},
+        {"new notes", "#exp1:CArticExpCreNote( 1{_thisEvnt}, 0, 0, 240, 72, 100)", false},
+        {"shorter notes", "#exp1:CArticExpDurRel( 1{_thisEvnt}, 80 )", false},
+        {"expression curve", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", false},
+        {"bend curve", "#exp1:CArticExpPitchCrv2( 1{_thisEvnt}, 1, 10, 10, 0, 4096, 0, 50 )", false},
+        {"key shift on two strings", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)", true},
+        {"time shift on two strings", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", true},
+        {"curve on two strings", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bytes written[2][2];  // [moved][spent]
+        int errors[2][2] = {};
+        for (int moved = 0; moved < 2; ++moved) {
+            for (int spent = 0; spent < 2; ++spent) {
+                PipeSong s(kPipeCurveSong);
+                SeedRandom(1);
+                ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", c.exp}), 0);
+                CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
+                if (c.strings) {
+                    for (POSITION p = part->GetHeadPos(); p;) {
+                        CArticWrkEvnt* e = part->GetNext(p);
+                        if ((e->GetStatus() & 0xF0) == 0x90) e->SetFngrInfo(0, e->GetPost1() == 62 ? 1 : 0, 0, 0);
+                    }
+                }
+                CArticCoreMN pipe(s.song.Host());
+                pipe.SetMoveToMid(moved != 0);
+                pipe.SetGivenSpent(spent != 0);
+                CArticErr::Clear();
+                EXPECT_EQ(s.Convert(pipe, s.song.TrackOfCh(2)), 0);
+                errors[moved][spent] = CArticErr::IsError();
+                written[moved][spent] = s.song.Save();
+            }
+        }
+        ASSERT_FALSE(written[0][0].empty());
+        EXPECT_NE(written[0][0], PipeSong(kPipeCurveSong).song.Save());  // the expression changed the channel
+        EXPECT_EQ(written[1][0], written[0][0]);
+        EXPECT_EQ(written[1][1], written[0][0]);
+        EXPECT_EQ(written[0][1], written[0][0]);
+        EXPECT_EQ(errors[1][0], errors[0][0]);
+        EXPECT_EQ(errors[1][1], errors[0][1]);
+    }
+}
+
+// The dump of a work data with the rule data, and its part events in order.
+std::vector<CString> SongPipeDump(CArticWrk* wrk) {
+    CStringList lines;
+    wrk->GetStrList(lines, 1, 1);
+    std::vector<CString> out;
+    for (POSITION p = lines.GetHeadPosition(); p;) out.push_back(lines.GetNext(p));
+    return out;
+}
+
+std::vector<CArticWrkEvnt*> SongPipePartEvnts(CArticWrk* wrk) {
+    std::vector<CArticWrkEvnt*> out;
+    for (POSITION t = wrk->GetHeadPos(); t;) {
+        CArticWrkTrk* trk = wrk->GetNext(t);
+        if (trk->GetTrkNo() == 0) continue;
+        for (POSITION b = trk->GetHeadPos(); b;) {
+            CArticWrkBlk* blk = trk->GetNext(b);
+            for (POSITION p = blk->GetHeadPos(); p;) out.push_back(blk->GetNext(p));
+        }
+    }
+    return out;
+}
+
+// Taken, the runner's part events are the middle copy's, each holding what
+// its copy would (the rule state a copy leaves behind is gone, the fingering
+// stays) and found by its number there and no more in the runner; the
+// master's events are copied, and the links to the events taken are cut.
+TEST(ArticCoreSong, TheMiddleCopyTakesThePartEventsAsTheyWouldBeCopied) {
+    PipeSong s(kPipeCurveSong);
+    SeedRandom(1);
+    ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)"}), 0);
+    CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
+    for (POSITION p = part->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = part->GetNext(p);
+        if ((e->GetStatus() & 0xF0) == 0x90) e->SetFngrInfo(0, 0, 2, 0);
+    }
+    // Declared first, the copies outlive the runners whose expressions still
+    // list the events taken.
+    CArticWrk copied, taken, third;
+    CArticCoreMN first(s.song.Host()), second(s.song.Host());
+    ASSERT_EQ(first.CopyWrkExp(&s.wrk, &s.exp), 0);
+    ASSERT_EQ(second.CopyWrkExp(&s.wrk, &s.exp), 0);
+    CArticWrk* runner = second.GetCore()->GetWrk();
+    std::vector<CArticWrkEvnt*> own = SongPipePartEvnts(runner);
+    ASSERT_GT(own.size(), 4u);
+    // What a copy leaves behind: rule state, shifts, a link to a part event.
+    for (CArticWrkEvnt* e : own) {
+        e->SetNoteInfo(3, 7);
+        e->SetOut(1, 5);
+        e->SetTimeShift(11);
+        e->SetKeyShift(2);
+        e->SetSeqWrkEvnt(own.front());
+    }
+
+    copied.CopyForCore(first.GetCore()->GetWrk());
+    taken.TakeOnNextCopy(runner);
+    taken.CopyForCore(runner);
+    EXPECT_EQ(SongPipeDump(&taken), SongPipeDump(&copied));
+    EXPECT_EQ(taken.GetFng(), copied.GetFng());
+    EXPECT_EQ(SongPipePartEvnts(&taken), own);
+    EXPECT_TRUE(SongPipePartEvnts(runner).empty());
+    EXPECT_EQ(runner->GetCount(), taken.GetCount());  // the runner keeps its tracks
+    for (CArticWrkEvnt* e : own) {
+        EXPECT_EQ(taken.GetEvntInEvntPosArray(e->GetEvntNo(), 0), e);
+        EXPECT_EQ(runner->GetEvntInEvntPosArray(e->GetEvntNo(), 0), nullptr);
+        EXPECT_EQ(runner->IsEvntPos(e), 0);
+        EXPECT_EQ(e->GetNoteInfo(3), 0);
+        EXPECT_EQ(e->GetOut(1), 0);
+        EXPECT_EQ(e->GetTimeShift(), 0);
+        EXPECT_EQ(e->GetKeyShift(), 0);
+        EXPECT_EQ(e->GetSeqWrkEvnt(), nullptr);
+        // The runner's events copied the rule run's: that link stays.
+        EXPECT_NE(e->GetProcWrkEvnt(), nullptr);
+        EXPECT_EQ(e->GetProcWrkEvnt()->GetOwner()->GetWrk(), &s.wrk);
+        if ((e->GetStatus() & 0xF0) == 0x90) {
+            ASSERT_NE(e->GetFngrInfo(), nullptr);
+            EXPECT_EQ(e->GetFngrInfo()->GetFng(), 2);
+        }
+    }
+    // A copy from other work data than the one named copies, and forgets it.
+    CArticWrk* other = first.GetCore()->GetWrk();
+    const std::vector<CArticWrkEvnt*> others = SongPipePartEvnts(other);
+    third.TakeOnNextCopy(other);
+    third.CopyForCore(&copied);
+    third.CopyForCore(other);
+    EXPECT_EQ(SongPipePartEvnts(other), others);
+    EXPECT_EQ(SongPipeDump(&third), SongPipeDump(&copied));
 }
 
 }  // namespace
