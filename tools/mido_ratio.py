@@ -17,9 +17,17 @@ ratio over the corpus and over the band songs for both cases. Times are
 processor times (the benchmark's CPU time, Python's process time), which a
 busy machine inflates far less than the time on the clock.
 
+A shared or virtual machine still has stretches in which every processor
+time comes out slower, by up to half again, for seconds at a time; a song's
+plain read and its conversion timed in two different stretches give a ratio
+that says nothing about the program. So each song is timed in rounds (three
+by default): a round times the plain read and write and then the
+conversions, back to back, and each of the three times kept is its fastest
+over the rounds. A stretch that slows one round is left out on both sides.
+
     tools/mido_ratio.py [--bench build/test/tools/bench_convert]
                         [--corpus tests/corpus/songs] [--band <folder>]
-                        [--min-time 0.5]
+                        [--min-time 0.5] [--rounds 3]
 
 "--band none" leaves the band songs out.
 """
@@ -90,7 +98,23 @@ def band_folder(bench):
     return "/usr/share/games/openttd/baseset/openmsx"
 
 
-def measure(bench, folder, prefix, min_time):
+def fastest_of_rounds(bench, prefix, name, data, min_time, rounds):
+    """The song's plain time and its conversion times, each the fastest over
+    the rounds; every round times them back to back."""
+    plain = None
+    times = {}
+    for _ in range(rounds):
+        t = mido_seconds(data, min_time)
+        plain = t if plain is None else min(plain, t)
+        for kind, t in bench_seconds(bench, prefix, name, min_time).items():
+            if kind in times and (times[kind] is None or t is None):
+                times[kind] = None  # a conversion that failed once has no time
+            else:
+                times[kind] = t if kind not in times else min(times[kind], t)
+    return plain, times
+
+
+def measure(bench, folder, prefix, min_time, rounds):
     """Times and prints every song of the folder; the ratios of both cases."""
     songs = sorted(f for f in os.listdir(folder) if f.endswith(".mid"))
     ratios = {"Empty": [], "Recommended": []}
@@ -102,11 +126,11 @@ def measure(bench, folder, prefix, min_time):
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
         try:
-            plain = mido_seconds(data, min_time)
+            mido_seconds(data, 0.0)
         except Exception as error:  # a song mido cannot read has no ratio
             print("%-28s mido cannot read it: %s" % (name, error))
             continue
-        times = bench_seconds(bench, prefix, name, min_time)
+        plain, times = fastest_of_rounds(bench, prefix, name, data, min_time, rounds)
         cells = []
         for kind in ("Empty", "Recommended"):
             t = times.get(kind)
@@ -128,7 +152,11 @@ def main():
                         help="folder of the band songs (default: the build's VEXA_BAND_SONGS; none: leave them out)")
     parser.add_argument("--min-time", type=float, default=0.5,
                         help="seconds each measurement runs at least (default 0.5)")
+    parser.add_argument("--rounds", type=int, default=3,
+                        help="rounds timed per song, the fastest of each kept (default 3)")
     args = parser.parse_args()
+    if args.rounds < 1:
+        sys.exit("--rounds takes a whole number of at least 1")
     if not os.access(args.bench, os.X_OK):
         sys.exit("no benchmark program at %s (build the target bench_convert)" % args.bench)
 
@@ -139,9 +167,9 @@ def main():
     if args.band != "none" and not os.path.isdir(args.band):
         sys.exit("no band songs at %s (--band none leaves them out)" % args.band)
     print("load average at start: %.2f %.2f %.2f" % os.getloadavg())
-    sets = [("the corpus", measure(args.bench, args.corpus, "", args.min_time))]
+    sets = [("the corpus", measure(args.bench, args.corpus, "", args.min_time, args.rounds))]
     if args.band != "none":
-        sets.append(("the band songs", measure(args.bench, args.band, "Band/", args.min_time)))
+        sets.append(("the band songs", measure(args.bench, args.band, "Band/", args.min_time, args.rounds)))
     print("load average at end: %.2f %.2f %.2f" % os.getloadavg())
     for where, ratios in sets:
         for kind, label in (("Empty", "(a) every channel, \";Empty\""), ("Recommended", "(b) recommended scripts")):
