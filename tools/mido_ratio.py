@@ -20,10 +20,12 @@ busy machine inflates far less than the time on the clock.
 A shared or virtual machine still has stretches in which every processor
 time comes out slower, by up to half again, for seconds at a time; a song's
 plain read and its conversion timed in two different stretches give a ratio
-that says nothing about the program. So each song is timed in rounds (three
-by default): a round times the plain read and write and then the
-conversions, back to back, and each of the three times kept is its fastest
-over the rounds. A stretch that slows one round is left out on both sides.
+that says nothing about the program. So the songs are timed in rounds
+(three by default): a round times, song after song, the plain read and
+write and then the conversions, back to back, and each of a song's three
+times kept is its fastest over the rounds. The rounds of one song lie a
+whole pass over the songs apart, and a stretch that slows one of them is
+left out on both sides.
 
     tools/mido_ratio.py [--bench build/test/tools/bench_convert]
                         [--corpus tests/corpus/songs] [--band <folder>]
@@ -98,48 +100,47 @@ def band_folder(bench):
     return "/usr/share/games/openttd/baseset/openmsx"
 
 
-def fastest_of_rounds(bench, prefix, name, data, min_time, rounds):
-    """The song's plain time and its conversion times, each the fastest over
-    the rounds; every round times them back to back."""
-    plain = None
-    times = {}
-    for _ in range(rounds):
-        t = mido_seconds(data, min_time)
-        plain = t if plain is None else min(plain, t)
-        for kind, t in bench_seconds(bench, prefix, name, min_time).items():
-            if kind in times and (times[kind] is None or t is None):
-                times[kind] = None  # a conversion that failed once has no time
-            else:
-                times[kind] = t if kind not in times else min(times[kind], t)
-    return plain, times
-
-
 def measure(bench, folder, prefix, min_time, rounds):
-    """Times and prints every song of the folder; the ratios of both cases."""
+    """Times and prints every song of the folder; the ratios of both cases.
+    A round passes over every song, so that the rounds of one song lie a
+    whole pass apart; each time kept is the song's fastest over the rounds."""
     songs = sorted(f for f in os.listdir(folder) if f.endswith(".mid"))
     ratios = {"Empty": [], "Recommended": []}
     if not songs:
         print("no songs in %s" % folder)
         return ratios
-    print("%-28s %10s %10s %10s %8s %8s" % (prefix + "song", "mido ms", "empty ms", "recomm ms", "(a)", "(b)"))
+    data = {}
     for name in songs:
         with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
+            data[name] = f.read()
         try:
-            mido_seconds(data, 0.0)
+            mido_seconds(data[name], 0.0)
         except Exception as error:  # a song mido cannot read has no ratio
             print("%-28s mido cannot read it: %s" % (name, error))
-            continue
-        plain, times = fastest_of_rounds(bench, prefix, name, data, min_time, rounds)
+            del data[name]
+    plain = {}
+    times = {}
+    for _ in range(rounds):
+        for name in data:
+            t = mido_seconds(data[name], min_time)
+            plain[name] = min(plain.get(name, t), t)
+            kept = times.setdefault(name, {})
+            for kind, t in bench_seconds(bench, prefix, name, min_time).items():
+                if kind in kept and (kept[kind] is None or t is None):
+                    kept[kind] = None  # a conversion that failed once has no time
+                else:
+                    kept[kind] = t if kind not in kept else min(kept[kind], t)
+    print("%-28s %10s %10s %10s %8s %8s" % (prefix + "song", "mido ms", "empty ms", "recomm ms", "(a)", "(b)"))
+    for name in data:
         cells = []
         for kind in ("Empty", "Recommended"):
-            t = times.get(kind)
+            t = times[name].get(kind)
             if t is None:
                 cells.append(("-", "-"))
                 continue
-            ratios[kind].append(t / plain)
-            cells.append(("%.3f" % (t * 1e3), "%.2fx" % (t / plain)))
-        print("%-28s %10.3f %10s %10s %8s %8s" % (name, plain * 1e3, cells[0][0], cells[1][0], cells[0][1],
+            ratios[kind].append(t / plain[name])
+            cells.append(("%.3f" % (t * 1e3), "%.2fx" % (t / plain[name])))
+        print("%-28s %10.3f %10s %10s %8s %8s" % (name, plain[name] * 1e3, cells[0][0], cells[1][0], cells[0][1],
                                                   cells[1][1]))
     return ratios
 
