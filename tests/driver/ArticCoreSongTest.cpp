@@ -145,16 +145,40 @@ std::vector<int> SongPipeBlkKeys(CArticWrkBlk* blk) {
     return keys;
 }
 
+// Note 62 played on string 1, every other note on string 0.
+void SongPipeFingerTwoStrings(CArticWrkBlk* part) {
+    for (POSITION p = part->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = part->GetNext(p);
+        if ((e->GetStatus() & 0xF0) == 0x90) e->SetFngrInfo(0, e->GetPost1() == 62 ? 1 : 0, 0, 0);
+    }
+}
+
+// An expression the pipeline tests run on the curve song, on one string or two.
+struct SongPipeExpCase {
+    const char* name;
+    const char* exp;
+    bool strings;  // note 62 fingered on a second string
+};
+
+const SongPipeExpCase kSongPipeKeySft = {"key shift", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)", false};
+const SongPipeExpCase kSongPipeTimeSft = {"time shift", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", false};
+const SongPipeExpCase kSongPipeShorter = {"shorter notes", "#exp1:CArticExpDurRel( 1{_thisEvnt}, 80 )", false};
+const SongPipeExpCase kSongPipeCurve = {
+    "expression curve", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", false};
+
+SongPipeExpCase SongPipeOnTwoStrings(SongPipeExpCase c, const char* name) {
+    c.name = name;
+    c.strings = true;
+    return c;
+}
+
 TEST(ArticCoreSong, TwoStringsKeepTheirNotesExpressions) {
     PipeSong s;
     SeedRandom(1);
     ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)"}), 0);
     // Note 62 is played on string 1, note 60 on string 0.
     CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
-    for (POSITION p = part->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = part->GetNext(p);
-        if ((e->GetStatus() & 0xF0) == 0x90) e->SetFngrInfo(0, e->GetPost1() == 62 ? 1 : 0, 0, 0);
-    }
+    SongPipeFingerTwoStrings(part);
 
     CArticCoreMN pipe(s.song.Host());
     ASSERT_EQ(pipe.CopyWrkExp(&s.wrk, &s.exp), 0);
@@ -226,20 +250,15 @@ std::vector<int> SongPipeBlkStatuses(CArticWrkBlk* blk) {
 // (time and key shifts, the expression timeline the curves read, the string
 // split).
 TEST(ArticCoreSong, GivingTheRuleRunsDataBackChangesNoResult) {
-    struct Case {
-        const char* name;
-        const char* exp;
-        bool strings;  // note 62 fingered on a second string
+    const SongPipeExpCase kCases[] = {
+        kSongPipeKeySft,
+        kSongPipeTimeSft,
+        kSongPipeCurve,
+        kSongPipeShorter,
+        SongPipeOnTwoStrings(kSongPipeCurve, "curve on two strings"),
+        SongPipeOnTwoStrings(kSongPipeTimeSft, "time shift on two strings"),
     };
-    const Case kCases[] = {
-        {"key shift", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)", false},
-        {"time shift", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", false},
-        {"expression curve", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", false},
-        {"shorter notes", "#exp1:CArticExpDurRel( 1{_thisEvnt}, 80 )", false},
-        {"curve on two strings", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", true},
-        {"time shift on two strings", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", true},
-    };
-    for (const Case& c : kCases) {
+    for (const SongPipeExpCase& c : kCases) {
         SCOPED_TRACE(c.name);
         Bytes written[2];
         for (int spent = 0; spent < 2; ++spent) {
@@ -247,12 +266,7 @@ TEST(ArticCoreSong, GivingTheRuleRunsDataBackChangesNoResult) {
             SeedRandom(1);
             ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", c.exp}), 0);
             CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
-            if (c.strings) {
-                for (POSITION p = part->GetHeadPos(); p;) {
-                    CArticWrkEvnt* e = part->GetNext(p);
-                    if ((e->GetStatus() & 0xF0) == 0x90) e->SetFngrInfo(0, e->GetPost1() == 62 ? 1 : 0, 0, 0);
-                }
-            }
+            if (c.strings) SongPipeFingerTwoStrings(part);
             const std::vector<int> before = SongPipeBlkStatuses(part);
             const std::vector<int> master = SongPipeBlkStatuses(s.wrk.Get(ULONG(0))->Get(ULONG(0)));
             ASSERT_GT(before.size(), 4u);
@@ -279,23 +293,18 @@ TEST(ArticCoreSong, GivingTheRuleRunsDataBackChangesNoResult) {
 // copies, make notes, shorten them, draw curves over the part's controllers
 // and bends, on one string and split over two.
 TEST(ArticCoreSong, TakingTheRunnersEventsIntoTheMiddleCopyChangesNoResult) {
-    struct Case {
-        const char* name;
-        const char* exp;
-        bool strings;  // note 62 fingered on a second string
-    };
-    const Case kCases[] = {
-        {"key shift", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)", false},
-        {"time shift", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", false},
+    const SongPipeExpCase kCases[] = {
+        kSongPipeKeySft,
+        kSongPipeTimeSft,
         {"new notes", "#exp1:CArticExpCreNote( 1{_thisEvnt}, 0, 0, 240, 72, 100)", false},
-        {"shorter notes", "#exp1:CArticExpDurRel( 1{_thisEvnt}, 80 )", false},
-        {"expression curve", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", false},
+        kSongPipeShorter,
+        kSongPipeCurve,
         {"bend curve", "#exp1:CArticExpPitchCrv2( 1{_thisEvnt}, 1, 10, 10, 0, 4096, 0, 50 )", false},
-        {"key shift on two strings", "#exp1:CArticExpKeySft( 1{_thisEvnt}, 12)", true},
-        {"time shift on two strings", "#exp1:CArticExpTimeSft( 1{_thisEvnt}, -30, 9)", true},
-        {"curve on two strings", "#exp1:CArticExpStresContCcNoteCreRel2( 1{_thisEvnt}, 0, 11, -60, 120, -20 )", true},
+        SongPipeOnTwoStrings(kSongPipeKeySft, "key shift on two strings"),
+        SongPipeOnTwoStrings(kSongPipeTimeSft, "time shift on two strings"),
+        SongPipeOnTwoStrings(kSongPipeCurve, "curve on two strings"),
     };
-    for (const Case& c : kCases) {
+    for (const SongPipeExpCase& c : kCases) {
         SCOPED_TRACE(c.name);
         Bytes written[2][2];  // [moved][spent]
         int errors[2][2] = {};
@@ -305,12 +314,7 @@ TEST(ArticCoreSong, TakingTheRunnersEventsIntoTheMiddleCopyChangesNoResult) {
                 SeedRandom(1);
                 ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", c.exp}), 0);
                 CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
-                if (c.strings) {
-                    for (POSITION p = part->GetHeadPos(); p;) {
-                        CArticWrkEvnt* e = part->GetNext(p);
-                        if ((e->GetStatus() & 0xF0) == 0x90) e->SetFngrInfo(0, e->GetPost1() == 62 ? 1 : 0, 0, 0);
-                    }
-                }
+                if (c.strings) SongPipeFingerTwoStrings(part);
                 CArticCoreMN pipe(s.song.Host());
                 pipe.SetMoveToMid(moved != 0);
                 pipe.SetGivenSpent(spent != 0);
