@@ -172,6 +172,17 @@ SongPipeExpCase SongPipeOnTwoStrings(SongPipeExpCase c, const char* name) {
     return c;
 }
 
+// The case's expression loaded as a rule on the curve song (the draw
+// seeded), its notes fingered as the case says; the part's block, none when
+// the rule does not load.
+CArticWrkBlk* SongPipeLoadCase(PipeSong& s, const SongPipeExpCase& c) {
+    SeedRandom(1);
+    if (s.Rules({"#set:1", "#name:X", "#prob:1", c.exp}) != 0) return nullptr;
+    CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
+    if (c.strings) SongPipeFingerTwoStrings(part);
+    return part;
+}
+
 TEST(ArticCoreSong, TwoStringsKeepTheirNotesExpressions) {
     PipeSong s;
     SeedRandom(1);
@@ -263,10 +274,8 @@ TEST(ArticCoreSong, GivingTheRuleRunsDataBackChangesNoResult) {
         Bytes written[2];
         for (int spent = 0; spent < 2; ++spent) {
             PipeSong s(kPipeCurveSong);
-            SeedRandom(1);
-            ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", c.exp}), 0);
-            CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
-            if (c.strings) SongPipeFingerTwoStrings(part);
+            CArticWrkBlk* part = SongPipeLoadCase(s, c);
+            ASSERT_NE(part, nullptr);
             const std::vector<int> before = SongPipeBlkStatuses(part);
             const std::vector<int> master = SongPipeBlkStatuses(s.wrk.Get(ULONG(0))->Get(ULONG(0)));
             ASSERT_GT(before.size(), 4u);
@@ -311,10 +320,7 @@ TEST(ArticCoreSong, TakingTheRunnersEventsIntoTheMiddleCopyChangesNoResult) {
         for (int moved = 0; moved < 2; ++moved) {
             for (int spent = 0; spent < 2; ++spent) {
                 PipeSong s(kPipeCurveSong);
-                SeedRandom(1);
-                ASSERT_EQ(s.Rules({"#set:1", "#name:X", "#prob:1", c.exp}), 0);
-                CArticWrkBlk* part = s.wrk.Get(ULONG(1))->Get(ULONG(0));
-                if (c.strings) SongPipeFingerTwoStrings(part);
+                ASSERT_NE(SongPipeLoadCase(s, c), nullptr);
                 CArticCoreMN pipe(s.song.Host());
                 pipe.SetMoveToMid(moved != 0);
                 pipe.SetGivenSpent(spent != 0);
