@@ -135,16 +135,17 @@ bool ConvertThread::ConvertChannel(CoreHolder& core, BYTE channel) {
         qDebug().noquote() << QStringLiteral("channel %1: row %2 is no conversion target").arg(channel + 1).arg(row);
     else
         qDebug().noquote() << FromEngineText(algorithmId);
-    // The rows are cleared by the time a warning is shown: it names the target itself.
-    EngineWarning target;
-    target.channel = channel;
-    target.row = row;
-    if (GetTargetName(channel, &target.target) < 0) target.target.clear();
-    if (!ConvertWithScript(core, target, algorithmId)) m_Messages << QString::fromLatin1(kAlgorithmLoadError);
+    // The rows are cleared by the time a warning is shown: it names the target
+    // itself (no name when the selector has none).
+    EngineWarning about;
+    about.channel = channel;
+    about.row = row;
+    GetTargetName(channel, &about.target);
+    if (!ConvertWithScript(core, about, algorithmId)) m_Messages << QString::fromLatin1(kAlgorithmLoadError);
     return true;
 }
 
-bool ConvertThread::ConvertWithScript(CoreHolder& core, const EngineWarning& target, const CString& algorithmId) {
+bool ConvertThread::ConvertWithScript(CoreHolder& core, const EngineWarning& about, const CString& algorithmId) {
     if (algorithmId.IsEmpty()) return false;
     // Built for this channel only: the engine keeps its own copy of the lines.
     const AlgorithmScriptLibrary library;
@@ -158,7 +159,7 @@ bool ConvertThread::ConvertWithScript(CoreHolder& core, const EngineWarning& tar
     else
         m_Success = true;
     for (const QString& text : shown.Texts()) {
-        EngineWarning warning = target;
+        EngineWarning warning = about;
         warning.text = text;
         m_EngineMessages.push_back(warning);
     }

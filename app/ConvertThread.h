@@ -58,9 +58,9 @@ private:
     // False when the run cannot go on (no parameters, no answer from the selector).
     bool ConvertChannel(CoreHolder& core, BYTE channel);
     // Feeds the script of the id to the engine and converts the song bytes,
-    // keeping what the engine shows meanwhile with the channel and target of
-    // `target`; false when no script has the id.
-    bool ConvertWithScript(CoreHolder& core, const EngineWarning& target, const CString& algorithmId);
+    // keeping what the engine shows meanwhile as warnings about the channel
+    // and target of `about`; false when no script has the id.
+    bool ConvertWithScript(CoreHolder& core, const EngineWarning& about, const CString& algorithmId);
 
     std::shared_ptr<CoreHolder> m_pCoreHolder;
     std::shared_ptr<CVexaChSelector> m_pChannelSelector;
