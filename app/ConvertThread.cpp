@@ -82,6 +82,10 @@ int ConvertThread::GetTarget(BYTE channel, BYTE* bankMsb, BYTE* bankLsb, BYTE* p
                               : CVexaChSelector::kNoObject;
 }
 
+int ConvertThread::GetTargetName(BYTE channel, QString* name) {
+    return m_pChannelSelector ? m_pChannelSelector->GetTargetName(channel, name) : CVexaChSelector::kNoObject;
+}
+
 void ConvertThread::run() {
     m_Success = false;
     m_Messages.clear();
@@ -131,11 +135,17 @@ bool ConvertThread::ConvertChannel(CoreHolder& core, BYTE channel) {
         qDebug().noquote() << QStringLiteral("channel %1: row %2 is no conversion target").arg(channel + 1).arg(row);
     else
         qDebug().noquote() << FromEngineText(algorithmId);
-    if (!ConvertWithScript(core, channel, algorithmId)) m_Messages << QString::fromLatin1(kAlgorithmLoadError);
+    // The rows are cleared by the time a warning is shown: it names the target
+    // itself (no name when the selector has none).
+    EngineWarning about;
+    about.channel = channel;
+    about.row = row;
+    GetTargetName(channel, &about.target);
+    if (!ConvertWithScript(core, about, algorithmId)) m_Messages << QString::fromLatin1(kAlgorithmLoadError);
     return true;
 }
 
-bool ConvertThread::ConvertWithScript(CoreHolder& core, BYTE channel, const CString& algorithmId) {
+bool ConvertThread::ConvertWithScript(CoreHolder& core, const EngineWarning& about, const CString& algorithmId) {
     if (algorithmId.IsEmpty()) return false;
     // Built for this channel only: the engine keeps its own copy of the lines.
     const AlgorithmScriptLibrary library;
@@ -148,6 +158,10 @@ bool ConvertThread::ConvertWithScript(CoreHolder& core, BYTE channel, const CStr
         m_Messages << QString::fromLatin1(kConversionError);
     else
         m_Success = true;
-    for (const QString& text : shown.Texts()) m_EngineMessages.push_back({channel, text});
+    for (const QString& text : shown.Texts()) {
+        EngineWarning warning = about;
+        warning.text = text;
+        m_EngineMessages.push_back(warning);
+    }
     return true;
 }

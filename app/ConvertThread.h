@@ -10,6 +10,7 @@
 #include <QVector>
 #include <memory>
 
+#include "app/EngineWarning.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 
@@ -36,35 +37,30 @@ public:
     // flag 1 for a row outside the table or a category without its own kind.
     static void SetRecordType(int row, CPHConvPrm* prm);
 
-    // A warning the engine showed while it converted a channel: its text as
-    // the engine wrote it, in the user interface's characters.
-    struct EngineMessage {
-        int channel;  // 0..15
-        QString text;
-    };
-
     QByteArray m_SongBytes;      // the input before a run, the converted song after it
     LONG m_Ticks = 480;          // beat-resolution ticks
     LONG m_FolderRun = 0;        // 1 while a folder is converted (the owner's own)
     bool m_Success = false;      // a channel converted without error
     QStringList m_Messages;      // the run's error messages, in order
-    // The engine's warnings of the run, in channel order; each channel's
-    // distinct texts once, in the order they came.
-    QVector<EngineMessage> m_EngineMessages;
+    // The engine's warnings of the run, in channel order, each with its
+    // channel's target; each channel's distinct texts once, in the order they came.
+    QVector<EngineWarning> m_EngineMessages;
 
 protected:
     void run() override;
     // The channel selector's answers, read on this thread during a run.
     virtual int IsChannelOn(BYTE channel, bool* on);
     virtual int GetTarget(BYTE channel, BYTE* bankMsb, BYTE* bankLsb, BYTE* program, int* row, bool* option);
+    virtual int GetTargetName(BYTE channel, QString* name);
 
 private:
     // Fills the parameters of one channel and, when it is on, converts it.
     // False when the run cannot go on (no parameters, no answer from the selector).
     bool ConvertChannel(CoreHolder& core, BYTE channel);
     // Feeds the script of the id to the engine and converts the song bytes,
-    // keeping what the engine shows meanwhile; false when no script has the id.
-    bool ConvertWithScript(CoreHolder& core, BYTE channel, const CString& algorithmId);
+    // keeping what the engine shows meanwhile as warnings about the channel
+    // and target of `about`; false when no script has the id.
+    bool ConvertWithScript(CoreHolder& core, const EngineWarning& about, const CString& algorithmId);
 
     std::shared_ptr<CoreHolder> m_pCoreHolder;
     std::shared_ptr<CVexaChSelector> m_pChannelSelector;

@@ -13,7 +13,8 @@ thread_local EngineMessageCollector* t_pEngineMessageCollector = nullptr;
 
 void EngineMessageCollector::Keep(const QString& text) {
     EngineMessageCollector* collector = t_pEngineMessageCollector;
-    if (!collector || text.isEmpty() || collector->m_Texts.contains(text)) return;
+    // An empty text is kept too: the user is still told that something was shown.
+    if (!collector || collector->m_Texts.contains(text)) return;
     collector->m_Texts << text;
 }
 

@@ -11,7 +11,7 @@ void InstallEngineMessageLog();
 
 // Keeps, while it lives, the texts of the messages that the engine shows on
 // the thread that made it (as the user interface writes them, each distinct
-// text once, empty ones left out). One collector per thread at a time: a
+// text once, an empty one too). One collector per thread at a time: a
 // nested one takes the messages until it goes.
 class EngineMessageCollector {
 public:

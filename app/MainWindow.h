@@ -239,9 +239,10 @@ private:
     int askOutput(QString& path, QMessageBox::StandardButton& answer, int& format, bool askOverwrite = false);
     int changeSmfFormat(QByteArray& bytes, int format);
     int writeFile(const QString& path, const QByteArray& bytes);
-    // The engine's warnings of the last run, one line each: "ch" and the
-    // channel's number, then the engine's own text.
-    QStringList engineWarningLines() const;
+    // The engine's warnings of the last run, one sentence each that names the
+    // channel and its target; for the log (`forLog`), a warning the program
+    // has no words for is followed by the engine's own text.
+    QStringList engineWarningLines(bool forLog = false) const;
     // What the box after a run says: the worker's messages, then the
     // engine's warnings under their heading; empty when nothing is to be said.
     QString runMessageText() const;

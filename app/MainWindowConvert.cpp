@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 
 #include "app/ConvertThread.h"
+#include "app/EngineWarning.h"
 #include "app/IconPushButton.h"
 #include "app/MainWindow.h"
 #include "app/Prompter.h"
@@ -234,10 +235,10 @@ int MainWindow::writeFile(const QString& path, const QByteArray& bytes) {
     return WriteSongFile(path, bytes, m_SongFileWrite);
 }
 
-QStringList MainWindow::engineWarningLines() const {
+QStringList MainWindow::engineWarningLines(bool forLog) const {
     QStringList lines;
-    for (const ConvertThread::EngineMessage& m : m_pWorker->m_EngineMessages)
-        lines << QStringLiteral("ch%1 : ").arg(m.channel + 1) + m.text;
+    for (const EngineWarning& warning : m_pWorker->m_EngineMessages)
+        lines << (forLog ? EngineWarningLogLine(warning) : EngineWarningSentence(warning));
     return lines;
 }
 

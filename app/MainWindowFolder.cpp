@@ -128,7 +128,7 @@ void MainWindow::saveFolder() {
     const QString said = runMessageText();
     if (!said.isEmpty() && !m_bSkipErrors) warn(said);
     // In the log every warning names its channel; no heading is needed.
-    QStringList messages = m_pWorker->m_Messages + engineWarningLines();
+    QStringList messages = m_pWorker->m_Messages + engineWarningLines(true);
     clearRows();
     QByteArray bytes = m_pWorker->m_SongBytes;
     if (!m_pWorker->m_Success) {

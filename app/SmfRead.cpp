@@ -211,6 +211,14 @@ int ReadSmfZqBody(SmfByteReader& in, std::vector<BYTE>& body) {
     return 0;
 }
 
+// Whether the bytes at the reader form a whole chunk: an identifier and a
+// length that the data still holds.
+bool WholeSmfChunkFollows(const SmfByteReader& in) {
+    SmfByteReader head = in;
+    DWORD length = 0;
+    return head.Skip(4) && head.ReadU32BE(length) && length <= head.Left();
+}
+
 int SkipSmfChunk(SmfByteReader& in) {
     DWORD length = 0;
     if (!in.ReadU32BE(length)) return SmfFail(2);
@@ -227,10 +235,15 @@ int CSmf::Parse(const BYTE* data, size_t size) {
     bool headerRead = false;
     size_t trackChunks = 0;
     while (!in.AtEnd()) {
-        // Some editors leave a few bytes (line ends, padding) after the last
-        // track; too few for a chunk's identifier and length, they are no
-        // part of the song once the header's tracks are all read.
-        if (headerRead && trackChunks >= m_Head.TrackCount && in.Left() < kSmfChunkHeadSize) break;
+        // Once the header's tracks are all read, what follows counts only
+        // where it forms whole chunks (a sequencer's private track, the ZQ
+        // chunks). Editors leave other bytes there: line ends, a text line,
+        // padding to a block, a chunk cut short at the end of the file; they
+        // are no part of the song, as for other readers. (A header counting
+        // no track has read all its tracks once it has read one.)
+        if (headerRead && trackChunks >= m_Head.TrackCount && !WholeSmfChunkFollows(in) &&
+            (trackChunks > 0 || in.Left() < kSmfChunkHeadSize))
+            break;
         const BYTE* id = nullptr;
         if (!in.ReadSpan(4, id)) return SmfWrap(kSmfShortRead, 5);
         const int number = SmfChunkNumber(id);

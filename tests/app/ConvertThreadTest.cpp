@@ -187,8 +187,9 @@ TEST(ConvertThreadRun, EveryChannelFailingEndsWithNoProcessChannel) {
 }
 
 // What the engine shows while it converts a channel is answered at once and
-// kept with that channel, in the user interface's characters, each text once;
-// a failed channel's texts too. The next run starts without them.
+// kept with that channel and its target, in the user interface's characters,
+// each text once (an empty one too); a failed channel's texts too. The next
+// run starts without them.
 TEST(ConvertThreadRun, TheEnginesWarningsAreKeptWithTheirChannels) {
     WorkerBench<> bench;
     bench.SwitchOn(3, 1, 8, 0, 24);
@@ -199,10 +200,15 @@ TEST(ConvertThreadRun, TheEnginesWarningsAreKeptWithTheirChannels) {
     bench.core->m_FailChannels = {5};
     bench.Run();
     EXPECT_EQ(bench.core->m_ShowAnswers, std::vector<int>(5, IDOK));
+    // Each with its channel's row and the target's name as the selector gives it.
     QStringList kept;
-    for (const ConvertThread::EngineMessage& m : bench.worker->m_EngineMessages)
-        kept << QString::number(m.channel) + ":" + m.text;
-    EXPECT_EQ(kept, QStringList({QStringLiteral("3:ﾊﾟｰﾄの"), "3:song lock", "5:write-back"}));
+    for (const EngineWarning& m : bench.worker->m_EngineMessages) {
+        QString target;
+        EXPECT_EQ(bench.selector->GetTargetName(BYTE(m.channel), &target), 0);
+        EXPECT_EQ(m.target, target);
+        kept << QString::number(m.channel) + ":" + QString::number(m.row) + ":" + m.text;
+    }
+    EXPECT_EQ(kept, QStringList({QStringLiteral("3:1:ﾊﾟｰﾄの"), "3:1:song lock", "5:45:write-back", "5:45:"}));
     EXPECT_EQ(bench.worker->m_Messages, QStringList({kConversionErrorText}));
     EXPECT_TRUE(bench.worker->m_Success);
 

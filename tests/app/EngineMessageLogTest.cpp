@@ -24,7 +24,7 @@ TEST(EngineMessageLog, MessagesFromAnyThreadReachTheDebugLog) {
 }
 
 // A collector keeps what the engine shows on its own thread, as the user
-// interface writes it, each text once and no empty one; another thread's
+// interface writes it, each text once, an empty one too; another thread's
 // messages and those shown after it went are not its.
 TEST(EngineMessageLog, ACollectorKeepsTheTextsOfItsOwnThread) {
     DebugLogCapture capture;
@@ -41,7 +41,7 @@ TEST(EngineMessageLog, ACollectorKeepsTheTextsOfItsOwnThread) {
     });
     worker.join();
     SetMessageSink(nullptr);
-    EXPECT_EQ(kept, QStringList({QStringLiteral("ﾊﾟｰﾄ"), "lock"}));
+    EXPECT_EQ(kept, QStringList({QStringLiteral("ﾊﾟｰﾄ"), "lock", ""}));
     EXPECT_TRUE(here.Texts().isEmpty());
     EXPECT_EQ(capture.Taken().size(), 5);  // the debug log has every one
 }

@@ -11,9 +11,11 @@
 #include <QPixmap>
 
 #include "app/ConvertThread.h"
+#include "app/EngineText.h"
 #include "app/SmfAnalysis.h"
 #include "app/SongFile.h"
 #include "data/VoiceAddressTable.h"
+#include "tests/app/EngineWarningCases.h"
 #include "tests/app/MainWindowConvertWindow.h"
 #include "tests/app/SmfSongBuilder.h"
 
@@ -342,15 +344,27 @@ TEST(MainWindowSave, TheEnginesWarningsFollowInTheSameBoxAndTheSongIsStillSaved)
                                                                Note(960, 1, 60, 0), Note(480, 2, 60), Note(960, 2, 60, 0)}));
     for (int ch : {0, 1, 2}) w.switchOn(ch);
     w.core().m_FailChannels = {1};
-    w.core().m_Shows = {{0, {"\xCA\xDF\xB0\xC4\x82\xCC"}}, {2, {"lock"}}};
+    // The engine's song-lock warning on channel 1, a text without words on channel 3.
+    CString lock;
+    ASSERT_TRUE(ToEngineText(enginewarnings::kSongLockText, &lock));
+    w.core().m_Shows = {{0, {lock.c_str()}}, {2, {"\xCA\xDF\xB0\xC4\x82\xCC"}}};
+    // The rows are cleared before the box shows: the targets are named as the rows showed them.
+    const QString first = w.row(0).txtAfter->text(), third = w.row(2).txtAfter->text();
+    ASSERT_FALSE(first.isEmpty());
     const QString output = QFileInfo(song).path() + "/warned_vexa.mid";
     w.prompter.pathAnswers = {output};
     w.convertToTheEnd();
     ASSERT_EQ(w.prompter.asked.size(), 2u);
     EXPECT_EQ(w.prompter.asked[0].kind, QString("message"));
     EXPECT_EQ(w.prompter.asked[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(w.prompter.asked[0].text, QStringLiteral("Conversion Error!!\n\nWarnings from the conversion engine:\n"
-                                                       "ch1 : ﾊﾟｰﾄの\nch3 : lock"));
+    EXPECT_EQ(w.prompter.asked[0].text.toStdString(),
+              ("Conversion Error!!\n\nWarnings from the conversion engine:\nChannel 1, converted to \"" + first +
+               "\": the song could not be locked for the conversion's changes, so some or all of them are missing "
+               "from this channel; close other programs to free memory, then convert again.\nChannel 3, converted to "
+               "\"" + third + "\": the conversion engine gave a warning this program has no words for; listen to this "
+               "channel in the saved song, and if it sounds wrong, convert again.")
+                  .toStdString());
+    EXPECT_TRUE(enginewarnings::DrawnByTheBoxFont(w.prompter.asked[0].text));
     EXPECT_EQ(w.prompter.asked[1].kind, QString("save"));
     EXPECT_EQ(ReadAll(output).left(4), QByteArray("MThd"));
     EXPECT_FALSE(w.window.isWindowModified());

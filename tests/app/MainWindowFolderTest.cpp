@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 
 #include "app/ConvertThread.h"
+#include "app/EngineText.h"
 #include "tests/TimeRangeSongs.h"
+#include "tests/app/EngineWarningCases.h"
 #include "tests/app/MainWindowFolderWindow.h"
 #include "tests/app/SmfSongBuilder.h"
 
@@ -118,18 +120,39 @@ TEST(MainWindowFolder, AskedRunLogsTheGsSongTheReplacementAndTheFailedChannel) {
 TEST(MainWindowFolder, TheEnginesWarningsAreShownAndLoggedInTheirFilesLines) {
     FolderWindow w;
     for (const char* name : {"a.mid", "b.mid", "c.mid"}) w.writeSong(name, GuitarSong());
+    CString assignment, lock;
+    ASSERT_TRUE(ToEngineText(enginewarnings::kPartAssignmentText, &assignment));
+    ASSERT_TRUE(ToEngineText(enginewarnings::kSongLockText, &lock));
+    const std::string unknown = "\xCA\xDF\xB0\xC4\x82\xCC";  // CP932 of the half-width "part" and "no"
+    QString target;  // as channel 1's row shows it while the file converts
     QObject::connect(&w.window, &QWidget::windowTitleChanged, [&](const QString& title) {
         w.core().m_Shows.clear();
-        if (title.startsWith("a.mid")) w.core().m_Shows = {{0, {"\xCA\xDF\xB0\xC4\x82\xCC", "lock"}}};
-        if (title.startsWith("c.mid")) w.core().m_Shows = {{0, {"lock"}}};
+        target = w.row(0).txtAfter->text();
+        if (title.startsWith("a.mid")) w.core().m_Shows = {{0, {assignment.c_str(), unknown}}};
+        if (title.startsWith("c.mid")) w.core().m_Shows = {{0, {lock.c_str()}}};
     });
     w.runFolder();
-    EXPECT_EQ(w.messages(), (QStringList{QStringLiteral("Warnings from the conversion engine:\nch1 : ﾊﾟｰﾄの\nch1 : lock"),
-                                         "Warnings from the conversion engine:\nch1 : lock", kSomeError}));
+    ASSERT_FALSE(target.isEmpty());
+    const QString channel = "Channel 1, converted to \"" + target + "\": ";
+    const QString assigned = channel +
+                             "the part's strings found no free channel of their own and play on the part's own "
+                             "channel, which can make some articulations less exact; free a channel the song plays "
+                             "no notes on by removing its messages, then convert again.";
+    const QString withoutWords = channel +
+                                 "the conversion engine gave a warning this program has no words for; listen to this "
+                                 "channel in the saved song, and if it sounds wrong, convert again.";
+    const QString locked = channel +
+                           "the song could not be locked for the conversion's changes, so some or all of them are "
+                           "missing from this channel; close other programs to free memory, then convert again.";
+    const QString heading = "Warnings from the conversion engine:\n";
+    EXPECT_EQ(w.messages(), (QStringList{heading + assigned + "\n" + withoutWords, heading + locked, kSomeError}));
     for (const char* name : {"a_vexa.mid", "b_vexa.mid", "c_vexa.mid"})
         EXPECT_TRUE(QFileInfo::exists(w.songs.filePath(name))) << name;
-    EXPECT_EQ(w.logBody(), w.entry("a.mid", {QStringLiteral("ch1 : ﾊﾟｰﾄの"), "ch1 : lock"}) +
-                               w.entry("c.mid", {"ch1 : lock"}));
+    // The log has the same words; the engine's own text follows only where the program has none.
+    EXPECT_EQ(w.logBody().toStdString(),
+              (w.entry("a.mid", {assigned, withoutWords + QStringLiteral(" (The engine's own text: ﾊﾟｰﾄの)")}) +
+               w.entry("c.mid", {locked}))
+                  .toStdString());
 }
 
 TEST(MainWindowFolder, SkipErrorsOverwritesWithoutAskingAndLogsEachReplacement) {

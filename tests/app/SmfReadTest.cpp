@@ -50,6 +50,7 @@ void ExpectLoadsAndWritesBack(const LoadWriteCase& c) {
 TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
     // Codes worked out from the step numbers, outermost step in the lowest digit:
     // FromByteArray 2 (parse) <- parse 5/6/7/8/9/10 <- chunk <- events <- event.
+    const Bytes oneOfTwo = Cat({Header(0, 2, 480), Chunk("MTrk", kEot)});
     const LoadCase cases[] = {
         {"empty", {}, int(0x80000012)},
         {"three stray bytes before the header's second track",
@@ -74,12 +75,14 @@ TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
          int(0x80023572)},
         {"last event running past its chunk",
          Cat({Header(0, 1, 480), Chunk("MTrk", {0x00, 0x90, 0x3C}), {0x40, 0x00, 0x00, 0x00}}), int(0x8000B572)},
-        {"unknown chunk past the data", Cat({Song(kEot), Text("abcd"), U32(9), {1, 2, 3}}), int(0x80000382)},
-        {"listed chunk past the data", Cat({Song(kEot), Text("RIFF"), U32(0xFFFFFFF0), {1}}), int(0x80000392)},
+        // Chunks before the header's last track: after it, a chunk that the
+        // data does not hold is no part of the song.
+        {"unknown chunk past the data", Cat({oneOfTwo, Text("abcd"), U32(9), {1, 2, 3}}), int(0x80000382)},
+        {"listed chunk past the data", Cat({oneOfTwo, Text("RIFF"), U32(0xFFFFFFF0), {1}}), int(0x80000392)},
         {"unknown chunk without its length", Cat({Header(0, 2, 480), Chunk("MTrk", kEot), Text("abcd"), {0, 0}}),
          int(0x80000282)},
-        {"ZQIH body past the data", Cat({Song(kEot), Text("ZQIH"), U32(5), {1, 2}}), int(0x800003A2)},
-        {"ZQKM body past the data", Cat({Song(kEot), Text("ZQKM"), U32(0x80000000), {1}}), int(0x800003B2)},
+        {"ZQIH body past the data", Cat({oneOfTwo, Text("ZQIH"), U32(5), {1, 2}}), int(0x800003A2)},
+        {"ZQKM body past the data", Cat({oneOfTwo, Text("ZQKM"), U32(0x80000000), {1}}), int(0x800003B2)},
     };
     for (const LoadCase& c : cases) {
         CSmf smf;
@@ -89,7 +92,8 @@ TEST(SmfModelRead, RefusedFilesGiveTheCodeOfEveryFailingStep) {
 
 // Once the header and as many track chunks as it counts are read, fewer than
 // 8 bytes (too few for a chunk's identifier and length) are no part of the
-// song; a chunk cut short is still refused.
+// song, nor is a chunk head whose length runs past the data; a counted track
+// cut short is still refused.
 TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
     const Bytes tempo = smfbuild::TempoTrack();
     const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
@@ -101,8 +105,7 @@ TEST(SmfModelRead, StrayBytesAfterTheCountedTracksAreIgnored) {
         {"two line ends", Cat({two, {'\n', '\n'}}), 0, two},
         {"seven stray bytes", Cat({two, {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00}}), 0, two},
         {"the header after the track", Cat({Chunk("MTrk", kEot), Header(0, 1, 480), {'\r', '\n'}}), 0, Song(kEot)},
-        {"eight stray bytes: a chunk running past the data", Cat({two, Text("\n\n\n\n\n\n\n\n")}), int(0x80000382),
-         {}},
+        {"eight stray bytes: a chunk running past the data", Cat({two, Text("\n\n\n\n\n\n\n\n")}), 0, two},
         {"the last track chunk cut by a byte", Bytes(two.begin(), two.end() - 1), int(0x80035572), {}},
         {"the second track chunk cut to 7 bytes", cutTrack, int(0x80000472), {}},
         {"the header cut after its format", Bytes(two.begin(), two.begin() + 10), int(0x80000362), {}},
@@ -141,8 +144,40 @@ TEST(SmfModelRead, TrackChunksAfterTheCountedOnesAreSkipped) {
         {"the second counted track cut", Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Text("MTrk"), U32(12),
                                                Bytes(note.begin(), note.begin() + 6)}),
          int(0x80027572), {}},
-        {"an extra track running past the data", Cat({two, Text("MTrk"), U32(100), {0x00, 0xFF}}), int(0x80000392),
-         {}},
+        {"an extra track running past the data", Cat({two, Text("MTrk"), U32(100), {0x00, 0xFF}}), 0, two},
+    };
+    for (const LoadWriteCase& c : cases) ExpectLoadsAndWritesBack(c);
+}
+
+// What follows the counted tracks is read only where it forms whole chunks;
+// other SMF readers (and the engine's own) open these songs with their
+// counted tracks, and so does the song model. A counted track cut short or
+// malformed still refuses the song.
+TEST(SmfModelRead, BytesAfterTheCountedTracksThatFormNoWholeChunkAreIgnored) {
+    const Bytes tempo = smfbuild::TempoTrack();
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes two = Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Chunk("MTrk", note)});
+    // Padded with 0x1A to the next 128-byte block, as a block-wise copy leaves it.
+    const Bytes padded = Cat({two, Bytes(128 - two.size() % 128, 0x1A)});
+    const Bytes pastTheEnd = Cat({Text("MTrk"), U32(0x40), {0x00, 0xFF, 0x03, 0x04, 'N', 'a'}});
+    const Bytes zqih = Chunk("ZQIH", {1, 2, 3});
+    const Bytes cutSecond = Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Text("MTrk"), U32(12),
+                                 Bytes(note.begin(), note.begin() + 6)});
+    const LoadWriteCase cases[] = {
+        {"padded with 0x1A to a 128-byte block", padded, 0, two},
+        {"a text line after the tracks", Cat({two, Text("Saved by Sequencer 3.1\r\n")}), 0, two},
+        {"a track chunk running past the end of the file", Cat({two, pastTheEnd}), 0, two},
+        {"an unknown chunk, then a track chunk running past the end", Cat({two, Chunk("XFIH", {1, 2}), pastTheEnd}),
+         0, two},
+        {"a ZQ chunk, then block padding", Cat({two, zqih, Bytes(40, 0x1A)}), 0, Cat({two, zqih})},
+        {"a ZQ chunk cut short", Cat({two, Text("ZQIH"), U32(9), {1, 2}}), 0, two},
+        {"the second counted track cut, then padding", Cat({cutSecond, Bytes(64, 0x1A)}), int(0x8000B572), {}},
+        {"the second counted track running past the end", Cat({Header(1, 2, 480), Chunk("MTrk", tempo), pastTheEnd}),
+         int(0x80045572), {}},
+        {"a malformed counted track, then a text line",
+         Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Chunk("MTrk", {0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}),
+              Text("Saved by Sequencer 3.1\r\n")}),
+         int(0x8000A572), {}},
     };
     for (const LoadWriteCase& c : cases) ExpectLoadsAndWritesBack(c);
 }

@@ -1,14 +1,16 @@
 // The engine's warnings in the real window over the engine's own core: a
 // bass part whose strings find no free channel (every channel of the song
-// carries a controller) is converted with the engine's warning in one box
-// before the save dialog, and a folder run writes it into the file's lines of
-// "Error.log"; the same part in a song that leaves channels free shows nothing.
+// carries a controller) is converted with the warning in one box before the
+// save dialog, in the window's words naming the channel and its target, and a
+// folder run writes the same words into the file's lines of "Error.log"; the
+// same part in a song that leaves channels free shows nothing.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 
 #include "app/MainWindow.h"
+#include "tests/app/EngineWarningCases.h"
 #include "tests/app/MainWindowConvertWindow.h"
 #include "tests/app/MainWindowFolderWindow.h"
 #include "tests/app/SmfSongBuilder.h"
@@ -46,7 +48,13 @@ QByteArray BassSong(int controlled) {
     return bytes;
 }
 
-const QString kPartAssignmentFailed = QStringLiteral("ﾊﾟｰﾄの割り当てに失敗しました。");
+// What the window says of the bass part on channel 2 converted to `target`.
+QString PartAssignmentWords(const QString& target) {
+    return "Channel 2, converted to \"" + target +
+           "\": the part's strings found no free channel of their own and play on the part's own channel, which "
+           "can make some articulations less exact; free a channel the song plays no notes on by removing its "
+           "messages, then convert again.";
+}
 
 }  // namespace
 
@@ -62,13 +70,18 @@ TEST(EngineWarnings, APartWithoutFreeChannelsIsConvertedWithTheEnginesWarningInO
         const QString path = w.openSong("bass.mid", BassSong(c.controlled));
         ASSERT_EQ(w.window.currentSongPath(), path);
         if (!w.row(kBassChannel).btnAfter->isChecked()) w.switchOn(kBassChannel);
+        const QString target = w.row(kBassChannel).txtAfter->text();
+        ASSERT_TRUE(target.contains("Bass")) << target.toStdString();
         const QString output = QFileInfo(path).path() + "/bass_vexa.mid";
         w.prompter.pathAnswers = {output};
         w.convertToTheEnd();
         ASSERT_EQ(w.kinds("save"), 1);
-        const QString expected = QString::fromLatin1(MainWindow::kEngineWarningsHeading) + "\nch2 : " + kPartAssignmentFailed;
+        const QString expected =
+            QString::fromLatin1(MainWindow::kEngineWarningsHeading) + "\n" + PartAssignmentWords(target);
         EXPECT_EQ(w.messages(), c.warned ? QStringList{expected} : QStringList())
             << w.messages().join("|").toStdString();
+        // Every character is one the fonts of the set-up draw.
+        for (const QString& said : w.messages()) EXPECT_TRUE(enginewarnings::DrawnByTheBoxFont(said));
         // The box, when there is one, comes before the save dialog.
         ASSERT_EQ(w.prompter.asked.size(), c.warned ? 2u : 1u);
         EXPECT_EQ(w.prompter.asked.back().kind, QString("save"));
@@ -85,10 +98,15 @@ TEST(EngineWarnings, AFolderRunLogsTheEnginesWarningInTheFilesLines) {
     w.prompter.skipErrorsTicked = true;
     w.writeSong("a_full.mid", BassSong(16));
     w.writeSong("b_free.mid", BassSong(4));
+    QString target;  // as channel 2's row shows it while the first file converts
+    QObject::connect(&w.window, &QWidget::windowTitleChanged, [&](const QString& title) {
+        if (title.startsWith("a_full.mid")) target = w.row(kBassChannel).txtAfter->text();
+    });
     w.runFolder();
+    ASSERT_TRUE(target.contains("Bass")) << target.toStdString();
     EXPECT_TRUE(QFile::exists(w.songs.filePath("a_full_vexa.mid")));
     EXPECT_TRUE(QFile::exists(w.songs.filePath("b_free_vexa.mid")));
-    EXPECT_EQ(w.logBody().toStdString(), w.entry("a_full.mid", {"ch2 : " + kPartAssignmentFailed}).toStdString());
+    EXPECT_EQ(w.logBody().toStdString(), w.entry("a_full.mid", {PartAssignmentWords(target)}).toStdString());
     // "Skip Errors" is ticked: only the box that points to the log.
     EXPECT_EQ(w.messages(), QStringList{QStringLiteral("Some error occurred. Please confirm in Error.log file.")});
 }

@@ -1,6 +1,8 @@
 // A song that ends with a few bytes after its last track, in the real window
 // over the engine's own core: it opens, converts and saves, and the saved
-// file ends where its last track chunk ends.
+// file ends where its last track chunk ends. A folder run converts songs
+// followed by bytes that form no whole chunk (block padding, a text line, a
+// track chunk running past the end of the file) with their counted tracks.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 
 #include "app/MainWindow.h"
 #include "tests/app/MainWindowConvertWindow.h"
+#include "tests/app/MainWindowFolderWindow.h"
 #include "tests/appcore/EngineCore.h"
 
 using namespace enginecore;
@@ -16,6 +19,10 @@ namespace {
 
 struct StrayBytesWindow : EngineFolder, ConvertWindow {
     StrayBytesWindow() : ConvertWindow(EngineCoreHolder) {}
+};
+
+struct StrayBytesFolderWindow : EngineFolder, FolderWindow {
+    StrayBytesFolderWindow() : FolderWindow(EngineCoreHolder) {}
 };
 
 DWORD ChunkU32(const QByteArray& b, int at) {
@@ -62,4 +69,38 @@ TEST(StrayBytesSong, ASongEndingInTwoLineEndsOpensConvertsAndSavesEndingAtItsLas
     ASSERT_TRUE(ReadChannel(bytes, 0, piano));
     EXPECT_FALSE(piano.keys.empty());
     EXPECT_EQ(piano.bankMsb, 8);  // converted to a Vexa voice
+}
+
+TEST(StrayBytesSong, AFolderRunConvertsSongsFollowedByBytesThatFormNoWholeChunk) {
+    StrayBytesFolderWindow w;
+    w.prompter.skipErrorsTicked = true;
+    const QByteArray song = GuitarSong();
+    ASSERT_EQ(ChunkIds(song), "MThd MTrk MTrk ");
+    const QByteArray pastTheEnd("MTrk\0\0\0\x40\0\xFF\x03\x04Na", 14);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } songs[] = {
+        {"a_padded.mid", song + QByteArray(128 - song.size() % 128, '\x1A')},
+        {"b_text.mid", song + "Saved by Sequencer 3.1\r\n"},
+        {"c_past.mid", song + pastTheEnd},
+        {"d_unknown_past.mid", song + QByteArray("XFIH\0\0\0\2\1\2", 10) + pastTheEnd},
+    };
+    for (const auto& s : songs) {
+        const std::string ids = ChunkIds(s.bytes);
+        ASSERT_EQ(ids.substr(ids.size() - 3), "cut") << s.name;  // the file ends in no whole chunk
+        w.writeSong(s.name, s.bytes);
+    }
+    w.runFolder();
+    // Nothing to log: no "unexpected file.", no conversion error.
+    EXPECT_FALSE(QFile::exists(w.songs.filePath("Error.log"))) << w.log().toStdString();
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
+    for (const auto& s : songs) {
+        const QByteArray saved = FileBytes(w.songs.filePath(QFileInfo(s.name).completeBaseName() + "_vexa.mid"));
+        EXPECT_EQ(ChunkIds(saved), "MThd MTrk MTrk ") << s.name;
+        ChannelPlay nylon;
+        ASSERT_TRUE(ReadChannel(saved, 0, nylon)) << s.name;
+        EXPECT_EQ(nylon.bankMsb, 8) << s.name;  // converted to a Vexa voice
+        EXPECT_EQ(nylon.keys, std::vector<int>{60}) << s.name;
+    }
 }
