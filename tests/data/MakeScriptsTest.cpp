@@ -397,10 +397,20 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
     ASSERT_TRUE(ReadTextFile(source + "/manifest.txt", manifest));
     std::string bass;
     ASSERT_TRUE(ReadTextFile(source + "/templates/bass.rul", bass));
-    const std::string home = "{{SET splitUnder=48}}\n";
-    ASSERT_NE(bass.find(home), std::string::npos);
+    // The split as the template sets it now, and two keys higher.
+    const std::string head = "{{SET splitUnder=";
+    const size_t at = bass.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = bass.find("}}\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const int split = std::stoi(bass.substr(at + head.size(), end - at - head.size()));
+    ASSERT_GT(split, 1);
+    ASSERT_LT(split, 125);
+    const int movedSplit = split + 2;
+    const std::string home = bass.substr(at, end + 3 - at);
+    ASSERT_EQ(home, head + std::to_string(split) + "}}\n");
     std::string moved = bass;
-    moved.replace(moved.find(home), home.size(), "{{SET splitUnder=50}}\n");
+    moved.replace(at, home.size(), head + std::to_string(movedSplit) + "}}\n");
     const auto generate = [&](const std::string& bassTemplate, std::map<std::string, makescripts::Script>& out) {
         const auto read = [&](const std::string& path, std::string& text) {
             if (path == "bass.rul") {
@@ -422,15 +432,18 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
     ASSERT_EQ(generate(bass, before), "");
     ASSERT_EQ(generate(moved, after), "");
     ASSERT_EQ(before.size(), after.size());
-    // Every line that changes is a line of the split (48 and 47, the key
-    // below it, now 50 and 49) or a zone window of the named key range.
-    const auto followed = [](std::string line) {
-        for (const auto& to : {std::make_pair(std::string("48"), std::string("50")), std::make_pair(std::string("47"), std::string("49"))})
+    // Every line that changes is a line of the split (the split and the key
+    // below it, both now two keys higher) or a zone window of the named key range.
+    const std::string was0 = std::to_string(split), was1 = std::to_string(split - 1);
+    const std::string is0 = std::to_string(movedSplit), is1 = std::to_string(movedSplit - 1);
+    const auto followed = [&](std::string line) {
+        for (const auto& to : {std::make_pair(was0, is0), std::make_pair(was1, is1)})
             for (size_t at = 0; (at = line.find(to.first, at)) != std::string::npos; at += to.second.size())
                 line.replace(at, to.first.size(), to.second);
         return line;
     };
-    int bassScripts = 0, splitRows = 0;
+    std::vector<std::string> bassScripts;
+    int splitRows = 0;
     for (const auto& b : before) {
         const std::string& name = b.first;
         const std::string &was = b.second.text, &is = after.at(name).text;
@@ -439,17 +452,17 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
             EXPECT_EQ(was, is) << name;
             continue;
         }
-        ++bassScripts;
-        EXPECT_EQ(after.at(name).values.at("splitUnder"), "50") << name;
-        EXPECT_EQ(after.at(name).values.at("splitOver"), "49") << name;
+        bassScripts.push_back(name);
+        EXPECT_EQ(after.at(name).values.at("splitUnder"), is0) << name;
+        EXPECT_EQ(after.at(name).values.at("splitOver"), is1) << name;
         std::istringstream wasLines(was), isLines(is);
         std::string w, i;
         int changed = 0;
         while (std::getline(wasLines, w) && std::getline(isLines, i)) {
             if (w == i) {
                 // no key compare stays at the old split
-                EXPECT_EQ(w.find("_thisEvnt, 48,"), std::string::npos) << name << ": " << w;
-                EXPECT_EQ(w.find("_thisEvnt, 47,"), std::string::npos) << name << ": " << w;
+                EXPECT_EQ(w.find("_thisEvnt, " + was0 + ","), std::string::npos) << name << ": " << w;
+                EXPECT_EQ(w.find("_thisEvnt, " + was1 + ","), std::string::npos) << name << ": " << w;
                 continue;
             }
             ++changed;
@@ -467,7 +480,15 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
         splitRows += splits;
     }
     EXPECT_GT(splitRows, 2);
-    EXPECT_EQ(bassScripts, 46);
+    // Every script that reads the split is a bass family's row, and each reads it.
+    std::vector<makescripts::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(makescripts::ParseManifest(manifest, rows, error)) << error;
+    std::set<std::string> bassRows;
+    for (const makescripts::ManifestRow& row : rows)
+        if (row.family == "acBass" || row.family == "elBass" || row.family == "pickBass" || row.family == "fretless")
+            bassRows.insert(row.name);
+    EXPECT_EQ(std::set<std::string>(bassScripts.begin(), bassScripts.end()), bassRows);
     // "8_0_21" plays its dead note as a thumb note below the split and as a pop
     // from it: the manifest's key ranges follow, written as zone windows.
     const std::vector<makescripts::TuneSet>& tunes = after.at("8_0_21").tunes;
@@ -475,10 +496,13 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
     for (const makescripts::TuneSet& tune : tunes)
         for (const makescripts::Zone& z : tune.zones)
             if (z.keyLow >= 0) ranges.push_back({z.keyLow, z.keyHigh});
-    EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 49}, {50, 127}}));
+    EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, movedSplit - 1}, {movedSplit, 127}}));
+    // Each window is compared as its middle and half its width.
+    const auto half = [](int twice) { return std::to_string(twice / 2) + (twice % 2 ? ".5" : ""); };
     const std::string& text = after.at("8_0_21").text;
-    EXPECT_NE(text.find("CArticSrchValCmp( _val2, 24.5, 24.5, &_val60)"), std::string::npos);
-    EXPECT_NE(text.find("CArticSrchValCmp( _val2, 88.5, 38.5, &_val61)"), std::string::npos);
+    const std::string below = half(movedSplit - 1), above = half(movedSplit + 127), aboveWidth = half(127 - movedSplit);
+    EXPECT_NE(text.find("CArticSrchValCmp( _val2, " + below + ", " + below + ", &_val60)"), std::string::npos);
+    EXPECT_NE(text.find("CArticSrchValCmp( _val2, " + above + ", " + aboveWidth + ", &_val61)"), std::string::npos);
 }
 
 }  // namespace
