@@ -793,8 +793,9 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
     if (!read("families.txt", familiesText)) return "cannot read templates/families.txt";
     if (!read("tune_sets.txt", tuneText)) return "cannot read templates/tune_sets.txt";
     if (!read("set_numbers.txt", setText)) return "cannot read templates/set_numbers.txt";
-    std::string codeText;
+    std::string codeText, zoneText;
     if (!read("code_switches.txt", codeText)) return "cannot read templates/code_switches.txt";
+    if (!read("zone_switches.txt", zoneText)) return "cannot read templates/zone_switches.txt";
     std::map<std::string, std::string> families;
     for (const std::string& row : Rows(familiesText)) {
         std::istringstream f(row);
@@ -815,6 +816,22 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
         for (std::string key; f >> key;)
             if (!IsKey(key) || !keys.insert(key).second) return "code_switches.txt: bad row \"" + row + "\"";
         if (keys.empty()) return "code_switches.txt: bad row \"" + row + "\"";
+    }
+    // The switches of a template whose values are velocities of a role: each
+    // with the code switches whose zone it must lie in, the first given first.
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> zoneSwitches;
+    for (const std::string& row : Rows(zoneText)) {
+        std::istringstream f(row);
+        std::string file, key;
+        f >> file >> key;
+        const auto codeKeys = codeSwitches.find(file);
+        if (!IsKey(key) || !zoneSwitches[file].emplace(key, std::vector<std::string>()).second)
+            return "zone_switches.txt: bad row \"" + row + "\"";
+        for (std::string code; f >> code;) {
+            if (codeKeys == codeSwitches.end() || !codeKeys->second.count(code))
+                return "zone_switches.txt: " + code + " is no code switch of " + file;
+            zoneSwitches[file][key].push_back(code);
+        }
     }
     std::map<std::string, int> tuneNumbers, numbers;
     if (!ReadNumbers(tuneText, "tune_sets.txt", "VEXA_tune_", tuneNumbers, error) ||
@@ -849,6 +866,26 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
                 int code = 0;
                 if (s != row.switches.end() && !(ParseInt(s->second, code) && codes.count(code)))
                     return name + ": code switch " + key + "=" + s->second + " names no code of the row's zones";
+            }
+        }
+        const auto zoneKeys = zoneSwitches.find(family->second);
+        if (zoneKeys != zoneSwitches.end()) {
+            for (const auto& z : zoneKeys->second) {
+                const auto s = row.switches.find(z.first);
+                if (s == row.switches.end()) continue;
+                const auto role = std::find_if(z.second.begin(), z.second.end(),
+                                               [&](const std::string& key) { return row.switches.count(key) != 0; });
+                int code = -1, velocity = 0;
+                if (role != z.second.end()) ParseInt(row.switches.at(*role), code);  // a code of the row's, checked above
+                bool inside = false;
+                if (ParseInt(s->second, velocity)) {
+                    for (const TuneSet& tune : row.tunes)
+                        for (const Zone& zone : tune.zones)
+                            inside = inside || ((code < 0 || zone.code == code) && velocity >= zone.low && velocity <= zone.high);
+                }
+                if (!inside)
+                    return name + ": value switch " + z.first + "=" + s->second + " lies outside " +
+                           (code < 0 ? std::string("the row's zones") : "the zone of " + *role + " (code " + std::to_string(code) + ")");
             }
         }
         Use& use = uses[family->second];

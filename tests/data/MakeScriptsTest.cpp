@@ -3,6 +3,7 @@
 // must stop it, on small templates held in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@ MsFiles MsGeneratorFiles() {
         {"tune_sets.txt", "N 283\n"},
         {"set_numbers.txt", "Head 114\nStage 20\nLoud 21\nLast 126\n"},
         {"code_switches.txt", "# template code switches\nplain.rul hit\n"},
+        {"zone_switches.txt", "# template value switch and its role's code switches\nplain.rul velo hit\n"},
         {"plain.rul", "; {{DISPLAY}}\n"},
         {"fragments/head.rul", "; {{NAME}} {{PBPROC}}/{{TGMODE}}/{{INSTNUM}}\n#set:\n#name:Head\n#prob:{{GRPTIME}}\n"},
         {"fam.rul",
@@ -133,6 +135,18 @@ TEST(MakeScriptsTest, FaultsInTheInputsStopIt) {
          "code switch hit=1 names no code"},
         {"a code switch file naming no template", good, {{"code_switches.txt", "other.rul hit\n"}},
          "code_switches.txt: bad row"},
+        {"a value switch outside the zone of its role's code", "D|plain|0|2|3|240|N=0:1-60,4:61-127|hit=4 velo=30\n",
+         {{"plain.rul", "{{hit}} {{velo}}\n"}}, "D: value switch velo=30 lies outside the zone of hit (code 4)"},
+        {"a value switch outside every zone of a row without its role", "D|plain|0|2|3|240|N=0:1-60|velo=90\n",
+         {{"plain.rul", "{{velo}}\n"}}, "D: value switch velo=90 lies outside the row's zones"},
+        {"a value switch that is no number", "D|plain|0|2|3|240|N=0:1-60|velo=loud\n", {{"plain.rul", "{{velo}}\n"}},
+         "value switch velo=loud lies outside"},
+        {"a value switch of a row without zones", "D|plain|0|2|3|240|-|velo=30\n", {{"plain.rul", "{{velo}}\n"}},
+         "value switch velo=30 lies outside the row's zones"},
+        {"a value switch whose role is no code switch", good, {{"zone_switches.txt", "plain.rul velo miss\n"}},
+         "zone_switches.txt: miss is no code switch of plain.rul"},
+        {"a value switch named twice", good, {{"zone_switches.txt", "plain.rul velo hit\nplain.rul velo\n"}},
+         "zone_switches.txt: bad row"},
     };
     for (const Case& c : cases) {
         MsFiles files = MsGeneratorFiles();
@@ -141,6 +155,52 @@ TEST(MakeScriptsTest, FaultsInTheInputsStopIt) {
         const std::string error = MsGenerate(files, c.manifest, out);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": \"" << error << "\"";
     }
+}
+
+// A value switch inside its role's zone (or, without its role, inside a zone of
+// the row) passes; the library's own rows are held to the same: a bass row
+// whose stops would play outside its dead zone stops the generator.
+TEST(MakeScriptsTest, AValueSwitchLiesInsideItsRolesZone) {
+    MsFiles files = MsGeneratorFiles();
+    files["plain.rul"] = "{{IF hit}}{{hit}} {{END}}{{velo}}\n";
+    std::map<std::string, std::string> out;
+    ASSERT_EQ(MsGenerate(files, "D|plain|0|2|3|240|N=0:1-60,4:61-127|hit=4 velo=61\nE|plain|0|2|3|240|N=0:1-60|velo=60\n", out), "");
+    EXPECT_EQ(out["D"], "4 61\n");
+    EXPECT_EQ(out["E"], "60\n");
+
+    const std::string source = testpaths::SourceDir() + "/data/scripts";
+    std::string manifest;
+    ASSERT_TRUE(ReadTextFile(source + "/manifest.txt", manifest));
+    std::vector<makescripts::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(makescripts::ParseManifest(manifest, rows, error)) << error;
+    // The first row with stops, its stop velocity moved just below its dead zone.
+    const auto bass = std::find_if(rows.begin(), rows.end(), [](const makescripts::ManifestRow& row) {
+        return row.switches.count("stopVelo") && row.switches.count("dead") && !row.switches.count("stopVeloHigh");
+    });
+    ASSERT_NE(bass, rows.end());
+    const int dead = std::stoi(bass->switches.at("dead"));
+    int deadLow = 128;
+    for (const makescripts::TuneSet& tune : bass->tunes)
+        for (const makescripts::Zone& z : tune.zones)
+            if (z.code == dead) deadLow = std::min(deadLow, z.low);
+    ASSERT_LT(deadLow, 128);
+    const std::string given = "stopVelo=" + bass->switches.at("stopVelo");
+    const std::string moved = "stopVelo=" + std::to_string(deadLow - 1);
+    std::string line, changed;
+    std::istringstream lines(manifest);
+    while (std::getline(lines, line)) {
+        if (line.rfind(bass->name + "|", 0) == 0) line.replace(line.find(given), given.size(), moved);
+        changed += line + "\n";
+    }
+    const auto read = [&](const std::string& path, std::string& text) { return ReadTextFile(source + "/templates/" + path, text); };
+    const auto display = [](const std::string& script, std::string& name) {
+        name = script;
+        return true;
+    };
+    std::vector<makescripts::Script> scripts;
+    EXPECT_EQ(makescripts::MakeScripts(changed, read, display, scripts),
+              bass->name + ": value switch " + moved + " lies outside the zone of dead (code " + std::to_string(dead) + ")");
 }
 
 // A switch read only in a branch that no row takes is still a read switch: a
