@@ -182,8 +182,8 @@ std::vector<ReaderCase> ReaderCases() {
                          EXPECT_EQ(m.GetGeneration(), 7);
                          EXPECT_FALSE(m.HasDrumKit());
                      }});
-    cases.push_back({"a section-3 count past the voices rejected", Voices(kVoiceCount + 1, {}), false, nullptr});
-    cases.push_back({"section-3 count 119 rejected", Voices(119, {}), false, nullptr});
+    cases.push_back({"a section-3 count two past the voices rejected", Voices(kVoiceCount + 2, {}), false, nullptr});
+    cases.push_back({"a section-3 count one past the voices rejected", Voices(kVoiceCount + 1, {}), false, nullptr});
     {
         ModelFile f;
         f.Text("D");
