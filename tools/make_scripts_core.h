@@ -435,7 +435,7 @@ private:
     // The directives: the words that open a {{...}} and whether a text
     // follows them ("IF cond", "ELSE"). Alone on its line, a directive takes
     // the line with it.
-    enum class Directive { None, If, Else, End, Set, Slot, Include, Comment };
+    enum class Directive { None, If, Else, End, Set, Slot, Include, Each, Comment };
     static Directive DirectiveOf(const std::string& inner, std::string& argument) {
         static const struct {
             Directive directive;
@@ -446,7 +446,8 @@ private:
                            {Directive::End, "END", false},
                            {Directive::Set, "SET", true},
                            {Directive::Slot, "SLOT", true},
-                           {Directive::Include, "INCLUDE", true}};
+                           {Directive::Include, "INCLUDE", true},
+                           {Directive::Each, "EACH", true}};
         if (!inner.empty() && inner[0] == '#') return Directive::Comment;
         for (const auto& d : kDirectives) {
             const std::string word = d.word;
@@ -504,6 +505,70 @@ private:
             std::string value = written;
             if (written.front() == '(' && written.back() == ')' && !Calculate(where, written, emit, value)) return false;
             if (!arguments.emplace(key, value).second) return Fail(where, "INCLUDE argument " + key + " given twice");
+        }
+        return true;
+    }
+
+    // "table fragment [row ...] [k=v ...]": the fragment once per row of
+    // tables/<table>.txt (the rows named, in that order; all, in the table's
+    // order, when none is named), each row's columns given as its arguments
+    // beside the k=v ones. A table's first line names its columns, each other
+    // line is a row whose first column is its name; # lines are comments.
+    bool ExpandEach(const std::string& where, const std::string& inner, const std::string& text, bool emit, int depth,
+                    std::string& out) {
+        std::istringstream items(text);
+        std::string table, fragment;
+        items >> table;
+        std::string rest, item;
+        std::vector<std::string> named;
+        while (items >> item) {
+            if (item.find('=') == std::string::npos && fragment.empty()) {
+                fragment = item;
+            } else if (item.find('=') == std::string::npos) {
+                named.push_back(item);
+            } else {
+                rest += " " + item;
+            }
+        }
+        if (!IsKey(table) || !IsKey(fragment)) return Fail(where, "bad EACH \"" + inner + "\"");
+        const std::string file = "tables/" + table + ".txt";
+        std::string tableText;
+        if (!read_(file, tableText)) return Fail(where, "cannot read " + file);
+        std::vector<std::string> columns;
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& line : Rows(tableText)) {
+            std::istringstream fields(line);
+            std::vector<std::string> row;
+            for (std::string f; fields >> f;) row.push_back(f);
+            if (columns.empty()) {
+                columns = row;
+                for (const std::string& c : columns)
+                    if (!IsKey(c) || IsBuiltin(c) || std::count(columns.begin(), columns.end(), c) > 1)
+                        return Fail(file, "bad column name \"" + c + "\"");
+                continue;
+            }
+            if (row.size() != columns.size()) return Fail(file, "row \"" + line + "\" has not " + std::to_string(columns.size()) + " columns");
+            for (const auto& other : rows)
+                if (other[0] == row[0]) return Fail(file, "row " + row[0] + " named twice");
+            rows.push_back(row);
+        }
+        if (rows.empty()) return Fail(file, "a table without rows");
+        std::vector<const std::vector<std::string>*> chosen;
+        for (const auto& row : rows)
+            if (named.empty()) chosen.push_back(&row);
+        for (const std::string& name : named) {
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) { return r[0] == name; });
+            if (row == rows.end()) return Fail(where, file + " has no row " + name);
+            chosen.push_back(&*row);
+        }
+        for (const std::vector<std::string>* row : chosen) {
+            std::string name;
+            std::map<std::string, std::string> arguments;
+            if (!IncludeArguments(where, inner, fragment + rest, emit, name, arguments)) return false;
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (!arguments.emplace(columns[c], (*row)[c]).second)
+                    return Fail(where, "EACH argument " + columns[c] + " is a column of " + file);
+            if (!ExpandInclude(name, arguments, emit, depth, out)) return false;
         }
         return true;
     }
@@ -626,6 +691,9 @@ private:
                     return false;
                 break;
             }
+            case Directive::Each:
+                if (!ExpandEach(where, inner, argument, active, depth, out)) return false;
+                break;
             case Directive::None:
                 if (inner == "TUNE_SETS") {
                     if (active && !WriteTuneSets(where, out)) return false;
