@@ -682,6 +682,10 @@ private:
                 break;
             }
             case Directive::Comment:
+                // A comment ends at its first "}}": one holding "{{" would end
+                // inside a placeholder and leave the rest of itself as script text.
+                if (inner.find("{{") != std::string::npos)
+                    return Fail(where, "a template comment holding \"{{\" (it ends at the first \"}}\")");
                 break;
             case Directive::Include: {
                 std::string name;

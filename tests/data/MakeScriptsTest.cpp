@@ -320,6 +320,8 @@ TEST(MakeScriptsTest, IncludeArgumentsAndDirectiveFaults) {
         {"an EACH argument that is a column", "{{EACH pats grid mid=3}}\n",
          {{"tables/pats.txt", "g mid\n1 2\n"}, {"fragments/grid.rul", "x"}}, "EACH argument mid is a column of tables/pats.txt"},
         {"an EACH without a fragment", "{{EACH pats}}\n", {}, "bad EACH \"EACH pats\""},
+        {"a template comment holding a placeholder", "a\n{{# \"Line{{g}}\": the line }}\n", {},
+         "plain.rul line 2: a template comment holding \"{{\""},
     };
     for (const Case& c : cases) {
         MsFiles files = MsGeneratorFiles();
