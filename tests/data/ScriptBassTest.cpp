@@ -341,7 +341,7 @@ namespace {
 
 using namespace basstest;
 
-TEST(ScriptBass, TheRowsAreTheFamilysFortySix) {
+TEST(ScriptBass, TheRowsGiveTheirCodesAndJoinByTheirZones) {
     const std::vector<BassRow> rows = BassRows();
     ASSERT_FALSE(rows.empty());
     for (const BassRow& r : rows) {
