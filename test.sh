@@ -16,8 +16,9 @@ case "$jobs" in
 esac
 # Paths below the checkout are hashed relative to it, so a fresh clone in
 # another folder still finds what an earlier build put in the compiler cache
-# (all but the four tools compiled with the checkout's path as VEXA_SOURCE_DIR,
-# see tools/CMakeLists.txt).
+# (the test programs and the tools that read the checkout's files name it
+# relative to their own folder and find it at run time: cmake/Vexa.cmake,
+# vexa_checkout_paths).
 export CCACHE_BASEDIR="$PWD"
 if [ "${1:-}" = --screens ]; then
   scripts/deps.sh test

@@ -31,7 +31,7 @@ public:
     ~ConvertThread() override;
 
     // The algorithm id (script name) of a target row; empty for a row that is
-    // no conversion target (outside 0..189).
+    // no conversion target (a group row or outside the table).
     static CString GetAlgorithmId(int row);
     // The target's kind and kind flag, by the row's 20-category: kind 0 and
     // flag 1 for a row outside the table or a category without its own kind.

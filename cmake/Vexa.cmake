@@ -30,6 +30,23 @@ function(vexa_library target)
   endif()
 endfunction()
 
+# The checkout and the build, named to a program relative to its folder
+# (tests/TestPaths.h makes them absolute at run time): an absolute path on the
+# compile line would differ between build folders and clones, and the
+# compiler cache could never serve another folder's compiles. The test
+# programs and the tools that read the checkout's files take them so.
+function(vexa_checkout_paths target)
+  file(RELATIVE_PATH source_rel ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH build_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
+  if(source_rel STREQUAL "")
+    set(source_rel .)
+  endif()
+  if(build_rel STREQUAL "")
+    set(build_rel .)
+  endif()
+  target_compile_definitions(${target} PRIVATE VEXA_SOURCE_REL="${source_rel}" VEXA_BUILD_REL="${build_rel}")
+endfunction()
+
 # One test program per tests/ folder, made of every *.cpp in it. OWN_MAIN:
 # the folder brings its own main() (gtest_main is not linked).
 function(vexa_test_dir target)
@@ -44,19 +61,7 @@ function(vexa_test_dir target)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  # The checkout and the build are named relative to the program's folder
-  # (tests/TestPaths.h makes them absolute at run time): an absolute path on
-  # the compile line would differ between build folders and clones, and the
-  # compiler cache could never serve another folder's compiles.
-  file(RELATIVE_PATH source_rel ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-  file(RELATIVE_PATH build_rel ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
-  if(source_rel STREQUAL "")
-    set(source_rel .)
-  endif()
-  if(build_rel STREQUAL "")
-    set(build_rel .)
-  endif()
-  target_compile_definitions(${target} PRIVATE VEXA_SOURCE_REL="${source_rel}" VEXA_BUILD_REL="${build_rel}")
+  vexa_checkout_paths(${target})
   if(ARG_CP932)
     vexa_cp932(${target})
   endif()

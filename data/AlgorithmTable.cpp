@@ -18,7 +18,7 @@ struct AlgorithmRow {
 };
 
 // Row 73's name ends in a blank, as the keyboard shows it.
-const AlgorithmRow kRows[kAlgorithmRowCount] = {
+const AlgorithmRow kRows[] = {
     {"NylonGuitar(Hot)", 0, "01", 0, 0, 0, 0, 0, 1},  // 0
     {"NylonGuitar(Smooth)", 0, "01_1", 0, 0, 0, 0, 0, 1},  // 1
     {"FlamencoGuitar", 34, "01_2", 0, 0, -1, 0, 0, 1},  // 2
@@ -209,9 +209,11 @@ const AlgorithmRow kRows[kAlgorithmRowCount] = {
     {"SectionHornsDyn", 113, "08_01_56", 15, 12, 3, 0, 54, 55},  // 187
     {"SectionHorns1", 114, "08_03_57", 15, 12, 3, 0, 54, 55},  // 188
     {"SectionHorns2", 115, "08_04_57", 15, 12, 3, 0, 54, 55},  // 189
-    {"Other Normal Voices", 117, "OtherNormal", -1, -1, -1, 0, 66, 67},  // 190
-    {"Other Drum Kits", 117, "OtherDrum", -1, -1, -1, 0, 0, 1},  // 191
+    // The group rows, kOtherNormalRow and kOtherDrumRow: no voice.
+    {"Other Normal Voices", kNoVoiceEntry, "OtherNormal", -1, -1, -1, 0, 66, 67},
+    {"Other Drum Kits", kNoVoiceEntry, "OtherDrum", -1, -1, -1, 0, 0, 1},
 };
+static_assert(std::size(kRows) == size_t(kAlgorithmRowCount), "one row per table entry: kTargetRowCount counts the target rows");
 
 const OlderDisplayName kOlderNames[] = {
     {6, "SteelAcoustic", false},

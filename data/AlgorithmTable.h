@@ -1,17 +1,21 @@
 #pragma once
-// The fixed list of the 192 conversion targets a channel can be given: each
+// The fixed list of the conversion targets a channel can be given: each
 // row's display name, the voice it plays (an index into VoiceAddressTable),
 // the embedded algorithm script that converts for it, its categories, the
-// drum notes converting to it deletes and its instrument icons. Rows 190 and
-// 191 are the group entries through which the user reaches every normal voice
-// or drum kit; they are never a conversion target.
+// drum notes converting to it deletes and its instrument icons. The last two
+// rows (kOtherNormalRow, kOtherDrumRow) are the group entries through which
+// the user reaches every normal voice or drum kit; they are never a
+// conversion target. A new target row goes before them: kTargetRowCount is
+// the one number to change (the table's rows in AlgorithmTable.cpp must
+// match it; the README's "Adding a target row" lists the rest).
 #include "data/VoiceAddressTable.h"
 #include "platform/String.h"
 
-constexpr int kAlgorithmRowCount = 192;
-constexpr int kFirstGroupRow = 190;
-constexpr int kOtherNormalRow = 190;
-constexpr int kOtherDrumRow = 191;
+constexpr int kTargetRowCount = 190;
+constexpr int kFirstGroupRow = kTargetRowCount;
+constexpr int kOtherNormalRow = kFirstGroupRow;
+constexpr int kOtherDrumRow = kFirstGroupRow + 1;
+constexpr int kAlgorithmRowCount = kOtherDrumRow + 1;
 
 struct AlgorithmEntry {
     CString displayName;
@@ -32,7 +36,7 @@ extern AlgorithmEntry AlgorithmTable[kAlgorithmRowCount];
 // note sets filled first (the rows copy them). Returns a status byte: 0.
 BYTE InitAlgorithmTable();
 
-// A row 0..189: a conversion target (the group rows and rows outside the table are not).
+// A row below kFirstGroupRow: a conversion target (the group rows and rows outside the table are not).
 bool IsTargetRow(int row);
 
 // The names that a model of generation 4 or lower shows in place of a row's;

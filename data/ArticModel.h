@@ -7,7 +7,7 @@
 //   name length (1), name
 //   section 1: count (4, signed), records: bank MSB, bank LSB, program, name length (1 each), name
 //   section 2: count (4), records: bank MSB, bank LSB, program (1 each), voice index (4, signed)
-//   section 3: count (4, at most 118), one availability byte per voice index from 0
+//   section 3: count (4, at most kVoiceCount), one availability byte per voice index from 0
 //   section 4: count (4), the picture's bytes
 //   section 5, may be missing: count (4), records: bank MSB, bank LSB, program, note, name length (1 each), name
 // A count of 0 or less means an empty section.
@@ -91,7 +91,7 @@ public:
     // the caller then destroys the model. Only section 5's count may be missing.
     bool Load(const CString& path);
     // The same over the file's bytes. A count whose records cannot fit in the
-    // bytes left, and an availability count above 118, reject the file before
+    // bytes left, and an availability count above kVoiceCount, reject the file before
     // anything is allocated.
     bool Load(const BYTE* data, size_t size);
     // Writes this model in the file's form (absent lists as count 0; section 5
@@ -103,7 +103,7 @@ public:
     const CProConvTable* FindProConv(BYTE bankMsb, BYTE bankLsb, BYTE program) const;
     const CDrumVoiceName* FindDrumVoiceName(BYTE bankMsb, BYTE bankLsb, BYTE program, BYTE note) const;
 
-    // True when the index is 0..117 and the model has that voice.
+    // True when the index is below kVoiceCount and the model has that voice.
     bool HasVoice(UINT voiceIndex) const;
     // True when a voice the model has is a drum kit (bank MSB 127).
     bool HasDrumKit() const;

@@ -10,14 +10,14 @@
 class CProgramAfter {
 public:
     // The description of row `row`; `targetNames` is the catalogue's vector
-    // of the 192 display names (not owned; must outlive this object).
+    // of the kAlgorithmRowCount display names (not owned; must outlive this object).
     CProgramAfter(UINT row, const std::vector<CString>* targetNames);
     virtual ~CProgramAfter() = default;
 
     // Bytes 0, texts empty, icon ids 0.
     virtual void Clear();
 
-    // The target row 0..189 whose display name in the names vector equals
+    // The target row (below kFirstGroupRow) whose display name in the names vector equals
     // this description's exactly, the first such; -1 when none.
     int FindAlgIndex() const;
 

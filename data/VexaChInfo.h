@@ -55,7 +55,7 @@ public:
     // Selects target row r as it is (no last choice, no recommendation): its
     // voice bytes, and the offers rebuilt around it. The switch stays.
     void SelectRow(int row);
-    // The catalogue's display name of the row; empty outside 0..191.
+    // The catalogue's display name of the row; empty outside the table.
     CString GetTargetName(int row) const;
     // Rebuilds both offer lists around the selected row.
     void BuildCandidates();

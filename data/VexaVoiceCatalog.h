@@ -1,6 +1,6 @@
 #pragma once
 // The data behind the channel selector: finds and loads the model files of a
-// folder, remembers the selected model, keeps the display names of the 192
+// folder, remembers the selected model, keeps the display names of the
 // targets as that model shows them, and owns the sixteen channel objects.
 #include <memory>
 #include <string>

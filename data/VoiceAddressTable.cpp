@@ -1,14 +1,16 @@
 #include "data/VoiceAddressTable.h"
 
+#include <iterator>
+
 VoiceAddress VoiceAddressTable[kVoiceCount];
 DrumNoteSet DrumNoteSets[kDrumNoteSetCount];
 
 namespace {
 
-// Entries 0..116; entry 117 stays the entry for no voice. Entries 2, 32 and
-// 116 are played by no target; 10/11 and 77..79 share an address but keep
+// Every entry but the last, kNoVoiceEntry, which stays the entry for no
+// voice. Entries 2, 32 and 116 are played by no target; 10/11 and 77..79 share an address but keep
 // their own availability in a model file.
-const VoiceAddress kVoices[kVoiceCount - 1] = {
+const VoiceAddress kVoices[] = {
     {8, 0, 0, 1}, {8, 0, 1, 0}, {8, 0, 2, 255}, {8, 1, 2, 0}, {8, 0, 3, 0}, {8, 1, 3, 1},  // 0
     {8, 2, 3, 1}, {8, 0, 4, 0}, {8, 0, 5, 0}, {8, 0, 16, 0}, {8, 0, 17, 0}, {8, 0, 17, 0},  // 6
     {8, 0, 18, 0}, {8, 0, 19, 0}, {8, 0, 48, 1}, {8, 0, 49, 1}, {8, 0, 56, 1}, {8, 0, 64, 1},  // 12
@@ -30,6 +32,7 @@ const VoiceAddress kVoices[kVoiceCount - 1] = {
     {8, 4, 21, 7}, {8, 6, 21, 7}, {8, 8, 21, 7}, {8, 10, 21, 7}, {8, 0, 55, 7}, {8, 1, 55, 7},  // 108
     {8, 3, 56, 7}, {8, 4, 56, 7}, {8, 0, 79, 7},  // 114
 };
+static_assert(std::size(kVoices) == size_t(kNoVoiceEntry), "one address per voice: kVoiceCount counts them and the entry for no voice");
 
 }  // namespace
 
@@ -62,7 +65,7 @@ bool operator==(const DrumNoteSet& a, const DrumNoteSet& b) {
 
 BYTE InitVoiceAddressTable() {
     for (VoiceAddress& v : VoiceAddressTable) v = {0, 0, 0, kNoGeneration};
-    for (int i = 0; i < kVoiceCount - 1; ++i) VoiceAddressTable[i] = kVoices[i];
+    for (int i = 0; i < kNoVoiceEntry; ++i) VoiceAddressTable[i] = kVoices[i];
     return 0;
 }
 

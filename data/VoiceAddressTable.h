@@ -15,9 +15,11 @@ struct VoiceAddress {
 };
 
 constexpr BYTE kNoGeneration = 255;
-constexpr int kVoiceCount = 118;     // an index of kVoiceCount or more is no voice
-constexpr int kNoVoiceEntry = 117;   // the entry for no voice: address 0/0/0, no generation
-constexpr int kUnsetVoiceIndex = 118;
+// The voices the targets play are entries 0..kVoiceCount - 2 (a new voice
+// raises kVoiceCount by one); the last entry is the one for no voice.
+constexpr int kVoiceCount = 118;                  // an index of kVoiceCount or more is no voice
+constexpr int kNoVoiceEntry = kVoiceCount - 1;   // the entry for no voice: address 0/0/0, no generation
+constexpr int kUnsetVoiceIndex = kVoiceCount;    // a voice index not set yet (no voice at all)
 constexpr BYTE kDrumKitBankMsb = 127;
 
 extern VoiceAddress VoiceAddressTable[kVoiceCount];

@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "platform/Types.h"
+#include "tests/TestPaths.h"
 
 inline std::vector<BYTE> ReadBenchFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::filesystem::path BenchSongFolder() { return std::filesystem::path(VEXA_CORPUS) / "songs"; }
+inline std::filesystem::path BenchSongFolder() { return std::filesystem::path(testpaths::Corpus()) / "songs"; }
 
 // The ".mid" files of the corpus's "songs" folder, in name order.
 inline std::vector<std::filesystem::path> BenchSongFiles() {

@@ -168,7 +168,7 @@ CVexaChSelector& Selector() {
         InitAlgorithmTable();
         InitVoiceAddressTable();
         auto* s = new CVexaChSelector();
-        if (s->LoadModels(QString::fromUtf8(VEXA_SOURCE_DIR "/data/models/")) < 0 ||
+        if (s->LoadModels(QString::fromStdString(testpaths::SourceDir() + "/data/models/")) < 0 ||
             s->SetModel(QString::fromLatin1(kPreferredModel)) < 0)
             std::fprintf(stderr, "the model files do not load\n");
         return s;
@@ -908,7 +908,7 @@ int PrintDigests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    GetPhrasorApp().OverrideProgramFolder(CString(VEXA_SOURCE_DIR "/data/"));
+    GetPhrasorApp().OverrideProgramFolder(CString(testpaths::SourceDir() + "/data/"));
     if (argc > 1 && std::strcmp(argv[1], "--digest") == 0) {
         if (argc > 2) g_digestFilter = argv[2];
         return PrintDigests();

@@ -79,6 +79,6 @@ void ConvertSong(benchmark::State& state, std::vector<BYTE> song) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    GetPhrasorApp().OverrideProgramFolder(CString(VEXA_SOURCE_DIR "/data/"));
+    GetPhrasorApp().OverrideProgramFolder(CString(testpaths::SourceDir() + "/data/"));
     return RunSongBenchmarks(argc, argv, "Convert", ConvertSong, benchmark::kMillisecond);
 }

@@ -35,6 +35,7 @@
 #include "host/PhrasorApp.h"
 #include "host/PhrasorDoc.h"
 #include "platform/MidiNumbers.h"
+#include "tests/TestPaths.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int module;  // its address stands for the program's module handle
 // then gets its own driver and document, as a fresh worker does.
 CPhrasorCoreIF& Core() {
     static CPhrasorCoreIF* core = [] {
-        GetPhrasorApp().OverrideProgramFolder(CString(VEXA_SOURCE_DIR "/data/"));
+        GetPhrasorApp().OverrideProgramFolder(CString(testpaths::SourceDir() + "/data/"));
         CPhrasorCoreIF* made = CreatePhrasorCore(&module);
         if (!made) __builtin_trap();
         return made;

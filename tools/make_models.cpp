@@ -40,7 +40,7 @@ namespace {
 struct ModelSpec {
     const char* name;  // also the file's base name
     int maxGeneration;
-    bool everyVoice;   // every voice 0..116 whatever its generation
+    bool everyVoice;   // every voice below kNoVoiceEntry whatever its generation
 };
 
 const ModelSpec kModels[] = {

@@ -435,7 +435,7 @@ private:
     // The directives: the words that open a {{...}} and whether a text
     // follows them ("IF cond", "ELSE"). Alone on its line, a directive takes
     // the line with it.
-    enum class Directive { None, If, Else, End, Set, Slot, Include, Comment };
+    enum class Directive { None, If, Else, End, Set, Slot, Include, Each, Comment };
     static Directive DirectiveOf(const std::string& inner, std::string& argument) {
         static const struct {
             Directive directive;
@@ -446,7 +446,8 @@ private:
                            {Directive::End, "END", false},
                            {Directive::Set, "SET", true},
                            {Directive::Slot, "SLOT", true},
-                           {Directive::Include, "INCLUDE", true}};
+                           {Directive::Include, "INCLUDE", true},
+                           {Directive::Each, "EACH", true}};
         if (!inner.empty() && inner[0] == '#') return Directive::Comment;
         for (const auto& d : kDirectives) {
             const std::string word = d.word;
@@ -504,6 +505,70 @@ private:
             std::string value = written;
             if (written.front() == '(' && written.back() == ')' && !Calculate(where, written, emit, value)) return false;
             if (!arguments.emplace(key, value).second) return Fail(where, "INCLUDE argument " + key + " given twice");
+        }
+        return true;
+    }
+
+    // "table fragment [row ...] [k=v ...]": the fragment once per row of
+    // tables/<table>.txt (the rows named, in that order; all, in the table's
+    // order, when none is named), each row's columns given as its arguments
+    // beside the k=v ones. A table's first line names its columns, each other
+    // line is a row whose first column is its name; # lines are comments.
+    bool ExpandEach(const std::string& where, const std::string& inner, const std::string& text, bool emit, int depth,
+                    std::string& out) {
+        std::istringstream items(text);
+        std::string table, fragment;
+        items >> table;
+        std::string rest, item;
+        std::vector<std::string> named;
+        while (items >> item) {
+            if (item.find('=') == std::string::npos && fragment.empty()) {
+                fragment = item;
+            } else if (item.find('=') == std::string::npos) {
+                named.push_back(item);
+            } else {
+                rest += " " + item;
+            }
+        }
+        if (!IsKey(table) || !IsKey(fragment)) return Fail(where, "bad EACH \"" + inner + "\"");
+        const std::string file = "tables/" + table + ".txt";
+        std::string tableText;
+        if (!read_(file, tableText)) return Fail(where, "cannot read " + file);
+        std::vector<std::string> columns;
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& line : Rows(tableText)) {
+            std::istringstream fields(line);
+            std::vector<std::string> row;
+            for (std::string f; fields >> f;) row.push_back(f);
+            if (columns.empty()) {
+                columns = row;
+                for (const std::string& c : columns)
+                    if (!IsKey(c) || IsBuiltin(c) || std::count(columns.begin(), columns.end(), c) > 1)
+                        return Fail(file, "bad column name \"" + c + "\"");
+                continue;
+            }
+            if (row.size() != columns.size()) return Fail(file, "row \"" + line + "\" has not " + std::to_string(columns.size()) + " columns");
+            for (const auto& other : rows)
+                if (other[0] == row[0]) return Fail(file, "row " + row[0] + " named twice");
+            rows.push_back(row);
+        }
+        if (rows.empty()) return Fail(file, "a table without rows");
+        std::vector<const std::vector<std::string>*> chosen;
+        for (const auto& row : rows)
+            if (named.empty()) chosen.push_back(&row);
+        for (const std::string& name : named) {
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) { return r[0] == name; });
+            if (row == rows.end()) return Fail(where, file + " has no row " + name);
+            chosen.push_back(&*row);
+        }
+        for (const std::vector<std::string>* row : chosen) {
+            std::string name;
+            std::map<std::string, std::string> arguments;
+            if (!IncludeArguments(where, inner, fragment + rest, emit, name, arguments)) return false;
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (!arguments.emplace(columns[c], (*row)[c]).second)
+                    return Fail(where, "EACH argument " + columns[c] + " is a column of " + file);
+            if (!ExpandInclude(name, arguments, emit, depth, out)) return false;
         }
         return true;
     }
@@ -617,6 +682,10 @@ private:
                 break;
             }
             case Directive::Comment:
+                // A comment ends at its first "}}": one holding "{{" would end
+                // inside a placeholder and leave the rest of itself as script text.
+                if (inner.find("{{") != std::string::npos)
+                    return Fail(where, "a template comment holding \"{{\" (it ends at the first \"}}\")");
                 break;
             case Directive::Include: {
                 std::string name;
@@ -626,6 +695,9 @@ private:
                     return false;
                 break;
             }
+            case Directive::Each:
+                if (!ExpandEach(where, inner, argument, active, depth, out)) return false;
+                break;
             case Directive::None:
                 if (inner == "TUNE_SETS") {
                     if (active && !WriteTuneSets(where, out)) return false;
@@ -793,8 +865,9 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
     if (!read("families.txt", familiesText)) return "cannot read templates/families.txt";
     if (!read("tune_sets.txt", tuneText)) return "cannot read templates/tune_sets.txt";
     if (!read("set_numbers.txt", setText)) return "cannot read templates/set_numbers.txt";
-    std::string codeText;
+    std::string codeText, zoneText;
     if (!read("code_switches.txt", codeText)) return "cannot read templates/code_switches.txt";
+    if (!read("zone_switches.txt", zoneText)) return "cannot read templates/zone_switches.txt";
     std::map<std::string, std::string> families;
     for (const std::string& row : Rows(familiesText)) {
         std::istringstream f(row);
@@ -815,6 +888,22 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
         for (std::string key; f >> key;)
             if (!IsKey(key) || !keys.insert(key).second) return "code_switches.txt: bad row \"" + row + "\"";
         if (keys.empty()) return "code_switches.txt: bad row \"" + row + "\"";
+    }
+    // The switches of a template whose values are velocities of a role: each
+    // with the code switches whose zone it must lie in, the first given first.
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> zoneSwitches;
+    for (const std::string& row : Rows(zoneText)) {
+        std::istringstream f(row);
+        std::string file, key;
+        f >> file >> key;
+        const auto codeKeys = codeSwitches.find(file);
+        if (!IsKey(key) || !zoneSwitches[file].emplace(key, std::vector<std::string>()).second)
+            return "zone_switches.txt: bad row \"" + row + "\"";
+        for (std::string code; f >> code;) {
+            if (codeKeys == codeSwitches.end() || !codeKeys->second.count(code))
+                return "zone_switches.txt: " + code + " is no code switch of " + file;
+            zoneSwitches[file][key].push_back(code);
+        }
     }
     std::map<std::string, int> tuneNumbers, numbers;
     if (!ReadNumbers(tuneText, "tune_sets.txt", "VEXA_tune_", tuneNumbers, error) ||
@@ -849,6 +938,26 @@ inline std::string MakeScripts(const std::string& manifest, const ReadTemplate& 
                 int code = 0;
                 if (s != row.switches.end() && !(ParseInt(s->second, code) && codes.count(code)))
                     return name + ": code switch " + key + "=" + s->second + " names no code of the row's zones";
+            }
+        }
+        const auto zoneKeys = zoneSwitches.find(family->second);
+        if (zoneKeys != zoneSwitches.end()) {
+            for (const auto& z : zoneKeys->second) {
+                const auto s = row.switches.find(z.first);
+                if (s == row.switches.end()) continue;
+                const auto role = std::find_if(z.second.begin(), z.second.end(),
+                                               [&](const std::string& key) { return row.switches.count(key) != 0; });
+                int code = -1, velocity = 0;
+                if (role != z.second.end()) ParseInt(row.switches.at(*role), code);  // a code of the row's, checked above
+                bool inside = false;
+                if (ParseInt(s->second, velocity)) {
+                    for (const TuneSet& tune : row.tunes)
+                        for (const Zone& zone : tune.zones)
+                            inside = inside || ((code < 0 || zone.code == code) && velocity >= zone.low && velocity <= zone.high);
+                }
+                if (!inside)
+                    return name + ": value switch " + z.first + "=" + s->second + " lies outside " +
+                           (code < 0 ? std::string("the row's zones") : "the zone of " + *role + " (code " + std::to_string(code) + ")");
             }
         }
         Use& use = uses[family->second];

@@ -315,7 +315,7 @@ TEST(ConvertThreadRecord, OnlyTargetRowsHaveAnAlgorithm) {
 }
 
 TEST(ConvertThreadRun, ARowThatIsNoTargetConvertsNothingAndTheRunGoesOn) {
-    // Rows outside 0..189: below the table, the two group rows, past the table.
+    // Rows that are no target: below the table, the two group rows, past the table.
     for (int row : {-1, kOtherNormalRow, kOtherDrumRow, kAlgorithmRowCount}) {
         SCOPED_TRACE(row);
         WorkerBench<> bench;

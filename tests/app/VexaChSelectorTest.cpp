@@ -11,6 +11,7 @@
 
 #include "app/VexaChSelector.h"
 #include "data/AlgLastSel.h"
+#include "data/AlgorithmTable.h"
 #include "data/ModelFolder.h"
 #include "data/VexaChInfo.h"
 #include "data/VexaVoiceCatalog.h"
@@ -185,8 +186,8 @@ TEST(VexaChSelectorState, FactsRecommendationAndSwitch) {
     EXPECT_FALSE(shipped.On(2));
 
     // The group row: no drum notes, never a target.
-    s.GetCatalog()->GetChannel(3)->SetTarget(191);
-    EXPECT_EQ(shipped.Row(3), 191);
+    s.GetCatalog()->GetChannel(3)->SetTarget(kOtherDrumRow);
+    EXPECT_EQ(shipped.Row(3), kOtherDrumRow);
     EXPECT_EQ(s.GetDrumNoteSet(3, &notes), kFailed);
 
     EXPECT_EQ(s.ResetChannels(), 0);
@@ -306,7 +307,7 @@ TEST(VexaChSelectorChoice, PopupListsAndIcons) {
     EXPECT_EQ(list, (QStringList{"JazzBrushCmp(fromBrushKit)", "JazzBrushCmp(fromRealBrush)", "JazzBrushCmp(ChangePC)"}));
     list.clear();
     EXPECT_EQ(s.GetAllTargetNames(0, &list), 0);
-    EXPECT_EQ(list.size(), 190);
+    EXPECT_EQ(list.size(), kFirstGroupRow);  // every target row: the model has every voice
 
     QString path;
     EXPECT_EQ(s.GetIconOff(0, &path), 0);
@@ -322,7 +323,7 @@ TEST(VexaChSelectorChoice, PopupListsAndIcons) {
     info.m_pAllOffers->push_back(std::make_unique<CProgramAfter>(500, &s.GetCatalog()->GetTargetNames()));
     list.clear();
     EXPECT_EQ(s.GetAllTargetNames(0, &list), 0);
-    EXPECT_EQ(list.size(), 190);
+    EXPECT_EQ(list.size(), kFirstGroupRow);
     info.m_pAllOffers->front()->m_IconOff = 69;
     EXPECT_EQ(s.GetIconOff(0, &path), kFailedMore);
     info.m_pAllOffers->push_back(nullptr);

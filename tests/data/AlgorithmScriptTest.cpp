@@ -10,6 +10,7 @@
 #include "data/AlgorithmScript.h"
 #include "data/FilledVoiceTables.h"
 #include "platform/Text.h"
+#include "tests/data/ManifestRows.h"
 #include "TestPaths.h"
 
 namespace {
@@ -51,13 +52,18 @@ bool IsCp932(const char* text) {
 
 }  // namespace
 
+// The library holds the manifest's scripts in its order, as the separate list
+// of the fixture names them.
 TEST(AlgorithmScriptLibrary, HoldsTheScriptsInTheirOrder) {
     const AlgorithmScriptLibrary library;
     const std::vector<std::string> names = LibraryNamesFixture();
-    ASSERT_EQ(names.size(), 135u);
-    ASSERT_EQ(library.GetCount(), 135);
-    for (int i = 0; i < library.GetCount(); ++i) EXPECT_EQ(library.GetAt(i)->GetName().str(), names[size_t(i)]) << i;
-    EXPECT_FALSE(library.GetAt(135));
+    std::vector<std::string> manifest, compiled;
+    for (const makescripts::ManifestRow& row : AllManifestRows()) manifest.push_back(row.name);
+    for (int i = 0; i < library.GetCount(); ++i) compiled.push_back(library.GetAt(i)->GetName().str());
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(SameNames(compiled, manifest));
+    EXPECT_TRUE(SameNames(compiled, names));
+    EXPECT_FALSE(library.GetAt(library.GetCount()));
     EXPECT_FALSE(library.GetAt(-1));
 }
 

@@ -165,25 +165,25 @@ std::vector<ReaderCase> ReaderCases() {
                          EXPECT_TRUE(m.HasVoice(0));
                          EXPECT_FALSE(m.HasVoice(1));
                          EXPECT_TRUE(m.HasVoice(2));
-                         for (UINT v = 3; v < 118; ++v) EXPECT_FALSE(m.HasVoice(v)) << v;
-                         EXPECT_FALSE(m.HasVoice(118));
+                         for (UINT v = 3; v < UINT(kVoiceCount); ++v) EXPECT_FALSE(m.HasVoice(v)) << v;
+                         EXPECT_FALSE(m.HasVoice(UINT(kVoiceCount)));
                      }});
-    cases.push_back({"all voices off", Voices(118, {}), true, [](const CArticModel& m) {
+    cases.push_back({"all voices off", Voices(kVoiceCount, {}), true, [](const CArticModel& m) {
                          EXPECT_EQ(m.GetGeneration(), 255);
                          EXPECT_FALSE(m.HasDrumKit());
                      }});
-    cases.push_back({"voices 5 and 73", Voices(118, {5, 73}), true, [](const CArticModel& m) {
+    cases.push_back({"voices 5 and 73", Voices(kVoiceCount, {5, 73}), true, [](const CArticModel& m) {
                          EXPECT_EQ(m.GetGeneration(), 6);
                          EXPECT_TRUE(m.HasDrumKit());
                      }});
-    cases.push_back({"voices without a generation", Voices(118, {2, 32, 117}), true,
+    cases.push_back({"voices without a generation", Voices(kVoiceCount, {2, 32, kNoVoiceEntry}), true,
                      [](const CArticModel& m) { EXPECT_EQ(m.GetGeneration(), 255); }});
-    cases.push_back({"voices 1 and 116", Voices(118, {1, 116}), true, [](const CArticModel& m) {
+    cases.push_back({"voices 1 and 116", Voices(kVoiceCount, {1, 116}), true, [](const CArticModel& m) {
                          EXPECT_EQ(m.GetGeneration(), 7);
                          EXPECT_FALSE(m.HasDrumKit());
                      }});
-    cases.push_back({"section-3 count 120 rejected", Voices(120, {}), false, nullptr});
-    cases.push_back({"section-3 count 119 rejected", Voices(119, {}), false, nullptr});
+    cases.push_back({"a section-3 count two past the voices rejected", Voices(kVoiceCount + 2, {}), false, nullptr});
+    cases.push_back({"a section-3 count one past the voices rejected", Voices(kVoiceCount + 1, {}), false, nullptr});
     {
         ModelFile f;
         f.Text("D");
@@ -299,7 +299,7 @@ TEST(ArticModelReader, WhatStoreWritesLoadsBack) {
     model.Store(ar);
     ASSERT_FALSE(ar.IsFailed());
     // Without a drum-name list the file ends after the picture.
-    EXPECT_EQ(ar.GetBuffer().size(), 1u + 5 + 4 + 4 + 4 + 4 + 4 + 118 + 4 + size_t(kModelPictureSize));
+    EXPECT_EQ(ar.GetBuffer().size(), 1u + 5 + 4 + 4 + 4 + 4 + 4 + size_t(kVoiceCount) + 4 + size_t(kModelPictureSize));
 
     CArticModel back;
     ASSERT_TRUE(back.Load(ar.GetBuffer().data(), ar.GetBuffer().size()));
@@ -317,7 +317,7 @@ TEST(ArticModelReader, NewRecordsAreCleared) {
     EXPECT_EQ(name.m_BankMsb + name.m_BankLsb + name.m_Program, 0);
     EXPECT_TRUE(name.m_Name.IsEmpty());
     const CProConvTable conv;
-    EXPECT_EQ(conv.m_VoiceIndex, 118);
+    EXPECT_EQ(conv.m_VoiceIndex, kUnsetVoiceIndex);
     CDrumVoiceName drum;
     drum.m_Note = 40;
     drum.m_Name = "Snare";
@@ -327,5 +327,5 @@ TEST(ArticModelReader, NewRecordsAreCleared) {
     const CArticModel model;
     EXPECT_TRUE(model.m_Name.IsEmpty());
     EXPECT_FALSE(model.m_pProgramNames || model.m_pProConvs || model.m_pDrumVoiceNames);
-    for (UINT v = 0; v < 118; ++v) EXPECT_FALSE(model.HasVoice(v));
+    for (UINT v = 0; v < UINT(kVoiceCount); ++v) EXPECT_FALSE(model.HasVoice(v));
 }

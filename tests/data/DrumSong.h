@@ -4,6 +4,7 @@
 // the targets (tests/fixtures/drum_note_sets.txt) and the set each drum
 // script deletes.
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "data/AlgorithmTable.h"
+#include "data/FilledVoiceTables.h"
+#include "data/VoiceAddressTable.h"
 #include "tests/SmfBuild.h"
 #include "TestPaths.h"
 
@@ -73,12 +77,30 @@ struct DrumScript {
     BYTE program;
 };
 
+// Every script a drum-kit row of the algorithm table runs, by name, with its
+// first row's note set (the first of T0..T4 with those notes) and kit.
 inline const std::vector<DrumScript>& DrumScripts() {
-    static const std::vector<DrumScript> scripts = {
-        {"127_08_18_1", "T1", 17}, {"127_08_18_2", "T1", 17}, {"127_08_18_3", "T1", 17}, {"127_08_18_4", "T1", 17},
-        {"127_08_18_5", "T1", 17}, {"127_08_76_1", "T4", 75}, {"127_08_76_2", "T3", 75}, {"127_08_77_1", "T2", 76},
-        {"127_08_77_2", "T2", 76}, {"127_08_77_3", "T2", 76}, {"127_08_77_4", "T2", 76}, {"127_08_77_5", "T2", 76},
-        {"Empty", "T0", 17}};
+    static std::deque<std::string> texts;  // the names' storage, for the program's life
+    static const std::vector<DrumScript> scripts = [] {
+        FillVoiceTables();
+        std::vector<DrumScript> out;
+        for (int row = 0; row < kFirstGroupRow; ++row) {
+            const AlgorithmEntry& e = AlgorithmTable[row];
+            if (e.voiceIndex < 0 || e.voiceIndex >= kVoiceCount ||
+                VoiceAddressTable[e.voiceIndex].bankMsb != kDrumKitBankMsb)
+                continue;
+            const std::string name = e.algorithmId.str();
+            if (std::any_of(out.begin(), out.end(), [&](const DrumScript& d) { return name == d.name; })) continue;
+            int set = 0;
+            while (set + 1 < kDrumNoteSetCount && DrumNoteSets[set] != e.drumNotes) ++set;
+            texts.push_back(name);
+            const char* own = texts.back().c_str();
+            texts.push_back("T" + std::to_string(set));
+            out.push_back({own, texts.back().c_str(), VoiceAddressTable[e.voiceIndex].program});
+        }
+        std::sort(out.begin(), out.end(), [](const DrumScript& a, const DrumScript& b) { return std::string(a.name) < b.name; });
+        return out;
+    }();
     return scripts;
 }
 

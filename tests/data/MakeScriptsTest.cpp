@@ -3,6 +3,7 @@
 // must stop it, on small templates held in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@ MsFiles MsGeneratorFiles() {
         {"tune_sets.txt", "N 283\n"},
         {"set_numbers.txt", "Head 114\nStage 20\nLoud 21\nLast 126\n"},
         {"code_switches.txt", "# template code switches\nplain.rul hit\n"},
+        {"zone_switches.txt", "# template value switch and its role's code switches\nplain.rul velo hit\n"},
         {"plain.rul", "; {{DISPLAY}}\n"},
         {"fragments/head.rul", "; {{NAME}} {{PBPROC}}/{{TGMODE}}/{{INSTNUM}}\n#set:\n#name:Head\n#prob:{{GRPTIME}}\n"},
         {"fam.rul",
@@ -133,6 +135,18 @@ TEST(MakeScriptsTest, FaultsInTheInputsStopIt) {
          "code switch hit=1 names no code"},
         {"a code switch file naming no template", good, {{"code_switches.txt", "other.rul hit\n"}},
          "code_switches.txt: bad row"},
+        {"a value switch outside the zone of its role's code", "D|plain|0|2|3|240|N=0:1-60,4:61-127|hit=4 velo=30\n",
+         {{"plain.rul", "{{hit}} {{velo}}\n"}}, "D: value switch velo=30 lies outside the zone of hit (code 4)"},
+        {"a value switch outside every zone of a row without its role", "D|plain|0|2|3|240|N=0:1-60|velo=90\n",
+         {{"plain.rul", "{{velo}}\n"}}, "D: value switch velo=90 lies outside the row's zones"},
+        {"a value switch that is no number", "D|plain|0|2|3|240|N=0:1-60|velo=loud\n", {{"plain.rul", "{{velo}}\n"}},
+         "value switch velo=loud lies outside"},
+        {"a value switch of a row without zones", "D|plain|0|2|3|240|-|velo=30\n", {{"plain.rul", "{{velo}}\n"}},
+         "value switch velo=30 lies outside the row's zones"},
+        {"a value switch whose role is no code switch", good, {{"zone_switches.txt", "plain.rul velo miss\n"}},
+         "zone_switches.txt: miss is no code switch of plain.rul"},
+        {"a value switch named twice", good, {{"zone_switches.txt", "plain.rul velo hit\nplain.rul velo\n"}},
+         "zone_switches.txt: bad row"},
     };
     for (const Case& c : cases) {
         MsFiles files = MsGeneratorFiles();
@@ -141,6 +155,52 @@ TEST(MakeScriptsTest, FaultsInTheInputsStopIt) {
         const std::string error = MsGenerate(files, c.manifest, out);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": \"" << error << "\"";
     }
+}
+
+// A value switch inside its role's zone (or, without its role, inside a zone of
+// the row) passes; the library's own rows are held to the same: a bass row
+// whose stops would play outside its dead zone stops the generator.
+TEST(MakeScriptsTest, AValueSwitchLiesInsideItsRolesZone) {
+    MsFiles files = MsGeneratorFiles();
+    files["plain.rul"] = "{{IF hit}}{{hit}} {{END}}{{velo}}\n";
+    std::map<std::string, std::string> out;
+    ASSERT_EQ(MsGenerate(files, "D|plain|0|2|3|240|N=0:1-60,4:61-127|hit=4 velo=61\nE|plain|0|2|3|240|N=0:1-60|velo=60\n", out), "");
+    EXPECT_EQ(out["D"], "4 61\n");
+    EXPECT_EQ(out["E"], "60\n");
+
+    const std::string source = testpaths::SourceDir() + "/data/scripts";
+    std::string manifest;
+    ASSERT_TRUE(ReadTextFile(source + "/manifest.txt", manifest));
+    std::vector<makescripts::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(makescripts::ParseManifest(manifest, rows, error)) << error;
+    // The first row with stops, its stop velocity moved just below its dead zone.
+    const auto bass = std::find_if(rows.begin(), rows.end(), [](const makescripts::ManifestRow& row) {
+        return row.switches.count("stopVelo") && row.switches.count("dead") && !row.switches.count("stopVeloHigh");
+    });
+    ASSERT_NE(bass, rows.end());
+    const int dead = std::stoi(bass->switches.at("dead"));
+    int deadLow = 128;
+    for (const makescripts::TuneSet& tune : bass->tunes)
+        for (const makescripts::Zone& z : tune.zones)
+            if (z.code == dead) deadLow = std::min(deadLow, z.low);
+    ASSERT_LT(deadLow, 128);
+    const std::string given = "stopVelo=" + bass->switches.at("stopVelo");
+    const std::string moved = "stopVelo=" + std::to_string(deadLow - 1);
+    std::string line, changed;
+    std::istringstream lines(manifest);
+    while (std::getline(lines, line)) {
+        if (line.rfind(bass->name + "|", 0) == 0) line.replace(line.find(given), given.size(), moved);
+        changed += line + "\n";
+    }
+    const auto read = [&](const std::string& path, std::string& text) { return ReadTextFile(source + "/templates/" + path, text); };
+    const auto display = [](const std::string& script, std::string& name) {
+        name = script;
+        return true;
+    };
+    std::vector<makescripts::Script> scripts;
+    EXPECT_EQ(makescripts::MakeScripts(changed, read, display, scripts),
+              bass->name + ": value switch " + moved + " lies outside the zone of dead (code " + std::to_string(dead) + ")");
 }
 
 // A switch read only in a branch that no row takes is still a read switch: a
@@ -237,6 +297,31 @@ TEST(MakeScriptsTest, IncludeArgumentsAndDirectiveFaults) {
         {"a second ELSE", "{{IF g}}\na\n{{ELSE}}\nb\n{{ELSE}}\nc\n{{END}}\n", {},
          "plain.rul line 5: a second ELSE (the IF of line 1 has its ELSE on line 3)"},
         {"an ELSE without IF", "x\n{{ELSE}}\n", {}, "plain.rul line 2: ELSE without IF"},
+        // EACH: a fragment once per row of a table, the columns its arguments.
+        {"EACH takes every row in the table's order, alone on its line",
+         "a\n{{EACH pats grid}}\nb {{g}}\n",
+         {{"tables/pats.txt", "# name and middle\ng mid\n1 15\n2 95\n"}, {"fragments/grid.rul", "{{g}}:{{mid}}\n"}},
+         "a\n1:15\n2:95\nb 5\n"},
+        {"EACH takes the rows named, in their order, with further arguments",
+         "{{EACH pats grid 2 1 side=(g*2)}}\n",
+         {{"tables/pats.txt", "g mid\n1 15\n2 95\n"}, {"fragments/grid.rul", "{{g}}:{{mid}}:{{side}} "}},
+         "2:95:10 1:15:10 "},
+        {"EACH naming a row the table lacks", "\n{{EACH pats grid 3}}\n",
+         {{"tables/pats.txt", "g mid\n1 15\n"}, {"fragments/grid.rul", "x"}},
+         "plain.rul line 2: tables/pats.txt has no row 3"},
+        {"EACH of a table it cannot read", "{{EACH gone grid}}\n", {}, "cannot read tables/gone.txt"},
+        {"a table row of too few columns", "{{EACH pats grid}}\n",
+         {{"tables/pats.txt", "g mid\n1\n"}, {"fragments/grid.rul", "x"}}, "tables/pats.txt: row \"1\" has not 2 columns"},
+        {"a table row named twice", "{{EACH pats grid}}\n",
+         {{"tables/pats.txt", "g mid\n1 2\n1 3\n"}, {"fragments/grid.rul", "x"}}, "tables/pats.txt: row 1 named twice"},
+        {"a table without rows", "{{EACH pats grid}}\n", {{"tables/pats.txt", "g mid\n"}}, "tables/pats.txt: a table without rows"},
+        {"a built-in as a column", "{{EACH pats grid}}\n", {{"tables/pats.txt", "NAME mid\n1 2\n"}},
+         "tables/pats.txt: bad column name \"NAME\""},
+        {"an EACH argument that is a column", "{{EACH pats grid mid=3}}\n",
+         {{"tables/pats.txt", "g mid\n1 2\n"}, {"fragments/grid.rul", "x"}}, "EACH argument mid is a column of tables/pats.txt"},
+        {"an EACH without a fragment", "{{EACH pats}}\n", {}, "bad EACH \"EACH pats\""},
+        {"a template comment holding a placeholder", "a\n{{# \"Line{{g}}\": the line }}\n", {},
+         "plain.rul line 2: a template comment holding \"{{\""},
     };
     for (const Case& c : cases) {
         MsFiles files = MsGeneratorFiles();
@@ -397,10 +482,20 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
     ASSERT_TRUE(ReadTextFile(source + "/manifest.txt", manifest));
     std::string bass;
     ASSERT_TRUE(ReadTextFile(source + "/templates/bass.rul", bass));
-    const std::string home = "{{SET splitUnder=48}}\n";
-    ASSERT_NE(bass.find(home), std::string::npos);
+    // The split as the template sets it now, and two keys higher.
+    const std::string head = "{{SET splitUnder=";
+    const size_t at = bass.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = bass.find("}}\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const int split = std::stoi(bass.substr(at + head.size(), end - at - head.size()));
+    ASSERT_GT(split, 1);
+    ASSERT_LT(split, 125);
+    const int movedSplit = split + 2;
+    const std::string home = bass.substr(at, end + 3 - at);
+    ASSERT_EQ(home, head + std::to_string(split) + "}}\n");
     std::string moved = bass;
-    moved.replace(moved.find(home), home.size(), "{{SET splitUnder=50}}\n");
+    moved.replace(at, home.size(), head + std::to_string(movedSplit) + "}}\n");
     const auto generate = [&](const std::string& bassTemplate, std::map<std::string, makescripts::Script>& out) {
         const auto read = [&](const std::string& path, std::string& text) {
             if (path == "bass.rul") {
@@ -422,15 +517,18 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
     ASSERT_EQ(generate(bass, before), "");
     ASSERT_EQ(generate(moved, after), "");
     ASSERT_EQ(before.size(), after.size());
-    // Every line that changes is a line of the split (48 and 47, the key
-    // below it, now 50 and 49) or a zone window of the named key range.
-    const auto followed = [](std::string line) {
-        for (const auto& to : {std::make_pair(std::string("48"), std::string("50")), std::make_pair(std::string("47"), std::string("49"))})
+    // Every line that changes is a line of the split (the split and the key
+    // below it, both now two keys higher) or a zone window of the named key range.
+    const std::string was0 = std::to_string(split), was1 = std::to_string(split - 1);
+    const std::string is0 = std::to_string(movedSplit), is1 = std::to_string(movedSplit - 1);
+    const auto followed = [&](std::string line) {
+        for (const auto& to : {std::make_pair(was0, is0), std::make_pair(was1, is1)})
             for (size_t at = 0; (at = line.find(to.first, at)) != std::string::npos; at += to.second.size())
                 line.replace(at, to.first.size(), to.second);
         return line;
     };
-    int bassScripts = 0, splitRows = 0;
+    std::vector<std::string> bassScripts;
+    int splitRows = 0;
     for (const auto& b : before) {
         const std::string& name = b.first;
         const std::string &was = b.second.text, &is = after.at(name).text;
@@ -439,17 +537,17 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
             EXPECT_EQ(was, is) << name;
             continue;
         }
-        ++bassScripts;
-        EXPECT_EQ(after.at(name).values.at("splitUnder"), "50") << name;
-        EXPECT_EQ(after.at(name).values.at("splitOver"), "49") << name;
+        bassScripts.push_back(name);
+        EXPECT_EQ(after.at(name).values.at("splitUnder"), is0) << name;
+        EXPECT_EQ(after.at(name).values.at("splitOver"), is1) << name;
         std::istringstream wasLines(was), isLines(is);
         std::string w, i;
         int changed = 0;
         while (std::getline(wasLines, w) && std::getline(isLines, i)) {
             if (w == i) {
                 // no key compare stays at the old split
-                EXPECT_EQ(w.find("_thisEvnt, 48,"), std::string::npos) << name << ": " << w;
-                EXPECT_EQ(w.find("_thisEvnt, 47,"), std::string::npos) << name << ": " << w;
+                EXPECT_EQ(w.find("_thisEvnt, " + was0 + ","), std::string::npos) << name << ": " << w;
+                EXPECT_EQ(w.find("_thisEvnt, " + was1 + ","), std::string::npos) << name << ": " << w;
                 continue;
             }
             ++changed;
@@ -467,7 +565,15 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
         splitRows += splits;
     }
     EXPECT_GT(splitRows, 2);
-    EXPECT_EQ(bassScripts, 46);
+    // Every script that reads the split is a bass family's row, and each reads it.
+    std::vector<makescripts::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(makescripts::ParseManifest(manifest, rows, error)) << error;
+    std::set<std::string> bassRows;
+    for (const makescripts::ManifestRow& row : rows)
+        if (row.family == "acBass" || row.family == "elBass" || row.family == "pickBass" || row.family == "fretless")
+            bassRows.insert(row.name);
+    EXPECT_EQ(std::set<std::string>(bassScripts.begin(), bassScripts.end()), bassRows);
     // "8_0_21" plays its dead note as a thumb note below the split and as a pop
     // from it: the manifest's key ranges follow, written as zone windows.
     const std::vector<makescripts::TuneSet>& tunes = after.at("8_0_21").tunes;
@@ -475,10 +581,13 @@ TEST(MakeScriptsTest, TheBassSplitMovesFromItsOneHome) {
     for (const makescripts::TuneSet& tune : tunes)
         for (const makescripts::Zone& z : tune.zones)
             if (z.keyLow >= 0) ranges.push_back({z.keyLow, z.keyHigh});
-    EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 49}, {50, 127}}));
+    EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, movedSplit - 1}, {movedSplit, 127}}));
+    // Each window is compared as its middle and half its width.
+    const auto half = [](int twice) { return std::to_string(twice / 2) + (twice % 2 ? ".5" : ""); };
     const std::string& text = after.at("8_0_21").text;
-    EXPECT_NE(text.find("CArticSrchValCmp( _val2, 24.5, 24.5, &_val60)"), std::string::npos);
-    EXPECT_NE(text.find("CArticSrchValCmp( _val2, 88.5, 38.5, &_val61)"), std::string::npos);
+    const std::string below = half(movedSplit - 1), above = half(movedSplit + 127), aboveWidth = half(127 - movedSplit);
+    EXPECT_NE(text.find("CArticSrchValCmp( _val2, " + below + ", " + below + ", &_val60)"), std::string::npos);
+    EXPECT_NE(text.find("CArticSrchValCmp( _val2, " + above + ", " + aboveWidth + ", &_val61)"), std::string::npos);
 }
 
 }  // namespace

@@ -53,15 +53,37 @@ inline std::string TemplateValue(const std::string& script, const std::string& k
     return s->second.values.at(key);
 }
 
+// Every row of the manifest, in its order, as the generator reads it (the key
+// bounds a row names not filled in).
+inline const std::vector<makescripts::ManifestRow>& AllManifestRows() {
+    static const std::vector<makescripts::ManifestRow> rows = [] {
+        std::string text, error;
+        std::vector<makescripts::ManifestRow> all;
+        if (!ReadTextFile(testpaths::SourceDir() + "/data/scripts/manifest.txt", text) ||
+            !makescripts::ParseManifest(text, all, error))
+            ADD_FAILURE() << "data/scripts/manifest.txt: " << error;
+        return all;
+    }();
+    return rows;
+}
+
+// The manifest row of `script`, or null.
+inline const makescripts::ManifestRow* ManifestRowNamed(const std::string& script) {
+    for (const makescripts::ManifestRow& row : AllManifestRows())
+        if (row.name == script) return &row;
+    return nullptr;
+}
+
+// The rows of the given families, in the manifest's order; a family without a
+// row is a failure (a misspelt family would leave a test nothing to check).
 inline std::vector<makescripts::ManifestRow> ManifestRowsOf(std::initializer_list<const char*> families) {
-    std::string text, error;
-    std::vector<makescripts::ManifestRow> all, rows;
-    if (!ReadTextFile(testpaths::SourceDir() + "/data/scripts/manifest.txt", text) ||
-        !makescripts::ParseManifest(text, all, error)) {
-        ADD_FAILURE() << "data/scripts/manifest.txt: " << error;
-        return rows;
+    std::vector<makescripts::ManifestRow> rows;
+    for (const char* family : families) {
+        if (std::none_of(AllManifestRows().begin(), AllManifestRows().end(),
+                         [&](const makescripts::ManifestRow& row) { return row.family == family; }))
+            ADD_FAILURE() << "the manifest has no row of family " << family;
     }
-    for (makescripts::ManifestRow& row : all) {
+    for (makescripts::ManifestRow row : AllManifestRows()) {
         if (std::none_of(families.begin(), families.end(), [&](const char* family) { return row.family == family; }))
             continue;
         const auto script = GeneratedScripts().find(row.name);
@@ -69,4 +91,28 @@ inline std::vector<makescripts::ManifestRow> ManifestRowsOf(std::initializer_lis
         rows.push_back(row);
     }
     return rows;
+}
+
+// Two lists of names equal, in order; a failure names only the difference: the
+// names missing and the names extra, or else the first place the order differs.
+inline ::testing::AssertionResult SameNames(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::string missing, extra;
+    for (const std::string& w : want)
+        if (std::count(got.begin(), got.end(), w) < std::count(want.begin(), want.end(), w) &&
+            missing.find(" " + w + " ") == std::string::npos)
+            missing += " " + w + " ";
+    for (const std::string& g : got)
+        if (std::count(want.begin(), want.end(), g) < std::count(got.begin(), got.end(), g) &&
+            extra.find(" " + g + " ") == std::string::npos)
+            extra += " " + g + " ";
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (!missing.empty()) failure << "missing:" << missing;
+    if (!extra.empty()) failure << "extra:" << extra;
+    if (missing.empty() && extra.empty()) {
+        size_t at = 0;
+        while (got[at] == want[at]) ++at;
+        failure << "out of order at " << at << ": " << got[at] << " where " << want[at] << " belongs";
+    }
+    return failure;
 }

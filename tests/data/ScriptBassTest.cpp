@@ -341,19 +341,23 @@ namespace {
 
 using namespace basstest;
 
-TEST(ScriptBass, TheRowsAreTheFamilysFortySix) {
+TEST(ScriptBass, TheRowsGiveTheirCodesAndJoinByTheirZones) {
     const std::vector<BassRow> rows = BassRows();
-    ASSERT_EQ(rows.size(), 46u);
-    int joining = 0;
+    ASSERT_FALSE(rows.empty());
     for (const BassRow& r : rows) {
         SCOPED_TRACE(r.name);
-        joining += r.Merges() ? 0 : 1;
         EXPECT_GE(r.Code("dead"), 0);
         EXPECT_GT(r.Code("topFret"), 0);
         EXPECT_TRUE(scriptharness::LibraryScript(r.name.c_str()).size() > 0);
     }
-    // The scripts with a hammer-on or slide zone give the joined note its code.
-    EXPECT_EQ(joining, 16);
+    // The scripts with a hammer-on or slide zone give the joined note its code;
+    // the others merge it.
+    for (const makescripts::ManifestRow& m : ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"})) {
+        bool joinZone = false;
+        for (const makescripts::TuneSet& tune : m.tunes)
+            joinZone = joinZone || tune.name.find("HAMMER") != std::string::npos || tune.name.find("SLIDE") != std::string::npos;
+        EXPECT_EQ(m.switches.count("joined") != 0, joinZone) << m.name;
+    }
 }
 
 // The main song through every bass script, seeded and forced.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DrumSong.h"
+#include "ManifestRows.h"
 #include "data/AlgorithmScript.h"
 #include "TestPaths.h"
 
@@ -78,7 +79,7 @@ TEST(ScriptDrumLint, SetListsSettingsAndNoOtherSets) {
         SCOPED_TRACE(s.name);
         const std::vector<std::string> lines = DrumLines(s.name);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(DrumSetNames(lines), fixture.at(DrumFamilyRow(s.name)));
+        EXPECT_TRUE(SameNames(DrumSetNames(lines), fixture.at(DrumFamilyRow(s.name))));
         for (const char* setting : {";##PbProc:0", ";##TgMode:0", ";##InstNum:0"})
             EXPECT_EQ(std::count(lines.begin(), lines.end(), setting), 1) << setting;
         if (std::string(s.name).rfind("127_08_76_", 0) == 0) {

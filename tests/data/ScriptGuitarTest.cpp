@@ -163,16 +163,18 @@ DWORD SongTime(const scriptharness::Run& run, DWORD outStart) { return (outStart
 
 }  // namespace
 
-TEST(ScriptGuitar, TheRowsAreTheFamilysTwentyNine) {
+TEST(ScriptGuitar, TheRowsAndTheStagesSomeLack) {
     const std::vector<GuitarRow> rows = GuitarRows();
-    ASSERT_EQ(rows.size(), 29u);
-    int highKey = 0, carib = 0;
+    ASSERT_FALSE(rows.empty());
+    // The rows without the high-note stage, and without "CaribAttakReleaseTime":
+    // the exceptions the family's rules name (a new row has both).
+    std::set<std::string> noHighKey, noCarib;
     for (const GuitarRow& r : rows) {
-        highKey += r.Has("highKey");
-        carib += r.Has("carib");
+        if (!r.Has("highKey")) noHighKey.insert(r.name);
+        if (!r.Has("carib")) noCarib.insert(r.name);
     }
-    EXPECT_EQ(highKey, 21);
-    EXPECT_EQ(carib, 28);
+    EXPECT_EQ(noHighKey, (std::set<std::string>{"03", "05", "08_00_09", "08_01_09", "08_06_01", "08_07_01", "8_0_14", "8_4_13"}));
+    EXPECT_EQ(noCarib, std::set<std::string>{"05"});
 }
 
 TEST(ScriptGuitar, LintSetsClassesAndSettings) {
@@ -1160,7 +1162,7 @@ TEST(ScriptGuitar, APlayedStrumStaysSpread) {
         ASSERT_TRUE(low && high);
         EXPECT_LT(low->out.start, high->out.start);
     });
-    EXPECT_EQ(rows, 29);
+    EXPECT_GT(rows, 0);
 }
 
 // No two notes of one key overlap after the stages that move or create notes:

@@ -26,6 +26,7 @@
 #include "engine/rules/ArticSrchUtil.h"
 #include "engine/work/ExString.h"
 #include "tests/data/ArticulationZones.h"
+#include "tests/data/ManifestRows.h"
 #include "TestPaths.h"
 
 namespace {
@@ -99,61 +100,13 @@ const std::vector<LintScript>& AllScripts() {
     return scripts;
 }
 
-// Settings per family, and which scripts form it.
-struct FamilySettings {
-    const char* scripts;  // blank-separated
-    int pbProc, tgMode, instNum;
-    bool drum;
-};
+// The manifest row of a script (its family and settings); null for none.
+const makescripts::ManifestRow* FamilyOf(const std::string& script) { return ManifestRowNamed(script); }
 
-const FamilySettings kFamilies[] = {
-    {"01 01_1 01_2 01_3 01_4 08_00_09 08_01_09 08_06_01 08_07_01", 1, 2, 0, false},
-    {"02 02_1 02_2 02_3 02_4 8_10_2 8_11_2 8_13_2", 1, 2, 0, false},
-    {"03", 0, 2, 0, false},
-    {"04 04_1 04_2 04_3 04_4 04_6 8_10_4", 1, 2, 0, false},
-    {"05", 0, 2, 0, false},
-    {"07 8_0_14 8_4_13", 1, 2, 0, false},
-    {"17 08_00_15 08_00_16 08_00_24 08_02_17 08_03_17 08_04_17 08_05_17 08_06_17", 0, 2, 0, false},
-    {"18 18_1 18_2 18_3 8_0_21 8_3_18 8_3_18_1 8_4_18 8_5_18 08_00_22 08_00_23 08_02_22 08_06_18 08_09_18 "
-     "08_12_18 08_12_18_2 08_13_18 08_14_18 08_14_18_2",
-     0, 2, 0, false},
-    {"19 19_1 8_2_19 8_2_19_1 8_3_19 8_4_19 8_5_19 08_04_22 08_06_19 08_06_22 08_07_18 08_07_19 08_08_18 "
-     "08_08_22 08_10_18 08_10_22 08_11_18",
-     0, 2, 0, false},
-    {"20", 0, 2, 0, false},
-    {"49_0_2 49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 8_2_50_1 8_2_50_2 8_2_50_3 8_4_50_1 8_4_50_2 8_4_50_3",
-     0, 2, 2, false},
-    {"57 57_1 08_01_56 08_04_57", 0, 2, 3, false},
-    {"57_2 57_2_1 57_3 57_3_1 08_00_56 08_03_57", 1, 2, 3, false},
-    {"65", 0, 2, 3, false},
-    {"83_1 83_2 Debug", 0, 2, 4, false},
-    {"55_1 55_2 55_3 55_4 55_5 55_6", 0, 2, 5, false},
-    {"L96_01 L96_02 L96_03 L96_04 L96_05 L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12", 0, 2, 5, false},
-    {"127_08_18_1 127_08_18_2 127_08_18_3 127_08_18_4 127_08_18_5 127_08_76_1 127_08_76_2 127_08_77_1 127_08_77_2 "
-     "127_08_77_3 127_08_77_4 127_08_77_5",
-     0, 0, 0, true},
-};
-
-const FamilySettings* FamilyOf(const std::string& script) {
-    for (const FamilySettings& f : kFamilies) {
-        std::istringstream names(f.scripts);
-        std::string n;
-        while (names >> n) {
-            if (n == script) return &f;
-        }
-    }
-    return nullptr;
-}
-
-// The grouping time the script's "GetGrpTime" carries.
-int GroupingTime(const std::string& script) {
-    if (script == "17" || script == "20") return 480;
-    const bool acousticBass = StartsWith(script, "08_") && (script.size() > 3) &&
-                              (script.compare(script.size() - 3, 3, "_15") == 0 ||
-                               script.compare(script.size() - 3, 3, "_16") == 0 ||
-                               script.compare(script.size() - 3, 3, "_17") == 0 ||
-                               script.compare(script.size() - 3, 3, "_24") == 0);
-    return acousticBass ? 120 : 240;
+// The drum kits, the brush-expanded kits and the brush comps: no grouping time,
+// and expressions of their own.
+bool IsDrumFamily(const makescripts::ManifestRow& row) {
+    return row.family == "drum" || row.family == "brushExp" || row.family == "brushComp";
 }
 
 // Arguments between the first '(' and the last ')', split at the commas
@@ -241,23 +194,23 @@ TEST(ScriptLint, LayoutAndSettings) {
             EXPECT_TRUE(s.sets.empty());
             continue;
         }
-        const FamilySettings* family = FamilyOf(s.name);
-        ASSERT_TRUE(family);
+        const makescripts::ManifestRow* family = FamilyOf(s.name);
+        ASSERT_TRUE(family) << "no manifest row";
         ASSERT_FALSE(s.all.empty());
         EXPECT_EQ(s.all[0], DisplayHead(s.name));
         const std::vector<std::string> init = {"#init:", "#procNest:1", "#trk1:", "#blk0:",
-                                               ";##PbProc:" + std::to_string(family->pbProc),
-                                               ";##TgMode:" + std::to_string(family->tgMode),
-                                               ";##InstNum:" + std::to_string(family->instNum)};
+                                               ";##PbProc:" + family->pbProc,
+                                               ";##TgMode:" + family->tgMode,
+                                               ";##InstNum:" + family->instNum};
         EXPECT_EQ(s.init, init);
         EXPECT_LE(s.subs.size(), 14u);
-        if (family->drum) {
+        if (IsDrumFamily(*family)) {
             EXPECT_GE(s.sets.size(), 3u);
         } else {
             EXPECT_GE(s.sets.size(), 5u);
         }
         // A brush-expanded script runs the 102 kit sets and 13 of its own.
-        EXPECT_LE(s.sets.size(), StartsWith(s.name, "127_08_77_") ? 115u : 114u);
+        EXPECT_LE(s.sets.size(), family->family == "brushExp" ? 115u : 114u);
         for (const LintSet& set : s.sets) {
             EXPECT_GE(set.number, 0);
             EXPECT_FALSE(set.name.empty()) << set.number;
@@ -273,19 +226,20 @@ TEST(ScriptLint, SharedSetsRunInTheirOrderWithTheirNumbers) {
     for (const LintScript& s : AllScripts()) {
         if (s.name == "Empty") continue;
         SCOPED_TRACE(s.name);
-        const FamilySettings* family = FamilyOf(s.name);
-        ASSERT_TRUE(family);
+        const makescripts::ManifestRow* family = FamilyOf(s.name);
+        ASSERT_TRUE(family) << "no manifest row";
+        const bool drum = IsDrumFamily(*family);
         // (The brush-comp scripts move no start: they have no set_NoteInfoToTime.)
         std::vector<std::pair<int, const char*>> shared = {{114, "init_NoteInfo"}, {139, "set_NoteInfoToTime"},
                                                            {126, "set_NoteInfoToWrkEvnt"}};
-        if (StartsWith(s.name, "127_08_76_")) shared = {{114, "init_NoteInfo"}, {126, "set_NoteInfoToWrkEvnt"}};
-        if (!family->drum) {
+        if (family->family == "brushComp") shared = {{114, "init_NoteInfo"}, {126, "set_NoteInfoToWrkEvnt"}};
+        if (!drum) {
             shared = {{114, "init_NoteInfo"}, {22, "GetGrpTime"},   {127, "cntChordNum"},
                       {139, "set_NoteInfoToTime"}, {445, "ExecVexa"}, {126, "set_NoteInfoToWrkEvnt"}};
         }
         ASSERT_GE(s.sets.size(), shared.size());
-        // "02_2" looks for a bend before the note before anything else.
-        EXPECT_EQ(s.sets.front().name, s.name == "02_2" ? "existPbAfterPre" : "init_NoteInfo");
+        // "02_2" (switch first301) looks for a bend before the note before anything else.
+        EXPECT_EQ(s.sets.front().name, family->switches.count("first301") ? "existPbAfterPre" : "init_NoteInfo");
         EXPECT_EQ(s.sets.back().name, "set_NoteInfoToWrkEvnt");
         size_t at = 0;
         for (const auto& want : shared) {
@@ -299,9 +253,9 @@ TEST(ScriptLint, SharedSetsRunInTheirOrderWithTheirNumbers) {
             hasGrouping = true;
             const auto prob = std::find_if(set.lines.begin(), set.lines.end(), [](const std::string& l) { return StartsWith(l, "#prob:"); });
             ASSERT_NE(prob, set.lines.end());
-            EXPECT_EQ(*prob, "#prob:" + std::to_string(GroupingTime(s.name)));
+            EXPECT_EQ(*prob, "#prob:" + family->grouping);
         }
-        EXPECT_EQ(hasGrouping, !family->drum);
+        EXPECT_EQ(hasGrouping, !drum);
         // The articulation sets stand between ExecVexa and the write-back.
         bool afterExec = false;
         for (const LintSet& set : s.sets) {
@@ -394,7 +348,10 @@ TEST(ScriptLint, RuleTextIsPlainAscii) {
 
 TEST(ScriptLint, ArticulationZonesMatchTheTranscription) {
     const articzones::ZoneTable fixture = articzones::ReadZoneTable();
-    ASSERT_EQ(fixture.size(), 122u);
+    ASSERT_FALSE(fixture.empty());
+    for (const auto& line : fixture)
+        EXPECT_TRUE(std::any_of(AllScripts().begin(), AllScripts().end(), [&](const LintScript& s) { return s.name == line.first; }))
+            << "a zone line for " << line.first << ", which is no script";
     for (const LintScript& s : AllScripts()) {
         const auto want = fixture.find(s.name);
         EXPECT_EQ(ZonesReadBack(s), want == fixture.end() ? std::string() : articzones::ZoneText(want->second)) << s.name;
@@ -448,8 +405,9 @@ TEST(ScriptLint, EachFamilyCreatesItsClasses) {
     for (const LintScript& s : AllScripts()) {
         if (s.name == "Empty") continue;
         SCOPED_TRACE(s.name);
-        const FamilySettings* family = FamilyOf(s.name);
-        ASSERT_TRUE(family);
+        const makescripts::ManifestRow* family = FamilyOf(s.name);
+        ASSERT_TRUE(family) << "no manifest row";
+        const bool drum = IsDrumFamily(*family);
         std::set<std::string> created;
         for (const LintSet& set : s.sets) {
             for (const std::string& line : set.lines) {
@@ -457,15 +415,16 @@ TEST(ScriptLint, EachFamilyCreatesItsClasses) {
             }
         }
         std::vector<std::string> want = writeBack;
-        if (!family->drum) want.push_back("CArticExpDebug_i2");
+        if (!drum) want.push_back("CArticExpDebug_i2");
         // The drum kits annotate their hi-hats and delete their rows' notes; the
         // brush-comp scripts move no start, and only the brush-kit one deletes.
-        if (family->drum && !StartsWith(s.name, "127_08_76_")) {
+        if (drum && family->family != "brushComp") {
             want.push_back("CArticExpDebug_i2");
             want.push_back("CArticExpDel");
         }
-        if (StartsWith(s.name, "127_08_76_")) want.erase(want.begin());
-        if (s.name == "127_08_76_1") want.push_back("CArticExpDel");
+        if (family->family == "brushComp") want.erase(want.begin());
+        if (family->family == "brushComp" && family->switches.count("kit") && family->switches.at("kit") == "brush")
+            want.push_back("CArticExpDel");
         for (const std::string& cls : want) EXPECT_TRUE(created.count(cls)) << cls;
     }
 }
@@ -553,69 +512,76 @@ std::set<std::string> CreatedClasses(const LintScript& s) {
 }  // namespace
 
 // Strings and brass run their family's sets in order among their own; the
-// trumpet runs exactly its 54, the tenor sax exactly its 55, "83_2" adding
-// "GrowlVeloAccents" and "ChangeGrowl"; the high-note stage in the twelve strings scripts but "49_1",
-// "50_1" and "49_1_1".
+// trumpet runs exactly its 54, the tenor sax exactly its 55, the growling one
+// ("83_2", switch growl) adding "GrowlVeloAccents" and "ChangeGrowl"; the
+// high-note stage in the strings scripts with the switch highKey only.
 TEST(ScriptLint, FamilySetListsInOrder) {
-    const std::set<std::string> lowStrings = {"49_1", "50_1", "49_1_1"};
-    for (const char* name : {"49_0_2", "49_1", "49_1_1", "49_1_2", "49_1_3", "49_2", "50_0_2", "50_1", "50_2", "8_2_50_1",
-                             "8_2_50_2", "8_2_50_3", "8_4_50_1", "8_4_50_2", "8_4_50_3"}) {
-        SCOPED_TRACE(name);
-        const LintScript* s = ScriptNamed(name);
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"strings"})) {
+        SCOPED_TRACE(row.name);
+        const LintScript* s = ScriptNamed(row.name);
         ASSERT_TRUE(s);
         const std::vector<std::string> names = SetNames(*s);
         EXPECT_TRUE(RunsInOrder(names, Words(kStringsSets)));
         const bool high = std::count(names.begin(), names.end(), "UpperKeyC6Start") == 1 &&
                           std::count(names.begin(), names.end(), "UpperKeyC6End") == 1;
-        EXPECT_EQ(high, !lowStrings.count(name));
+        EXPECT_EQ(high, row.switches.count("highKey") != 0);
         EXPECT_LE(names.size(), Words(kStringsSets).size() + 13);
     }
-    for (const char* name : {"57", "57_1", "57_2", "57_2_1", "57_3", "57_3_1", "08_00_56", "08_01_56", "08_03_57", "08_04_57"}) {
-        SCOPED_TRACE(name);
-        const LintScript* s = ScriptNamed(name);
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"brass"})) {
+        SCOPED_TRACE(row.name);
+        const LintScript* s = ScriptNamed(row.name);
         ASSERT_TRUE(s);
         EXPECT_TRUE(RunsInOrder(SetNames(*s), Words(kBrassSets)));
     }
-    ASSERT_TRUE(ScriptNamed("65"));
-    EXPECT_EQ(SetNames(*ScriptNamed("65")), Words(kTrumpetSets));
-    ASSERT_TRUE(ScriptNamed("83_1") && ScriptNamed("83_2") && ScriptNamed("Debug"));
-    EXPECT_EQ(SetNames(*ScriptNamed("83_1")), Words(kSaxSets));
-    EXPECT_EQ(SetNames(*ScriptNamed("Debug")), Words(kSaxSets));
-    std::vector<std::string> growl = SetNames(*ScriptNamed("83_2"));
-    for (const char* own : {"GrowlVeloAccents", "ChangeGrowl"}) {
-        ASSERT_EQ(std::count(growl.begin(), growl.end(), own), 1) << own;
-        growl.erase(std::find(growl.begin(), growl.end(), own));
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"trumpet"})) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(ScriptNamed(row.name));
+        EXPECT_TRUE(SameNames(SetNames(*ScriptNamed(row.name)), Words(kTrumpetSets)));
     }
-    EXPECT_EQ(growl, Words(kSaxSets));
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"sax", "debug"})) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(ScriptNamed(row.name));
+        std::vector<std::string> names = SetNames(*ScriptNamed(row.name));
+        if (row.switches.count("growl")) {
+            for (const char* own : {"GrowlVeloAccents", "ChangeGrowl"}) {
+                ASSERT_EQ(std::count(names.begin(), names.end(), own), 1) << own;
+                names.erase(std::find(names.begin(), names.end(), own));
+            }
+        }
+        EXPECT_TRUE(SameNames(names, Words(kSaxSets)));
+    }
 }
 
 // The expression classes each of these families creates, beyond the
 // skeleton's; "Debug" is "83_1" line for line but for its head and three more
 // annotations, each in a set that creates expressions already.
 TEST(ScriptLint, FamilyClassesAndDebug) {
+    const std::vector<std::string> strings = {"CArticExpStresContCcNoteCreRel2", "CArticExpArrayTie",
+                                              "CArticExpPitchCrv2", "CArticExpTimeSft2"};
+    const std::vector<std::string> brass = {"CArticExpStresContCcNoteCreRel2", "CArticExpStresContCcNoteCreAbs",
+                                            "CArticExpInitPro3"};
     const struct {
-        const char* scripts;
+        std::vector<makescripts::ManifestRow> rows;
         std::vector<std::string> classes;
     } families[] = {
-        {"49_0_2 49_1_2 49_1_3 49_2 50_0_2 50_2 8_2_50_1 8_2_50_2 8_2_50_3 8_4_50_1 8_4_50_2 8_4_50_3",
-         {"CArticExpStresContCcNoteCreRel2", "CArticExpArrayTie", "CArticExpPitchCrv2", "CArticExpTimeSft2",
-          "CArticExpInitPro3"}},
-        {"49_1 50_1 49_1_1",
-         {"CArticExpStresContCcNoteCreRel2", "CArticExpArrayTie", "CArticExpPitchCrv2", "CArticExpTimeSft2"}},
-        {"57 57_1 57_2 57_2_1 57_3 57_3_1 08_00_56 08_01_56 08_03_57 08_04_57",
-         {"CArticExpStresContCcNoteCreRel2", "CArticExpStresContCcNoteCreAbs", "CArticExpInitPro3"}},
-        {"65", {"CArticExpStresContCcNoteCreRel2", "CArticExpStresContCcNoteCreAbs", "CArticExpInitPro3", "CArticExpCreNote"}},
-        {"83_1 83_2 Debug",
-         {"CArticExpStresContCcNoteCreRel2", "CArticExpInitPro3", "CArticExpCreNote", "CArticExpStresContCcNoteCrv"}},
+        {ManifestRowsOf({"strings"}), strings},
+        {ManifestRowsOf({"brass"}), brass},
+        {ManifestRowsOf({"trumpet"}), {"CArticExpStresContCcNoteCreRel2", "CArticExpStresContCcNoteCreAbs",
+                                       "CArticExpInitPro3", "CArticExpCreNote"}},
+        {ManifestRowsOf({"sax", "debug"}), {"CArticExpStresContCcNoteCreRel2", "CArticExpInitPro3", "CArticExpCreNote",
+                                            "CArticExpStresContCcNoteCrv"}},
     };
     for (const auto& f : families) {
-        for (const std::string& name : Words(f.scripts)) {
-            SCOPED_TRACE(name);
-            const LintScript* s = ScriptNamed(name);
+        for (const makescripts::ManifestRow& row : f.rows) {
+            SCOPED_TRACE(row.name);
+            const LintScript* s = ScriptNamed(row.name);
             ASSERT_TRUE(s);
             const std::set<std::string> created = CreatedClasses(*s);
             for (const std::string& c : f.classes) EXPECT_TRUE(created.count(c)) << c;
-            EXPECT_EQ(created.count("CArticExpInitPro3"), name != "49_1" && name != "50_1" && name != "49_1_1");
+            // The strings' high-note stage (switch highKey) sets the song's voice.
+            if (row.family == "strings") {
+                EXPECT_EQ(created.count("CArticExpInitPro3"), row.switches.count("highKey"));
+            }
         }
     }
     const LintScript* sax = ScriptNamed("83_1");
@@ -648,14 +614,10 @@ TEST(ScriptLint, FamilyClassesAndDebug) {
 
 namespace {
 
-// The bass family: the 46 scripts and the rule sets each runs in order, as the
-// catalogue lists them (transcribed by hand).
-const char* const kBassScripts =
-    "17 08_00_15 08_00_16 08_00_24 08_02_17 08_03_17 08_04_17 08_05_17 08_06_17 "
-    "18 18_1 18_2 18_3 8_0_21 8_3_18 8_3_18_1 8_4_18 8_5_18 08_00_22 08_00_23 08_02_22 08_06_18 08_09_18 "
-    "08_12_18 08_12_18_2 08_13_18 08_14_18 08_14_18_2 "
-    "19 19_1 8_2_19 8_2_19_1 8_3_19 8_4_19 8_5_19 08_04_22 08_06_19 08_06_22 08_07_18 08_07_19 08_08_18 "
-    "08_08_22 08_10_18 08_10_22 08_11_18 20";
+// The bass family's rows (of the four bass families in the manifest) and the
+// rule sets each runs in order, as the catalogue lists them (transcribed by
+// hand).
+std::vector<makescripts::ManifestRow> BassRows() { return ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"}); }
 const char* const kBassSets =
     "init_NoteInfo GetGrpTime EraseHighKey cntChordNum existPB SwapNoteInfoDur1 SearchHarmo Init_Gen Overlap "
     "Is_Overlap FngrSecChordNotFirst FngrSecChordFirst FngrSecChordHarmo FngrDiviSec FngrMono1 hasChordHarmo Clr_ary "
@@ -666,11 +628,6 @@ const char* const kBassSets =
     "isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso isOkTimeShift infoGroovSwingRate "
     "isOkSwingRate srchGroovSwingRate TuneGateTime set_NoteInfoToTime hamTril HamCroma HamGeneral VexaVeloCurve "
     "VeloCombi LimitDur PreDurIsNoChangeGroovSlapBass SortGen MergeGen0 EraseNote ExecVexa set_NoteInfoToWrkEvnt";
-// The scripts with a hammer-on or slide zone: they give a joined note that
-// code and merge nothing.
-const char* const kBassJoinedCode =
-    "08_00_15 08_00_16 08_00_22 08_00_23 08_02_22 08_04_22 08_06_22 08_08_22 08_10_22 08_12_18 08_12_18_2 "
-    "8_2_19 8_2_19_1 8_3_18 8_3_18_1 8_0_21";
 // The loader's large-bend group, by the names the bass scripts use.
 const char* const kBassBendGroup = "hamTril HamCroma HamGeneral";
 
@@ -695,17 +652,15 @@ const char kBassJoinedCodeWrite[] = "CArticSrchPutNoteInfoType( _val9, _thisEvnt
 
 // Every bass script runs the family's 59 sets in order among its own, with the
 // fingering subroutines; it creates its stops on the note's string and sets
-// the bend range; it merges joined notes (the 30) or gives them the joined
-// code (the 16), and only sets of the loader's bend group do either.
+// the bend range; it merges joined notes or gives them the joined
+// code (the rows with the switch joined, those with a hammer-on or slide
+// zone), and only sets of the loader's bend group do either.
 TEST(ScriptLint, BassSetsSubroutinesAndClasses) {
-    const std::vector<std::string> scripts = Words(kBassScripts);
-    ASSERT_EQ(scripts.size(), 46u);
     const std::vector<std::string> shared = Words(kBassSets);
     ASSERT_EQ(shared.size(), 59u);
-    const std::vector<std::string> joinedCode = Words(kBassJoinedCode);
-    ASSERT_EQ(joinedCode.size(), 16u);
     const std::vector<std::string> group = Words(kBassBendGroup);
-    for (const std::string& name : scripts) {
+    for (const makescripts::ManifestRow& row : BassRows()) {
+        const std::string& name = row.name;
         SCOPED_TRACE(name);
         const LintScript* s = ScriptNamed(name);
         ASSERT_TRUE(s);
@@ -719,7 +674,7 @@ TEST(ScriptLint, BassSetsSubroutinesAndClasses) {
         EXPECT_TRUE(created.count("CArticExpCreNote2"));
         EXPECT_TRUE(created.count("CArticExpInitPbRange3"));
         EXPECT_FALSE(created.count("CArticExpInitPro3")) << "no high-note stage";
-        const bool joins = std::count(joinedCode.begin(), joinedCode.end(), name) > 0;
+        const bool joins = row.switches.count("joined") != 0;
         EXPECT_EQ(created.count("CArticExpArraySlurPb"), joins ? 0u : 1u);
         int mergeMarks = 0, joinedCodeWrites = 0;
         for (const LintSet& set : s->sets) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ManifestRows.h"
 #include "ScriptLoading.h"
 #include "data/AlgorithmScript.h"
 #include "engine/rules/ArticRul.h"
@@ -96,7 +97,7 @@ TEST(ScriptLoad, EveryScriptLoadsWithEitherBendOption) {
 // without the option it loses nothing.
 TEST(ScriptLoad, TheBendOptionDropsTheBassJoinsAndRange) {
     const AlgorithmScriptLibrary library;
-    int bass = 0;
+    std::vector<std::string> bass;
     for (int i = 0; i < library.GetCount(); ++i) {
         const AlgorithmScript* script = library.GetAt(i);
         std::vector<std::pair<ULONG, std::string>> sets;
@@ -108,7 +109,7 @@ TEST(ScriptLoad, TheBendOptionDropsTheBassJoinsAndRange) {
             fingers = fingers || line == "#name:FngrMono1";
         }
         if (!fingers) continue;
-        ++bass;
+        bass.push_back(script->GetName().str());
         SCOPED_TRACE(script->GetName().str());
         for (BYTE option : {BYTE(0), BYTE(1)}) {
             CArticErr::Clear();
@@ -125,6 +126,10 @@ TEST(ScriptLoad, TheBendOptionDropsTheBassJoinsAndRange) {
             EXPECT_EQ(dropped, want) << "option " << int(option);
         }
     }
-    EXPECT_EQ(bass, 46);
+    // The scripts that finger their notes are the bass families' rows.
+    std::vector<std::string> bassRows;
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"}))
+        bassRows.push_back(row.name);
+    EXPECT_TRUE(SameNames(bass, bassRows));
     CArticErr::Clear();
 }

@@ -17,6 +17,7 @@
 
 #include "ArticulationZones.h"
 #include "DrumSong.h"
+#include "ManifestRows.h"
 #include "ScriptLoading.h"
 #include "data/AlgorithmScript.h"
 #include "engine/expressions/ArticExp.h"
@@ -110,8 +111,14 @@ TEST(ScriptRun, EveryScriptRunsOverAFewNotesAsItsSkeletonSays) {
         EXPECT_EQ(ReportedErrorTexts(), std::vector<std::string>());
         EXPECT_EQ(receiver.unnamed, std::vector<std::string>());
 
-        // The drum scripts map no zones.
-        const bool melodic = zones.count(name) && !zones.at(name).empty();
+        // The drum scripts (by their manifest family) map no zones; every other
+        // script has its zones in the transcription.
+        const makescripts::ManifestRow* row = ManifestRowNamed(name);
+        ASSERT_TRUE(row) << "no manifest row";
+        const bool melodic = row->family != "drum" && row->family != "brushExp" && row->family != "brushComp";
+        if (melodic) {
+            ASSERT_TRUE(zones.count(name) && !zones.at(name).empty()) << "no zones in " << articzones::ZoneTablePath();
+        }
         const bool skeleton = OnSkeleton(*script);
         const bool bass = IsBassScript(*script);
         std::vector<LONG> velocities;

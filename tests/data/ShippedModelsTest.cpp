@@ -64,12 +64,12 @@ TEST(ShippedModels, EachLoadsWithItsGenerationAndKits) {
         EXPECT_EQ(model->GetGeneration(), s.generation) << s.name;
         EXPECT_EQ(model->HasDrumKit(), s.kits) << s.name;
         EXPECT_EQ(model->m_Picture.size(), size_t(19584)) << s.name;
-        EXPECT_FALSE(model->HasVoice(117)) << s.name;
+        EXPECT_FALSE(model->HasVoice(kNoVoiceEntry)) << s.name;
         if (s.firstMissingVoice >= 0) {
             EXPECT_FALSE(model->HasVoice(UINT(s.firstMissingVoice))) << s.name;
         }
         // Every voice of its generation or below.
-        for (int v = 0; v < 117; ++v) {
+        for (int v = 0; v < kNoVoiceEntry; ++v) {
             const BYTE g = VoiceAddressTable[v].generation;
             const bool expected = std::string(s.name) == "Brune2" || (g != 255 && g <= s.generation);
             EXPECT_EQ(model->HasVoice(UINT(v)), expected) << s.name << " voice " << v;

@@ -143,7 +143,7 @@ TEST(VexaChInfoRecommend, DrumChannelOffersAndGroupEntries) {
     EXPECT_EQ(same[same.size() - 2], "Other Drum Kits");
     EXPECT_EQ(same.back(), "* Other Normal Voices");
     EXPECT_EQ(same.size(), 24u + 2u);  // the four rock kits of six rows each
-    EXPECT_EQ(drum.m_pAllOffers->size(), 190u);  // Brune2 has every voice
+    EXPECT_EQ(drum.m_pAllOffers->size(), size_t(kFirstGroupRow));  // Brune2 has every voice: every target row
 
     CVexaChInfo& guitar = brune2.Channel(0, 0, 24);
     EXPECT_FALSE(guitar.IsDrumPart());

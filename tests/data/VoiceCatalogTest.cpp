@@ -117,7 +117,7 @@ TEST(VoiceCatalogNames, OlderModelsShowOlderNames) {
     CVexaVoiceCatalog catalog;
     ASSERT_EQ(catalog.LoadModels(kShippedFolder), 0);
     // Before any model: the table's own names.
-    EXPECT_EQ(catalog.GetTargetNames().size(), 192u);
+    EXPECT_EQ(catalog.GetTargetNames().size(), size_t(kAlgorithmRowCount));
     EXPECT_STREQ(catalog.GetTargetNames()[6], "SteelAcousticPick");
     struct Case {
         const char* model;
@@ -129,12 +129,12 @@ TEST(VoiceCatalogNames, OlderModelsShowOlderNames) {
         {"Ork-4000", 44, "RealStr(Pop)"},      {"Ork-3000", 26, "FingerBass(Normal)"},
         {"Ork-3000", 27, "FingerBass(Slap)"},  {"Zel-305", 23, "DistortionGtr"},
         {"Kelda", 6, "SteelAcousticPick"},     {"Kelda", 26, "ElectricBass(Normal)"},
-        {"Brune2", 6, "SteelAcousticPick"},    {"Brune2", 191, "Other Drum Kits"},
+        {"Brune2", 6, "SteelAcousticPick"},    {"Brune2", kOtherDrumRow, "Other Drum Kits"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(SelectModel(catalog, c.model)) << c.model;
         EXPECT_STREQ(catalog.GetTargetNames()[size_t(c.row)], c.name) << c.model << " row " << c.row;
-        EXPECT_EQ(catalog.GetTargetNames().size(), 192u);
+        EXPECT_EQ(catalog.GetTargetNames().size(), size_t(kAlgorithmRowCount));
     }
 }
 
@@ -171,7 +171,7 @@ TEST(AlgLastSel, DefaultsFirstRowsAndGuardedStores) {
     };
     const Store stores[] = {
         {2, 45, 33},   // row 45 is category 3
-        {2, 36, 36},   {3, 45, 45}, {2, 190, 36},  // a group row belongs to no category
+        {2, 36, 36},   {3, 45, 45}, {2, UINT(kFirstGroupRow), 36},  // a group row belongs to no category
         {2, 500, 36},  {10, 36, 36},
     };
     for (const Store& s : stores) {

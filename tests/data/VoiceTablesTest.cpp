@@ -116,12 +116,16 @@ TEST(VoiceTables, SpotChecksOfTheAlgorithmRows) {
         const char* algorithm;
         int iconOff, iconOn;
     };
-    const GroupRow groups[] = {{190, "Other Normal Voices", "OtherNormal", 66, 67},
-                               {191, "Other Drum Kits", "OtherDrum", 0, 1}};
+    // The two group rows close the table, after every target row.
+    EXPECT_EQ(kFirstGroupRow, kOtherNormalRow);
+    EXPECT_EQ(kOtherDrumRow, kOtherNormalRow + 1);
+    EXPECT_EQ(kAlgorithmRowCount, kOtherDrumRow + 1);
+    const GroupRow groups[] = {{kOtherNormalRow, "Other Normal Voices", "OtherNormal", 66, 67},
+                               {kOtherDrumRow, "Other Drum Kits", "OtherDrum", 0, 1}};
     for (const GroupRow& g : groups) {
         const AlgorithmEntry& e = AlgorithmTable[g.row];
         EXPECT_STREQ(e.displayName, g.name);
-        EXPECT_EQ(e.voiceIndex, 117) << g.row;
+        EXPECT_EQ(e.voiceIndex, kNoVoiceEntry) << g.row;
         EXPECT_STREQ(e.algorithmId, g.algorithm);
         EXPECT_EQ(e.category23, -1) << g.row;
         EXPECT_EQ(e.category20, -1) << g.row;
@@ -145,9 +149,10 @@ TEST(VoiceTables, SpotChecksOfTheAlgorithmRows) {
     EXPECT_TRUE(AlgorithmTable[145].drumNotes.IsEmpty());
 
     EXPECT_TRUE(IsTargetRow(0));
-    EXPECT_TRUE(IsTargetRow(189));
-    EXPECT_FALSE(IsTargetRow(190));
-    EXPECT_FALSE(IsTargetRow(191));
+    EXPECT_TRUE(IsTargetRow(kFirstGroupRow - 1));
+    EXPECT_FALSE(IsTargetRow(kOtherNormalRow));
+    EXPECT_FALSE(IsTargetRow(kOtherDrumRow));
+    EXPECT_FALSE(IsTargetRow(kAlgorithmRowCount));
     EXPECT_FALSE(IsTargetRow(-1));
 }
 
@@ -170,7 +175,10 @@ TEST(VoiceTables, EveryVoiceMatchesTheTranscription) {
         ++count;
     }
     EXPECT_EQ(count, kVoiceCount);
-    const VoiceAddress none = VoiceAddressTable[117];
+    // The entry for no voice closes the table; an unset index lies past it.
+    EXPECT_EQ(kNoVoiceEntry, kVoiceCount - 1);
+    EXPECT_GE(kUnsetVoiceIndex, kVoiceCount);
+    const VoiceAddress none = VoiceAddressTable[kNoVoiceEntry];
     EXPECT_EQ(none.bankMsb, 0);
     EXPECT_EQ(none.bankLsb, 0);
     EXPECT_EQ(none.program, 0);
@@ -257,7 +265,7 @@ TEST(ProgramAfter, DescribesARowAsTheModelNamesIt) {
     EXPECT_STREQ(kit.m_Category20Name, "StdDrum");
 
     // The group row: the no-voice entry's bytes, no category texts, its icons.
-    const CProgramAfter group(190, &names);
+    const CProgramAfter group(kOtherNormalRow, &names);
     EXPECT_EQ(group.m_BankMsb + group.m_BankLsb + group.m_Program, 0);
     EXPECT_STREQ(group.m_DisplayName, "Other Normal Voices");
     EXPECT_STREQ(group.m_Category23Name, "");
@@ -275,7 +283,7 @@ TEST(ProgramAfter, DescribesARowAsTheModelNamesIt) {
 TEST(ProgramAfter, RowsWithoutAVoiceDescribeNothing) {
     FillVoiceTables();
     std::vector<CString> names = TableNames();
-    const CProgramAfter past(192, &names);
+    const CProgramAfter past(kAlgorithmRowCount, &names);
     const CProgramAfter farPast(0xFFFFFFFFu, &names);
     const AlgorithmEntry kept = AlgorithmTable[5];
     AlgorithmTable[5].voiceIndex = kUnsetVoiceIndex;
@@ -296,7 +304,7 @@ TEST(ProgramAfter, FindAlgIndexTakesTheFirstTargetRowOfTheName) {
     names[40] = names[12];  // a model naming two rows alike
     CProgramAfter twelve(40, &names);
     EXPECT_EQ(twelve.FindAlgIndex(), 12);
-    names[191] = "Mine";
+    names[kOtherDrumRow] = "Mine";
     twelve.m_DisplayName = "Mine";
     EXPECT_EQ(twelve.FindAlgIndex(), -1);  // group rows are never found
     twelve.m_DisplayName = "SteelGuitar ";
