@@ -95,20 +95,36 @@ std::map<DWORD, int> TimeRangeNoteOnsPerTick(const Bytes& bytes) {
     return ::testing::AssertionSuccess();
 }
 
-// The core alone converts channel 0 of song on script: 1 or 0 as Convert
-// returns, with what it wrote in out and its message in message.
-int ConvertAlone(const Bytes& song, const Script& script, Bytes& bytes, BYTE*& data, DWORD& size,
-                 std::string& message) {
+// What the core alone made of channel 0 of a song on a script.
+struct AloneRun {
+    int result = -1;  // Convert's
+    std::string message;
+    Bytes bytes;              // the caller's copy of the song, or what the core wrote
+    bool bufferKept = false;  // the caller's pointer and size came back as they were
+};
+
+AloneRun ConvertAlone(const Bytes& song, const Script& script) {
+    AloneRun alone;
     CoreRun run;
     auto* core = dynamic_cast<CPhrasorCoreImpl*>(run.core);
-    if (!core || !run.Prepare(0, script)) return -1;
-    bytes = song;
-    data = bytes.data();
-    size = DWORD(bytes.size());
-    const int result = core->Convert(&data, &size);
-    message = core->GetMessage();
-    if (result == 1) bytes.assign(data, data + size);  // the core's buffer goes with the run
-    return result;
+    if (!core || !run.Prepare(0, script)) return alone;
+    alone.bytes = song;
+    BYTE* data = alone.bytes.data();
+    DWORD size = DWORD(alone.bytes.size());
+    alone.result = core->Convert(&data, &size);
+    alone.message = core->GetMessage();
+    alone.bufferKept = data == alone.bytes.data() && size == song.size();
+    if (alone.result == 1) alone.bytes.assign(data, data + size);  // the core's buffer goes with the run
+    return alone;
+}
+
+// Refused with `message`, the caller's buffer, size and bytes as they were.
+::testing::AssertionResult RefusedWithTheBytesKept(const AloneRun& alone, const Bytes& song, const char* message) {
+    if (alone.result != 0) return ::testing::AssertionFailure() << "Convert gives " << alone.result;
+    if (alone.message != message) return ::testing::AssertionFailure() << "the message is " << alone.message;
+    if (!alone.bufferKept) return ::testing::AssertionFailure() << "the caller's buffer or size changed";
+    if (alone.bytes != song) return ::testing::AssertionFailure() << "the caller's bytes changed";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -118,29 +134,22 @@ TEST(CoreTimeRange, SongsPastTheRangeAreRefusedWholeAndThoseInsideConvert) {
         const std::map<DWORD, int> input = TimeRangeNoteOnsPerTick(song.bytes);
         for (const NamedScript& script : TimeRangeScripts()) {
             SCOPED_TRACE(std::string(song.what) + ", " + script.name);
-            Bytes bytes;
-            BYTE* data = nullptr;
-            DWORD size = 0;
-            std::string message;
-            const int result = ConvertAlone(song.bytes, script.lines, bytes, data, size, message);
+            const AloneRun alone = ConvertAlone(song.bytes, script.lines);
             // A song that cannot be written is refused, unless the script
             // leaves out every note (a drum kit's on a piano's keys) and with
             // them the time too long for the file.
             const bool unwritable = song.coreMessage && std::string(song.coreMessage) == "Data Save Error!!";
-            if (unwritable && result == 1) {
-                EXPECT_TRUE(TimeRangeNoteOnsPerTick(bytes).empty());
+            if (unwritable && alone.result == 1) {
+                EXPECT_TRUE(TimeRangeNoteOnsPerTick(alone.bytes).empty());
                 continue;
             }
             if (song.coreMessage) {
-                EXPECT_EQ(result, 0);
-                EXPECT_EQ(message, song.coreMessage);
-                EXPECT_EQ(data, bytes.data());
-                EXPECT_EQ(size, song.bytes.size());
-                EXPECT_EQ(bytes, song.bytes);
+                EXPECT_TRUE(RefusedWithTheBytesKept(alone, song.bytes, song.coreMessage));
                 continue;
             }
-            ASSERT_EQ(result, 1) << message;
-            const std::map<DWORD, int> output = TimeRangeNoteOnsPerTick(bytes);
+            EXPECT_EQ(alone.result, 1) << alone.message;
+            if (alone.result != 1) continue;
+            const std::map<DWORD, int> output = TimeRangeNoteOnsPerTick(alone.bytes);
             if (script.lines == phrasorcoretest::kUp12) {
                 EXPECT_EQ(output.size(), input.size());
             }
@@ -205,21 +214,14 @@ TEST(CoreTimeRange, TheLastWrittenTickBoundsWhatTheCoreConverts) {
     for (const EdgeSong& song : EdgeSongs()) {
         for (const NamedScript& script : TimeRangeScripts()) {
             SCOPED_TRACE(std::string(song.what) + ", " + script.name);
-            Bytes bytes;
-            BYTE* data = nullptr;
-            DWORD size = 0;
-            std::string message;
-            const int result = ConvertAlone(song.bytes, script.lines, bytes, data, size, message);
+            const AloneRun alone = ConvertAlone(song.bytes, script.lines);
             if (!song.inside) {
-                EXPECT_EQ(result, 0);
-                EXPECT_EQ(message, "Data Load Error!!");
-                EXPECT_EQ(data, bytes.data());
-                EXPECT_EQ(size, song.bytes.size());
-                EXPECT_EQ(bytes, song.bytes);
+                EXPECT_TRUE(RefusedWithTheBytesKept(alone, song.bytes, "Data Load Error!!"));
                 continue;
             }
-            ASSERT_EQ(result, 1) << message;
-            EXPECT_TRUE(EveryNoteNearItsOwnTick(song.bytes, bytes));
+            EXPECT_EQ(alone.result, 1) << alone.message;
+            if (alone.result != 1) continue;
+            EXPECT_TRUE(EveryNoteNearItsOwnTick(song.bytes, alone.bytes));
         }
     }
 }
