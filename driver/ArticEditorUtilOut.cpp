@@ -1,9 +1,11 @@
 // The write-back: the converted work data into the song through the host
 // interface, under the song's exclusive lock.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "driver/ArticCoreMN.h"
@@ -105,22 +107,90 @@ void OutFreeBytes(tagMPEVENT& e) {
 // Written all together in a stable time order, each lands at the tail, and
 // every block ends up exactly as track after track in work order would leave
 // it (events of one time in the order they were made, after the song's own).
+// One held event, smaller than its record: a record as preproConvEvnt makes
+// it (kind, channel, time in ticks, data bytes, and a note's length or the
+// bytes of an exclusive or meta event) with the song track and block it goes
+// to kept once per run of events for one place. Any other record is kept
+// whole beside them.
 struct OutPendingEvnt {
-    tagMPEVENT rec;
+    INT64 time;
+    BYTE* bytes;   // a variable kind's bytes (task memory), else null
+    DWORD kind;
+    DWORD length;  // Duration or Length
+    LONG channel;
+    BYTE data[4];
+    uint32_t place;  // an OutPending::places index; kWhole: the record is OutPending::whole[time]
+    static constexpr uint32_t kWhole = 0xFFFFFFFF;
+};
+// Where held events go: the song track, block, and whether to record them.
+struct OutPendingPlace {
     POSITION trk;
     POSITION blk;
     int record;
 };
 // A deque, not a vector: it grows without a doubled copy beside it, and the
-// order of writing is sorted as pointers (the records are large; a song of
-// 200,000 notes holds tens of megabytes of them here).
+// order of writing is sorted as pointers (a song of 200,000 notes holds
+// millions of events here).
 struct OutPending {
     std::deque<OutPendingEvnt> evnts;
+    std::vector<OutPendingPlace> places;
+    std::deque<std::pair<tagMPEVENT, OutPendingPlace>> whole;
     OutPending() = default;
     OutPending(const OutPending&) = delete;
     OutPending& operator=(const OutPending&) = delete;
     ~OutPending() {
-        for (OutPendingEvnt& e : evnts) OutFreeBytes(e.rec);
+        for (OutPendingEvnt& e : evnts)
+            if (e.place != OutPendingEvnt::kWhole && IsVariableMPEventKind(e.kind)) CoTaskMemFree(e.bytes);
+        for (auto& w : whole) OutFreeBytes(w.first);
+    }
+    // Holds rec (its bytes become the list's); false without memory, the
+    // bytes still rec's.
+    bool Hold(const tagMPEVENT& rec, POSITION trk, POSITION blk, int record) {
+        bool heldWhole = false;
+        try {
+            if (places.empty() || places.back().trk != trk || places.back().blk != blk ||
+                places.back().record != record)
+                places.push_back({trk, blk, record});
+            OutPendingEvnt e{rec.Time, IsVariableMPEventKind(rec.Kind) ? rec.Bytes : nullptr, rec.Kind, rec.Length,
+                             rec.Channel, {rec.Data1, rec.Data2, rec.Data3, rec.Data4}, uint32_t(places.size() - 1)};
+            if (!Fits(rec) || places.size() - 1 >= OutPendingEvnt::kWhole) {
+                whole.push_back({rec, {trk, blk, record}});
+                heldWhole = true;
+                e.time = INT64(whole.size() - 1);
+                e.bytes = nullptr;
+                e.place = OutPendingEvnt::kWhole;
+            }
+            evnts.push_back(e);
+            return true;
+        } catch (const std::bad_alloc&) {
+            if (heldWhole) whole.pop_back();
+            return false;
+        }
+    }
+    // Whether Record gives rec back from its held event.
+    static bool Fits(const tagMPEVENT& rec) {
+        tagMPEVENT reset;
+        ResetMPEvent(reset);
+        return rec.Flags == reset.Flags && rec.Reserved == reset.Reserved && rec.Reserved2 == reset.Reserved2 &&
+               rec.TimeFormat == kOutTicks && rec.ClipStart == reset.ClipStart && rec.ClipEnd == reset.ClipEnd &&
+               (IsVariableMPEventKind(rec.Kind) || rec.Bytes == reset.Bytes);
+    }
+    // The record of a held event that is not kept whole.
+    static void Record(const OutPendingEvnt& e, tagMPEVENT& rec) {
+        ResetMPEvent(rec);
+        rec.Kind = e.kind;
+        rec.Time = e.time;
+        rec.TimeFormat = kOutTicks;
+        rec.Channel = e.channel;
+        rec.Length = e.length;
+        rec.Data1 = e.data[0];
+        rec.Data2 = e.data[1];
+        rec.Data3 = e.data[2];
+        rec.Data4 = e.data[3];
+        if (IsVariableMPEventKind(e.kind)) rec.Bytes = e.bytes;
+    }
+    INT64 TimeOf(const OutPendingEvnt& e) const {
+        return e.place == OutPendingEvnt::kWhole ? whole[size_t(e.time)].first.Time : e.time;
     }
 };
 OutPending* g_pOutPending = nullptr;  // set while ConvTrkRep's tracks are made
@@ -455,9 +525,7 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPSManager* host, POSITION tr
                                          meter0 ? mgr->GetMeasEvnt() : mgr->GetTempoEvnt()};
             hr = host->Modify(ids, MP_LEVEL_EVENT, &rec, MP_FIELDS_ALL);
         } else if (write && g_pOutPending && !master) {
-            try {
-                g_pOutPending->evnts.push_back({rec, trk, songBlk, record});
-            } catch (const std::bad_alloc&) {
+            if (!g_pOutPending->Hold(rec, trk, songBlk, record)) {
                 OutFreeBytes(rec);
                 return 1;
             }
@@ -625,17 +693,27 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPSManager* host, CArticPosLis
         return 1;
     }
     for (OutPendingEvnt& e : pending.evnts) order.push_back(&e);
-    std::stable_sort(order.begin(), order.end(), [](const OutPendingEvnt* a, const OutPendingEvnt* b) {
-        return std::max<INT64>(a->rec.Time, 0) < std::max<INT64>(b->rec.Time, 0);
+    std::stable_sort(order.begin(), order.end(), [&pending](const OutPendingEvnt* a, const OutPendingEvnt* b) {
+        return std::max<INT64>(pending.TimeOf(*a), 0) < std::max<INT64>(pending.TimeOf(*b), 0);
     });
     for (OutPendingEvnt* held : order) {
-        OutPendingEvnt& e = *held;
-        POSITION ids[MP_ID_COUNT] = {e.trk, e.blk, nullptr};
-        const HRESULT hr = host->Insert(ids, MP_LEVEL_EVENT, &e.rec);
-        OutFreeBytes(e.rec);
+        tagMPEVENT whole;
+        tagMPEVENT* rec = &whole;
+        OutPendingPlace place;
+        if (held->place == OutPendingEvnt::kWhole) {
+            rec = &pending.whole[size_t(held->time)].first;
+            place = pending.whole[size_t(held->time)].second;
+        } else {
+            OutPending::Record(*held, whole);
+            place = pending.places[held->place];
+            held->bytes = nullptr;  // the record's now
+        }
+        POSITION ids[MP_ID_COUNT] = {place.trk, place.blk, nullptr};
+        const HRESULT hr = host->Insert(ids, MP_LEVEL_EVENT, rec);
+        OutFreeBytes(*rec);
         if (hr < 0) return 1;
         ++s_OutCount;
-        if (e.record) AddOutEvnt(e.trk, e.blk, ids[MP_ID_EVENT]);
+        if (place.record) AddOutEvnt(place.trk, place.blk, ids[MP_ID_EVENT]);
     }
     return 0;
 }

@@ -90,11 +90,13 @@ CPHConvPrm* CPhrasorCoreImpl::ReadyConvPrm() const { return m_pProc && m_pDoc ? 
 
 namespace {
 
-// The engine counts its ticks in 32 bits: a song time past the last one
-// would reach it cut short, and the rules would put every later note at
-// that tick.
-constexpr INT64 kEngineTicksPerQuarter = 480;
-constexpr INT64 kEngineLastSongTime = (INT64(UINT32_MAX) + 1) * (SMF_SONG_DIVISION / kEngineTicksPerQuarter) - 1;
+// The song is read and written at SMF_SONG_DIVISION ticks a quarter. The
+// scripts' rules take a time as a signed 32-bit count of the engine's ticks,
+// half as fine, which ends at the last 32-bit tick of the written song: a
+// song time past it would come back from the rules cut to it, and every
+// later note would land on that one tick. (The engine's own unsigned count
+// would reach twice as far; what it writes must not.)
+constexpr INT64 kLastWrittenSongTime = INT64(UINT32_MAX);
 
 }  // namespace
 
@@ -105,8 +107,9 @@ int CPhrasorCoreImpl::Convert(BYTE** bytes, DWORD* size) {
     CPHConvPrm* prm = ReadyConvPrm();
     if (!prm) return 0;
     CDataManager data(m_pDoc);
-    // A song the engine cannot time is refused whole, before any conversion.
-    data.SetLastSongTime(kEngineLastSongTime);
+    // A song whose times the written song cannot hold is refused whole,
+    // before any conversion.
+    data.SetLastSongTime(kLastWrittenSongTime);
     if (data.Load(*bytes, *size, nullptr) != 1) {
         m_Message = "Data Load Error!!";
         return 0;

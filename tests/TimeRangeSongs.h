@@ -1,8 +1,9 @@
 #pragma once
 // Small songs at the edges of the times the engine can take, for the window's
-// open and for the core: the engine counts 480 ticks per quarter note in 32
-// bits and writes its songs at 960 per quarter note, where a delta time holds
-// at most 0x0FFFFFFF ticks. Each song plays channel 0 (a piano) from tick 0.
+// open and for the core: the engine counts 480 ticks per quarter note and
+// writes its songs at 960 per quarter note, where a time holds 32 bits and a
+// delta time at most 0x0FFFFFFF ticks. Each song plays channel 0 (a piano)
+// from tick 0.
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,9 +78,9 @@ inline std::vector<RangeSong> RangeSongs() {
     // quarters, past 2^32 engine ticks (8,947,848.5 quarters), while no
     // delta time is too long for the engine's output.
     const std::vector<Step> farApart = Notes(1, 1, times(39, 249999));
-    // At 960 ticks a quarter, a note from 31 long deltas in (inside the
-    // range) to 32 (past it, by about 19,000 ticks).
-    std::vector<Step> heldAcross = Notes(960, 480, times(30, kLongDelta));
+    // At 960 ticks a quarter, a note from 15 long deltas in (inside the
+    // written range) to 16 (past it, by about 11,000 ticks).
+    std::vector<Step> heldAcross = Notes(960, 480, times(14, kLongDelta));
     heldAcross.push_back({kLongDelta, NoteOn(72)});
     heldAcross.push_back({kLongDelta, NoteOff(72)});
     return {
@@ -107,9 +108,10 @@ inline std::vector<RangeSong> RangeSongs() {
          Format1(960, {{0, kPiano}, {0, NoteOn(60)}, {480, NoteOff(60)}, {kLargestDelta - 960, NoteOn(62)},
                        {480, NoteOff(62)}}),
          false, nullptr},
-        // Inside the engine's range, past 32-bit times of the song's division.
+        // Inside the engine's own count of 480 a quarter, past the 32-bit
+        // times of the written song.
         {"31 long deltas at 960 ticks a quarter", Format1(960, Notes(960, 480, times(31, kLongDelta))), false,
-         nullptr},
+         kLoadError},
     };
 }
 

@@ -110,29 +110,36 @@ bool SepNewTrk(CArticWrk* dst, ULONG trkNo, ULONG ch, ULONG port, const CString&
     return true;
 }
 
-// A copy of src under number evntNo put into blk in time order: false when
-// it cannot be made or placed.
-bool SepPlaceCopy(CArticWrkBlk* blk, const CArticWrkEvnt* src, ULONG evntNo) {
+// A copy of src under number evntNo put into blk in time order, its place
+// found from near (the place of the copy put into blk before it, null: from
+// the end of the list): near is moved to the copy's place. False when the
+// copy cannot be made or placed.
+bool SepPlaceCopy(CArticWrkBlk* blk, const CArticWrkEvnt* src, ULONG evntNo, POSITION& near) {
     auto* e = new (std::nothrow) CArticWrkEvnt(blk, evntNo);
     if (!e) return false;
     *e = *src;
-    if (!blk->Sort(e, 1)) {
+    const POSITION at = blk->Sort(e, 1, near);
+    if (!at) {
         delete e;
         return false;
     }
+    near = at;
     return true;
 }
 
-// A copy of src under a new event number of dst put into blk in time order:
-// false when it cannot be made or placed.
-bool SepPlaceNew(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt* src) {
+// A copy of src under a new event number of dst put into blk in time order,
+// its place found from near as SepPlaceCopy does: false when it cannot be
+// made or placed.
+bool SepPlaceNew(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt* src, POSITION& near) {
     CArticWrkEvnt* copy = nullptr;
     if (CArticWrkUtil::CreateWrkEvnt(dst, blk, &copy) != 0 || !copy) return false;
     *copy = *src;
-    if (!blk->Sort(copy, 1)) {
+    const POSITION at = blk->Sort(copy, 1, near);
+    if (!at) {
         delete copy;
         return false;
     }
+    near = at;
     return true;
 }
 
@@ -145,20 +152,22 @@ bool IsSepParamEvnt(const CArticWrkEvnt* e) {
 }
 
 // As SepPlaceNew for the part's events after its first note that every
-// string takes. A parameter event that came ahead of the notes of its tick
-// in the part goes ahead of the string's notes of that tick (after the ones
-// placed there before it): its set-up is in force when they sound.
-bool SepPlaceChannelWide(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt* src, bool aheadOfNotes) {
+// string takes, the place found from near as SepPlaceCopy does. A parameter
+// event that came ahead of the notes of its tick in the part goes ahead of
+// the string's notes of that tick (after the ones placed there before it):
+// its set-up is in force when they sound.
+bool SepPlaceChannelWide(CArticWrk* dst, CArticWrkBlk* blk, const CArticWrkEvnt* src, bool aheadOfNotes,
+                         POSITION& near) {
     CArticWrkEvnt* copy = nullptr;
     if (CArticWrkUtil::CreateWrkEvnt(dst, blk, &copy) != 0 || !copy) return false;
     *copy = *src;
-    const POSITION at = blk->Sort(copy, 1);
+    const POSITION at = blk->Sort(copy, 1, near);
     if (!at) {
         delete copy;
         return false;
     }
-    if (!aheadOfNotes || !IsSepParamEvnt(copy)) return true;
-    blk->MoveAheadOfNotesOfItsTime(at, copy, IsSepNoteOn);
+    if (aheadOfNotes && IsSepParamEvnt(copy)) blk->MoveAheadOfNotesOfItsTime(at, copy, IsSepNoteOn);
+    near = copy->GetPosEvnt();
     return true;
 }
 
@@ -314,6 +323,10 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
     for (POSITION tp = m_pWrk->GetHeadPos(); tp;) {
         const CArticWrkTrk* srcTrk = m_pWrk->GetNext(tp);
         if (!IsSepPartTrk(srcTrk)) continue;
+        // A part track's events come in time order: each one's place in its
+        // string is found from the place of the one put there before it, not
+        // by a walk back from the string's end across another track's events.
+        POSITION placedAt[kSepSlots] = {};
         for (POSITION bp = srcTrk->GetHeadPos(); bp;) {
             const CArticWrkBlk* srcBlk = srcTrk->GetNext(bp);
             if (!srcBlk) continue;
@@ -364,7 +377,7 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
                     }
                 }
                 prevSlot = slot;
-                if (blks[slot]) SepPlaceCopy(blks[slot], evnt, evnt->GetEvntNo());
+                if (blks[slot]) SepPlaceCopy(blks[slot], evnt, evnt->GetEvntNo(), placedAt[slot]);
                 if (partTrks == 1 && evnt->GetVceSet() == 0 && evnt->GetTime() >= partFirstNoteOn &&
                     IsSepChannelWide(evnt))
                     channelWide.push_back({const_cast<CArticWrkEvnt*>(evnt), slot, noteAt == evnt->GetTime()});
@@ -432,19 +445,24 @@ int CArticLoadMgr::Separate(CKPSManager* host, CArticPrefSep* sep, CArticPrefSet
         blk->SetBSelMsb(msb);
         blk->SetBSelLsb(lsb);
         const DWORD adrs = i != 0 ? SepPortAdrs(host, origPort) : 0;
+        // The set-up comes before the string's notes: its places are found
+        // from the head.
+        POSITION near = blk->GetHeadPos();
         for (POSITION ep = entry.evnts.GetHeadPosition(); ep;) {
             CArticWrkEvnt* src = entry.evnts.GetNext(ep);
             // A bend or channel pressure in force before the first note is
             // part of the state every string starts from.
             if (i != 0 && !CArticWrkUtil::IsCopyEvnt(src, origCh, adrs) && !IsSepChannelWide(src)) continue;
-            if (!SepPlaceNew(dst, blk, src)) break;
+            if (!SepPlaceNew(dst, blk, src, near)) break;
         }
         // The part's bends and controllers after its first note sound on
         // every string, as they did on the part's one channel: a bend reaches
-        // the notes it bent whichever string plays them.
+        // the notes it bent whichever string plays them. They come in time
+        // order, each placed from the place of the one before it.
+        near = blk->GetHeadPos();
         for (const ChannelWide& wide : channelWide) {
             if (wide.slot == i) continue;
-            if (!SepPlaceChannelWide(dst, blk, wide.evnt, !wide.afterNote)) break;
+            if (!SepPlaceChannelWide(dst, blk, wide.evnt, !wide.afterNote, near)) break;
         }
         if (const int rc = SepRegisterPbRange(blk)) return rc;
     }

@@ -472,3 +472,31 @@ TEST_F(SepWorld, EachStringsBlockKnowsTheBendRangesThePartSets) {
         EXPECT_EQ(CArticWrkUtil::GetPbRange(blk, 400), 5) << trkNo;
     }
 }
+
+// The events of two part tracks playing on one string meet in its block in
+// time order, whichever track comes first in the list: a chord's notes by key,
+// a controller after the notes placed at its tick before it, and a note of
+// the second track at that tick after the controller (a note never passes
+// back over another event).
+TEST_F(SepWorld, TwoTracksOnOneStringMeetInTimeOrder) {
+    const auto key = [](CArticWrkEvnt& e, BYTE k) {
+        e.SetPost1(k);
+        return e.GetEvntNo();
+    };
+    CArticWrkTrk* t1 = Trk(1, 3, 0, true);
+    const ULONG n64 = key(Evnt(t1, 0x90, 100, 0, kOrgA), 64);
+    const ULONG n60 = key(Evnt(t1, 0x90, 100, 0, kOrgA), 60);
+    const ULONG cc = key(Evnt(t1, 0xB0, 100, 0, kOrgA), 11);
+    const ULONG n67 = key(Evnt(t1, 0x90, 300, 0, kOrgA), 67);
+    CArticWrkTrk* t2 = Trk(2, 4, 0, true);
+    const ULONG n40 = key(Evnt(t2, 0x90, 50, 0, kOrgA), 40);
+    const ULONG n62 = key(Evnt(t2, 0x90, 100, 0, kOrgA), 62);
+    const ULONG n59 = key(Evnt(t2, 0x90, 100, 0, kOrgA), 59);
+    const ULONG n65 = key(Evnt(t2, 0x90, 200, 0, kOrgA), 65);
+    const ULONG n70 = key(Evnt(t2, 0x90, 400, 0, kOrgA), 70);
+    ASSERT_EQ(Separate(), 0);
+    std::vector<ULONG> order;
+    CArticWrkBlk* b = dst.Get(ULONG(1))->Get(ULONG(0));
+    for (POSITION p = b->GetHeadPos(); p;) order.push_back(b->GetNext(p)->GetEvntNo());
+    EXPECT_EQ(order, (std::vector<ULONG>{n40, n60, n64, cc, n59, n62, n65, n67, n70}));
+}
