@@ -1,8 +1,9 @@
 // Every strings, brass, trumpet, tenor sax, choir and pop vocal script over
 // the band songs' parts of its family and over generated parts
 // (OrchestralParts.h: rolled and spread chords, strikes doubled a few ticks
-// apart, tremolo under held chord notes, the song's falls, glisses, scoops,
-// shakes and held bends, parts at one velocity), judged as a player would
+// apart, tremolo under held chord notes, the song's falls, glisses, scoops
+// (slow ones too), shakes and held bends, pickups before falls, counted
+// repeated notes, repeated-key pairs, parts at one velocity), judged as a player would
 // hear the output (OrchJudge.h): every note heard at its pitch (in any octave
 // for the voices), the song's expression kept, no new same-key overlap, one
 // articulation per chord (notes within 1/16 beat), no legato code on a
@@ -110,7 +111,7 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
         even = even || !part.accented;
         std::set<std::string> sections;
         for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
-        EXPECT_EQ(sections.size(), 13u) << orchparts::OrchDescribe(part);
+        EXPECT_EQ(sections.size(), 17u) << orchparts::OrchDescribe(part);
         const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
         ASSERT_TRUE(smf.ok);
         EXPECT_EQ(smf.division, part.division);
