@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +134,13 @@ inline DWORD OrchHeldTremolo(HumWriter& w, DWORD now) {
     return now + step * DWORD(strokes);
 }
 
+// A plain half-beat note at `now`, then a rest of one of `rests` (ticks at
+// 480 a quarter): the time after it.
+inline DWORD OrchPlainNote(HumWriter& w, DWORD now, std::initializer_list<int> rests) {
+    w.Note(now, w.Beat() / 2, w.r_.Between(55, 76), w.Velocity(now));
+    return now + w.Beat() / 2 + w.Ticks(w.r_.Pick(rests));
+}
+
 inline DWORD OrchBendGestures(HumWriter& w, DWORD now) {
     Part& p = w.p_;
     const double range = p.bendRange ? p.bendRange : 2;
@@ -182,32 +190,29 @@ inline DWORD OrchBendGestures(HumWriter& w, DWORD now) {
                 break;
             }
         }
-        now = next(now + length);
         // A plain note after each gesture.
-        w.Note(now, beat / 2, w.r_.Between(55, 76), w.Velocity(now));
-        now += beat / 2 + w.Ticks(w.r_.Pick({0, 480}));
+        now = OrchPlainNote(w, next(now + length), {0, 480});
     }
     return now;
+}
+
+// The part's bend range (2 when the song sets none), and a bend of the part
+// in semitones.
+inline int OrchRange(const Part& p) { return p.bendRange ? p.bendRange : 2; }
+inline void OrchBend(Part& p, DWORD at, double semitones) {
+    p.bends.push_back({at, humanised::detail::HumBendValue(p, semitones)});
 }
 
 // A scoop rising over 1/8 to 3/8 beat into each of a few notes, a plain note
 // between them.
 inline DWORD OrchSlowScoops(HumWriter& w, DWORD now) {
-    Part& p = w.p_;
-    const int range = p.bendRange ? p.bendRange : 2;
-    const DWORD beat = w.Beat();
     for (int i = w.r_.Between(2, 4); i > 0; --i) {
-        const int depth = std::min(range, w.r_.Between(1, 3));
-        const DWORD rise = beat * DWORD(w.r_.Between(1, 3)) / 8, length = beat * DWORD(w.r_.Between(1, 2));
-        const auto bend = [&](DWORD at, double semitones) {
-            p.bends.push_back({at, humanised::detail::HumBendValue(p, semitones)});
-        };
-        bend(now - std::min<DWORD>(now, w.Ticks(10)), -depth);
+        const int depth = std::min(OrchRange(w.p_), w.r_.Between(1, 3));
+        const DWORD rise = w.Beat() * DWORD(w.r_.Between(1, 3)) / 8, length = w.Beat() * DWORD(w.r_.Between(1, 2));
+        OrchBend(w.p_, now - std::min<DWORD>(now, w.Ticks(10)), -depth);
         w.Note(now, length, w.r_.Between(55, 76), w.Velocity(now));
-        for (int step = 1; step <= 8; ++step) bend(now + rise * DWORD(step) / 8, -double(depth) * (8 - step) / 8);
-        now += length + w.Ticks(w.r_.Pick({0, 240}));
-        w.Note(now, beat / 2, w.r_.Between(55, 76), w.Velocity(now));
-        now += beat / 2 + w.Ticks(w.r_.Pick({0, 240}));
+        for (int step = 1; step <= 8; ++step) OrchBend(w.p_, now + rise * DWORD(step) / 8, -double(depth) * (8 - step) / 8);
+        now = OrchPlainNote(w, now + length + w.Ticks(w.r_.Pick({0, 240})), {0, 240});
     }
     return now;
 }
@@ -215,21 +220,18 @@ inline DWORD OrchSlowScoops(HumWriter& w, DWORD now) {
 // A pickup before a note whose tail falls, the bend held down until just
 // before the next note.
 inline DWORD OrchPickupFalls(HumWriter& w, DWORD now) {
-    Part& p = w.p_;
-    const double range = p.bendRange ? p.bendRange : 2;
     const DWORD beat = w.Beat();
     for (int i = w.r_.Between(2, 3); i > 0; --i) {
         const DWORD pickup = beat / DWORD(w.r_.Pick({6, 4, 2})), length = beat / DWORD(w.r_.Pick({2, 1}));
         const int key = w.r_.Between(57, 74);
         w.Note(now, pickup, key - w.r_.Pick({1, 2, 3}), w.Velocity(now));
         now += pickup;
-        const double depth = std::min(range, double(w.r_.Between(4, 7)));
+        const double depth = std::min(OrchRange(w.p_), w.r_.Between(4, 7));
         w.Note(now, length, key, w.Velocity(now));
         for (int step = 1; step <= 6; ++step)
-            p.bends.push_back({now + length / 3 + length * 2 / 3 * DWORD(step) / 7,
-                               humanised::detail::HumBendValue(p, -depth * step / 6)});
+            OrchBend(w.p_, now + length / 3 + length * 2 / 3 * DWORD(step) / 7, -depth * step / 6);
         const DWORD next = now + length + w.Ticks(w.r_.Pick({0, 60, 240}));
-        p.bends.push_back({next - std::min<DWORD>(next - now - length + 1, w.Ticks(5)), 0});
+        OrchBend(w.p_, next - std::min<DWORD>(next - now - length + 1, w.Ticks(5)), 0);
         w.Note(next, beat / 2, w.r_.Between(55, 76), w.Velocity(next));
         now = next + beat / 2 + w.Ticks(480);
     }
