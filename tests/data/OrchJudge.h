@@ -13,7 +13,9 @@
 //   expression     the song's CC 11 kept (within the attack step's raise; a
 //                  fall lowers it over its note by rule); a note played ahead
 //                  starts under the song's expression of its written start;
-//   overlaps       no same-key overlap the input lacked;
+//   overlaps       no same-key overlap the input lacked (and the conversion
+//                  without a script lacks: the engine's reading of the song's
+//                  ticks is not the script's doing);
 //   chords         the notes of one chord (a note starting within 1/16 beat of
 //                  the one before; in the strings, sax and choir while every
 //                  earlier note of the chord still sounds; one start in the pop
@@ -58,10 +60,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -523,11 +527,13 @@ inline ::testing::AssertionResult DoubleStopsTakeOneArticulation(const scripthar
 // write it up to two engine ticks ahead), whatever the script writes there.
 inline ::testing::AssertionResult EveryControllerKept(const scriptharness::Run& run, const scriptharness::Run& plain,
                                                       int channel, int listed = 3) {
-    const auto inForce = [](const phrasorcoretest::Smf& smf, int ch, int number, DWORD tick) {
-        int value = -1;
-        for (const auto* e : smf.Of(ch, 0xB0))
-            if (e->data1 == number && e->time <= tick) value = e->data2;
-        return value;
+    // The output's events of each controller, in time order.
+    std::map<int, std::vector<std::pair<DWORD, int>>> out;
+    for (const auto* e : run.out.Of(channel, 0xB0)) out[e->data1].push_back({e->time, e->data2});
+    const auto inForce = [&out](int number, DWORD tick) {
+        const auto& events = out[number];
+        const auto after = std::upper_bound(events.begin(), events.end(), std::make_pair(tick, 128));
+        return after == events.begin() ? -1 : std::prev(after)->second;
     };
     const auto plainEvents = plain.out.Of(channel, 0xB0);
     scriptjudge::Failures failures(listed);
@@ -541,10 +547,9 @@ inline ::testing::AssertionResult EveryControllerKept(const scriptharness::Run& 
             later = later || plainEvents[j]->data1 == e->data1;
         if (later) continue;
         ++judged;
-        if (inForce(run.out, channel, e->data1, e->time) != e->data2)
+        if (inForce(e->data1, e->time) != e->data2)
             failures.Add("the song's controller " + std::to_string(e->data1) + " = " + std::to_string(e->data2) +
-                         " at out " + std::to_string(e->time) + " is " +
-                         std::to_string(inForce(run.out, channel, e->data1, e->time)));
+                         " at out " + std::to_string(e->time) + " is " + std::to_string(inForce(e->data1, e->time)));
     }
     return failures.Result("song controllers lost", judged);
 }
@@ -584,10 +589,35 @@ inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& ru
     return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run) {
-    const std::string overlaps = familyjudge::NewSameKeyOverlaps(run);
-    if (overlaps.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "new same-key overlaps: " << overlaps.substr(0, overlaps.find('\n', 200));
+// No same-key overlap the input lacked that the conversion without a script
+// (`plain`) lacks too: an overlap the reading of the song's ticks makes by
+// itself (a note-off on the tick of the next note-on, at a division the
+// engine's ticks cut) is no script's doing.
+inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run, const scriptharness::Run& plain) {
+    // An overlap by its notes' input keys and starts (output starts for created notes).
+    const auto overlapsOf = [](const scriptharness::Run& r) {
+        std::map<std::tuple<int, long, long>, std::string> found;
+        for (const auto& pair : scriptjudge::OverlappingNotes(r)) {
+            const HarnessNote& a = *pair.first;
+            const HarnessNote& b = *pair.second;
+            if (a.fromInput && b.fromInput && a.in.key == b.in.key &&
+                std::max(a.in.start, b.in.start) < std::min(a.in.start + a.in.length, b.in.start + b.in.length))
+                continue;
+            const long from = a.fromInput ? long(a.in.start) : -1 - long(a.out.start);
+            const long to = b.fromInput ? long(b.in.start) : -1 - long(b.out.start);
+            found[{b.out.key, from, to}] = "key " + std::to_string(b.out.key) + ": " + scriptjudge::Describe(a.out) +
+                                           " and " + scriptjudge::Describe(b.out);
+        }
+        return found;
+    };
+    const auto before = overlapsOf(plain);
+    scriptjudge::Failures failures(3);
+    size_t all = 0;
+    for (const auto& o : overlapsOf(run)) {
+        ++all;
+        if (!before.count(o.first)) failures.Add(o.second);
+    }
+    return failures.Result("new same-key overlaps", all);
 }
 
 // The song's expression (CC 11) kept: each song event at its tick, or up to
@@ -656,7 +686,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
     const int amount = bandjudge::ExpressionStepAmount(scriptharness::LibraryScript(row.name.c_str()));
     std::vector<std::string> faults;
     for (const ::testing::AssertionResult& r :
-         {OrchNoEngineError(run), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run),
+         {OrchNoEngineError(run), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run, plain),
           OrchExpressionKept(run, channel, row, amount), ChordsTakeOneArticulation(run, row),
           PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),

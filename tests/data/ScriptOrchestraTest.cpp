@@ -192,11 +192,53 @@ scriptharness::Run OrchHandRun(const OrchJudgeCase& c) {
 ::testing::AssertionResult OrchRestrikes(const scriptharness::Run& run, const OrchRow& row) {
     return orchjudge::RestrikesPlayedOnce(run, row);
 }
+::testing::AssertionResult OrchScoopPitch(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::ScoopsEndAtTheirPitch(run, 0, row);
+}
+::testing::AssertionResult OrchFallNote(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::FallsOnTheFallingNote(run, 0, row);
+}
+::testing::AssertionResult OrchRepeats(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::RepeatedKeyNeverLegato(run, row);
+}
+::testing::AssertionResult OrchStrokes(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::CountedStrokesStayStruck(run, 0, row);
+}
+::testing::AssertionResult OrchDoubleStops(const scriptharness::Run& run, const OrchRow& row) {
+    return orchjudge::DoubleStopsTakeOneArticulation(run, row);
+}
 
 TEST(ScriptOrchestra, TheJudgesOnPartsWrittenByHand) {
     const int semi = 8192 / 12;
     const std::vector<familysongs::SongNote> pair = {{0, 400, 60, 80}, {960, 400, 62, 80}};
+    const std::vector<familysongs::SongNote> pickup = {{720, 240, 60, 80}, {960, 400, 62, 80}};
+    const std::vector<familysongs::SongNote> repeated = {{0, 100, 58, 80}, {143, 100, 58, 80}};
+    const std::vector<familysongs::SongNote> turn = {{0, 30, 79, 80}, {30, 30, 81, 80}, {60, 30, 79, 80}};
+    const std::vector<familysongs::SongNote> strokes = {
+        {0, 100, 67, 80}, {120, 100, 67, 80}, {240, 100, 67, 80}, {360, 100, 67, 80}};
+    const std::vector<familysongs::SongNote> doubleStop = {
+        {0, 50, 72, 80}, {0, 50, 76, 80}, {60, 50, 72, 80}, {60, 50, 76, 80}};
+    const std::vector<familysongs::SongBend> slowRise = {{940, -2 * semi}, {1020, -semi}, {1080, 0}};
     const OrchJudgeCase cases[] = {
+        {"a slow scoop flattened at the centre its rise reaches", "57", pair, slowRise, pair, {{960, 0}}, {0, 1},
+         {2, 4}, OrchScoopPitch, true},
+        {"a slow scoop held where it stands 60 ticks in", "57", pair, slowRise, pair, {{960, -semi}}, {0, 1}, {2, 4},
+         OrchScoopPitch, false},
+        {"a fall on the note whose tail the song bends down", "57", pickup, {{1200, -3 * semi}, {1360, 0}}, pickup, {},
+         {0, 1}, {2, 5}, OrchFallNote, true},
+        {"a fall on the pickup before it", "57", pickup, {{1200, -3 * semi}, {1360, 0}}, pickup, {}, {0, 1}, {5, 2},
+         OrchFallNote, false},
+        {"a repeated key tongued", "83_1", repeated, {}, repeated, {}, {0, 1}, {2, 2}, OrchRepeats, true},
+        {"a repeated key slurred", "83_1", repeated, {}, repeated, {}, {0, 1}, {2, 0}, OrchRepeats, false},
+        {"a turn back to its key slurred", "83_1", turn, {}, turn, {}, {0, 1, 2}, {2, 0, 0}, OrchRepeats, true},
+        {"sixteenths at tempo 120 struck", "50_1", strokes, {}, strokes, {}, {0, 1, 2, 3}, {2, 2, 2, 2}, OrchStrokes,
+         true},
+        {"sixteenths at tempo 120 tied into a tremolo", "50_1", strokes, {}, {{0, 460, 67, 80}}, {}, {0}, {6},
+         OrchStrokes, false},
+        {"a double stop tremolo in both voices", "50_1", doubleStop, {}, doubleStop, {}, {0, 1, 2, 3}, {6, 6, 6, 6},
+         OrchDoubleStops, true},
+        {"a double stop struck in one voice, tremolo in the other", "50_1", doubleStop, {}, doubleStop, {},
+         {0, 1, 2, 3}, {2, 6, 6, 6}, OrchDoubleStops, false},
         {"a scoop on the song's rise across the note-on", "57", pair, {{940, -semi}, {990, -semi / 2}, {1020, 0}},
          pair, {}, {0, 1}, {2, 4}, OrchScoops, true},
         {"a scoop on a held bend let back 5 ticks before the note-on", "57", pair, {{100, -semi}, {955, 0}}, pair, {},
