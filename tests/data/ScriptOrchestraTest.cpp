@@ -3,16 +3,20 @@
 // (OrchestralParts.h: rolled and spread chords, strikes doubled a few ticks
 // apart, tremolo under held chord notes, the song's falls, glisses, scoops
 // (slow ones too), shakes and held bends, pickups before falls, counted
-// repeated notes, repeated-key pairs, parts at one velocity), judged as a player would
-// hear the output (OrchJudge.h): every note heard at its pitch (in any octave
-// for the voices), the song's expression kept, no new same-key overlap, one
-// articulation per chord (notes within 1/16 beat), no legato code on a
-// phrase's first chord, the song's bend flat under a bend articulation and
-// kept elsewhere, a scoop only on the song's scoop, the voices, the other
-// channels, the engine's error list (the judges themselves on parts written
-// by hand too). The whole sets run in the plain build only; a part of each
-// family everywhere. The generated parts of seeds 1-12 (each division twice)
-// run; VEXA_ORCHESTRAL_SEEDS ("N": seeds 1 to N, "A-B") runs more by hand.
+// repeated notes, repeated-key pairs, parts at one velocity), judged as a
+// player would hear the output (OrchJudge.h): every note heard at its pitch
+// (in any octave for the voices), the song's expression kept, no new same-key
+// overlap, one articulation per chord (notes within 1/16 beat), no legato code
+// on a phrase's first chord, the song's bend flat under a bend articulation
+// and kept elsewhere, a scoop only on the song's scoop and at the pitch its
+// rise reaches, a fall only on the note the song bends down, no legato on a
+// repeated key (winds and voices), counted strokes struck and a double stop's
+// voices in one articulation (strings), every song controller kept, the
+// voices, the other channels, the engine's error list (the judges themselves
+// on parts written by hand too). The whole sets run in the plain build only; a
+// part of each family everywhere. The generated parts of seeds 1-12 (each
+// division twice) run; VEXA_ORCHESTRAL_SEEDS ("N": seeds 1 to N, "A-B") runs
+// more by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
