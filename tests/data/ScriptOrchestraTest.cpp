@@ -181,36 +181,26 @@ scriptharness::Run OrchHandRun(const OrchJudgeCase& c) {
     return familyjudge::HandRun(c.in, c.inBends, c.out, c.outBends, c.from, c.codes);
 }
 
-::testing::AssertionResult OrchScoops(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::ScoopsOnASongScoop(run, 0, row);
+// A judge of the part on channel 0 (`OnPart`) or of the whole run
+// (`OnRun`), with its default count of faults listed, as the table takes it.
+template <::testing::AssertionResult (*Judge)(const scriptharness::Run&, int, const OrchRow&, int)>
+::testing::AssertionResult OnPart(const scriptharness::Run& run, const OrchRow& row) {
+    return Judge(run, 0, row, 3);
 }
-::testing::AssertionResult OrchFlat(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::BendFlatUnderBendArticulations(run, 0, row);
+template <::testing::AssertionResult (*Judge)(const scriptharness::Run&, const OrchRow&, int)>
+::testing::AssertionResult OnRun(const scriptharness::Run& run, const OrchRow& row) {
+    return Judge(run, row, 3);
 }
-::testing::AssertionResult OrchChordsOne(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::ChordsTakeOneArticulation(run, row);
-}
-::testing::AssertionResult OrchPhrases(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::PhraseStartsNotLegato(run, 0, row);
-}
-::testing::AssertionResult OrchRestrikes(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::RestrikesPlayedOnce(run, row);
-}
-::testing::AssertionResult OrchScoopPitch(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::ScoopsEndAtTheirPitch(run, 0, row);
-}
-::testing::AssertionResult OrchFallNote(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::FallsOnTheFallingNote(run, 0, row);
-}
-::testing::AssertionResult OrchRepeats(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::RepeatedKeyNeverLegato(run, row);
-}
-::testing::AssertionResult OrchStrokes(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::CountedStrokesStayStruck(run, 0, row);
-}
-::testing::AssertionResult OrchDoubleStops(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::DoubleStopsTakeOneArticulation(run, row);
-}
+constexpr auto OrchScoops = OnPart<orchjudge::ScoopsOnASongScoop>;
+constexpr auto OrchFlat = OnPart<orchjudge::BendFlatUnderBendArticulations>;
+constexpr auto OrchChordsOne = OnRun<orchjudge::ChordsTakeOneArticulation>;
+constexpr auto OrchPhrases = OnPart<orchjudge::PhraseStartsNotLegato>;
+constexpr auto OrchRestrikes = OnRun<orchjudge::RestrikesPlayedOnce>;
+constexpr auto OrchScoopPitch = OnPart<orchjudge::ScoopsEndAtTheirPitch>;
+constexpr auto OrchFallNote = OnPart<orchjudge::FallsOnTheFallingNote>;
+constexpr auto OrchRepeats = OnRun<orchjudge::RepeatedKeyNeverLegato>;
+constexpr auto OrchStrokes = OnPart<orchjudge::CountedStrokesStayStruck>;
+constexpr auto OrchDoubleStops = OnRun<orchjudge::DoubleStopsTakeOneArticulation>;
 
 TEST(ScriptOrchestra, TheJudgesOnPartsWrittenByHand) {
     const int semi = 8192 / 12;
