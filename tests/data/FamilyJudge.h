@@ -180,10 +180,12 @@ inline std::string NewSameKeyOverlaps(const scriptharness::Run& run) {
 }
 
 // The input notes' chords: notes (of the input) starting within `spread` ticks
-// of the chord's previous note. Chords whose notes' classes (`classOf` a code)
-// differ are returned, a chord a line.
+// of the chord's previous note (with `whileSounding`, as the strings and the
+// sax take a chord, also while every earlier note of it still sounds: a fast
+// turn whose notes end as the next starts is no chord). Chords whose notes'
+// classes (`classOf` a code) differ are returned, a chord a line.
 template <class ClassOf>
-std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf classOf) {
+std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf classOf, bool whileSounding = false) {
     std::vector<const HarnessNote*> notes;
     for (const HarnessNote& n : run.notes)
         if (n.fromInput) notes.push_back(&n);
@@ -193,7 +195,10 @@ std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf cla
     const DWORD k = run.out.division / familysongs::kBeat ? run.out.division / familysongs::kBeat : 1;
     size_t head = 0;
     for (size_t i = 1; i <= notes.size(); ++i) {
-        if (i < notes.size() && notes[i]->in.start - notes[i - 1]->in.start <= spread * k) continue;
+        bool joins = i < notes.size() && notes[i]->in.start - notes[i - 1]->in.start <= spread * k;
+        for (size_t j = head; joins && whileSounding && j < i; ++j)
+            joins = notes[j]->in.start == notes[i]->in.start || notes[j]->in.start + notes[j]->in.length > notes[i]->in.start;
+        if (joins) continue;
         for (size_t j = head + 1; j < i; ++j)
             if (classOf(notes[j]->code) != classOf(notes[head]->code)) {
                 faults << "chord at " << notes[head]->in.start << ":";

@@ -11,8 +11,11 @@
 //                  gliss) sounds that articulation's own pitch and is judged
 //                  by the bend under it instead;
 //   expression     the song's CC 11 kept (within the attack step's raise; a
-//                  fall lowers it over its note by rule);
-//   overlaps       no same-key overlap the input lacked;
+//                  fall lowers it over its note by rule); a note played ahead
+//                  starts under the song's expression of its written start;
+//   overlaps       no same-key overlap the input lacked (and the conversion
+//                  without a script lacks: the engine's reading of the song's
+//                  ticks is not the script's doing);
 //   chords         the notes of one chord (a note starting within 1/16 beat of
 //                  the one before; in the strings, sax and choir while every
 //                  earlier note of the chord still sounds; one start in the pop
@@ -27,7 +30,24 @@
 //   bends          under a note of a bend articulation the output's bend is
 //                  flat (the voice plays the bend itself); the song's bends
 //                  elsewhere stay where the song holds them; a scoop only where
-//                  the song's bend rises into the note across its note-on;
+//                  the song's bend rises into the note across its note-on, and
+//                  the note after it at the pitch the song's rise reaches (the
+//                  highest bend of the note's first half), however slow; a fall
+//                  only on a chord whose own sounding the song's bend falls in
+//                  (before the channel's next note-on), never on the one before;
+//   repeats        a chord that repeats a key of the chord before it (that
+//                  note sounding up to 1/8 beat before its start, at 480 a
+//                  quarter) takes no legato code in the winds and the voices
+//                  (they tongue or sing it again; the strings may slur it);
+//   strokes        strings: a note of a key struck again 110 ms or more after
+//                  the last stroke of that key (slower than about nine strokes
+//                  a second at the song's tempo, which a player counts) is
+//                  struck at its own time, never tied into a tremolo; the
+//                  voices of a double stop struck again take one articulation
+//                  (tremolo or not) from their first stroke;
+//   controllers    every controller of the song but the expression (judged
+//                  above) and the bank select kept as the conversion without a
+//                  script keeps it, whatever the script writes on its tick;
 //   the rest       the engine's error list empty, every note on the song's or
 //                  the row's voice (the pop vocal's syllable programs aside),
 //                  the other channels unchanged (BandJudge.h).
@@ -40,10 +60,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -346,6 +368,192 @@ inline ::testing::AssertionResult ScoopsOnASongScoop(const scriptharness::Run& r
     return failures.Result("scoops without the song's scoop", judged);
 }
 
+
+// Each chord's notes with a bend articulation, and the channel's next chord
+// start after it (input ticks; the song's end when none).
+inline DWORD OrchNextChordInput(const scriptharness::Run& run,
+                                const std::vector<std::vector<const HarnessNote*>>& chords, size_t i) {
+    if (i + 1 < chords.size()) return bandjudge::InputTick(run, chords[i + 1].front()->in.start);
+    return ~DWORD(0);
+}
+
+// A scoop lands where the song's rise goes: after its note-on the output's
+// bend under a scoop note is the highest level the song's bend reaches in
+// the note's first half (its rise's end; the centre for a scoop into the
+// note's own pitch), within 6 cents, however slowly the song rises.
+inline ::testing::AssertionResult ScoopsEndAtTheirPitch(const scriptharness::Run& run, int channel, const OrchRow& row,
+                                                        int listed = 3) {
+    const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
+    const std::vector<scriptjudge::ChannelState> out = scriptjudge::DecodeChannel(run.out, channel);
+    scriptjudge::Failures failures(listed);
+    size_t judged = 0;
+    for (const HarnessNote& n : run.notes) {
+        if (!n.fromInput || n.channel != channel || !row.scoop.count(n.code)) continue;
+        ++judged;
+        const DWORD start = bandjudge::InputTick(run, n.in.start), end = bandjudge::InputTick(run, n.in.start + n.in.length);
+        const DWORD middle = start + (end - start) / 2;
+        double top = scriptjudge::StateAt(in, start + 1).Offset();
+        for (const scriptjudge::ChannelState& s : in)
+            if (s.time > start + 1 && s.time <= middle) top = std::max(top, s.Offset());
+        const double got = scriptjudge::StateAt(out, n.out.start + n.out.length / 2).Offset();
+        if (std::abs(got - top) > 0.06) {
+            std::ostringstream what;
+            what << "scoop on key " << n.in.key << " at input " << start << " sounds " << std::lround(got * 100)
+                 << " cents off its key, where the song's rise reaches " << std::lround(top * 100);
+            failures.Add(what.str());
+        }
+    }
+    return failures.Result("scoops held off the pitch the song rises to", judged);
+}
+
+// A fall belongs to the chord whose own sounding the song's bend falls in:
+// between a fall chord's note-on and the channel's next note-on the song's
+// bend goes a semitone or more below its level at the note-on.
+inline ::testing::AssertionResult FallsOnTheFallingNote(const scriptharness::Run& run, int channel, const OrchRow& row,
+                                                        int listed = 3) {
+    const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
+    const auto chords = OrchChords(run, row);
+    scriptjudge::Failures failures(listed);
+    size_t judged = 0;
+    for (size_t i = 0; i < chords.size(); ++i) {
+        if (std::none_of(chords[i].begin(), chords[i].end(), [&](const HarnessNote* n) {
+                return n->channel == channel && row.fall.count(n->code) != 0;
+            }))
+            continue;
+        ++judged;
+        const DWORD start = bandjudge::InputTick(run, chords[i].front()->in.start);
+        const DWORD next = OrchNextChordInput(run, chords, i);
+        const double level = scriptjudge::StateAt(in, start + 1).Offset();
+        double lowest = level;
+        for (const scriptjudge::ChannelState& s : in)
+            if (s.time > start && s.time < next) lowest = std::min(lowest, s.Offset());
+        if (lowest > level - 1.0)
+            failures.Add("fall on the " + OrchChordText(chords[i], run) + ": the song's bend does not fall before " +
+                         (next == ~DWORD(0) ? std::string("the end") : "the next note-on at input " + std::to_string(next)));
+    }
+    return failures.Result("falls on a note the song does not bend down", judged);
+}
+
+// The winds tongue and the voices sing a repeated key anew: a chord that
+// holds a key of the chord before it, that note sounding up to 1/8 beat (56
+// engine ticks, a margin below the scripts' 60) before its start, takes no
+// legato code. (A key that comes back after another, as in a turn, is no
+// repeat.)
+inline ::testing::AssertionResult RepeatedKeyNeverLegato(const scriptharness::Run& run, const OrchRow& row,
+                                                         int listed = 3) {
+    if (row.family == "strings" || row.legato.empty()) return ::testing::AssertionSuccess();
+    const long within = long(56 * OrchScale(run));
+    const auto chords = OrchChords(run, row);
+    scriptjudge::Failures failures(listed);
+    size_t repeated = 0;
+    for (size_t i = 1; i < chords.size(); ++i) {
+        const long at = long(chords[i].front()->in.start);
+        const bool repeats = std::any_of(chords[i].begin(), chords[i].end(), [&](const HarnessNote* n) {
+            return std::any_of(chords[i - 1].begin(), chords[i - 1].end(), [&](const HarnessNote* m) {
+                return m->in.key == n->in.key && at - long(m->in.start + m->in.length) <= within;
+            });
+        });
+        if (!repeats) continue;
+        ++repeated;
+        if (std::any_of(chords[i].begin(), chords[i].end(), [&](const HarnessNote* n) { return row.legato.count(n->code) != 0; }))
+            failures.Add("a repeated key legato: " + OrchChordText(chords[i], run));
+    }
+    return failures.Result("repeated keys legato", repeated);
+}
+
+// Strings: a stroke a player counts stays struck. A note whose key was last
+// struck 110 ms or more before it (at the song's tempo there: slower than
+// about nine strokes a second; a tremolo is ten or more), or never, starts an
+// output note of its key at its own time (up to 34 engine ticks ahead, as
+// the strings play ahead), not tied into the note before.
+inline ::testing::AssertionResult CountedStrokesStayStruck(const scriptharness::Run& run, int channel,
+                                                           const OrchRow& row, int listed = 3) {
+    if (row.family != "strings") return ::testing::AssertionSuccess();
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    std::map<int, std::vector<DWORD>> struck;
+    for (const HarnessNote& n : run.notes) struck[n.out.key].push_back(n.out.start);
+    const double scale = OrchScale(run);
+    std::map<int, DWORD> last;
+    scriptjudge::Failures failures(listed);
+    size_t judged = 0;
+    std::vector<Note> input = phrasorcoretest::NotesOf(run.in, channel);
+    std::stable_sort(input.begin(), input.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
+    for (const Note& n : input) {
+        const auto before = last.find(n.key);
+        const bool counted = before == last.end() ||
+                             double(n.start - before->second) * 60000.0 / (double(inDiv) * OrchTempoAt(run.in, n.start)) >= 110.0;
+        last[n.key] = n.start;
+        if (!counted) continue;
+        ++judged;
+        const long at = long(scriptharness::OutputTicks(run, n.start));
+        const auto& starts = struck[n.key];
+        if (std::none_of(starts.begin(), starts.end(), [&](DWORD s) {
+                return long(s) >= at - long(34 * scale) && long(s) <= at + long(2 * scale);
+            }))
+            failures.Add("counted stroke " + scriptjudge::Describe(n) + " not struck (out " + std::to_string(at) + ")");
+    }
+    return failures.Result("counted strokes tied", judged);
+}
+
+// Strings: the voices of a double stop that the next chord strikes again
+// take one articulation from their first stroke: all tremolo or none (a held
+// note beside them, not struck again, keeps its own).
+inline ::testing::AssertionResult DoubleStopsTakeOneArticulation(const scriptharness::Run& run, const OrchRow& row,
+                                                                 int listed = 3) {
+    if (row.family != "strings") return ::testing::AssertionSuccess();
+    const auto chords = OrchChords(run, row);
+    scriptjudge::Failures failures(listed);
+    size_t judged = 0;
+    for (size_t i = 0; i + 1 < chords.size(); ++i) {
+        std::set<int> again;
+        for (const HarnessNote* n : chords[i + 1]) again.insert(n->in.key);
+        size_t voices = 0, tremolo = 0;
+        for (const HarnessNote* n : chords[i]) {
+            if (!again.count(n->in.key)) continue;
+            ++voices;
+            tremolo += row.tremolo.count(n->code);
+        }
+        if (voices < 2) continue;
+        ++judged;
+        if (tremolo != 0 && tremolo != voices) failures.Add("double stop split: " + OrchChordText(chords[i], run));
+    }
+    return failures.Result("double stops split between tremolo and struck", judged);
+}
+
+// Every controller of the song on the part's channel but the expression
+// (judged by OrchExpressionKept) and the bank select (the voice's) is kept
+// as the conversion without a script (`plain`) keeps it: after each of
+// plain's controller ticks the output holds plain's value (the output may
+// write it up to two engine ticks ahead), whatever the script writes there.
+inline ::testing::AssertionResult EveryControllerKept(const scriptharness::Run& run, const scriptharness::Run& plain,
+                                                      int channel, int listed = 3) {
+    // The output's events of each controller, in time order.
+    std::map<int, std::vector<std::pair<DWORD, int>>> out;
+    for (const auto* e : run.out.Of(channel, 0xB0)) out[e->data1].push_back({e->time, e->data2});
+    const auto inForce = [&out](int number, DWORD tick) {
+        const auto& events = out[number];
+        const auto after = std::upper_bound(events.begin(), events.end(), std::make_pair(tick, 128));
+        return after == events.begin() ? -1 : std::prev(after)->second;
+    };
+    const auto plainEvents = plain.out.Of(channel, 0xB0);
+    scriptjudge::Failures failures(listed);
+    size_t judged = 0;
+    for (size_t i = 0; i < plainEvents.size(); ++i) {
+        const auto* e = plainEvents[i];
+        if (e->data1 == 11 || e->data1 == 0 || e->data1 == 32) continue;
+        // The last of plain's events of that controller at that tick.
+        bool later = false;
+        for (size_t j = i + 1; j < plainEvents.size() && plainEvents[j]->time == e->time; ++j)
+            later = later || plainEvents[j]->data1 == e->data1;
+        if (later) continue;
+        ++judged;
+        if (inForce(e->data1, e->time) != e->data2)
+            failures.Add("the song's controller " + std::to_string(e->data1) + " = " + std::to_string(e->data2) +
+                         " at out " + std::to_string(e->time) + " is " + std::to_string(inForce(e->data1, e->time)));
+    }
+    return failures.Result("song controllers lost", judged);
+}
+
 // The input notes not heard at their pitch that the conversion without a
 // script (`plain`) hears, but those the voice plays with a bend articulation.
 // A note played ahead (a slow attack, a groove move) may be heard either way:
@@ -381,10 +589,35 @@ inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& ru
     return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run) {
-    const std::string overlaps = familyjudge::NewSameKeyOverlaps(run);
-    if (overlaps.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "new same-key overlaps: " << overlaps.substr(0, overlaps.find('\n', 200));
+// No same-key overlap the input lacked that the conversion without a script
+// (`plain`) lacks too: an overlap the reading of the song's ticks makes by
+// itself (a note-off on the tick of the next note-on, at a division the
+// engine's ticks cut) is no script's doing.
+inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run, const scriptharness::Run& plain) {
+    // An overlap by its notes' input keys and starts (output starts for created notes).
+    const auto overlapsOf = [](const scriptharness::Run& r) {
+        std::map<std::tuple<int, long, long>, std::string> found;
+        for (const auto& pair : scriptjudge::OverlappingNotes(r)) {
+            const HarnessNote& a = *pair.first;
+            const HarnessNote& b = *pair.second;
+            if (a.fromInput && b.fromInput && a.in.key == b.in.key &&
+                std::max(a.in.start, b.in.start) < std::min(a.in.start + a.in.length, b.in.start + b.in.length))
+                continue;
+            const long from = a.fromInput ? long(a.in.start) : -1 - long(a.out.start);
+            const long to = b.fromInput ? long(b.in.start) : -1 - long(b.out.start);
+            found[{b.out.key, from, to}] = "key " + std::to_string(b.out.key) + ": " + scriptjudge::Describe(a.out) +
+                                           " and " + scriptjudge::Describe(b.out);
+        }
+        return found;
+    };
+    const auto before = overlapsOf(plain);
+    scriptjudge::Failures failures(3);
+    size_t all = 0;
+    for (const auto& o : overlapsOf(run)) {
+        ++all;
+        if (!before.count(o.first)) failures.Add(o.second);
+    }
+    return failures.Result("new same-key overlaps", all);
 }
 
 // The song's expression (CC 11) kept: each song event at its tick, or up to
@@ -392,11 +625,13 @@ inline ::testing::AssertionResult OrchNoNewOverlap(const scriptharness::Run& run
 // tick before the note), within `amount` (the attack step's raise) of its
 // value (an event on a note-on of the part up to 30 engine ticks before it,
 // with a note played ahead); at each note-on of the song's notes the value in
-// force within `amount` of the song's at that moment or at the input note's
-// own start (a note played ahead may take either). (A created note, as the
-// sax's key noise under its swell, sounds under the expression its rule gives.) A fall lowers
-// the expression over its note by rule: the song's events from a fall's
-// note-on to a beat after its end are not judged.
+// force within `amount` of the song's at the input note's written start (a
+// note played ahead starts under the song's level for it, not the one
+// before). (A created note, as the sax's key noise under its swell, sounds
+// under the expression its rule gives.) A fall lowers the expression over
+// its note by rule (from its note-on on a note of half a beat or less): the
+// song's events from a fall's note-on to a beat after its end, and a fall
+// note's own note-on, are not judged.
 inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& run, int channel, const OrchRow& row,
                                                      int amount, int listed = 3) {
     const std::vector<familyjudge::Level> in11 = familyjudge::Controller(run, run.in, channel, 11);
@@ -428,14 +663,13 @@ inline ::testing::AssertionResult OrchExpressionKept(const scriptharness::Run& r
     // A note played ahead (a slow attack) takes the expression of its own
     // note-on in the song.
     for (const HarnessNote& n : run.notes) {
-        if (n.channel != channel || !n.fromInput) continue;
+        if (n.channel != channel || !n.fromInput || row.fall.count(n.code)) continue;
         int got = 127;
         for (const auto& o : out11)
             if (o.first <= n.out.start) got = o.second;
         const DWORD from = bandjudge::InputTick(run, std::max(n.in.start, n.out.start));
         const int want = familyjudge::InForce(in11, long(from));
-        const int then = familyjudge::InForce(in11, long(bandjudge::InputTick(run, n.out.start)));
-        if (std::abs(got - want) > amount && std::abs(got - then) > amount)
+        if (std::abs(got - want) > amount)
             failures.Add("key " + std::to_string(n.out.key) + " at " + std::to_string(n.out.start) + " (input " +
                          std::to_string(from) + ") under expression " +
                          std::to_string(got) + ", the song's " + std::to_string(want));
@@ -452,10 +686,13 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
     const int amount = bandjudge::ExpressionStepAmount(scriptharness::LibraryScript(row.name.c_str()));
     std::vector<std::string> faults;
     for (const ::testing::AssertionResult& r :
-         {OrchNoEngineError(run), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run),
+         {OrchNoEngineError(run), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run, plain),
           OrchExpressionKept(run, channel, row, amount), ChordsTakeOneArticulation(run, row),
           PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
+          ScoopsEndAtTheirPitch(run, channel, row), FallsOnTheFallingNote(run, channel, row),
+          RepeatedKeyNeverLegato(run, row), CountedStrokesStayStruck(run, channel, row),
+          DoubleStopsTakeOneArticulation(run, row), EveryControllerKept(run, plain, channel),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
           EvenPartGrowlsByPosition(run, channel, row),
           row.family == "popVocal" ? ::testing::AssertionSuccess()

@@ -13,18 +13,30 @@
 //   doubled strikes phrases after rests whose every note, played up to 25
 //                   ticks late, is struck again 5-15 ticks later (on the
 //                   doubling track, or on the part's own)
-//   held tremolo    a held note or dyad under a note or double stop repeated
-//                   as sixteenths or thirty-seconds
+//   held tremolo    a held note or dyad under a note or double stop (two
+//                   times in three) repeated as sixteenths or thirty-seconds
 //   bend gestures   a tail fall, a gliss up at the tail, a scoop from below
 //                   into the note, a bend down held to the note's end, a
 //                   shake, each back at centre at the next note's note-on or
 //                   reset just before it
+//   slow scoops     notes scooped into from 1 to 3 semitones below (within
+//                   the bend range), rising to the centre over 1/8 to 3/8 beat
+//   pickup falls    a pickup of 1/6, 1/4 or 1/2 beat before a half-beat or
+//                   one-beat note whose tail falls 4 to 7 semitones (within
+//                   the bend range), held down to the next note's reset
+//   counted repeats runs of 6 to 12 strokes of one key in sixteenths,
+//                   sixteenth triplets or thirty-seconds, detached, each at
+//                   its own velocity (at the part's tempo: counted below ten
+//                   a second, a tremolo above)
+//   repeated pairs  a staccato riff of pairs on one key 1/20 to 1/8 beat
+//                   apart, and a joined line repeating each key once
 //
 // Some seeds play the whole part at one velocity. A failure names the part by
 // `OrchDescribe`: the seed, its set-up and each section's ticks.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,7 +124,7 @@ inline DWORD OrchHeldTremolo(HumWriter& w, DWORD now) {
     std::vector<int> held = {low};
     if (w.r_.Chance(40)) held.push_back(low + 7);
     std::vector<int> repeated = {low + w.r_.Pick({12, 16, 19})};
-    if (w.r_.Chance(50)) repeated.push_back(repeated.front() + w.r_.Pick({3, 4}));
+    if (w.r_.Chance(67)) repeated.push_back(repeated.front() + w.r_.Pick({3, 4}));
     const int velocity = w.Velocity(now);
     for (int key : held) w.Note(now, step * DWORD(strokes), key, w.ChordNoteVelocity(velocity));
     for (int i = 0; i < strokes; ++i)
@@ -120,6 +132,13 @@ inline DWORD OrchHeldTremolo(HumWriter& w, DWORD now) {
             w.Note(now + step * DWORD(i), std::max<DWORD>(1, step - w.Ticks(w.r_.Between(2, 10))), key,
                    i ? w.Velocity(now + step * DWORD(i)) : w.ChordNoteVelocity(velocity));
     return now + step * DWORD(strokes);
+}
+
+// A plain half-beat note at `now`, then a rest of one of `rests` (ticks at
+// 480 a quarter): the time after it.
+inline DWORD OrchPlainNote(HumWriter& w, DWORD now, std::initializer_list<int> rests) {
+    w.Note(now, w.Beat() / 2, w.r_.Between(55, 76), w.Velocity(now));
+    return now + w.Beat() / 2 + w.Ticks(w.r_.Pick(rests));
 }
 
 inline DWORD OrchBendGestures(HumWriter& w, DWORD now) {
@@ -171,12 +190,89 @@ inline DWORD OrchBendGestures(HumWriter& w, DWORD now) {
                 break;
             }
         }
-        now = next(now + length);
         // A plain note after each gesture.
-        w.Note(now, beat / 2, w.r_.Between(55, 76), w.Velocity(now));
-        now += beat / 2 + w.Ticks(w.r_.Pick({0, 480}));
+        now = OrchPlainNote(w, next(now + length), {0, 480});
     }
     return now;
+}
+
+// The part's bend range (2 when the song sets none), and a bend of the part
+// in semitones.
+inline int OrchRange(const Part& p) { return p.bendRange ? p.bendRange : 2; }
+inline void OrchBend(Part& p, DWORD at, double semitones) {
+    p.bends.push_back({at, humanised::detail::HumBendValue(p, semitones)});
+}
+
+// A scoop rising over 1/8 to 3/8 beat into each of a few notes, a plain note
+// between them.
+inline DWORD OrchSlowScoops(HumWriter& w, DWORD now) {
+    for (int i = w.r_.Between(2, 4); i > 0; --i) {
+        const int depth = std::min(OrchRange(w.p_), w.r_.Between(1, 3));
+        const DWORD rise = w.Beat() * DWORD(w.r_.Between(1, 3)) / 8, length = w.Beat() * DWORD(w.r_.Between(1, 2));
+        OrchBend(w.p_, now - std::min<DWORD>(now, w.Ticks(10)), -depth);
+        w.Note(now, length, w.r_.Between(55, 76), w.Velocity(now));
+        for (int step = 1; step <= 8; ++step) OrchBend(w.p_, now + rise * DWORD(step) / 8, -double(depth) * (8 - step) / 8);
+        now = OrchPlainNote(w, now + length + w.Ticks(w.r_.Pick({0, 240})), {0, 240});
+    }
+    return now;
+}
+
+// A pickup before a note whose tail falls, the bend held down until just
+// before the next note.
+inline DWORD OrchPickupFalls(HumWriter& w, DWORD now) {
+    const DWORD beat = w.Beat();
+    for (int i = w.r_.Between(2, 3); i > 0; --i) {
+        const DWORD pickup = beat / DWORD(w.r_.Pick({6, 4, 2})), length = beat / DWORD(w.r_.Pick({2, 1}));
+        const int key = w.r_.Between(57, 74);
+        w.Note(now, pickup, key - w.r_.Pick({1, 2, 3}), w.Velocity(now));
+        now += pickup;
+        const double depth = std::min(OrchRange(w.p_), w.r_.Between(4, 7));
+        w.Note(now, length, key, w.Velocity(now));
+        for (int step = 1; step <= 6; ++step)
+            OrchBend(w.p_, now + length / 3 + length * 2 / 3 * DWORD(step) / 7, -depth * step / 6);
+        const DWORD next = now + length + w.Ticks(w.r_.Pick({0, 60, 240}));
+        OrchBend(w.p_, next - std::min<DWORD>(next - now - length + 1, w.Ticks(5)), 0);
+        w.Note(next, beat / 2, w.r_.Between(55, 76), w.Velocity(next));
+        now = next + beat / 2 + w.Ticks(480);
+    }
+    return now;
+}
+
+// Strokes of one key, detached, each at its own velocity.
+inline DWORD OrchCountedRepeats(HumWriter& w, DWORD now) {
+    const DWORD beat = w.Beat();
+    for (int run = w.r_.Between(1, 2); run > 0; --run) {
+        const DWORD step = beat / DWORD(w.r_.Pick({4, 6, 8}));
+        const int key = w.r_.Between(55, 79), strokes = w.r_.Between(6, 12);
+        for (int i = 0; i < strokes; ++i) {
+            const DWORD at = now + step * DWORD(i);
+            w.Note(at, std::max<DWORD>(1, step - std::max<DWORD>(1, step / 5)), key, w.Velocity(at));
+        }
+        now += step * DWORD(strokes) + beat;
+    }
+    return now;
+}
+
+// Staccato pairs on one key, then a joined line playing each key twice.
+inline DWORD OrchRepeatedPairs(HumWriter& w, DWORD now) {
+    const DWORD beat = w.Beat();
+    int key = w.r_.Between(55, 72);
+    for (int i = w.r_.Between(3, 5); i > 0; --i) {
+        const DWORD gap = beat / DWORD(w.r_.Between(8, 20)), length = beat / 5;
+        w.Note(now, length, key, w.Velocity(now));
+        w.Note(now + length + gap, length, key, w.Velocity(now + length + gap));
+        now += beat;
+        key = std::clamp(key + w.r_.Pick({-2, 2, -3}), 50, 76);
+    }
+    const DWORD step = w.r_.Pick({beat, beat / 2});
+    for (int i = w.r_.Between(2, 4); i > 0; --i) {
+        for (int again = 0; again < 2; ++again) {
+            w.Note(now, step - w.Ticks(w.r_.Between(0, 20)), key, w.Velocity(now));
+            now += step;
+        }
+        key = std::clamp(key + w.r_.Pick({-2, 2, 4}), 50, 76);
+    }
+    return now + beat;
 }
 
 // The part of `seed` on the song's voice `program` (bank 0/0).
@@ -202,6 +298,10 @@ inline Part OrchGenerate(uint32_t seed, int program) {
         {"doubled strikes", OrchDoubledStrikes},
         {"held tremolo", OrchHeldTremolo},
         {"bend gestures", OrchBendGestures},
+        {"slow scoops", OrchSlowScoops},
+        {"pickup falls", OrchPickupFalls},
+        {"counted repeats", OrchCountedRepeats},
+        {"repeated pairs", OrchRepeatedPairs},
         {"block chords", humanised::detail::HumBlockChords},
         {"legato line", humanised::detail::HumLegato},
         {"grace notes", humanised::detail::HumGraces},
@@ -212,7 +312,7 @@ inline Part OrchGenerate(uint32_t seed, int program) {
         {"swell", humanised::detail::HumSwell}};
     std::vector<size_t> order;
     for (size_t i = 0; i < all.size(); ++i) order.push_back(i);
-    for (int extra = r.Between(1, 4); extra > 0; --extra) order.push_back(size_t(r.Between(0, 4)));
+    for (int extra = r.Between(1, 4); extra > 0; --extra) order.push_back(size_t(r.Between(0, 8)));
     humanised::detail::HumLaySections(w, p, r, all, order);
     std::stable_sort(p.bends.begin(), p.bends.end(),
                      [](const std::pair<DWORD, int>& a, const std::pair<DWORD, int>& b) { return a.first < b.first; });

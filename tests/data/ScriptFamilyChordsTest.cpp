@@ -75,8 +75,8 @@ Phrase StrTremPhrase(const std::vector<int>& held, const std::vector<int>& repea
 
 const StrTremCase kStrTremCases[] = {
     {"a held 48 under 72/76 repeated as 16 thirty-seconds", StrTremPhrase({48}, {72, 76}, 16, 60)},
-    {"a held 55/60 under a 64 repeated as 8 sixteenths", StrTremPhrase({55, 60}, {64}, 8, 120)},
-    {"a held 43 under 67/71 repeated as 12 sixteenths at tempo 90", StrTremPhrase({43}, {67, 71}, 12, 120, 90)},
+    {"a held 55/60 under a 64 repeated as 8 sixteenths at tempo 160", StrTremPhrase({55, 60}, {64}, 8, 120, 160)},
+    {"a held 43 under 67/71 repeated as 12 thirty-seconds at tempo 90", StrTremPhrase({43}, {67, 71}, 12, 60, 90)},
 };
 
 TEST(ScriptFamilyChords, StringsTremoloTiedFromAChordNoteKeepsItsCode) {

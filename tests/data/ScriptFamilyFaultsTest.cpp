@@ -247,18 +247,19 @@ TEST(ScriptFamilyFaults, StringsTrillOnlyFromARealAlternation) {
     }
 }
 
-// Repeated short double stops (two keys struck together again and again) are
-// a tremolo like a repeated single key: each key's notes are tied into its
-// first note, which plays the tremolo (code 6) over the whole run.
+// Repeated short double stops (two keys struck together again and again,
+// sixteen a second: too fast to count) are a tremolo like a repeated single
+// key: each key's notes are tied into its first note, which plays the
+// tremolo (code 6) over the whole run.
 TEST(ScriptFamilyFaults, StringsTieADoubleStopTremolo) {
     constexpr DWORD kDoubleAt = 960, kSingleAt = 3840;
     Phrase p;
     p.notes.push_back({0, 470, 60, 80});
     for (int i = 0; i < 6; ++i) {
-        p.notes.push_back({DWORD(kDoubleAt + 100 * i), 90, 64, 85});
-        p.notes.push_back({DWORD(kDoubleAt + 100 * i), 90, 67, 85});
+        p.notes.push_back({DWORD(kDoubleAt + 60 * i), 50, 64, 85});
+        p.notes.push_back({DWORD(kDoubleAt + 60 * i), 50, 67, 85});
     }
-    for (int i = 0; i < 5; ++i) p.notes.push_back({DWORD(kSingleAt + 100 * i), 90, 69, 85});
+    for (int i = 0; i < 5; ++i) p.notes.push_back({DWORD(kSingleAt + 60 * i), 50, 69, 85});
     p.notes.push_back({kSingleAt + 1440, 470, 67, 80});
     for (const char* name : kStringScripts) {
         for (uint32_t seed : {1u, 2u, 3u}) {
@@ -271,7 +272,7 @@ TEST(ScriptFamilyFaults, StringsTieADoubleStopTremolo) {
             for (const HarnessNote& n : r.notes) {
                 if (!n.fromInput || n.code != 6) continue;
                 ++tremolos[n.out.key];
-                const DWORD lastStart = (n.in.key == 69 ? kSingleAt + 400 : kDoubleAt + 500) * k;
+                const DWORD lastStart = (n.in.key == 69 ? kSingleAt + 240 : kDoubleAt + 300) * k;
                 EXPECT_GT(n.out.start + n.out.length, lastStart) << "the tremolo spans its run: " << n.out;
             }
             EXPECT_EQ(tremolos, (std::map<int, int>{{64, 1}, {67, 1}, {69, 1}}));

@@ -243,8 +243,9 @@ namespace {
 // The corpus songs' parts through rows of the strings, brass and trumpet (the
 // families that move notes or spread chords) and the tenor sax (which creates
 // key noises), every channel but the drums: the song's expression kept, no
-// same-key overlap the input lacked, one articulation per chord, every note
-// that the conversion without a script keeps heard at its pitch.
+// same-key overlap the input lacked, one articulation per chord (a chord of
+// the strings and the sax while its earlier notes sound), every note that the
+// conversion without a script keeps heard at its pitch.
 TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
     const std::pair<const char*, const char*> rows[] = {
         {"49_0_2", "strings"}, {"50_1", "strings"}, {"57_3", "brass"}, {"08_03_57", "brass"}, {"65", "trumpet"}, {"83_1", "sax"}};
@@ -257,7 +258,10 @@ TEST(ScriptFamilyJudge, CorpusPartsThroughTheFamilies) {
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_EQ(familyjudge::ExpressionFaults(run, channel, 8), "");
             EXPECT_EQ(familyjudge::NewSameKeyOverlaps(run), "");
-            EXPECT_EQ(familyjudge::SplitChords(run, ChordSpread(family), [](LONG code) { return code; }), "");
+            EXPECT_EQ(familyjudge::SplitChords(
+                          run, ChordSpread(family), [](LONG code) { return code; },
+                          std::string(family) == "strings" || std::string(family) == "sax"),
+                      "");
             EXPECT_EQ(familyjudge::LostNotes(run, plain, channel, false), "");
         }
     });

@@ -39,7 +39,9 @@ scriptharness::Target StringsTarget() {
 DWORD Scale(const scriptharness::Run& run) { return run.out.division / familysongs::kBeat; }
 
 // A strings phrase: a legato line, a loud phrase after a rest, a fast passage
-// of detached eighths and of sixteenths, repeated sixteenths of one key, and a
+// of detached eighths and of sixteenths, repeated thirty-seconds of one key
+// (sixteen strokes a second: a tremolo; sixteenths, eight a second, are
+// counted and stay struck), and a
 // chord whose tail bends down 3.5 semitones and stays there.
 constexpr DWORD kTremoloAt = 7680, kGlissAt = 9600;
 Phrase StringsPhrase(DWORD glissLength = 480) {
@@ -48,7 +50,7 @@ Phrase StringsPhrase(DWORD glissLength = 480) {
                {2880, 470, 67, 120}, {3360, 470, 65, 100}, {3840, 470, 64, 90}};
     for (int i = 0; i < 8; ++i) p.notes.push_back({DWORD(4800 + 240 * i), 200, 60 + (i % 2 ? 4 : 7), 80 + 4 * i});
     for (int i = 0; i < 8; ++i) p.notes.push_back({DWORD(6720 + 120 * i), 90, 72 - i, 90});
-    for (int i = 0; i < 4; ++i) p.notes.push_back({DWORD(kTremoloAt + 120 * i), 100, 67, 85});
+    for (int i = 0; i < 4; ++i) p.notes.push_back({DWORD(kTremoloAt + 60 * i), 50, 67, 85});
     p.notes.push_back({kGlissAt, glissLength, 60, 90});
     p.notes.push_back({kGlissAt, glissLength, 64, 90});
     p.notes.push_back({kGlissAt + 1440, 480, 67, 80});
@@ -71,7 +73,7 @@ TEST(ScriptFamily, StringsChooseEveryArticulationForItsReason) {
                 familysongs::Song(phrase), 0, scriptharness::LibraryScript(name), StringsTarget(), seed);
             ASSERT_EQ(run.result, 1) << run.message;
             const DWORD k = Scale(run);
-            // Only the tie of the repeated sixteenths loses notes: three of four.
+            // Only the tie of the repeated thirty-seconds loses notes: three of four.
             EXPECT_EQ(run.inputNotes, int(phrase.notes.size()));
             EXPECT_EQ(run.droppedNotes, 3);
             int fast = 0, spic = 0;
@@ -92,7 +94,7 @@ TEST(ScriptFamily, StringsChooseEveryArticulationForItsReason) {
                 }
                 if (at == kTremoloAt) {
                     EXPECT_EQ(n.code, 6) << n.out;
-                    EXPECT_GT(n.out.length, 360 * k) << "the tremolo note spans the four";
+                    EXPECT_GT(n.out.length, 180 * k) << "the tremolo note spans the four";
                 }
                 if (at == kGlissAt) {
                     EXPECT_EQ(n.code, 7) << n.out;

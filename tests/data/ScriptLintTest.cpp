@@ -435,41 +435,44 @@ namespace {
 // lists them (transcribed by hand, not read from the templates).
 const char* const kStringsSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMaxMin CaribAttakReleaseTime UpperKeyC6 "
-    "CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart6 EvaPhraseStart2 evaPhraseStartCC11 "
-    "EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart EvaActivePhrase evaTril Change_p_mf_f Change_f "
-    "ChangeTremolo2 EvaSpicato SpicatoSearched ChangeSpicato_ff ChangeSpicato_ff_InChord ChangeSpicato_f "
-    "ChangeSpicato_f_InChord ChnageTremoloPg ChangeGlissDownByPb ShiftLimit ShiftLimitChord ShiftLimitTake "
-    "ShiftSpic_ff ShiftSpic_f Shift_f TuneGateTimeShift set_NoteInfoToTime ExecVexa VEXA_tune_Str_Legarto "
-    "VEXA_tune_Str_p VEXA_tune_Str_mf VEXA_tune_Str_f VEXA_tune_Str_Spic_f VEXA_tune_Str_Spic_ff VEXA_tune_tremolo "
-    "VEXA_tune_Str_GlissDown set_NoteInfoToWrkEvnt";
+    "evaGraceHeadUp evaNextOnset evaGraceTailDown evaShake SearchHarmo init_global getVeloMaxMin "
+    "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart6 "
+    "EvaPhraseStart2 evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart "
+    "EvaActivePhrase evaTril Change_p_mf_f Change_f ChangeTremolo2 EvaSpicato SpicatoSearched ChangeSpicato_ff "
+    "ChangeSpicato_ff_InChord ChangeSpicato_f ChangeSpicato_f_InChord ChnageTremoloPg ChangeGlissDownByPb "
+    "ShiftLimit ShiftLimitChord ShiftLimitTake ShiftSpic_ff ShiftSpic_f Shift_f TuneGateTimeShift "
+    "set_NoteInfoToTime ExecVexa VEXA_tune_Str_Legarto VEXA_tune_Str_p VEXA_tune_Str_mf VEXA_tune_Str_f "
+    "VEXA_tune_Str_Spic_f VEXA_tune_Str_Spic_ff VEXA_tune_tremolo VEXA_tune_Str_GlissDown set_NoteInfoToWrkEvnt";
 const char* const kBrassSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global "
+    "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaNextOnset evaGraceTailDown evaShake SearchHarmo init_global "
     "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 "
-    "evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing PhraseStart "
-    "ReasignBrassNormal ChangeShakeByPb ChangeGlissUpByPb evaKeyDown set_NoteInfoToTime UpperKeyC6Start "
-    "UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Brass_mf VEXA_tune_Brass_GlissUp set_NoteInfoToWrkEvnt";
+    "evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing EvaRepeatedKey "
+    "CheckChordRepeatedKey TakeChordRepeatedKey PhraseStart ReasignBrassNormal ChangeShakeByPb ChangeGlissUpByPb "
+    "evaKeyDown set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Brass_mf "
+    "VEXA_tune_Brass_GlissUp set_NoteInfoToWrkEvnt";
 const char* const kTrumpetSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMaxMin "
-    "getVeloMean CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 "
-    "evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing PhraseStart Change_mf_f_ff "
+    "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaNextOnset evaGraceTailDown evaShake SearchHarmo init_global "
+    "getVeloMaxMin getVeloMean CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord "
+    "EvaPhraseStart1 EvaPhraseStart2 evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 "
+    "EvaTopKeyTonguing EvaRepeatedKey CheckChordRepeatedKey TakeChordRepeatedKey PhraseStart Change_mf_f_ff "
     "ChangeBrassNormal ReasignBrassNormal ChangeStraight evaLegato LegatoFrontKey ChangeLegato ChangeShakeByPb "
     "ChangeFallsByPb ChangeGlissUpByPb TrpBreathNoise ChordReasignBrass set_NoteInfoToTime UpperKeyC6Start "
-    "UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Trp_Legato VEXA_tune_Trp_mf VEXA_tune_Trp_f VEXA_tune_Trp_ff "
-    "VEXA_tune_Trp_Straight VEXA_tune_Trp_Falls VEXA_tune_Trp_GlissUp VEXA_tune_Trp_Shake set_NoteInfoToWrkEvnt";
+    "UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Trp_Legato VEXA_tune_Trp_mf VEXA_tune_Trp_f "
+    "VEXA_tune_Trp_ff VEXA_tune_Trp_Straight VEXA_tune_Trp_Falls VEXA_tune_Trp_GlissUp VEXA_tune_Trp_Shake "
+    "set_NoteInfoToWrkEvnt";
 const char* const kSaxSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceTailDown evaShake SearchHarmo init_global getVeloMean CaribAttakReleaseTime "
-    "TuneGateTime_SameNote OnTimeAve isNonGroovNoteBaseReso isNonGroovNoteDoubleReso TimeShiftFromBaseReso "
-    "isOkTimeShift GrooveMoveAsOne infoGroovSwingRate isOkSwingRate srchGroovSwingRate TuneGateTime UpperKeyC6 "
-    "CheckRangeUpperKeyC6 "
-    "UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 PhraseStart "
-    "Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb ChordReasignSax KeyNoisePlace KeyNoiseOnFree KeyNoiseOffFree "
-    "VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve EraseNote ExecVexa "
-    "VEXA_tune_Sax_Legarto VEXA_tune_Sax_mp VEXA_tune_Sax_mf "
-    "VEXA_tune_Sax_f VEXA_tune_Sax_Growl VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
+    "evaGraceHeadUp evaNextOnset evaGraceTailDown evaShake SearchHarmo init_global getVeloMean "
+    "CaribAttakReleaseTime TuneGateTime_SameNote OnTimeAve isNonGroovNoteBaseReso isNonGroovNoteDoubleReso "
+    "TimeShiftFromBaseReso isOkTimeShift GrooveMoveAsOne infoGroovSwingRate isOkSwingRate srchGroovSwingRate "
+    "TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 EvaPhraseStart3 "
+    "EvaPhraseStart4 EvaPhraseStart5 EvaRepeatedKey CheckChordRepeatedKey TakeChordRepeatedKey PhraseStart "
+    "Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb ChordReasignSax KeyNoisePlace KeyNoiseOnFree "
+    "KeyNoiseOffFree VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve EraseNote "
+    "ExecVexa VEXA_tune_Sax_Legarto VEXA_tune_Sax_mp VEXA_tune_Sax_mf VEXA_tune_Sax_f VEXA_tune_Sax_Growl "
+    "VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
 
 std::vector<std::string> Words(const char* text) {
     std::istringstream in(text);

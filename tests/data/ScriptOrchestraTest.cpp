@@ -1,17 +1,22 @@
 // Every strings, brass, trumpet, tenor sax, choir and pop vocal script over
 // the band songs' parts of its family and over generated parts
 // (OrchestralParts.h: rolled and spread chords, strikes doubled a few ticks
-// apart, tremolo under held chord notes, the song's falls, glisses, scoops,
-// shakes and held bends, parts at one velocity), judged as a player would
-// hear the output (OrchJudge.h): every note heard at its pitch (in any octave
-// for the voices), the song's expression kept, no new same-key overlap, one
-// articulation per chord (notes within 1/16 beat), no legato code on a
-// phrase's first chord, the song's bend flat under a bend articulation and
-// kept elsewhere, a scoop only on the song's scoop, the voices, the other
-// channels, the engine's error list (the judges themselves on parts written
-// by hand too). The whole sets run in the plain build only; a part of each
-// family everywhere. The generated parts of seeds 1-12 (each division twice)
-// run; VEXA_ORCHESTRAL_SEEDS ("N": seeds 1 to N, "A-B") runs more by hand.
+// apart, tremolo under held chord notes, the song's falls, glisses, scoops
+// (slow ones too), shakes and held bends, pickups before falls, counted
+// repeated notes, repeated-key pairs, parts at one velocity), judged as a
+// player would hear the output (OrchJudge.h): every note heard at its pitch
+// (in any octave for the voices), the song's expression kept, no new same-key
+// overlap, one articulation per chord (notes within 1/16 beat), no legato code
+// on a phrase's first chord, the song's bend flat under a bend articulation
+// and kept elsewhere, a scoop only on the song's scoop and at the pitch its
+// rise reaches, a fall only on the note the song bends down, no legato on a
+// repeated key (winds and voices), counted strokes struck and a double stop's
+// voices in one articulation (strings), every song controller kept, the
+// voices, the other channels, the engine's error list (the judges themselves
+// on parts written by hand too). The whole sets run in the plain build only; a
+// part of each family everywhere. The generated parts of seeds 1-12 (each
+// division twice) run; VEXA_ORCHESTRAL_SEEDS ("N": seeds 1 to N, "A-B") runs
+// more by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -110,7 +115,7 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
         even = even || !part.accented;
         std::set<std::string> sections;
         for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
-        EXPECT_EQ(sections.size(), 13u) << orchparts::OrchDescribe(part);
+        EXPECT_EQ(sections.size(), 17u) << orchparts::OrchDescribe(part);
         const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
         ASSERT_TRUE(smf.ok);
         EXPECT_EQ(smf.division, part.division);
@@ -176,26 +181,58 @@ scriptharness::Run OrchHandRun(const OrchJudgeCase& c) {
     return familyjudge::HandRun(c.in, c.inBends, c.out, c.outBends, c.from, c.codes);
 }
 
-::testing::AssertionResult OrchScoops(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::ScoopsOnASongScoop(run, 0, row);
+// A judge of the part on channel 0 (`OnPart`) or of the whole run
+// (`OnRun`), with its default count of faults listed, as the table takes it.
+template <::testing::AssertionResult (*Judge)(const scriptharness::Run&, int, const OrchRow&, int)>
+::testing::AssertionResult OnPart(const scriptharness::Run& run, const OrchRow& row) {
+    return Judge(run, 0, row, 3);
 }
-::testing::AssertionResult OrchFlat(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::BendFlatUnderBendArticulations(run, 0, row);
+template <::testing::AssertionResult (*Judge)(const scriptharness::Run&, const OrchRow&, int)>
+::testing::AssertionResult OnRun(const scriptharness::Run& run, const OrchRow& row) {
+    return Judge(run, row, 3);
 }
-::testing::AssertionResult OrchChordsOne(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::ChordsTakeOneArticulation(run, row);
-}
-::testing::AssertionResult OrchPhrases(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::PhraseStartsNotLegato(run, 0, row);
-}
-::testing::AssertionResult OrchRestrikes(const scriptharness::Run& run, const OrchRow& row) {
-    return orchjudge::RestrikesPlayedOnce(run, row);
-}
+constexpr auto OrchScoops = OnPart<orchjudge::ScoopsOnASongScoop>;
+constexpr auto OrchFlat = OnPart<orchjudge::BendFlatUnderBendArticulations>;
+constexpr auto OrchChordsOne = OnRun<orchjudge::ChordsTakeOneArticulation>;
+constexpr auto OrchPhrases = OnPart<orchjudge::PhraseStartsNotLegato>;
+constexpr auto OrchRestrikes = OnRun<orchjudge::RestrikesPlayedOnce>;
+constexpr auto OrchScoopPitch = OnPart<orchjudge::ScoopsEndAtTheirPitch>;
+constexpr auto OrchFallNote = OnPart<orchjudge::FallsOnTheFallingNote>;
+constexpr auto OrchRepeats = OnRun<orchjudge::RepeatedKeyNeverLegato>;
+constexpr auto OrchStrokes = OnPart<orchjudge::CountedStrokesStayStruck>;
+constexpr auto OrchDoubleStops = OnRun<orchjudge::DoubleStopsTakeOneArticulation>;
 
 TEST(ScriptOrchestra, TheJudgesOnPartsWrittenByHand) {
     const int semi = 8192 / 12;
     const std::vector<familysongs::SongNote> pair = {{0, 400, 60, 80}, {960, 400, 62, 80}};
+    const std::vector<familysongs::SongNote> pickup = {{720, 240, 60, 80}, {960, 400, 62, 80}};
+    const std::vector<familysongs::SongNote> repeated = {{0, 100, 58, 80}, {143, 100, 58, 80}};
+    const std::vector<familysongs::SongNote> turn = {{0, 30, 79, 80}, {30, 30, 81, 80}, {60, 30, 79, 80}};
+    const std::vector<familysongs::SongNote> strokes = {
+        {0, 100, 67, 80}, {120, 100, 67, 80}, {240, 100, 67, 80}, {360, 100, 67, 80}};
+    const std::vector<familysongs::SongNote> doubleStop = {
+        {0, 50, 72, 80}, {0, 50, 76, 80}, {60, 50, 72, 80}, {60, 50, 76, 80}};
+    const std::vector<familysongs::SongBend> slowRise = {{940, -2 * semi}, {1020, -semi}, {1080, 0}};
     const OrchJudgeCase cases[] = {
+        {"a slow scoop flattened at the centre its rise reaches", "57", pair, slowRise, pair, {{960, 0}}, {0, 1},
+         {2, 4}, OrchScoopPitch, true},
+        {"a slow scoop held where it stands 60 ticks in", "57", pair, slowRise, pair, {{960, -semi}}, {0, 1}, {2, 4},
+         OrchScoopPitch, false},
+        {"a fall on the note whose tail the song bends down", "57", pickup, {{1200, -3 * semi}, {1360, 0}}, pickup, {},
+         {0, 1}, {2, 5}, OrchFallNote, true},
+        {"a fall on the pickup before it", "57", pickup, {{1200, -3 * semi}, {1360, 0}}, pickup, {}, {0, 1}, {5, 2},
+         OrchFallNote, false},
+        {"a repeated key tongued", "83_1", repeated, {}, repeated, {}, {0, 1}, {2, 2}, OrchRepeats, true},
+        {"a repeated key slurred", "83_1", repeated, {}, repeated, {}, {0, 1}, {2, 0}, OrchRepeats, false},
+        {"a turn back to its key slurred", "83_1", turn, {}, turn, {}, {0, 1, 2}, {2, 0, 0}, OrchRepeats, true},
+        {"sixteenths at tempo 120 struck", "50_1", strokes, {}, strokes, {}, {0, 1, 2, 3}, {2, 2, 2, 2}, OrchStrokes,
+         true},
+        {"sixteenths at tempo 120 tied into a tremolo", "50_1", strokes, {}, {{0, 460, 67, 80}}, {}, {0}, {6},
+         OrchStrokes, false},
+        {"a double stop tremolo in both voices", "50_1", doubleStop, {}, doubleStop, {}, {0, 1, 2, 3}, {6, 6, 6, 6},
+         OrchDoubleStops, true},
+        {"a double stop struck in one voice, tremolo in the other", "50_1", doubleStop, {}, doubleStop, {},
+         {0, 1, 2, 3}, {2, 6, 6, 6}, OrchDoubleStops, false},
         {"a scoop on the song's rise across the note-on", "57", pair, {{940, -semi}, {990, -semi / 2}, {1020, 0}},
          pair, {}, {0, 1}, {2, 4}, OrchScoops, true},
         {"a scoop on a held bend let back 5 ticks before the note-on", "57", pair, {{100, -semi}, {955, 0}}, pair, {},
