@@ -484,11 +484,12 @@ inline ::testing::AssertionResult PulseKept(const scriptharness::Run& run, int c
             const bool back = keys[k] != keys[k - 1] &&
                               std::find(keys.begin(), keys.begin() + long(k) - 1, keys[k]) != keys.begin() + long(k) - 1;
             // The note after a merged step wider than a fourth, when it
-            // follows within a quarter beat of its end.
+            // follows less than a quarter beat after its end (a key from 96,
+            // which the basses delete, is none).
             const Note* after = nullptr;
             for (const Note& m : input)
-                if (m.start > n.start && (!after || m.start < after->start)) after = &m;
-            if (after && after->start > n.start + n.length + inDiv / 4) after = nullptr;
+                if (m.key < 96 && m.start > n.start && (!after || m.start < after->start)) after = &m;
+            if (after && after->start >= n.start + n.length + inDiv / 4) after = nullptr;
             const bool wideThenBack = std::abs(step) > 5 && after && (after->key - n.key) * step < 0;
             if (back || wideThenBack)
                 failures.Add("the merged note " + scriptjudge::Describe(n) + " of the run from " +

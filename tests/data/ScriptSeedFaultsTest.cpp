@@ -4,7 +4,8 @@
 // tick, tapping inside a chord's fall, joining a noise key it also erased (an
 // engine error); the guitars' slide tie holding its first key over a new
 // strike of it; and a chord key doubled a tick later (the engine reads both
-// strikes on one tick), which must be heard through the stroke.
+// strikes on one tick), which must be heard through the stroke; and a bass
+// slide down a fifth followed by a noise key the basses delete.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,7 @@ struct SeedFault {
     int bendRange;  // the song's own RPN 0 at tick 0; 0: none
     std::vector<smfbuild::SongNote> notes;
     bool everyGuitar;  // every guitar script, else "05" alone
+    bool bass = false;  // every bass script instead (program 33)
 };
 
 // Tick 0 of each song holds the program (an overdriven guitar) and, where
@@ -57,11 +59,14 @@ const std::vector<SeedFault> kSeedFaults = {
     {"a chord struck with a key doubled a tick later, at 960 a beat (seed 42: judged lost, heard through the "
      "stroke)",
      960, 7, {{3840, 53, 127, 614}, {3840, 48, 123, 614}, {3840, 43, 122, 614}, {3841, 48, 127, 613}}, true},
+    {"a bass line sliding down a fifth, then a noise key (which the basses delete) half a beat later: no step "
+     "back from the slide (seed 174 of the riffs' generator)",
+     960, 0, {{3840, 50, 76, 249}, {4320, 43, 76, 240}, {4800, 114, 76, 398}, {7680, 45, 76, 480}}, false, true},
 };
 
 Bytes SeedFaultSong(const SeedFault& f) {
     std::vector<smfbuild::TimedEvent> events;
-    events.push_back({0, smfbuild::kSetUpRank, {0xC0, 30}});
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(f.bass ? 33 : 30)}});
     if (f.bendRange) {
         events.push_back({0, smfbuild::kSetUpRank, {0xB0, 101, 0}});
         events.push_back({0, smfbuild::kSetUpRank, {0xB0, 100, 0}});
@@ -74,25 +79,28 @@ Bytes SeedFaultSong(const SeedFault& f) {
 
 }  // namespace
 
-// Each song through "05" (and, where marked, every guitar script), under
+// Each song through "05" (and, where marked, every guitar or every bass script), under
 // three seeds: every judge of the band songs holds (the notes heard at their
 // pitch, no new same-key overlap, the song's expression kept under every note,
 // no engine error, every beat note at least as long as the one before picked).
 TEST(ScriptSeedFaults, TheSeedsFaultsHoldAsSmallSongs) {
-    std::vector<std::string> guitars;
+    std::vector<std::string> guitars, basses;
     for (const makescripts::ManifestRow& row : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"}))
         guitars.push_back(row.name);
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"}))
+        basses.push_back(row.name);
     ASSERT_EQ(guitars.size(), 29u);
+    ASSERT_EQ(basses.size(), 46u);
     for (const SeedFault& f : kSeedFaults) {
         SCOPED_TRACE(f.what);
         const Bytes song = SeedFaultSong(f);
-        for (const std::string& script : f.everyGuitar ? guitars : std::vector<std::string>{"05"}) {
+        for (const std::string& script : f.bass ? basses : f.everyGuitar ? guitars : std::vector<std::string>{"05"}) {
             SCOPED_TRACE(script);
             for (uint32_t seed : {1u, 2u, 3u}) {
                 const scriptharness::Run run = scriptharness::ConvertChannel(
                     song, 0, scriptharness::LibraryScript(script.c_str()), bandjudge::RowTarget(script), seed);
                 ASSERT_EQ(run.result, 1) << run.message;
-                for (const std::string& fault : bandjudge::MelodicFaults(run, 0, script, true))
+                for (const std::string& fault : bandjudge::MelodicFaults(run, 0, script, !f.bass))
                     ADD_FAILURE() << "seed " << seed << ": " << fault;
             }
         }
