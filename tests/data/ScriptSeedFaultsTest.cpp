@@ -5,7 +5,8 @@
 // engine error); the guitars' slide tie holding its first key over a new
 // strike of it; and a chord key doubled a tick later (the engine reads both
 // strikes on one tick), which must be heard through the stroke; and a bass
-// slide down a fifth followed by a noise key the basses delete.
+// slide down a fifth followed by a noise key the basses delete, and a bass
+// restrike the groove draws onto the end of the note before.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,12 @@ const std::vector<SeedFault> kSeedFaults = {
     {"a bass line sliding down a fifth, then a noise key (which the basses delete) half a beat later: no step "
      "back from the slide (seed 174 of the riffs' generator)",
      960, 0, {{3840, 50, 76, 249}, {4320, 43, 76, 240}, {4800, 114, 76, 398}, {7680, 45, 76, 480}}, false, true},
+    {"a bass note struck again 10 ticks after it ends, which the groove draws onto the grid at that end: no "
+     "stop is made there for it to cut (seeds 263, 319 of the riffs' generator: the stop sounded on the "
+     "moved note's start and ended it)",
+     480, 1, {{480, 33, 77, 240}, {960, 35, 77, 240}, {1440, 28, 77, 480}, {1930, 28, 77, 240}, {2400, 31, 77, 240},
+              {2880, 33, 77, 480}},
+     false, true},
 };
 
 Bytes SeedFaultSong(const SeedFault& f) {
