@@ -60,6 +60,14 @@ const std::vector<SeedFault> kSeedFaults = {
     {"a chord struck with a key doubled a tick later, at 960 a beat (seed 42: judged lost, heard through the "
      "stroke)",
      960, 7, {{3840, 53, 127, 614}, {3840, 48, 123, 614}, {3840, 43, 122, 614}, {3841, 48, 127, 613}}, true},
+    {"a chord restruck a few ticks later, then after a rest a chord on the bar's first beat: the rest's muted "
+     "strum and the next chord's strum never overlap on one key (seed 482 of the riffs' generator)",
+     120, 3,
+     {{240, 44, 98, 159}, {240, 49, 104, 159}, {240, 54, 105, 159}, {240, 59, 110, 159}, {240, 63, 101, 159},
+      {240, 68, 127, 159}, {242, 44, 124, 157}, {242, 49, 127, 157}, {242, 54, 123, 157}, {242, 59, 127, 157},
+      {242, 63, 98, 157}, {242, 68, 101, 157}, {480, 44, 113, 142}, {480, 48, 99, 142}, {480, 51, 119, 142},
+      {480, 56, 115, 142}, {480, 51, 117, 142}},
+     true},
     {"a bass line sliding down a fifth, then a noise key (which the basses delete) half a beat later: no step "
      "back from the slide (seed 174 of the riffs' generator)",
      960, 0, {{3840, 50, 76, 249}, {4320, 43, 76, 240}, {4800, 114, 76, 398}, {7680, 45, 76, 480}}, false, true},
