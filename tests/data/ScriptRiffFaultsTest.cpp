@@ -6,6 +6,7 @@
 // by the merging basses.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 

@@ -9,6 +9,8 @@
 // restrike the groove draws onto the end of the note before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
