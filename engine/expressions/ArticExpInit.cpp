@@ -106,18 +106,22 @@ struct ParamInForce {
     Active active = kNone;
     int rpnMsb = 127, rpnLsb = 127, nrpnMsb = 127, nrpnLsb = 127;
     int range = -1;  // RPN 0/0's value; -1 before any
+    CArticWrkEvnt* rangeEvnt = nullptr;  // the event that set it
     INT64 latest = 0;                  // the last one before the time
     CArticWrkEvnt* lastAtTime = nullptr;  // the last one at the time itself
 
     bool RangeSelected() const { return active == kRpn && rpnMsb == 0 && rpnLsb == 0; }
-    void Apply(const CArticWrkEvnt* e) {
+    void Apply(CArticWrkEvnt* e) {
         const int value = e->GetPost2();
         if (e->GetStatus() == midi::kPackedRpn || e->GetStatus() == midi::kPackedNrpn) {
             const bool rpn = e->GetStatus() == midi::kPackedRpn;
             (rpn ? rpnMsb : nrpnMsb) = e->GetPost1();
             (rpn ? rpnLsb : nrpnLsb) = value;
             active = rpn ? kRpn : kNrpn;
-            if (RangeSelected()) range = e->GetPost3();
+            if (RangeSelected()) {
+                range = e->GetPost3();
+                rangeEvnt = e;
+            }
             return;
         }
         switch (e->GetPost1()) {
@@ -126,7 +130,10 @@ struct ParamInForce {
             case midi::kCcNrpnMsb: nrpnMsb = value; active = kNrpn; break;
             case midi::kCcNrpnLsb: nrpnLsb = value; active = kNrpn; break;
             case midi::kCcDataEntryMsb:
-                if (RangeSelected()) range = value;
+                if (RangeSelected()) {
+                    range = value;
+                    rangeEvnt = e;
+                }
                 break;
             default: break;
         }
@@ -590,7 +597,15 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note) {
     if (!NoteTarget(note, m_Time, &blk, &wrk, &t)) return 1;
     if (t >= CArticExpInit::kNoPosition) return 0;
     const ParamInForce in = ParamsAt(blk, t);
-    if (in.RangeSelected() && in.range == m_Range) return 0;
+    if (in.RangeSelected() && in.range == m_Range) {
+        // The song sets the range already: nothing is written, but the
+        // range is what the bends converted from semitones and cents here
+        // read, whether or not the song's event was registered as such.
+        if (in.rangeEvnt && CArticWrkUtil::GetPbRange(blk, t) != m_Range)
+            return in.rangeEvnt->GetStatus() == midi::kPackedRpn ? blk->SetCondPos(in.rangeEvnt)
+                                                                 : blk->SetCondPosMulti(in.rangeEvnt, 0, 0);
+        return 0;
+    }
     const std::vector<ParamCc> restore = SelectionToRestore(in);
     int rc = 0;
 

@@ -16,9 +16,12 @@
 //                       note-ons, and each key sounding over the same stretches.
 //   ChordsMutedWhole    a guitar's chord (onsets within 1/8 beat) takes one
 //                       decision, muted, dead or open.
-//   PulseKept           a merging bass plucks a beat note at least as long as
-//                       the note before it, and keeps a merged run within 7
-//                       semitones of its head.
+//   PulseKept           a merging bass, or a guitar bending joined notes into
+//                       one, attacks a beat note at least as long as the note
+//                       before it; a bass keeps a merged run in one hand
+//                       position (within 7 semitones of its head, never back
+//                       on a key it left, no step back after a step wider than
+//                       a fourth).
 //   DrumNotesKept       a drum script keeps every hit but its row's drum note
 //                       set, at its start, on its key (a kit's hi-hats on the
 //                       opening steps, an expanded brush's snares on its
@@ -239,11 +242,13 @@ inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& ru
 
 // Which input notes of a guitar or bass run need not be heard, each by a rule
 // a player follows:
-// - a note tied into a slide note (the slide plays it);
+// - a note of at most about half a beat tied into a slide note (the slide
+//   plays it);
 // - a note whose key the input strikes again while it sounds, no later than
 //   the lateness after its start, where that strike is played: the later
 //   strike carries the key's pitch (a stroke may play a doubled key on either
-//   strike, a few ticks late) and is judged for it;
+//   strike, a few ticks late) and is judged for it, also when the engine reads
+//   both strikes on one tick (a tick apart in a song of 960 a beat);
 // - a note the run deleted by rule: a key from 96 (off a high run, or every
 //   such key in a bass), a second note of a key whose other strike nearby is
 //   played, a seventh string of a chord of more than six keys.
@@ -265,7 +270,10 @@ public:
         for (const Note& n : notes_) {
             const std::pair<DWORD, int> at = {scriptharness::OutputTicks(run, n.start), n.key};
             const int k = seen[at]++;
-            if (k < tied_[at] || (n.key >= 96 && !guitar)) {
+            // A slide plays quick passing notes only: a note longer than
+            // about half a beat tied into one is a lost note.
+            const bool quick = uint64_t(n.length) * 480 <= uint64_t(kQuickMost) * Division(run);
+            if ((k < tied_[at] && quick) || (n.key >= 96 && !guitar)) {
                 excused_.insert(Id(n));
                 continue;
             }
@@ -278,7 +286,9 @@ public:
                 const std::pair<DWORD, int> mat = {scriptharness::OutputTicks(run, m.start), m.key};
                 if (m.key < 96 && std::labs(long(m.start) - long(n.start)) * 480 <= 60L * long(Division(run)))
                     chord.insert(m.key);
-                if (m.key != n.key || mat == at) continue;
+                // (A strike a tick later that the engine reads on the same
+                // tick is a doubling of the note: it carries the pitch too.)
+                if (m.key != n.key || (mat == at && m.start <= n.start)) continue;
                 const bool living = deleted_[mat] + tied_[mat] < struck_[mat];
                 livingNear = livingNear || living;
                 if (living && m.start > n.start && m.start < n.start + n.length) heldBy = true;
@@ -289,6 +299,7 @@ public:
     bool operator()(const Note& n) const { return excused_.count(Id(n)) != 0; }
 
 private:
+    static constexpr DWORD kQuickMost = 300;  // ticks at 480 a quarter
     static WORD Division(const scriptharness::Run& run) { return run.in.division ? run.in.division : 480; }
     static std::tuple<DWORD, int, int, DWORD> Id(const Note& n) { return {n.start, n.key, n.velocity, n.length}; }
     std::map<std::pair<DWORD, int>, int> tied_, deleted_, struck_;
@@ -405,25 +416,36 @@ inline ::testing::AssertionResult ChordsMutedWhole(const scriptharness::Run& run
     return failures.Result("chords muted in part", chords);
 }
 
-// A merging bass keeps the pulse: a note on a beat (within 1/32 beat) that
-// lasts at least as long as the note before it is plucked, not merged into
-// the run before it by a bend; and a merged run stays within 7 semitones of
-// its head.
-inline ::testing::AssertionResult PulseKept(const scriptharness::Run& run, int channel, int listed = 3) {
+// A merging bass, or a guitar that bends or slides joined notes into one,
+// keeps the pulse: a note on a beat (within 1/32 beat) that lasts at least as
+// long as the note before it is attacked, not merged into the run before it
+// by a bend. A bass's merged run also stays in one hand position: within 7
+// semitones of its head, never back on a key it has left (the return to a
+// pedal is plucked), and a step wider than a fourth is a slide one way, never
+// followed by a step back.
+inline ::testing::AssertionResult PulseKept(const scriptharness::Run& run, int channel, bool guitar = false,
+                                            int listed = 3) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     const WORD inDiv = run.in.division ? run.in.division : 480;
+    const std::vector<std::string> joins =
+        guitar ? std::vector<std::string>{"CArticExpArraySlurPb", "CArticExpPitchGtrBend", "CArticExpPitchGtrSlide"}
+               : std::vector<std::string>{"CArticExpArraySlurPb"};
+    const auto joining = [&](const std::vector<std::string>& marks) {
+        return std::any_of(marks.begin(), marks.end(),
+                           [&](const std::string& m) { return std::find(joins.begin(), joins.end(), m) != joins.end(); });
+    };
     const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, channel);
     std::multimap<std::pair<DWORD, int>, const Note*> byOut;
     for (const Note& n : input) byOut.insert({{scriptharness::OutputTicks(run, n.start), n.key}, &n});
     // The heads: output notes of input notes that carry a merge.
     std::vector<const scriptharness::HarnessNote*> heads;
     for (const scriptharness::HarnessNote& h : run.notes)
-        if (h.fromInput && h.Has("CArticExpArraySlurPb")) heads.push_back(&h);
+        if (h.fromInput && joining(h.expressions)) heads.push_back(&h);
     scriptjudge::Failures failures(listed);
     size_t merged = 0;
+    std::map<const scriptharness::HarnessNote*, std::vector<const Note*>> runs;  // each head's merged notes
     for (size_t i = 0; i < run.droppedInput.size(); ++i) {
-        const auto& marks = run.droppedExpressions[i];
-        if (std::find(marks.begin(), marks.end(), "CArticExpArraySlurPb") == marks.end()) continue;
+        if (!joining(run.droppedExpressions[i])) continue;
         ++merged;
         const Note& out = run.droppedInput[i];
         const auto found = byOut.find({out.start, out.key});
@@ -437,16 +459,43 @@ inline ::testing::AssertionResult PulseKept(const scriptharness::Run& run, int c
         const bool onBeat = offBeat <= slack || inDiv - offBeat <= slack;
         if (onBeat && before && n.length >= before->length)
             failures.Add("the beat note " + scriptjudge::Describe(n) + " after " + scriptjudge::Describe(*before) +
-                         " is merged, not plucked");
+                         " is merged, not " + (guitar ? "picked" : "plucked"));
+        if (guitar) continue;
         // Its head: the last head that starts before it and still sounds.
         const scriptharness::HarnessNote* head = nullptr;
         for (const auto* h : heads)
             if (h->in.start < out.start && h->out.start + h->out.length >= out.start &&
                 (!head || h->in.start >= head->in.start))
                 head = h;
-        if (head && std::abs(head->in.key - n.key) > 7)
+        if (!head) continue;
+        runs[head].push_back(&n);
+        if (std::abs(head->in.key - n.key) > 7)
             failures.Add("the merged note " + scriptjudge::Describe(n) + " is " + std::to_string(n.key - head->in.key) +
                          " semitones from its run's head " + std::to_string(head->in.key));
+    }
+    for (auto& r : runs) {
+        std::vector<const Note*>& notes = r.second;
+        std::stable_sort(notes.begin(), notes.end(), [](const Note* a, const Note* b) { return a->start < b->start; });
+        std::vector<int> keys = {r.first->in.key};
+        for (const Note* n : notes) keys.push_back(n->key);
+        for (size_t k = 1; k < keys.size(); ++k) {
+            const Note& n = *notes[k - 1];
+            const int step = keys[k] - keys[k - 1];
+            const bool back = keys[k] != keys[k - 1] &&
+                              std::find(keys.begin(), keys.begin() + long(k) - 1, keys[k]) != keys.begin() + long(k) - 1;
+            // The note after a merged step wider than a fourth, when it
+            // follows less than a quarter beat after its end (a key from 96,
+            // which the basses delete, is none).
+            const Note* after = nullptr;
+            for (const Note& m : input)
+                if (m.key < 96 && m.start > n.start && (!after || m.start < after->start)) after = &m;
+            if (after && after->start >= n.start + n.length + inDiv / 4) after = nullptr;
+            const bool wideThenBack = std::abs(step) > 5 && after && (after->key - n.key) * step < 0;
+            if (back || wideThenBack)
+                failures.Add("the merged note " + scriptjudge::Describe(n) + " of the run from " +
+                             std::to_string(r.first->in.key) +
+                             (back ? " returns to a key the run left" : " is a slide wider than a fourth stepped back from"));
+        }
     }
     return failures.Result("pulse lost to merges", merged);
 }
@@ -479,7 +528,7 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
           scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
           OtherChannelsKept(run, channel),
-          guitar ? ChordsMutedWhole(run, script) : PulseKept(run, channel)})
+          guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar)})
         if (!r) faults.push_back(r.message());
     return faults;
 }

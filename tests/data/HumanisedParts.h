@@ -26,10 +26,18 @@
 //   shuffle        beat notes, each after a pickup a fifth or fourth below
 //   keyboard legato steps of 1-2 semitones held into the next note, then a
 //                  note struck before the last one ends
+//   slow line      steps of 1-2 semitones one way, held 1-4 beats, ending on
+//                  two half-beat notes
+//   detached riff  a riff of eighths each ended a few ticks early, twice,
+//                  then a detached step down a minor third
+//   pedal riff     eighths: a note a third to a seventh above the pedal, then
+//                  the pedal twice
 //
 // The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
 // take each once), the tempo, the channel, the song's voice (or none), the
-// bend range, and whether the part is played at one velocity or with accents.
+// bend range, whether the part is played at one velocity or with accents, and
+// whether the song leaves a channel free (in some, each other channel holds its
+// volume and a short note, so a bass part's strings stay on its channel).
 // `Part::Describe` names all of it with each section's ticks, so that a
 // failure can be turned into a fixture.
 #include <algorithm>
@@ -93,6 +101,7 @@ struct Part {
     int msb = 0, lsb = 0, program = 24;
     int bendRange = 2;  // semitones (RPN 0); 0: the song sets none (2)
     bool accented = true;
+    bool crowded = false;  // every channel holds channel messages
     std::vector<HumNote> notes;
     std::vector<std::pair<DWORD, int>> bends;  // time, -8192..8191
     std::vector<std::pair<DWORD, int>> expression;
@@ -105,7 +114,7 @@ struct Part {
         if (voice) s << msb << "/" << lsb << "/" << program;
         else s << "none";
         s << ", bend range " << (bendRange ? bendRange : 2) << (bendRange ? "" : " (not set)") << ", "
-          << (accented ? "accented" : "one velocity") << "; sections:";
+          << (accented ? "accented" : "one velocity") << (crowded ? ", no free channel" : "") << "; sections:";
         for (const HumSection& x : sections) s << " " << x.name << " " << x.from << "-" << x.to;
         return s.str();
     }
@@ -142,6 +151,13 @@ struct Part {
         for (DWORD t = 0; t < end; t += 4u * division)
             for (int key : {60, 64, 67})
                 smfbuild::AddNotes(doubling, {{t, key, 50, 4u * division - division / 8}}, pad);
+        // No channel free: each other channel holds its volume and a short note.
+        if (crowded)
+            for (BYTE other = 0; other < 16; ++other) {
+                if (other == ch || other == pad) continue;
+                doubling.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | other), 7, 100}});
+                smfbuild::AddNotes(doubling, {{DWORD(other) * division / 8, 72, 60, DWORD(division / 16 + 1)}}, other);
+            }
         return smfbuild::Format1({part, doubling}, {{0, smfbuild::kSetUpRank, smfbuild::TempoBpm(bpm)}}, division);
     }
 };
@@ -460,6 +476,60 @@ inline DWORD HumKeyboardLegato(HumWriter& w, DWORD now) {
     return next + 2 * w.Beat();
 }
 
+// A slow line: steps of a semitone or a tone one way, each held 1-4 beats
+// (legato or a few ticks short), the last two half a beat.
+inline DWORD HumSlowLine(HumWriter& w, DWORD now) {
+    const int count = w.r_.Between(3, 6);
+    const int dir = w.r_.Chance(50) ? 1 : -1;
+    int key = w.Key();
+    DWORD at = now;
+    for (int i = 0; i < count; ++i) {
+        const DWORD length = i + 2 < count ? w.Beat() * DWORD(w.r_.Between(1, 4)) : w.Beat() / 2;
+        w.Note(at, length - std::min(length - 1, w.Ticks(w.r_.Between(0, 10))), key, w.Velocity(at));
+        at += length;
+        key = w.Clamp(key + dir * w.r_.Between(1, 2));
+    }
+    return at;
+}
+
+// A detached riff: eighths on a shape of a fourth to a seventh, each ended
+// 2-16 ticks (at 480) before the next, played twice (loud in some), then a
+// detached step down a minor third in quarters.
+inline DWORD HumDetachedRiff(HumWriter& w, DWORD now) {
+    static const std::vector<std::vector<int>> shapes = {
+        {0, 5, 7, 5, 7, 5, 7, 8}, {0, 3, 5, 3, 5, 7, 5, 3}, {0, 7, 5, 7, 10, 7, 5, 3}, {0, 0, 5, 0, 7, 0, 5, 3}};
+    const std::vector<int>& shape = shapes[size_t(w.r_.Between(0, int(shapes.size()) - 1))];
+    const int root = w.r_.Between(w.Low(), w.High() - 10);
+    const bool loud = w.r_.Chance(40);
+    const DWORD eighth = w.Beat() / 2, cut = std::min(eighth - 1, w.Ticks(w.r_.Between(2, 16)));
+    DWORD at = now;
+    for (int round = 0; round < 2; ++round)
+        for (int offset : shape) {
+            w.Note(at, eighth - cut, root + offset, loud ? 127 : w.Velocity(at));
+            at += eighth;
+        }
+    for (int key : {root + 3, root}) {
+        w.Note(at, w.Beat() - cut, key, loud ? 127 : w.Velocity(at));
+        at += w.Beat();
+    }
+    return at;
+}
+
+// A pedal riff: eighths, each group a note 3-10 semitones above the pedal and
+// the pedal twice.
+inline DWORD HumPedalRiff(HumWriter& w, DWORD now) {
+    const int pedal = w.r_.Between(w.Low(), w.Low() + 10);
+    const int groups = w.r_.Between(4, 6);
+    const DWORD eighth = w.Beat() / 2;
+    DWORD at = now;
+    for (int g = 0; g < groups; ++g)
+        for (int key : {pedal + w.r_.Pick({3, 5, 7, 8, 10}), pedal, pedal}) {
+            w.Note(at, eighth - std::min(eighth - 1, w.Ticks(w.r_.Between(0, 20))), key, w.Velocity(at));
+            at += eighth;
+        }
+    return at;
+}
+
 // A section of a part: its name and its writer, which returns where the
 // section ends.
 using HumSectionWriter = DWORD (*)(HumWriter&, DWORD);
@@ -504,6 +574,7 @@ inline Part Generate(uint32_t seed, bool bass) {
     p.program = (bass ? 32 : 24) + r.Between(0, 7);
     p.bendRange = r.Chance(20) ? 0 : r.Pick({1, 2, 2, 3, 5, 7, 12, 12, 24});
     p.accented = r.Chance(60);
+    p.crowded = r.Chance(25);
     detail::HumWriter w(p, r);
     w.base_ = r.Between(60, 110);
 
@@ -514,7 +585,8 @@ inline Part Generate(uint32_t seed, bool bass) {
         {"repeats", detail::HumRepeats},          {"noise melody", detail::HumNoiseMelody},
         {"short notes", detail::HumShortNotes},   {"bends", detail::HumBends},
         {"swell", detail::HumSwell},              {"shuffle", detail::HumShuffle},
-        {"keyboard legato", detail::HumKeyboardLegato}};
+        {"keyboard legato", detail::HumKeyboardLegato}, {"slow line", detail::HumSlowLine},
+        {"detached riff", detail::HumDetachedRiff},   {"pedal riff", detail::HumPedalRiff}};
     // Half the parts bend: a song with bends of its own is converted with the
     // bend option (the scripts' own bends are left out), one without is not.
     const bool bends = r.Chance(50);

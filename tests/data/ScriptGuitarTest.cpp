@@ -511,12 +511,14 @@ TEST(ScriptGuitar, TheAmpGuitarBendsJoinedNotesAndVibratesLongOnes) {
         // The legato step +1 (6720 to 6960) is one note bent up: the second note is gone.
         EXPECT_TRUE(OutputOf(run, kLegatoStart, 60));
         EXPECT_FALSE(OutputOf(run, kLegatoStart + 240, 61));
-        // Three notes rising by semitones are one note slurred by bend steps.
-        const HarnessNote* slur = OutputOf(run, kThreeRun, 64);
-        ASSERT_TRUE(slur);
-        EXPECT_TRUE(slur->Has("CArticExpArraySlurPb"));
+        // Three legato eighths rising by semitones from a beat: the third lands
+        // on the next beat as long as the one before, so it is picked; the
+        // first two are one note bent up.
+        const HarnessNote* bend = OutputOf(run, kThreeRun, 64);
+        ASSERT_TRUE(bend);
+        EXPECT_TRUE(bend->Has("CArticExpPitchGtrBend"));
         EXPECT_FALSE(OutputOf(run, kThreeRun + 240, 65));
-        EXPECT_FALSE(OutputOf(run, kThreeRun + 480, 66));
+        EXPECT_TRUE(OutputOf(run, kThreeRun + 480, 66));
         // No codes of hammer-ons or slides, no ties.
         for (const HarnessNote& n : run.notes) {
             EXPECT_TRUE(n.code == -1 || n.code == 0 || n.code == 2 || n.code == 5) << n.out;
@@ -852,10 +854,11 @@ TEST(ScriptGuitar, TheAmpGuitarsGesturesByTheirRules) {
         int level;
     };
     const Gesture gestures[] = {
-        // up a tone and back
-        {"choUpUpDn", {{480, 60, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 960, 0},
+        // up a tone and back (sixteenths off the beat: a beat note as long as the
+        // note before is picked)
+        {"choUpUpDn", {{600, 60, 90, 120}, {720, 62, 90, 120}, {840, 60, 90, 120}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 840, 0},
         // a bent note let down in two steps
-        {"choDnDn", {{480, 64, 90, 240}, {720, 62, 90, 240}, {960, 60, 90, 240}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 960, -4},
+        {"choDnDn", {{600, 64, 90, 120}, {720, 62, 90, 120}, {840, 60, 90, 120}, {1920, 50, 90, 240}}, 720, "CArticExpArraySlurPb", 840, -4},
         // two short notes: a quick bend of 30 ticks
         {"choSameSame", {{480, 60, 90, 100}, {580, 61, 90, 100}, {1920, 50, 90, 240}}, 580, "CArticExpPitchGtrBend", 580, 1},
         // a bend before a rest: slow, 120 ticks
@@ -1210,7 +1213,8 @@ scriptjudge::Options GuitarJudge(const scriptharness::Run& run) { return scriptj
 // played chord is not bent into the chord's first string (the chord would
 // sound a fourth low), a gesture's bend is back at centre when the next note
 // of a legato line starts, a melody over a held chord is not bent; a clean
-// single-note line still bends.
+// single-note line still bends, but not into a note on the beat as long as
+// the note before it (that note is picked).
 TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
     const struct {
         const char* name;
@@ -1225,7 +1229,9 @@ TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
          false},
         {"a melody over a held chord",
          {{0, 48, 70, 1920}, {0, 55, 70, 1920}, {480, 67, 90, 480}, {960, 69, 90, 480}, {1440, 67, 90, 480}}, false},
-        {"a single-note line", {{0, 60, 90, 480}, {480, 62, 90, 480}, {1920, 55, 90, 480}}, true},
+        {"a single-note line", {{0, 60, 90, 480}, {480, 62, 90, 240}, {1920, 55, 90, 480}}, true},
+        {"a single-note line whose beat note is as long as the note before: picked",
+         {{0, 60, 90, 480}, {480, 62, 90, 480}, {1920, 55, 90, 480}}, false},
     };
     for (const auto& s : songs) {
         SCOPED_TRACE(s.name);

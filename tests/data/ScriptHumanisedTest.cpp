@@ -1,8 +1,10 @@
 // Every guitar and bass script over generated humanised parts of its family
 // (HumanisedParts.h: strums, doubled chords, legato overlaps, grace notes,
 // runs, repeats, noise keys, very short notes, the song's own bends and
-// expression, at every division), seeded by the part's seed, judged as the
-// band songs are (BandJudge.h). The plain build runs the fixed seeds, the
+// expression, slow stepwise lines, detached and pedal riffs, songs with no
+// free channel, at every division), seeded by the part's seed, judged as the
+// band songs are (BandJudge.h). The plain build runs the fixed seeds (1-32,
+// in two ctest entries of 16 each), the
 // sanitizers' build a few scripts over the first; the environment variable
 // VEXA_HUMANISED_SEEDS ("N": seeds 1 to N, "A-B": seeds A to B) runs more by
 // hand. A failure names the seed, the script, the part's description (its
@@ -23,10 +25,11 @@
 
 namespace {
 
-// The seeds to run: 1-8 (each division at least once), or those the
-// environment names.
+// The seeds to run: 1-32 (each division at least five times; a fault on one
+// seed in ten shows on one of them but in fewer than one run in twenty), or
+// those the environment names.
 std::vector<uint32_t> HumSeeds() {
-    return humanised::HumSeedsFrom("VEXA_HUMANISED_SEEDS", 1, 8);
+    return humanised::HumSeedsFrom("VEXA_HUMANISED_SEEDS", 1, 32);
 }
 
 std::vector<std::string> HumScripts(std::initializer_list<const char*> families) {
@@ -60,10 +63,11 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 
 // What the generator writes: one seed one song; the six divisions over seeds
 // 1-6; every section in every part (the bends in some); a song a reader takes
-// whole, with the part's notes on its channel and the pad on another.
+// whole, with the part's notes on its channel and the pad on another (and, in
+// some, notes on every other channel: no channel free).
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     std::set<WORD> divisions;
-    int bent = 0;
+    int bent = 0, crowded = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         for (bool bass : {false, true}) {
             SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
@@ -72,18 +76,22 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
             divisions.insert(part.division);
             std::set<std::string> sections;
             for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
-            EXPECT_EQ(sections.size(), part.bends.empty() ? 12u : 13u) << part.Describe();
+            EXPECT_EQ(sections.size(), part.bends.empty() ? 15u : 16u) << part.Describe();
             bent += part.bends.empty() ? 0 : 1;
+            crowded += part.crowded ? 1 : 0;
             const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
             ASSERT_TRUE(smf.ok);
             EXPECT_EQ(smf.division, part.division);
             EXPECT_EQ(phrasorcoretest::NotesOf(smf, part.channel).size(), part.notes.size());
             EXPECT_FALSE(phrasorcoretest::NotesOf(smf, part.padChannel).empty());
+            EXPECT_EQ(phrasorcoretest::ChannelsWithNotes(smf).size(), part.crowded ? 16u : 2u);
         }
     }
     EXPECT_EQ(divisions.size(), 6u);
     EXPECT_GT(bent, 0);
     EXPECT_LT(bent, 12);
+    EXPECT_GT(crowded, 0);
+    EXPECT_LT(crowded, 12);
 }
 
 // A few scripts over the first seed: in every build.

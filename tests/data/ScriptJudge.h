@@ -361,7 +361,12 @@ inline ::testing::AssertionResult SpreadsKept(const scriptharness::Run& run, int
         size_t j = i + 1;
         while (j < in.size() && in[j].start - in[j - 1].start <= step && in[j - 1].start + in[j - 1].length > in[j].start)
             ++j;
-        if (in[j - 1].start != in[i].start) {
+        // Spread in what is played: the notes deleted by rule (a noise key
+        // struck a tick after the chord) spread nothing.
+        std::set<DWORD> onsets;
+        for (size_t k = i; k < j; ++k)
+            if (!(o.deletedByRule && o.deletedByRule(in[k]))) onsets.insert(in[k].start);
+        if (onsets.size() > 1) {
             ++spreads;
             std::set<DWORD> starts;
             for (size_t k = i; k < j; ++k) {

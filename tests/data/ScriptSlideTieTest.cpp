@@ -62,13 +62,13 @@ namespace {
 using namespace slidetietest;
 
 // F-E-F and F-F#-F (turns) then E-F-F# (one direction), each three legato
-// eighths a bar apart: the turns are never tied and each of their notes is
+// eighths (quick passing notes a slide may take) a bar apart: the turns are never tied and each of their notes is
 // heard at its pitch; the run in one direction is still tied into its first note.
 TEST(ScriptSlideTie, OnlyARunInOneDirectionIsTiedIntoOneSlidNote) {
     const Bytes song = LegatoSong({{1920, 65}, {2160, 64}, {2400, 65},
                                    {3840, 65}, {4080, 66}, {4320, 65},
                                    {5760, 64}, {6000, 65}, {6240, 66}},
-                                  480);
+                                  240);
     const std::vector<std::string> scripts = TyingScripts();
     ASSERT_GE(scripts.size(), 20u);
     scriptjudge::Options turnsOnly;

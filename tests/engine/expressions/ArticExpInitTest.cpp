@@ -6,6 +6,7 @@
 #include "ExpFixture.h"
 #include "engine/expressions/ArticExpInit.h"
 #include "engine/loaders/ArticExpUtil.h"
+#include "engine/work/ArticWrkUtil.h"
 
 using namespace exptest;
 
@@ -265,6 +266,28 @@ TEST(ArticExpInit, BendRangeAtANoteAsControllers) {
     EXPECT_TRUE(w.Added().empty());
     EXPECT_GE(ShownText().Find("PBﾚﾝｼﾞ = 200"), 0);
     CArticErr::Delete();
+}
+
+// A range the block's own controllers already set is not written again, but
+// it is the range in force for what converts semitones and cents to bends at
+// the note (a song setting the range the script plays at itself: read as the
+// default 2, a quarter-tone bend went three semitones up at range 12). A
+// range set otherwise is written as before.
+TEST(ArticExpInit, BendRangeTheBlockSetsIsTheRangeInForce) {
+    for (const BYTE songRange : {BYTE(12), BYTE(5)}) {
+        InitWorld w;
+        ULONG no = 20;
+        for (const auto& [t, cc, v] : {std::make_tuple(100, 101, 0), std::make_tuple(100, 100, 0),
+                                        std::make_tuple(110, 6, int(songRange))})
+            wrktest::AddCc(w.partBlk, no++, t, BYTE(cc), BYTE(v));
+        CArticWrkEvnt* note = w.Note(5, 960, 60);
+        CArticExpBlk* blk = w.PartExpBlk();
+        blk->AddTail(new CArticExpInitPbRange3(blk, 1, &Notes{note}, 0, 12));
+        EXPECT_EQ(w.Phase1(), 0) << int(songRange);
+        EXPECT_EQ(w.Added().empty(), songRange == 12) << int(songRange);
+        EXPECT_EQ(CArticWrkUtil::GetPbRange(w.MidPartBlk(), 960), 12) << int(songRange);
+        EXPECT_EQ(CArticWrkUtil::ConvToPBFromCent(nullptr, w.MidPartBlk(), 960, 50), 341) << int(songRange);
+    }
 }
 
 // The range that an earlier note's expression set stays in force for the
