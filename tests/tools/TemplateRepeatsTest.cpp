@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+#include "TemplateFiles.h"
 #include "TestPaths.h"
 
 namespace {
@@ -93,23 +92,6 @@ std::vector<std::string> TrRepeats(const std::map<std::string, std::string>& fil
     return found;
 }
 
-// The templates and fragments by their name below the templates folder.
-std::map<std::string, std::string> TrTemplates() {
-    namespace fs = std::filesystem;
-    const fs::path root = fs::path(testpaths::SourceDir()) / "data" / "scripts" / "templates";
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"", "fragments"}) {
-        for (const auto& entry : fs::directory_iterator(root / folder)) {
-            if (!entry.is_regular_file() || entry.path().extension() != ".rul") continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            files[fs::path(folder).append(entry.path().filename().string()).generic_string()] = text.str();
-        }
-    }
-    return files;
-}
-
 // n numbered rule lines "#funcK:Step( K)" from K = first, one text.
 std::string TrSteps(int first, int count) {
     std::string text;
@@ -145,7 +127,7 @@ TEST(TemplateRepeats, TheCheckFindsAPasteAndOnlyAPaste) {
 }
 
 TEST(TemplateRepeats, NoTemplateOrFragmentPastesARun) {
-    const std::map<std::string, std::string> files = TrTemplates();
+    const std::map<std::string, std::string> files = templatefiles::Read();
     ASSERT_TRUE(files.count("guitar.rul") && files.count("fragments/chord_count.rul")) << testpaths::SourceDir();
     const std::vector<std::string> repeats = TrRepeats(files, kTrMinRunLines);
     std::string list;
