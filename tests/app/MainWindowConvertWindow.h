@@ -2,6 +2,7 @@
 // The window of the convert and save tests: a song opened, rows switched on,
 // a conversion waited for to the end of its save step, and the questions
 // asked on the way.
+#include <QFileInfo>
 #include <QString>
 #include <utility>
 
@@ -41,6 +42,14 @@ struct ConvertWindow : SongWindow {
         window.convert();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.worker()->isRunning() && !busy(); }, 120000));
         QTest::qWait(10);
+    }
+    // Converts to the end, the save dialog answered with `name` in the
+    // opened song's folder; gives the path saved to.
+    QString convertSavingAs(const QString& songPath, const QString& name) {
+        const QString output = QFileInfo(songPath).path() + "/" + name;
+        prompter.pathAnswers = {output};
+        convertToTheEnd();
+        return output;
     }
     bool busy() const { return window.form().lblMask->isVisibleTo(&window); }
     int kinds(const char* kind) const {

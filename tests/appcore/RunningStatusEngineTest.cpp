@@ -5,7 +5,6 @@
 // with the status byte written again after such an event).
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <vector>
 
 #include "app/MainWindow.h"
@@ -39,9 +38,7 @@ TEST(RunningStatusSong, ASongKeepingRunningStatusAcrossAMetaOrExclusiveEventConv
         ASSERT_EQ(w.window.currentSongPath(), path);
         EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
         if (!w.row(0).btnAfter->isChecked()) w.switchOn(0);
-        const QString output = QFileInfo(path).path() + "/scale_vexa.mid";
-        w.prompter.pathAnswers = {output};
-        w.convertToTheEnd();
+        const QString output = w.convertSavingAs(path, "scale_vexa.mid");
         EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
         ASSERT_EQ(w.kinds("save"), 1);
         ChannelPlay played;

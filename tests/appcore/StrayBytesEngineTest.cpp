@@ -53,9 +53,7 @@ TEST(StrayBytesSong, ASongEndingInTwoLineEndsOpensConvertsAndSavesEndingAtItsLas
     EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
     if (!w.row(0).btnAfter->isChecked()) w.switchOn(0);
 
-    const QString output = QFileInfo(path).path() + "/entertainer_vexa.mid";
-    w.prompter.pathAnswers = {output};
-    w.convertToTheEnd();
+    const QString output = w.convertSavingAs(path, "entertainer_vexa.mid");
     EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
     EXPECT_EQ(w.window.form().lblNowConv->text(), QString("COMPLETE !!"));
     ASSERT_EQ(w.kinds("save"), 1);
