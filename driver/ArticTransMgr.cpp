@@ -21,7 +21,11 @@ namespace {
 // steps: each one sets something of its own, so none of them goes. Nor are
 // bank selects: each belongs to the program change after it, which a bank
 // select at the note does not reach back to (a voice change just before a
-// chord and the next one on the chord's tick both stay whole).
+// chord and the next one on the chord's tick both stay whole). A controller
+// value the song itself sets at the note is no new value of the conversion:
+// the song's own steps before it stay as the song has them (a fade's steps
+// right before a note, a note moved onto a tick of the song's fade), and only
+// steps the conversion wrote there go.
 constexpr INT64 kStepSpan = 5;
 
 BYTE KindOf(const CArticWrkEvnt* e) { return BYTE(e->GetStatus() & 0xF0); }
@@ -264,6 +268,7 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
     struct AtTime {
         bool bend = false;
         std::vector<BYTE> controllers;  // in list order
+        std::vector<BYTE> written;      // of them, those the conversion wrote a value of at the note
     };
     const bool inOrder = std::is_sorted(noteTimes.begin(), noteTimes.end());
     // times: ascending and distinct; into: one entry per time.
@@ -278,7 +283,10 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
             if (found == times.end() || *found != e->GetTime()) continue;
             AtTime& at = into[size_t(found - times.begin())];
             if (kind == midi::kPitchBend) at.bend = true;
-            else if (!InParamSet(e) && !IsBankSel(e)) at.controllers.push_back(e->GetPost1());
+            else if (!InParamSet(e) && !IsBankSel(e)) {
+                at.controllers.push_back(e->GetPost1());
+                if (e->GetCreate()) at.written.push_back(e->GetPost1());
+            }
         }
     };
     std::vector<INT64> times;
@@ -312,8 +320,12 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk) {
         const POSITION near = listInOrder ? blk->LinkedPos(notes[i]) : nullptr;
         if (at->bend)
             if (int rc = CArticWrkUtil::DelPbTimeArea(list, lo, hi, near)) return rc;
-        for (BYTE cc : at->controllers)
-            if (int rc = CArticWrkUtil::DelContCcTimeArea(list, lo, hi, cc, near)) return rc;
+        for (BYTE cc : at->controllers) {
+            const bool written = std::find(at->written.begin(), at->written.end(), cc) != at->written.end();
+            if (int rc = written ? CArticWrkUtil::DelContCcTimeArea(list, lo, hi, cc, near)
+                                 : CArticWrkUtil::DelWrittenContCcTimeArea(list, lo, hi, cc, near))
+                return rc;
+        }
     }
     SetUpBeforeFirstNote(blk);
     if (anyProgram) {

@@ -280,6 +280,10 @@ public:
     // walk starts there instead of at the head: the same events, found in
     // the distance from near.
     static int DelContCcTimeArea(CArticWrkEvntList* list, INT64 t1, INT64 t2, BYTE number, POSITION near = nullptr);
+    // As DelContCcTimeArea, for the control changes the conversion wrote
+    // (created) only: the song's own stay.
+    static int DelWrittenContCcTimeArea(CArticWrkEvntList* list, INT64 t1, INT64 t2, BYTE number,
+                                        POSITION near = nullptr);
     static int ShiftCcEvnt(CArticWrkEvntList* list, BYTE number, INT64 t1, INT64 t2, short shift,
                            POSITION near = nullptr);
     static int ResoContCc(CArticWrk* wrk, CArticWrkBlk* blk, BYTE number, INT64 t1, INT64 t2, WORD reso);

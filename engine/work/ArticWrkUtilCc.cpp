@@ -84,6 +84,12 @@ int CArticWrkUtil::DelContCcTimeArea(CArticWrkEvntList* list, INT64 t1, INT64 t2
     return DestroyInArea(list, t1, t2, [number](const CArticWrkEvnt* e) { return IsCc(e, number); }, near);
 }
 
+int CArticWrkUtil::DelWrittenContCcTimeArea(CArticWrkEvntList* list, INT64 t1, INT64 t2, BYTE number,
+                                            POSITION near) {
+    return DestroyInArea(
+        list, t1, t2, [number](const CArticWrkEvnt* e) { return IsCc(e, number) && e->GetCreate(); }, near);
+}
+
 int CArticWrkUtil::ShiftCcEvnt(CArticWrkEvntList* list, BYTE number, INT64 t1, INT64 t2, short shift,
                                POSITION near) {
     if (!list) return 1;

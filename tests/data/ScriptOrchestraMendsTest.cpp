@@ -17,8 +17,11 @@
 //     and thirty-seconds on one key: never legato on a wind or voice row;
 //   - a fade-in's volume (CC 7) on the ticks where a script writes its
 //     expression, and the choir's expression set on a note-on it plays
-//     ahead: every song controller kept, the song's expression at the note's
-//     written start.
+//     ahead: every song controller kept, the song's volume in force after
+//     each of its changes, the song's expression at the note's written
+//     start;
+//   - a fade-in's volume in a step every other tick, among which the notes a
+//     script plays early land: the song's volume after each of its steps.
 //
 // 480 ticks a quarter.
 #include <gtest/gtest.h>
@@ -185,6 +188,30 @@ OrchMendCheck OrchMendExpressionAtStarts(int from) {
     };
 }
 
+// The song's volume (controller 7) exactly as the song sets it: after each
+// of the song's changes (the last of its tick) the output holds the song's
+// value, whatever the script writes on or beside that tick.
+std::string OrchMendVolumeAsTheSong(const scriptharness::Run& run) {
+    const auto in7 = familyjudge::Controller(run, run.in, 0, 7);
+    const auto out7 = familyjudge::Controller(run, run.out, 0, 7);
+    for (size_t i = 0; i < in7.size(); ++i) {
+        if (i + 1 < in7.size() && in7[i + 1].time == in7[i].time) continue;
+        const int got = familyjudge::InForce(out7, long(in7[i].time));
+        if (got != in7[i].value)
+            return "the song's volume " + std::to_string(in7[i].value) + " at " + std::to_string(in7[i].time) +
+                   " is " + std::to_string(got);
+    }
+    return "";
+}
+
+// Both checks, the first fault found.
+OrchMendCheck OrchMendBoth(OrchMendCheck first, OrchMendCheck second) {
+    return [first, second](const scriptharness::Run& run, const OrchRow& row) -> std::string {
+        const std::string fault = first(run, row);
+        return fault.empty() ? second(run, row) : fault;
+    };
+}
+
 std::vector<OrchMendCase> OrchMendCases() {
     std::vector<OrchMendCase> cases;
     // 1. Slow scoops into key 67 at 960 (a note before and after), depth x rise time.
@@ -280,7 +307,33 @@ std::vector<OrchMendCase> OrchMendCases() {
         }
         cases.push_back({"a fade-in's volume and the expression on each note-on",
                          {"strings", "brass", "trumpet", "sax", "choir", "popVocal"}, {}, 61, 120, 12, notes, {},
-                         controllers, OrchMendExpressionAtStarts(480)});
+                         controllers,
+                         OrchMendBoth(OrchMendExpressionAtStarts(480),
+                                      [](const scriptharness::Run& run, const OrchRow&) {
+                                          return OrchMendVolumeAsTheSong(run);
+                                      })});
+    }
+    // 7. A fade-in's volume in a step every other tick under a phrase of
+    // joined and detached notes, some of them a half beat apart: the notes a
+    // script moves early land among the fade's steps. (The choir, which
+    // plays every note ahead, makes room for the set-up before a part whose
+    // song already speaks before its first note: the song moves a bar later,
+    // which the harness does not pair; the choir's volume is judged in 6.)
+    {
+        std::vector<SongNote> notes;
+        DWORD at = 480;
+        for (int i = 0; i < 8; ++i) {
+            notes.push_back({at, i % 2 ? 470u : 300u, 60 + 2 * (i % 4), 70 + 6 * i});
+            at += i % 3 == 2 ? 240 : 480;
+        }
+        std::vector<OrchMendController> controllers;
+        for (DWORD t = 1, value = 0; t < at; t += 2, value = (value + 1) % 128)
+            controllers.push_back({t, 7, int(value)});
+        cases.push_back({"a fade-in's volume in a step every other tick",
+                         {"strings", "brass", "trumpet", "sax", "popVocal"}, {}, 61, 120, 12, notes, {},
+                         controllers, [](const scriptharness::Run& run, const OrchRow&) {
+                             return OrchMendVolumeAsTheSong(run);
+                         }});
     }
     return cases;
 }

@@ -88,9 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {{'B', 0}, {'B', 1}, {'B', 2}, {'B', 3}, {'N', 4}, {'B', 4}},
                   "N@4 B@4"},
         TransCase{"NothingGoesBeforeNoteAtOne", {{'B', 0}, {'N', 1}, {'B', 1}}, "B@0 N@1 B@1"},
-        TransCase{"SameControllerAtNoteRemovesStep",
-                  {{'C', 98, 7}, {'N', 100}, {'C', 100, 7}},
+        // A value the conversion writes at the note takes the steps just
+        // before it; a value the song itself sets there takes only the steps
+        // the conversion wrote: the song's own (a fade's) stay.
+        TransCase{"WrittenControllerAtNoteRemovesStep",
+                  {{'C', 98, 7}, {'N', 100}, {'c', 100, 7}},
                   "C7@100 N@100"},
+        TransCase{"SongControllerAtNoteKeepsTheSongsSteps",
+                  {{'C', 95, 7}, {'C', 98, 7}, {'N', 100}, {'C', 100, 7}},
+                  "C7@95 C7@98 C7@100 N@100"},
+        TransCase{"SongControllerAtNoteRemovesWrittenStep",
+                  {{'c', 97, 7}, {'C', 98, 7}, {'c', 99, 11}, {'N', 100}, {'C', 100, 7}, {'c', 100, 11}},
+                  "C7@98 C7@100 C11@100 N@100"},
         TransCase{"OtherControllerAtNoteKeepsStep",
                   {{'C', 98, 7}, {'N', 100}, {'C', 100, 10}},
                   "C7@98 C10@100 N@100"},
@@ -145,17 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
         // (the first note takes its controller ahead, as above).
         TransCase{"StepWindowsOfManyNotesInTimeOrder",
                   {{'C', 94, 7}, {'B', 94}, {'C', 95, 7}, {'B', 95}, {'C', 96, 10}, {'B', 99}, {'C', 99, 7},
-                   {'N', 100}, {'N', 100}, {'B', 100}, {'C', 100, 7}, {'C', 104, 10}, {'B', 105}, {'C', 109, 10},
-                   {'N', 110}, {'C', 110, 10}, {'B', 120}, {'N', 121}, {'C', 121, 7}},
+                   {'N', 100}, {'N', 100}, {'B', 100}, {'c', 100, 7}, {'C', 104, 10}, {'B', 105}, {'C', 109, 10},
+                   {'N', 110}, {'c', 110, 10}, {'B', 120}, {'N', 121}, {'c', 121, 7}},
                   "C7@94 B@94 C10@96 C7@100 N@100 N@100 B@100 C10@104 B@105 N@110 C10@110 B@120 N@121 C7@121"},
         // The notes of a chord share their steps, in time order and out of it
         // (a note of another tick between the chord's notes).
         TransCase{"ChordClearsTheStepsBeforeIt",
-                  {{'C', 96, 7}, {'B', 97}, {'C', 98, 10}, {'N', 100}, {'N', 100}, {'N', 100}, {'C', 100, 7},
+                  {{'C', 96, 7}, {'B', 97}, {'C', 98, 10}, {'N', 100}, {'N', 100}, {'N', 100}, {'c', 100, 7},
                    {'B', 100}},
                   "C10@98 C7@100 N@100 N@100 N@100 B@100"},
         TransCase{"ChordOutOfTimeOrderClearsTheStepsBeforeIt",
-                  {{'N', 10}, {'C', 96, 7}, {'B', 97}, {'N', 100}, {'N', 100}, {'N', 60}, {'N', 100}, {'C', 100, 7},
+                  {{'N', 10}, {'C', 96, 7}, {'B', 97}, {'N', 100}, {'N', 100}, {'N', 60}, {'N', 100}, {'c', 100, 7},
                    {'B', 100}},
                   "N@10 N@100 N@100 N@60 N@100 C7@100 B@100"},
         TransCase{"ParameterNumbersBeforeDataEntry",
