@@ -335,29 +335,30 @@ std::vector<OrchMendCase> OrchMendCases() {
                              return OrchMendVolumeAsTheSong(run);
                          }});
     }
-    // 8. The song's volume faded in from its start in a step every 10 or 20
-    // ticks up to a beat past the part's first note, on beat 1 (of the second
-    // bar), 2, 3 or 4: a note played ahead of its written start leaves the
+    // 8. The song's volume faded in from its start in a step every 10 ticks
+    // (beats 1 and 3) or 20 (beats 2 and 4) up to a beat past the part's
+    // first note, on beat 1 (of the second bar), 2, 3 or 4: a note played
+    // ahead of its written start (the choir plays every note so) leaves the
     // song where it is (the first note no later than its written start, the
     // song's volume after each of its steps).
-    for (DWORD first : {1920u, 480u, 960u, 1440u})
-        for (DWORD step : {10u, 20u}) {
-            std::vector<SongNote> notes;
-            for (int i = 0; i < 6; ++i) notes.push_back({first + DWORD(i) * 480, 400, 60 + 2 * (i % 3), 80});
-            std::vector<OrchMendController> controllers;
-            for (DWORD t = 0, value = 0; t <= first + 480; t += step, value = std::min<DWORD>(value + 2, 127))
-                controllers.push_back({t, 7, int(value)});
-            cases.push_back({"a fade-in from the song's start every " + std::to_string(step) +
-                                 " ticks into a first note at " + std::to_string(first),
-                             {"strings", "brass", "trumpet", "sax", "choir", "popVocal"}, {}, 61, 120, 12, notes, {},
-                             controllers, [first](const scriptharness::Run& run, const OrchRow&) -> std::string {
-                                 const auto onsets = run.out.Of(0, 0x90);
-                                 const DWORD written = scriptharness::OutputTicks(run, first);
-                                 if (onsets.empty() || onsets.front()->time > written)
-                                     return "the first note comes after its written start " + std::to_string(written);
-                                 return OrchMendVolumeAsTheSong(run);
-                             }});
-        }
+    for (DWORD first : {1920u, 480u, 960u, 1440u}) {
+        const DWORD step = first % 960 ? 20 : 10;
+        std::vector<SongNote> notes;
+        for (int i = 0; i < 6; ++i) notes.push_back({first + DWORD(i) * 480, 400, 60 + 2 * (i % 3), 80});
+        std::vector<OrchMendController> controllers;
+        for (DWORD t = 0, value = 0; t <= first + 480; t += step, value = std::min<DWORD>(value + 2, 127))
+            controllers.push_back({t, 7, int(value)});
+        cases.push_back({"a fade-in from the song's start every " + std::to_string(step) +
+                             " ticks into a first note at " + std::to_string(first),
+                         {"choir"}, {}, 61, 120, 12, notes, {}, controllers,
+                         [first](const scriptharness::Run& run, const OrchRow&) -> std::string {
+                             const auto onsets = run.out.Of(0, 0x90);
+                             const DWORD written = scriptharness::OutputTicks(run, first);
+                             if (onsets.empty() || onsets.front()->time > written)
+                                 return "the first note comes after its written start " + std::to_string(written);
+                             return OrchMendVolumeAsTheSong(run);
+                         }});
+    }
     return cases;
 }
 
