@@ -233,6 +233,9 @@ public:
     INT64 FirstNoteTime(POSITION track, POSITION block) const;
     // The last event other than a note at or before the time; false when there is none.
     bool FindSetupEvent(POSITION track, POSITION block, INT64 time, SongEventInfo* info, POSITION* pos) const;
+    // Whether a voice set-up event (bank, program, parameter, exclusive) lies
+    // after `after` and at or before `upTo` (absolute times).
+    bool VoiceSetupBetween(POSITION track, POSITION block, INT64 after, INT64 upTo) const;
     // Where the run of set-up events ending at `setup` begins, when it can move `distance` earlier.
     bool FindMovableGroup(POSITION track, POSITION block, POSITION setup, INT64 distance, POSITION* start) const;
     // Moves the set-up events from start through end `distance` earlier; the

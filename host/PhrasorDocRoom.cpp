@@ -50,6 +50,25 @@ bool CopiesUnchanged(const CSongEvent& event) {
            (e.Length > 0) == (e.Bytes != nullptr);
 }
 
+// What the engine writes to set a voice up: its bank and program, a parameter
+// (an RPN or NRPN run, or an exclusive), a system-on. A song's volume,
+// expression, bend or text is none of these.
+bool IsVoiceSetup(const SongEventInfo& e) {
+    switch (e.Kind) {
+    case MPEVENT_KIND_PROGRAM:
+    case MPEVENT_KIND_VOICE:
+    case MPEVENT_KIND_RPN:
+    case MPEVENT_KIND_NRPN:
+    case MPEVENT_KIND_SYSEX:
+    case MPEVENT_KIND_SYSEX_CONT:
+        return true;
+    case MPEVENT_KIND_CONTROL:
+        return e.Data1 == midi::kCcBankMsb || e.Data1 == midi::kCcBankLsb || midi::IsParamCc(e.Data1);
+    default:
+        return false;
+    }
+}
+
 // The conductor's opening meter, key and tempo keep their place.
 bool IsOpeningConductorEvent(const SongEventInfo& e) {
     return e.Time == 0 && (IsTimeSignatureEvent(e) || IsKeySignatureEvent(e) || IsTempoEvent(e));
@@ -65,6 +84,16 @@ INT64 CPhrasorDoc::FirstNoteTime(POSITION track, POSITION block) const {
         if (IsNote(e)) return e.Time;
     }
     return SONG_TIME_ABSENT;
+}
+
+bool CPhrasorDoc::VoiceSetupBetween(POSITION track, POSITION block, INT64 after, INT64 upTo) const {
+    SongEventInfo e;
+    for (POSITION p = FirstEventPosition(track, block); p;) {
+        if (!ReadNextEvent(track, block, &p, &e, 1)) break;
+        if (IsNote(e) && e.Time > upTo && e.Data2 != 0) break;
+        if (e.Time > after && e.Time <= upTo && IsVoiceSetup(e)) return true;
+    }
+    return false;
 }
 
 bool CPhrasorDoc::FindSetupEvent(POSITION track, POSITION block, INT64 time, SongEventInfo* info,
@@ -404,6 +433,19 @@ void CPhrasorDoc::MakeRoomBeforeFirstNote(POSITION track, POSITION block, INT64 
     POSITION groupStart = nullptr;
     if (FindMovableGroup(track, block, setupPos, distance, &groupStart)) {
         MoveEventsEarlier(track, block, distance, groupStart, setupPos);
+        EndUndoStep();
+        return;
+    }
+    // A note the conversion plays ahead of its written start makes the song go
+    // later only for the voice's set-up left after it (the program it must
+    // sound on). The song's own controllers and bends up to the written start
+    // (a fade running into it from the song's start) are taken as for a note
+    // played there: they keep their place, the step on the written tick one
+    // engine tick ahead of it.
+    if (first < target && !VoiceSetupBetween(track, block, first, target)) {
+        const INT64 written = ClampSongTime(__int128(target) - multiplier);
+        if (written < setup.Time && FindMovableGroup(track, block, setupPos, setup.Time - written, &groupStart))
+            MoveEventsEarlier(track, block, setup.Time - written, groupStart, setupPos);
         EndUndoStep();
         return;
     }

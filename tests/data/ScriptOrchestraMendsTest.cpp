@@ -21,7 +21,9 @@
 //     each of its changes, the song's expression at the note's written
 //     start;
 //   - a fade-in's volume in a step every other tick, among which the notes a
-//     script plays early land: the song's volume after each of its steps.
+//     script plays early land: the song's volume after each of its steps;
+//   - a fade-in's volume from the song's start into a first note on each beat
+//     of the bar: the song does not go a bar later for a note played early.
 //
 // 480 ticks a quarter.
 #include <gtest/gtest.h>
@@ -315,10 +317,8 @@ std::vector<OrchMendCase> OrchMendCases() {
     }
     // 7. A fade-in's volume in a step every other tick under a phrase of
     // joined and detached notes, some of them a half beat apart: the notes a
-    // script moves early land among the fade's steps. (The choir, which
-    // plays every note ahead, makes room for the set-up before a part whose
-    // song already speaks before its first note: the song moves a bar later,
-    // which the harness does not pair; the choir's volume is judged in 6.)
+    // script moves early land among the fade's steps (the choir's first note
+    // too, ahead of the fade's step on its written start).
     {
         std::vector<SongNote> notes;
         DWORD at = 480;
@@ -330,8 +330,32 @@ std::vector<OrchMendCase> OrchMendCases() {
         for (DWORD t = 1, value = 0; t < at; t += 2, value = (value + 1) % 128)
             controllers.push_back({t, 7, int(value)});
         cases.push_back({"a fade-in's volume in a step every other tick",
-                         {"strings", "brass", "trumpet", "sax", "popVocal"}, {}, 61, 120, 12, notes, {},
+                         {"strings", "brass", "trumpet", "sax", "choir", "popVocal"}, {}, 61, 120, 12, notes, {},
                          controllers, [](const scriptharness::Run& run, const OrchRow&) {
+                             return OrchMendVolumeAsTheSong(run);
+                         }});
+    }
+    // 8. The song's volume faded in from its start in a step every 10 ticks
+    // (beats 1 and 3) or 20 (beats 2 and 4) up to a beat past the part's
+    // first note, on beat 1 (of the second bar), 2, 3 or 4: a note played
+    // ahead of its written start (the choir plays every note so) leaves the
+    // song where it is (the first note no later than its written start, the
+    // song's volume after each of its steps).
+    for (DWORD first : {1920u, 480u, 960u, 1440u}) {
+        const DWORD step = first % 960 ? 20 : 10;
+        std::vector<SongNote> notes;
+        for (int i = 0; i < 6; ++i) notes.push_back({first + DWORD(i) * 480, 400, 60 + 2 * (i % 3), 80});
+        std::vector<OrchMendController> controllers;
+        for (DWORD t = 0, value = 0; t <= first + 480; t += step, value = std::min<DWORD>(value + 2, 127))
+            controllers.push_back({t, 7, int(value)});
+        cases.push_back({"a fade-in from the song's start every " + std::to_string(step) +
+                             " ticks into a first note at " + std::to_string(first),
+                         {"choir"}, {}, 61, 120, 12, notes, {}, controllers,
+                         [first](const scriptharness::Run& run, const OrchRow&) -> std::string {
+                             const auto onsets = run.out.Of(0, 0x90);
+                             const DWORD written = scriptharness::OutputTicks(run, first);
+                             if (onsets.empty() || onsets.front()->time > written)
+                                 return "the first note comes after its written start " + std::to_string(written);
                              return OrchMendVolumeAsTheSong(run);
                          }});
     }

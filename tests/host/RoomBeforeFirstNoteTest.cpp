@@ -1,5 +1,6 @@
 // Room before the first note: the set-up run before a converted block's first
 // note is moved earlier, or the song is pushed later to make room for it.
+#include <algorithm>
 #include <vector>
 
 #include "HostFixtures.h"
@@ -67,6 +68,7 @@ protected:
     std::vector<Placed> Converted() const { return PlacedEvents(*BlockOf(m_Doc, 1, 0)); }
     std::vector<Placed> Other() const { return PlacedEvents(*BlockOf(m_Doc, 2, 0)); }
     std::vector<Placed> Master() const { return PlacedEvents(*BlockOf(m_Doc, 0, 0)); }
+    INT64 FirstNote() const { return m_Doc.FirstNoteTime(TrackPos(m_Doc, 1), BlockPos(m_Doc, 1, 0)); }
 
     CPhrasorDoc m_Doc;
 };
@@ -182,6 +184,52 @@ TEST_F(RoomBeforeFirstNote, WithoutRoomTheSongIsPushedLaterByABar) {
     TempoInfo second;
     ASSERT_TRUE(m_Doc.GetTempoMap().TempoAt(1, &second));  // the maps were rebuilt when the step closed
     EXPECT_EQ(second.Time, 1920 + bar);
+}
+
+// A note played early (960 for the engine's 1000) under the song's own
+// stream of a controller or bend from the song's start up to past the note's
+// written tick: the stream is taken as for a note at 1000 (its step there
+// goes one engine tick ahead of it) and the song stays where it is; the
+// voice's program left in the stream after the note still pushes it.
+TEST_F(RoomBeforeFirstNote, OnlyTheVoicesSetupAfterAnEarlyNotePushesTheSong) {
+    struct Case {
+        const char* name;
+        SongEventInfo stream;  // every 20 ticks from 0 to 1040
+        bool programAfterNote;
+        INT64 push;
+    };
+    const Case cases[] = {
+        {"volume", ControlInfo(0, 7, 0), false, 0},
+        {"expression", ControlInfo(0, 11, 0), false, 0},
+        {"bend", ShortInfo(MPEVENT_KIND_PITCHBEND, 0, 0, 64), false, 0},
+        {"volume and the program at 980", ControlInfo(0, 7, 0), true, 3840},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Doc.ClearUndo();
+        Build(0, [&](CBlock& b) {
+            Put(b, kProgram, 0);
+            for (INT64 t = 0; t <= 1040; t += 20) Put(b, c.stream, t);
+            if (c.programAfterNote) Put(b, kProgram, 980);
+            b.InsertEvent(NewNote(960, 60, 480));
+        });
+        const auto converted = Converted();
+        const auto other = Other();
+        MakeRoom(500);
+        if (c.push == 0) {
+            std::vector<Placed> ahead = converted;
+            for (Placed& p : ahead)
+                if (p.time == 1000) p.time = 998;
+            std::stable_sort(ahead.begin(), ahead.end(), [](const Placed& a, const Placed& b) { return a.time < b.time; });
+            EXPECT_EQ(Converted(), ahead);
+            EXPECT_EQ(Other(), other);
+            EXPECT_EQ(Master(), (std::vector<Placed>{{META, 0}, {META, 0}, {META, 240}, {META, 1920}}));
+        } else {
+            EXPECT_EQ(FirstNote(), 960 + c.push);
+            EXPECT_EQ(Other()[1], (Placed{NOTE, 480 + c.push}));
+            EXPECT_EQ(Master().back(), (Placed{META, 1920 + c.push}));
+        }
+    }
 }
 
 TEST_F(RoomBeforeFirstNote, WorksUnderTheSongsExclusiveLockAsTheDriverCallsIt) {
