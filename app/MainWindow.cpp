@@ -458,6 +458,7 @@ void MainWindow::dropSong() {
 
 void MainWindow::openFile(const QString& inSmfPath) {
     m_ErrorLog.clear();
+    m_bErrorLogHasErrors = false;
     if (maybeSave()) return;
     m_bSkipErrors = false;
     QByteArray bytes;
@@ -513,6 +514,7 @@ int MainWindow::checkSongHead(bool& skip) {
     if (m_pSmf->CollectSongFacts(facts) < 0) return kFailFormat;
     if (DWORD(facts.kvSystemOnTime) > DWORD(facts.firstNoteTime)) {
         m_ErrorLog += QString::fromLatin1(kKvAfterNote);
+        m_bErrorLogHasErrors = true;
         return kFailKvAfterNote;
     }
     bool foreign = false, gs = false, gm = false;
@@ -527,6 +529,7 @@ int MainWindow::checkSongHead(bool& skip) {
         }
         if (!accepted) {
             m_ErrorLog += heading + QStringLiteral("    Warning : canceled GS file.\r\n");
+            m_bErrorLogHasErrors = true;  // the song is not converted
             skip = true;
             return 0;
         }

@@ -252,10 +252,13 @@ private:
     // or the run is to end.
     bool startNextFolderFile();
     void endFolderRun(bool completed);
-    // Adds an entry for the file with one warning line per text.
-    void logFileWarnings(const QString& path, const QStringList& warnings);
+    // Adds an entry for the file with one warning line per text; `error`:
+    // the file was not converted or not written (or not all of it), not only
+    // warned of.
+    void logFileWarnings(const QString& path, const QStringList& warnings, bool error);
     // Writes "Error.log" in the run's folder (nothing for a completed run
-    // without errors) and tells the user.
+    // without entries) and tells the user whether it holds errors or only
+    // warnings.
     void writeErrorLog(const QString& log, bool completed);
 
     // The per-channel choice.
@@ -301,6 +304,10 @@ private:
     int m_BeatResolutionIndex = kInitialBeatResolution;
     QString m_CurrentSongPath;
     QString m_ErrorLog;
+    // Whether an entry of the error log is an error (a song refused, a file
+    // or channel not converted, a file not written), not only a warning of a
+    // song that was converted and written. Set where the entry is added.
+    bool m_bErrorLogHasErrors = false;
     QString m_OpeningPath;  // the song being opened, for the error log
     bool m_bSkipErrors = false;
     int m_SongFormat = 0;

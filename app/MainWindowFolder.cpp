@@ -18,6 +18,8 @@ namespace {
 const char kErrorLogName[] = "Error.log";
 const char kUnexpectedFolderFile[] = "unexpected file.";
 const char kSomeErrorOccurred[] = "Some error occurred. Please confirm in Error.log file.";
+// Every song was converted and written; the log holds warnings only.
+const char kFinishedWithWarnings[] = "finished with warnings: see Error.log";
 // What confirmDrumNoteDeletion answers when the user declines.
 constexpr int kDrumNotesDeclined = int(0x8000000F);
 
@@ -51,13 +53,15 @@ void MainWindow::openFolder() {
     m_bCancel = false;
     m_bSkipErrors = skipErrors;
     m_ErrorLog.clear();
+    m_bErrorLogHasErrors = false;
     m_FolderAnswer = skipErrors ? QMessageBox::YesToAll : QMessageBox::Yes;
     convertFolder();
 }
 
 void MainWindow::cancel() { m_bCancel = true; }
 
-void MainWindow::logFileWarnings(const QString& path, const QStringList& warnings) {
+void MainWindow::logFileWarnings(const QString& path, const QStringList& warnings, bool error) {
+    if (error) m_bErrorLogHasErrors = true;
     m_ErrorLog += LogHeading(path);
     for (const QString& text : warnings) m_ErrorLog += QStringLiteral("    Warning : ") + text + QStringLiteral("\r\n");
 }
@@ -80,7 +84,7 @@ bool MainWindow::startNextFolderFile() {
         m_OpeningPath = path;
         QByteArray bytes;
         if (readSmf(path, bytes) < 0) {
-            logFileWarnings(path, unexpected);
+            logFileWarnings(path, unexpected, true);
             continue;
         }
         m_CurrentSongPath = path;
@@ -88,19 +92,19 @@ bool MainWindow::startNextFolderFile() {
         const int logged = m_ErrorLog.size();
         if (checkSongHead(skip) < 0) {
             m_ErrorLog.truncate(logged);  // the file's own entry says it all
-            logFileWarnings(path, unexpected);
+            logFileWarnings(path, unexpected, true);
             continue;
         }
         if (skip) continue;  // a refused GS song: the check logged it
         if (analyseChannels() < 0 || refreshRows(path, m_FolderIndex, int(m_FolderFiles.size())) < 0) {
-            logFileWarnings(path, unexpected);
+            logFileWarnings(path, unexpected, true);
             continue;
         }
         ui.btnCancel->raise();  // over the mask: the run can be stopped
         const int drumNotes = confirmDrumNoteDeletion();
         if (drumNotes == kDrumNotesDeclined) continue;  // the user's own choice
         if (drumNotes != 0 || prepareDrumChannels() != 0 || m_pSmf->ToByteArray(bytes) < 0) {
-            logFileWarnings(path, unexpected);
+            logFileWarnings(path, unexpected, true);
             continue;
         }
         setWindowModified(true);
@@ -129,6 +133,9 @@ void MainWindow::saveFolder() {
     if (!said.isEmpty() && !m_bSkipErrors) warn(said);
     // In the log every warning names its channel; no heading is needed.
     QStringList messages = m_pWorker->m_Messages + engineWarningLines(true);
+    // The worker's messages say a channel or the whole song was not
+    // converted; the engine's warnings come with a conversion that was made.
+    bool failed = !m_pWorker->m_Messages.isEmpty();
     clearRows();
     QByteArray bytes = m_pWorker->m_SongBytes;
     if (!m_pWorker->m_Success) {
@@ -144,17 +151,22 @@ void MainWindow::saveFolder() {
         if (smf.Normalize(bytes) >= 0 && smf.ToByteArray(bytes) >= 0) {
             if (answerAllowsWriting(answer)) {
                 if (QFileInfo::exists(path)) messages << QString("The file \"%1\" was replaced.").arg(path);
-                if (writeFile(path, bytes) != 0) messages << QString("\"%1\" write error.").arg(path);
+                if (writeFile(path, bytes) != 0) {
+                    messages << QString("\"%1\" write error.").arg(path);
+                    failed = true;
+                }
                 setWindowModified(false);
             } else {
                 messages << QString("Replacing \"%1\" was canceled.").arg(path);
+                failed = true;
             }
         } else {
             messages << QString::fromLatin1(kUnexpectedFolderFile);
+            failed = true;
         }
     }
     resetSong();
-    if (!messages.isEmpty()) logFileWarnings(source, messages);
+    if (!messages.isEmpty()) logFileWarnings(source, messages, failed);
     convertFolder();
 }
 
@@ -172,5 +184,7 @@ void MainWindow::writeErrorLog(const QString& log, bool completed) {
         warn(text);
         return;
     }
-    if (!log.isEmpty()) warn(QString::fromLatin1(kSomeErrorOccurred));
+    // A run stopped before its end left songs unconverted.
+    if (!log.isEmpty())
+        warn(QString::fromLatin1(m_bErrorLogHasErrors || !completed ? kSomeErrorOccurred : kFinishedWithWarnings));
 }

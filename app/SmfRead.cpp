@@ -241,16 +241,25 @@ int CSmf::Parse(const BYTE* data, size_t size) {
         // padding to a block, a chunk cut short at the end of the file; they
         // are no part of the song, as for other readers. (A header counting
         // no track has read all its tracks once it has read one.)
-        if (headerRead && trackChunks >= m_Head.TrackCount && !WholeSmfChunkFollows(in) &&
-            (trackChunks > 0 || in.Left() < kSmfChunkHeadSize))
-            break;
+        const bool tracksRead = headerRead && trackChunks >= m_Head.TrackCount;
+        if (tracksRead && !WholeSmfChunkFollows(in) && (trackChunks > 0 || in.Left() < kSmfChunkHeadSize)) break;
         const BYTE* id = nullptr;
         if (!in.ReadSpan(4, id)) return SmfWrap(kSmfShortRead, 5);
         const int number = SmfChunkNumber(id);
         int rc = 0;
         int step = 0;
         switch (number) {
-        case SMF_CHUNK_HEADER:  // a later header replaces an earlier one
+        case SMF_CHUNK_HEADER:
+            // A later header replaces an earlier one while the tracks are
+            // being read. Once they are all read, a header there starts
+            // another song (two songs joined into one file): the tracks were
+            // read with the first header, and other readers, the engine's
+            // too, keep it. That header is skipped unread, like any chunk
+            // after the tracks.
+            if (tracksRead && trackChunks > 0) {
+                rc = SkipSmfChunk(in), step = 9;
+                break;
+            }
             rc = ReadSmfHeader(in, m_Head), step = 6;
             headerRead = true;
             break;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 
 #include "app/ConvertThread.h"
 #include "app/EngineText.h"
@@ -19,6 +20,7 @@ using namespace smfsong;
 namespace {
 
 const QString kSomeError = QStringLiteral("Some error occurred. Please confirm in Error.log file.");
+const QString kWarningsOnly = QStringLiteral("finished with warnings: see Error.log");
 
 }  // namespace
 
@@ -145,7 +147,7 @@ TEST(MainWindowFolder, TheEnginesWarningsAreShownAndLoggedInTheirFilesLines) {
                            "the song could not be locked for the conversion's changes, so some or all of them are "
                            "missing from this channel; close other programs to free memory, then convert again.";
     const QString heading = "Warnings from the conversion engine:\n";
-    EXPECT_EQ(w.messages(), (QStringList{heading + assigned + "\n" + withoutWords, heading + locked, kSomeError}));
+    EXPECT_EQ(w.messages(), (QStringList{heading + assigned + "\n" + withoutWords, heading + locked, kWarningsOnly}));
     for (const char* name : {"a_vexa.mid", "b_vexa.mid", "c_vexa.mid"})
         EXPECT_TRUE(QFileInfo::exists(w.songs.filePath(name))) << name;
     // The log has the same words; the engine's own text follows only where the program has none.
@@ -153,6 +155,78 @@ TEST(MainWindowFolder, TheEnginesWarningsAreShownAndLoggedInTheirFilesLines) {
               (w.entry("a.mid", {assigned, withoutWords + QStringLiteral(" (The engine's own text: ﾊﾟｰﾄの)")}) +
                w.entry("c.mid", {locked}))
                   .toStdString());
+}
+
+// The box at the end of a run says whether "Error.log" holds errors (a song
+// refused, a file or channel not converted, a file not written, the run
+// stopped) or only warnings of songs that were converted and written. The
+// log itself is the same either way.
+TEST(MainWindowFolder, TheClosingBoxTellsErrorsFromWarnings) {
+    CString lock;
+    ASSERT_TRUE(ToEngineText(enginewarnings::kSongLockText, &lock));
+    struct Case {
+        const char* what;
+        std::function<void(FolderWindow&)> setUp;
+        const char* logged;  // a line the log holds
+        bool errors;
+    };
+    const auto lockWarning = [&](FolderWindow& w) { w.core().m_Shows = {{0, {lock.c_str()}}}; };
+    const auto oldOutput = [](FolderWindow& w) { w.writeSong("a_vexa.mid", GuitarSong({Note(1200, 0, 62)})); };
+    const Case cases[] = {
+        {"an engine warning", lockWarning, "could not be locked", false},
+        {"an output replaced", [&](FolderWindow& w) { oldOutput(w); w.prompter.buttonAnswers = {QMessageBox::Yes}; },
+         "\" was replaced.", false},
+        {"a GS song accepted",
+         [](FolderWindow& w) {
+             w.writeSong("gs.mid", GuitarSong({GsReset(0)}));
+             w.prompter.buttonAnswers = {QMessageBox::Ok};
+         },
+         "This file may be GS song.", false},
+        {"an unreadable file", [](FolderWindow& w) { w.writeSong("bad.mid", "not a song"); }, "unexpected file.", true},
+        {"a channel not converted", [](FolderWindow& w) { w.core().m_FailChannels = {0}; }, "Conversion Error!!", true},
+        {"a write error",
+         [](FolderWindow& w) { w.window.setSongFileWrite([](QIODevice&, const QByteArray&) { return qint64(-1); }); },
+         "\" write error.", true},
+        {"a GS song refused",
+         [](FolderWindow& w) {
+             w.writeSong("gs.mid", GuitarSong({GsReset(0)}));
+             w.prompter.buttonAnswers = {QMessageBox::No};
+         },
+         "canceled GS file.", true},
+        {"a replacement declined", [&](FolderWindow& w) { oldOutput(w); w.prompter.buttonAnswers = {QMessageBox::No}; },
+         "\" was canceled.", true},
+        {"an engine warning, then an unreadable file",
+         [&](FolderWindow& w) {
+             lockWarning(w);
+             w.writeSong("bad.mid", "not a song");
+         },
+         "unexpected file.", true},
+        {"an engine warning, then the run stopped",
+         [&](FolderWindow& w) {
+             lockWarning(w);
+             w.core().m_ConvertDelayMs = 100;
+             w.cancelAt = "a.mid";
+         },
+         ">>> Canceled.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderWindow w;
+        w.writeSong("a.mid", GuitarSong());
+        w.writeSong("b.mid", GuitarSong());
+        c.setUp(w);
+        w.runFolder();
+        ASSERT_FALSE(w.prompter.asked.empty());
+        const auto& box = w.prompter.asked.back();
+        EXPECT_EQ(box.kind, QString("message"));
+        EXPECT_EQ(box.title, QString("Phrasor"));
+        EXPECT_EQ(box.text, c.errors ? kSomeError : kWarningsOnly);
+        EXPECT_TRUE(w.logBody().contains(c.logged)) << w.log().toStdString();
+        if (!c.errors) {
+            for (const char* name : {"a_vexa.mid", "b_vexa.mid"})
+                EXPECT_TRUE(QFileInfo::exists(w.songs.filePath(name))) << name;
+        }
+    }
 }
 
 TEST(MainWindowFolder, SkipErrorsOverwritesWithoutAskingAndLogsEachReplacement) {
@@ -172,7 +246,7 @@ TEST(MainWindowFolder, SkipErrorsOverwritesWithoutAskingAndLogsEachReplacement) 
     w.writeSong("b_vexa.mid", old);
     w.runFolder();
     EXPECT_EQ(w.kinds(), (QStringList{"folder", "confirm", "message"}));  // no GS, drum or overwrite question
-    EXPECT_EQ(w.messages(), QStringList{kSomeError});
+    EXPECT_EQ(w.messages(), QStringList{kWarningsOnly});  // every song converted and written
     EXPECT_TRUE(QFileInfo::exists(w.songs.filePath("drums_vexa.mid")));
     for (const char* name : {"a_gs_vexa.mid", "b_vexa.mid"}) EXPECT_NE(FileBytes(w.songs.filePath(name)), old) << name;
     const QString log = w.logBody();

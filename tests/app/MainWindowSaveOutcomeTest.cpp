@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
+#include <string>
 
 #include "tests/app/MainWindowConvertWindow.h"
+#include "tests/SmfBuild.h"
 #include "tests/app/SmfSongBuilder.h"
 
 using namespace smfsong;
@@ -60,7 +62,77 @@ void AnswerSaveDialog(QFileDialog* dialog, int chosenFilter, QString& shownAtSta
     shownAtAccept = name->text();
 }
 
+// "format/tracks/division" of the header at the start of SMF bytes.
+std::string OutcomeHeader(const QByteArray& bytes) {
+    if (bytes.size() < 14 || !bytes.startsWith("MThd")) return "no header";
+    auto word = [&](int at) { return (int(uchar(bytes[at])) << 8) | int(uchar(bytes[at + 1])); };
+    return std::to_string(word(8)) + "/" + std::to_string(word(10)) + "/" + std::to_string(word(12));
+}
+
+// What the window made of one song file: the boxes on opening, the bytes
+// handed to the conversion and the file saved.
+struct SongOutcome {
+    QStringList opening;
+    QByteArray converted;
+    QByteArray saved;
+};
+
+SongOutcome OpenConvertAndSave(const QByteArray& file) {
+    SongOutcome outcome;
+    ConvertWindow w;
+    const QString song = w.writeSong("joined.mid", file);
+    w.window.openFile(song);
+    outcome.opening = w.messages();
+    if (w.window.currentSongPath() != song) return outcome;
+    w.switchOn(0);
+    const QString output = w.convertSavingAs(song, "joined_vexa.mid");
+    if (!w.core().m_Converts.empty()) outcome.converted = w.core().m_Converts.front().input;
+    outcome.saved = OutcomeRead(output);
+    return outcome;
+}
+
 }  // namespace
+
+// Two songs joined into one file: the second song's header (and its tracks)
+// follow the first song's counted tracks. The window opens, converts and saves
+// the first song as it opens, converts and saves that song alone: its own
+// format, track count and division, not the second header's. A header before
+// the first track is replaced by the song's own, as ever.
+TEST(MainWindowSaveOutcome, AJoinedSongOpensConvertsAndSavesWithItsFirstHeader) {
+    using smfbuild::Cat;
+    using smfbuild::Chunk;
+    using smfbuild::Header;
+    const QByteArray alone = PianoNoteSong();
+    const SongOutcome expected = OpenConvertAndSave(alone);
+    ASSERT_TRUE(expected.opening.isEmpty()) << expected.opening.join("|").toStdString();
+    ASSERT_EQ(OutcomeHeader(expected.converted), "1/2/480");
+    ASSERT_EQ(OutcomeHeader(expected.saved), "1/2/480");
+
+    auto bytes = [](const smfbuild::Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())); };
+    const smfbuild::Bytes song(alone.constData(), alone.constData() + alone.size());
+    const smfbuild::Bytes track = Chunk("MTrk", {0x00, 0xC0, 0x18, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00,
+                                                 0x00, 0xFF, 0x2F, 0x00});
+    struct Case {
+        const char* what;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"a header of division 96 after the tracks", bytes(Cat({song, Header(1, 2, 96)}))},
+        {"a header of format 0 after the tracks", bytes(Cat({song, Header(0, 1, 480)}))},
+        {"a header of division 96 and its track", bytes(Cat({song, Header(1, 1, 96), track}))},
+        {"a header of format 0 and its track", bytes(Cat({song, Header(0, 1, 96), track}))},
+        {"a header of division 96 before the song's own", bytes(Cat({Header(0, 1, 96), song}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SongOutcome outcome = OpenConvertAndSave(c.file);
+        EXPECT_TRUE(outcome.opening.isEmpty()) << outcome.opening.join("|").toStdString();
+        EXPECT_EQ(OutcomeHeader(outcome.converted), "1/2/480");
+        EXPECT_EQ(outcome.converted.toHex().toStdString(), expected.converted.toHex().toStdString());
+        EXPECT_EQ(OutcomeHeader(outcome.saved), "1/2/480");
+        EXPECT_EQ(outcome.saved.toHex().toStdString(), expected.saved.toHex().toStdString());
+    }
+}
 
 TEST(MainWindowSaveOutcome, OnlyAWrittenFileLeavesCompleteInTheStatus) {
     enum class Output { Written, Cancelled, AFolder, AFailingWrite };

@@ -182,6 +182,46 @@ TEST(SmfModelRead, BytesAfterTheCountedTracksThatFormNoWholeChunkAreIgnored) {
     for (const LoadWriteCase& c : cases) ExpectLoadsAndWritesBack(c);
 }
 
+// Two songs joined into one file: the second song's header follows the first
+// song's counted tracks. The tracks were read with the first header, and other
+// readers (the engine's too) take that header: a header chunk after the
+// counted tracks is skipped like any chunk there, however it is written, and
+// the song keeps its first header's format, track count and division. A
+// header before the tracks are all read still replaces an earlier one.
+TEST(SmfModelRead, AHeaderAfterTheCountedTracksIsNoPartOfTheSong) {
+    const Bytes tempo = smfbuild::TempoTrack();
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes tracks = Cat({Chunk("MTrk", tempo), Chunk("MTrk", note)});
+    const Bytes two = Cat({Header(1, 2, 480), tracks});
+    const Bytes other = Chunk("MTrk", {0x00, 0xFF, 0x03, 0x02, 0x53, 0x51, 0x00, 0xFF, 0x2F, 0x00});
+    const LoadWriteCase cases[] = {
+        {"a header of division 96 after the two", Cat({two, Header(1, 2, 96)}), 0, two},
+        {"a header of format 0 after the two", Cat({two, Header(0, 1, 480)}), 0, two},
+        {"a header of division 96, then its track", Cat({two, Header(1, 1, 96), other}), 0, two},
+        {"a header of format 0, then its track", Cat({two, Header(0, 1, 96), other}), 0, two},
+        {"a header counting three, then a third track", Cat({two, Header(1, 3, 480), other}), 0, two},
+        {"a header of length 7 after the two", Cat({two, Text("MThd"), U32(7), {0, 0, 0, 1, 0, 0x60, 0}}), 0, two},
+        {"a header of division 0 after the two", Cat({two, Header(1, 2, 0)}), 0, two},
+        {"a header, then a ZQ chunk", Cat({two, Header(0, 1, 96), Chunk("ZQIH", {1, 2, 3})}), 0,
+         Cat({two, Chunk("ZQIH", {1, 2, 3})})},
+        // A header that counts no track has read all its tracks once it has
+        // read one (its later tracks are read all the same).
+        {"a header after the tracks of a header counting none", Cat({Header(1, 0, 480), tracks, Header(0, 1, 96), other}),
+         0, Cat({Header(1, 3, 480), tracks, other})},
+        // Before the counted tracks are read, the later header wins.
+        {"two headers before the tracks", Cat({Header(0, 1, 96), Header(1, 2, 480), tracks}), 0, two},
+        {"a header between the counted tracks", Cat({Header(1, 2, 96), Chunk("MTrk", tempo), Header(1, 2, 480),
+                                                     Chunk("MTrk", note)}),
+         0, two},
+        {"the only header after the track", Cat({Chunk("MTrk", note), Header(1, 1, 96)}), 0,
+         Cat({Header(1, 1, 96), Chunk("MTrk", note)})},
+        {"a header of length 7 between the counted tracks",
+         Cat({Header(1, 2, 480), Chunk("MTrk", tempo), Text("MThd"), U32(7), {0, 0, 0, 1, 0, 0x60, 0}, Chunk("MTrk", note)}),
+         int(0x80000362), {}},
+    };
+    for (const LoadWriteCase& c : cases) ExpectLoadsAndWritesBack(c);
+}
+
 TEST(SmfModelRead, ARefusedTrackKeepsWhatWasReadAndGetsAnEndOfTrack) {
     CSmf smf;
     const Bytes bytes = Cat({Header(0, 1, 480), Chunk("MTrk", {0x00, 0xB0, 0x07, 0x64, 0x10, 0x90, 0x3C})});

@@ -107,6 +107,7 @@ TEST(EngineWarnings, AFolderRunLogsTheEnginesWarningInTheFilesLines) {
     EXPECT_TRUE(QFile::exists(w.songs.filePath("a_full_vexa.mid")));
     EXPECT_TRUE(QFile::exists(w.songs.filePath("b_free_vexa.mid")));
     EXPECT_EQ(w.logBody().toStdString(), w.entry("a_full.mid", {PartAssignmentWords(target)}).toStdString());
-    // "Skip Errors" is ticked: only the box that points to the log.
-    EXPECT_EQ(w.messages(), QStringList{QStringLiteral("Some error occurred. Please confirm in Error.log file.")});
+    // "Skip Errors" is ticked: only the box that points to the log, which
+    // holds a warning and no error (both songs were converted and written).
+    EXPECT_EQ(w.messages(), QStringList{QStringLiteral("finished with warnings: see Error.log")});
 }

@@ -2,7 +2,8 @@
 // does not parse (a meta event, then a data byte where a status belongs), in
 // the real window over the engine's own core: it opens, converts and saves
 // with its counted tracks, alone and in a folder run; so does a song whose
-// header counts more tracks than it holds.
+// header counts more tracks than it holds, and one followed by a second
+// song's header.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -102,4 +103,30 @@ TEST(ExtraTrackSong, AFolderRunConvertsTheSongAndLogsNothing) {
     ChannelPlay nylon;
     ASSERT_TRUE(ReadChannel(bytes, 0, nylon));
     EXPECT_EQ(nylon.bankMsb, 8);
+}
+
+// Two songs joined into one file: a second header (another division, or
+// format 0) and its track after the guitar song's two. A folder run converts
+// each with the first header, over the engine's own core, and writes what it
+// writes for the guitar song alone.
+TEST(ExtraTrackSong, AJoinedSongConvertsAsItsFirstSongAlone) {
+    ExtraTrackFolderWindow w;
+    w.prompter.skipErrorsTicked = true;
+    const QByteArray song = GuitarSong();
+    ASSERT_EQ(CountTrackChunks(song).counted, 2);
+    const QByteArray track("MTrk\0\0\0\x0B\0\xC0\x18\0\x90\x3C\x40\0\xFF\x2F\0", 19);
+    const QByteArray division96("MThd\0\0\0\6\0\1\0\1\0\x60", 14);
+    const QByteArray format0("MThd\0\0\0\6\0\0\0\1\1\xE0", 14);
+    w.writeSong("a_alone.mid", song);
+    w.writeSong("b_division96.mid", song + division96 + track);
+    w.writeSong("c_format0.mid", song + format0 + track);
+    w.runFolder();
+    EXPECT_FALSE(QFile::exists(w.songs.filePath("Error.log"))) << w.log().toStdString();
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join("|").toStdString();
+    const QByteArray alone = FileBytes(w.songs.filePath("a_alone_vexa.mid"));
+    ChannelPlay nylon;
+    ASSERT_TRUE(ReadChannel(alone, 0, nylon));
+    EXPECT_EQ(nylon.bankMsb, 8);  // converted to a Vexa voice
+    for (const char* name : {"b_division96_vexa.mid", "c_format0_vexa.mid"})
+        EXPECT_EQ(FileBytes(w.songs.filePath(name)).toHex().toStdString(), alone.toHex().toStdString()) << name;
 }
