@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
+#include "TestPaths.h"
 #include "tests/SmfBuild.h"
+#include "tools/ToolText.h"
 
 namespace {
 
@@ -94,6 +98,26 @@ Bytes SeedFaultSong(const SeedFault& f) {
     return smfbuild::Format0(std::move(events), f.division);
 }
 
+// The names of the manifest's rows, in its order, whose family the scripts'
+// family list (templates/families.txt) gives `templateFile`.
+std::vector<std::string> SeedRowsOfTemplate(const std::string& templateFile) {
+    std::string text;
+    EXPECT_TRUE(ReadTextFile(testpaths::SourceDir() + "/data/scripts/templates/families.txt", text));
+    std::set<std::string> families;
+    std::istringstream lines(text);
+    std::string family, file;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        if (line.empty() || line[0] == '#' || !(words >> family >> file)) continue;
+        if (file == templateFile) families.insert(family);
+    }
+    EXPECT_FALSE(families.empty()) << "no family of template " << templateFile;
+    std::vector<std::string> names;
+    for (const makescripts::ManifestRow& row : AllManifestRows())
+        if (families.count(row.family)) names.push_back(row.name);
+    return names;
+}
+
 }  // namespace
 
 // Each song through "05" (and, where marked, every guitar or every bass script), under
@@ -101,13 +125,17 @@ Bytes SeedFaultSong(const SeedFault& f) {
 // pitch, no new same-key overlap, the song's expression kept under every note,
 // no engine error, every beat note at least as long as the one before picked).
 TEST(ScriptSeedFaults, TheSeedsFaultsHoldAsSmallSongs) {
+    // Every row of the families whose template is the guitars' or the basses'
+    // (templates/families.txt), as the manifest lists them: a new row runs
+    // here with no count to change, and a family left out of a list fails.
     std::vector<std::string> guitars, basses;
     for (const makescripts::ManifestRow& row : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"}))
         guitars.push_back(row.name);
     for (const makescripts::ManifestRow& row : ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"}))
         basses.push_back(row.name);
-    ASSERT_EQ(guitars.size(), 29u);
-    ASSERT_EQ(basses.size(), 46u);
+    ASSERT_TRUE(SameNames(guitars, SeedRowsOfTemplate("guitar.rul")));
+    ASSERT_TRUE(SameNames(basses, SeedRowsOfTemplate("bass.rul")));
+    ASSERT_NE(std::find(guitars.begin(), guitars.end(), "05"), guitars.end()) << "the amp guitar the songs single out";
     for (const SeedFault& f : kSeedFaults) {
         SCOPED_TRACE(f.what);
         const Bytes song = SeedFaultSong(f);

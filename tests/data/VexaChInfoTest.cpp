@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/AlgLastSel.h"
+#include "data/AlgorithmTable.h"
 #include "data/ModelFolder.h"
 #include "data/NameTables.h"
 #include "data/VexaVoiceCatalog.h"
@@ -142,7 +143,14 @@ TEST(VexaChInfoRecommend, DrumChannelOffersAndGroupEntries) {
     EXPECT_EQ(same[0], "RockDrumKit(FullOpen)");
     EXPECT_EQ(same[same.size() - 2], "Other Drum Kits");
     EXPECT_EQ(same.back(), "* Other Normal Voices");
-    EXPECT_EQ(same.size(), 24u + 2u);  // the four rock kits of six rows each
+    // Brune2 has every voice: every target row of the recommended kit's
+    // category, then the two group entries.
+    ASSERT_TRUE(drum.m_SelectedRow >= 0 && IsTargetRow(int(drum.m_SelectedRow)));
+    const LONG kitCategory = AlgorithmTable[drum.m_SelectedRow].category23;
+    size_t kitRows = 0;
+    for (int row = 0; row < kFirstGroupRow; ++row) kitRows += AlgorithmTable[row].category23 == kitCategory;
+    EXPECT_GT(kitRows, 1u);
+    EXPECT_EQ(same.size(), kitRows + 2u);
     EXPECT_EQ(drum.m_pAllOffers->size(), size_t(kFirstGroupRow));  // Brune2 has every voice: every target row
 
     CVexaChInfo& guitar = brune2.Channel(0, 0, 24);
