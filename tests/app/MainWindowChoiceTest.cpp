@@ -124,11 +124,21 @@ TEST(MainWindowChoice, TheDrumRowOfBeatOffersTheKitsAndTheOtherKits) {
     AfterNameListWidget* p1 = w.window.popup(1);
     ASSERT_TRUE(p1->isVisible());
     const QStringList offered = ItemTexts(p1);
-    ASSERT_EQ(offered.size(), 26);
-    EXPECT_EQ(offered[24], QString("Other Drum Kits"));
-    EXPECT_EQ(offered[25], QString("* Other Normal Voices"));
+    // The kits of the recommended kit's category, then the two group entries
+    // (taken from the selector, so a new kit row changes nothing here).
+    QStringList categories;
+    ASSERT_GE(w.window.channelSelector()->GetCategoryNames(9, &categories, true), 0);
+    QStringList kits;
+    for (const QString& category : categories) {
+        QStringList names;
+        ASSERT_GE(w.window.channelSelector()->GetCategoryTargetNames(9, category, &names), 0);
+        if (names.contains(r.txtAfter->text())) kits = names;
+    }
+    ASSERT_GT(kits.size(), 1);
+    const QStringList groups{"Other Drum Kits", "* Other Normal Voices"};
+    EXPECT_EQ(offered, kits + groups);
     // 24 rows shown at most.
-    EXPECT_EQ(p1->geometry().height(), p1->sizeHintForRow(0) * 24 + 4);
+    EXPECT_EQ(p1->geometry().height(), p1->sizeHintForRow(0) * std::min(p1->count(), 24) + 4);
 
     bool alternatives = false;
     ASSERT_GE(w.window.channelSelector()->HasAlternatives(9, &alternatives), 0);
