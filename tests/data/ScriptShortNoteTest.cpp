@@ -1,0 +1,210 @@
+// A very short guitar note and a held note of its key struck on its end (a
+// flam, or the glitch a pickup's pitch tracking leaves before a held note):
+// the guitars lengthen a very short note to their shortest length, and that
+// length must never carry it over the next strike of its key. A synthesizer
+// with one voice per key and channel ends the held note at the lengthened
+// note's off, so the held note is judged as it sounds: its key heard from its
+// start to its end, on the part's channel or its strings' channels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BandJudge.h"
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "tests/SmfBuild.h"
+
+namespace shortnotetest {
+
+using phrasorcoretest::Bytes;
+
+// A held note of a phrase (song ticks) and the short note's length before it.
+struct HeldNote {
+    DWORD start;
+    int key;
+    DWORD length;
+    DWORD shortLength;
+};
+
+// How a short note meets what follows it (song ticks from the bar; `d` the
+// division, `s` the short length, the short note on `key`, at 0 unless said;
+// a held note lasts a beat).
+enum class Shape {
+    Flam,          // the held note struck on the short note's key at its end
+    RunBack,       // a quick slide run up a whole tone whose last note is short,
+                   // then the run's first key struck at its end
+    RunOn,         // the same run, then its last key struck at its end
+    Leap,          // a leap of an octave a quarter grouping time (the guitars
+                   // group by 240 at 480) after the short note's end: a
+                   // position change, a fret noise on the short note's key
+    StrokeOnKey,   // a chord on the second beat (a down stroke) whose lowest
+                   // key is the short note's, half a grouping time after the
+                   // short note's end
+};
+
+struct Phrase {
+    std::vector<smfbuild::SongNote> notes;
+    std::vector<HeldNote> held;
+};
+
+Phrase PhraseOf(Shape shape, DWORD at, WORD d, DWORD s, int key) {
+    Phrase p;
+    const DWORD quick = d / 4;
+    auto note = [&](DWORD start, int k, int velocity, DWORD length, bool held) {
+        p.notes.push_back({at + start, k, velocity, length});
+        if (held) p.held.push_back({at + start, k, length, s});
+    };
+    switch (shape) {
+        case Shape::Flam:
+            note(0, key, 70, s, false);
+            note(s, key, 90, d, true);
+            break;
+        case Shape::RunBack:
+        case Shape::RunOn:
+            note(0, key, 90, quick, false);
+            note(quick, key + 1, 90, quick, false);
+            note(2 * quick, key + 2, 90, s, false);
+            note(2 * quick + s, shape == Shape::RunBack ? key : key + 2, 90, d, true);
+            break;
+        case Shape::Leap:
+            note(0, key, 70, s, false);
+            note(s + d / 8, key + 12, 90, d, true);
+            break;
+        case Shape::StrokeOnKey:
+            note(d - d / 4 - s, key, 70, s, false);
+            for (int k : {0, 7, 12, 16}) note(d, key + k, 100, d, true);
+            break;
+    }
+    return p;
+}
+
+// A song at `division` of the phrase `shape` with each short length (song
+// ticks) from 1 up to 12 ticks at 480 a beat (past the guitars' shortest
+// length, 10), each played `repeats` times, a phrase a bar, after a bar's
+// lead-in; the held notes to judge.
+struct ShortSong {
+    Bytes bytes;
+    std::vector<HeldNote> held;
+};
+
+ShortSong SongOf(Shape shape, WORD division, int key, int repeats) {
+    ShortSong song;
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, 25}});
+    std::vector<smfbuild::SongNote> notes;
+    const DWORD longest = std::max<DWORD>(DWORD(12) * division / 480 + 1, 3);
+    DWORD bar = 1;
+    for (DWORD length = 1; length <= longest; ++length)
+        for (int r = 0; r < repeats; ++r) {
+            const Phrase p = PhraseOf(shape, bar++ * 4 * division, division, length, key);
+            notes.insert(notes.end(), p.notes.begin(), p.notes.end());
+            song.held.insert(song.held.end(), p.held.begin(), p.held.end());
+        }
+    smfbuild::AddNotes(events, notes, 0, 64);
+    song.bytes = smfbuild::Format0(std::move(events), division);
+    return song;
+}
+
+// The held notes cut short, as a synthesizer with one voice per key and
+// channel plays the output: the held note's key must sound from its start to
+// its end (less the lateness the guitar judge allows a stroke's last string,
+// 80 ticks at 480 a beat, and 30 ticks before the end), and at its pitch
+// (within half a semitone) up to its middle (the amp guitar lets a note before
+// a rest fall at its tail, its own gesture); each with the short length before
+// it and where it fails.
+std::string HeldNotesCut(const scriptharness::Run& run, const std::vector<HeldNote>& held) {
+    std::vector<int> channels = {0};
+    channels.insert(channels.end(), run.stringChannels.begin(), run.stringChannels.end());
+    std::vector<std::vector<scriptjudge::ChannelState>> states;
+    for (int ch : channels) states.push_back(scriptjudge::DecodeChannel(run.out, ch));
+    const WORD division = run.in.division ? run.in.division : 480;
+    const DWORD late = DWORD(30) * division / 480, strokeLate = DWORD(80) * division / 480;
+    std::ostringstream faults;
+    int count = 0;
+    for (const HeldNote& p : held) {
+        const DWORD from = scriptharness::OutputTicks(run, p.start + strokeLate);
+        const DWORD middle = scriptharness::OutputTicks(run, p.start + p.length / 2);
+        const DWORD to = scriptharness::OutputTicks(run, p.start + p.length - late);
+        std::set<DWORD> ticks = {from, middle};
+        for (const auto& channel : states)
+            for (const scriptjudge::ChannelState& s : channel)
+                if (s.time > from && s.time < to) ticks.insert(s.time);
+        for (DWORD t : ticks) {
+            const bool sounds = std::any_of(states.begin(), states.end(), [&](const auto& channel) {
+                return scriptjudge::StateAt(channel, t).sounding.test(size_t(p.key));
+            });
+            const bool atPitch = t > middle || std::any_of(states.begin(), states.end(), [&](const auto& channel) {
+                                     return scriptjudge::Hears(scriptjudge::StateAt(channel, t), p.key);
+                                 });
+            if (sounds && atPitch) continue;
+            if (count++ < 4)
+                faults << "\n  key " << p.key << " held from " << p.start << " after a " << p.shortLength
+                       << "-tick note: " << (sounds ? "off its pitch" : "silent") << " from output tick " << t
+                       << " (its span " << from << "-" << to << ")";
+            break;
+        }
+    }
+    if (count) faults << "\n  " << count << " of " << held.size() << " held notes cut";
+    return faults.str();
+}
+
+}  // namespace shortnotetest
+
+namespace {
+
+// Every guitar row, at divisions 96 to 960, under three seeds and both forced
+// draws: each short length, four times, then a held note struck on the short
+// note's end (its key, or after a slide run up to it, the run's first or last
+// key), or an octave leap or a chord on its key shortly after it: every held
+// note sounds whole, no two notes of one key sound together (a created strum
+// or fret noise neither), no engine error.
+TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
+    const std::vector<makescripts::ManifestRow> rows =
+        ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
+    ASSERT_FALSE(rows.empty());
+    const struct {
+        const char* name;
+        shortnotetest::Shape shape;
+        WORD division;
+        int key;
+    } songs[] = {
+        {"a flam", shortnotetest::Shape::Flam, 96, 60},
+        {"a flam", shortnotetest::Shape::Flam, 192, 52},
+        {"a flam", shortnotetest::Shape::Flam, 480, 60},
+        {"a flam", shortnotetest::Shape::Flam, 480, 45},
+        {"a flam", shortnotetest::Shape::Flam, 960, 60},
+        {"a slide run back to its first key", shortnotetest::Shape::RunBack, 480, 57},
+        {"a slide run back to its first key", shortnotetest::Shape::RunBack, 960, 60},
+        {"a slide run onto its last key", shortnotetest::Shape::RunOn, 480, 57},
+        {"a slide run onto its last key", shortnotetest::Shape::RunOn, 96, 60},
+        {"a leap", shortnotetest::Shape::Leap, 480, 50},
+        {"a leap", shortnotetest::Shape::Leap, 960, 55},
+        {"a stroke on its key", shortnotetest::Shape::StrokeOnKey, 480, 45},
+        {"a stroke on its key", shortnotetest::Shape::StrokeOnKey, 192, 40},
+    };
+    for (const auto& s : songs) {
+        SCOPED_TRACE(std::string(s.name) + ", division " + std::to_string(s.division) + ", key " +
+                     std::to_string(s.key));
+        const shortnotetest::ShortSong song = shortnotetest::SongOf(s.shape, s.division, s.key, 4);
+        for (const makescripts::ManifestRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run =
+                    scriptharness::ConvertUnder(song.bytes, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_EQ(shortnotetest::HeldNotesCut(run, song.held), "");
+                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            }
+        }
+    }
+}
+
+}  // namespace
