@@ -330,9 +330,10 @@ struct GatheredArea {
     bool atStart = false, atEnd = false;
     Value before, running;
     explicit GatheredArea(Value initial) : before(initial), running(initial) {}
+    // The value before the span counts only when no event stands at its start.
     bool operator==(const GatheredArea& o) const {
-        return events == o.events && atStart == o.atStart && atEnd == o.atEnd && before == o.before &&
-               running == o.running;
+        return events == o.events && atStart == o.atStart && atEnd == o.atEnd && running == o.running &&
+               (atStart || before == o.before);
     }
     void Take(CArticWrkEvnt* e, INT64 tStart, INT64 tEnd, Value value) {
         events.push_back(e);
