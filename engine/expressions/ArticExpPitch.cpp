@@ -237,7 +237,10 @@ int CArticExpPitchNote::CreWrkPitch() {
         const INT64 start = PitchNotNegative(INT64(LONG(low + m_Start)));
         const INT64 end = INT64(LONG(low + m_End));
         if (end < 0 || end <= start) return 1;
-        if (int rc = CreWrkPitch(blk, start, end, t)) return rc;
+        // The note stays in its block through its own edit, which removes
+        // and places bends only: the walks over the block start at it.
+        const POSITION near = (note->GetStatus() & 0xF0) == midi::kNoteOn ? blk->LinkedPos(note) : nullptr;
+        if (int rc = CreWrkPitch(blk, start, end, t, near)) return rc;
         result = 0;
     }
     return result;
@@ -248,27 +251,28 @@ CArticWrk* CArticExpPitchNote::WorkOf(CArticWrkBlk* blk) const {
     return GetOwner() && wrk && blk->GetEvntList() ? wrk : nullptr;
 }
 
-int CArticExpPitchNote::RestoreAtNext(CArticWrk* wrk, CArticWrkBlk* blk, INT64 A, INT64 n, int found, LONG level) {
-    if (int rc = CArticWrkUtil::DelPbTimeArea(PitchEventsOf(blk), A, n)) return rc;
-    return found ? CArticWrkUtil::CrePbTime(wrk, blk, A, 0, short(level)) : 0;
+int CArticExpPitchNote::RestoreAtNext(CArticWrk* wrk, CArticWrkBlk* blk, INT64 A, INT64 n, int found, LONG level,
+                                      POSITION near) {
+    if (int rc = CArticWrkUtil::DelPbTimeArea(PitchEventsOf(blk), A, n, near)) return rc;
+    return found ? CArticWrkUtil::CrePbTime(wrk, blk, A, 0, short(level), near) : 0;
 }
 
 int CArticExpPitchNote::LayToFixedEnd(CArticWrk* wrk, CArticWrkBlk* blk, INT64 end, bool restore,
-                                      const std::function<int()>& lay) {
-    const LONG L = pitchpb::Level(blk, end);
+                                      const std::function<int()>& lay, POSITION near) {
+    const LONG L = pitchpb::Level(blk, end, near);
     if (int rc = lay()) return rc;
-    return restore ? pitchpb::Pin(wrk, blk, end, L) : 0;
+    return restore ? pitchpb::Pin(wrk, blk, end, L, near) : 0;
 }
 
 int CArticExpPitchNote::LayToNextNote(CArticWrk* wrk, CArticWrkBlk* blk, INT64 end, bool restore,
-                                      const std::function<int(INT64 A)>& lay) {
+                                      const std::function<int(INT64 A)>& lay, POSITION near) {
     INT64 n = end;
     int found = 0;
-    CArticWrkUtil::GetNearNoteTime2(blk, 1, &n, &found);
+    CArticWrkUtil::GetNearNoteTime2(blk, 1, &n, &found, near);
     const INT64 A = PitchNotNegative(n);
-    const LONG L = pitchpb::Level(blk, n);
+    const LONG L = pitchpb::Level(blk, n, near);
     if (int rc = lay(A)) return rc;
-    return restore ? RestoreAtNext(wrk, blk, A, n, found, L) : 0;
+    return restore ? RestoreAtNext(wrk, blk, A, n, found, L, near) : 0;
 }
 
 CArticExpPitchCrv2& CArticExpPitchCrv2::operator=(const CArticExpPitchCrv2& src) {
@@ -276,7 +280,7 @@ CArticExpPitchCrv2& CArticExpPitchCrv2::operator=(const CArticExpPitchCrv2& src)
     return *this;
 }
 
-int CArticExpPitchCrv2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t) {
+int CArticExpPitchCrv2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t, POSITION near) {
     CArticWrk* wrk = WorkOf(blk);
     if (!wrk) return 1;
     const BYTE unit = Unit();
@@ -284,19 +288,20 @@ int CArticExpPitchCrv2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, I
     const BYTE restore = (GetType() & 16) ? 0 : 1;
     const INT64 T0 = PitchNotNegative(t);
     auto curve = [&](INT64 from, INT64 to, INT64 areaTo) {
-        return noteStart
-                   ? CArticWrkUtil::CrePitchCrvI(wrk, blk, Mode(), restore, 1, unit, T0, from, to, areaTo,
-                                                 midi::kPitchBend, GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide())
-                   : CArticWrkUtil::CrePitchCrv(wrk, blk, Mode(), restore, 1, unit, from, to, areaTo, midi::kPitchBend,
-                                                GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
+        return noteStart ? CArticWrkUtil::CrePitchCrvI(wrk, blk, Mode(), restore, 1, unit, T0, from, to, areaTo,
+                                                       midi::kPitchBend, GetStartAdd(), GetEndAdd(), GetCurve(),
+                                                       GetDevide(), near)
+                         : CArticWrkUtil::CrePitchCrv(wrk, blk, Mode(), restore, 1, unit, from, to, areaTo,
+                                                      midi::kPitchBend, GetStartAdd(), GetEndAdd(), GetCurve(),
+                                                      GetDevide(), near);
     };
     if (AreaEnd() == 0) {
         INT64 c = GetEndAdd() != 0 ? end - GetDevide() : end;
         if (end <= INT64(GetDevide())) c = 0;
         if (c <= start) return 1;
-        return LayToFixedEnd(wrk, blk, end, restore, [&] { return curve(start, c, end); });
+        return LayToFixedEnd(wrk, blk, end, restore, [&] { return curve(start, c, end); }, near);
     }
-    return LayToNextNote(wrk, blk, end, restore, [&](INT64 A) { return curve(start, end, A); });
+    return LayToNextNote(wrk, blk, end, restore, [&](INT64 A) { return curve(start, end, A); }, near);
 }
 
 CArticExpPitchSlide& CArticExpPitchSlide::operator=(const CArticExpPitchSlide& src) {
@@ -304,7 +309,7 @@ CArticExpPitchSlide& CArticExpPitchSlide::operator=(const CArticExpPitchSlide& s
     return *this;
 }
 
-int CArticExpPitchSlide::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t) {
+int CArticExpPitchSlide::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t, POSITION near) {
     CArticWrk* wrk = WorkOf(blk);
     if (!wrk) return 1;
     const BYTE unit = Unit();
@@ -319,8 +324,8 @@ int CArticExpPitchSlide::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, 
                                                   GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
     };
     // A slide always restores.
-    if (AreaEnd() == 0) return LayToFixedEnd(wrk, blk, end, true, [&] { return slide(1, end); });
-    return LayToNextNote(wrk, blk, end, true, [&](INT64 A) { return slide(0, A); });
+    if (AreaEnd() == 0) return LayToFixedEnd(wrk, blk, end, true, [&] { return slide(1, end); }, near);
+    return LayToNextNote(wrk, blk, end, true, [&](INT64 A) { return slide(0, A); }, near);
 }
 
 CArticExpPitchSlide2& CArticExpPitchSlide2::operator=(const CArticExpPitchSlide2& src) {
@@ -341,7 +346,7 @@ void CArticExpPitchSlide2::PrepareOffsets() {
     m_EndCents = RoundCents(GetEndAdd());
 }
 
-int CArticExpPitchSlide2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t) {
+int CArticExpPitchSlide2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t, POSITION near) {
     CArticWrk* wrk = WorkOf(blk);
     if (!wrk) return 1;
     const INT64 T0 = start <= t ? start : PitchNotNegative(t);
@@ -349,8 +354,8 @@ int CArticExpPitchSlide2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end,
         return CArticWrkCrvUtil::CrePitchSlide(wrk, blk, Mode(), keepEnd, T0, start, end, areaTo, m_StartCents,
                                                m_EndCents, GetCurve(), GetDevide());
     };
-    if (AreaEnd() == 0) return LayToFixedEnd(wrk, blk, end, true, [&] { return slide(1, end); });
-    return LayToNextNote(wrk, blk, end, true, [&](INT64 A) { return slide(0, A); });
+    if (AreaEnd() == 0) return LayToFixedEnd(wrk, blk, end, true, [&] { return slide(1, end); }, near);
+    return LayToNextNote(wrk, blk, end, true, [&](INT64 A) { return slide(0, A); }, near);
 }
 
 // ================================================================ Guitar bend and slide

@@ -109,21 +109,27 @@ public:
     int ConvToWrk() override;
     // The loop over the listed notes with the flags of Type.
     virtual int CreWrkPitch();
+    // near, in these three: a position of the block's list (null for none)
+    // where the walks over the block may start, such as the note's own; the
+    // results are those of the walks from the list's ends.
     // Restores the level in force at n (the next note start at or after
     // end): the area from A to n cleared, the level at A when found.
-    static int RestoreAtNext(CArticWrk* wrk, CArticWrkBlk* blk, INT64 A, INT64 n, int found, LONG level);
+    static int RestoreAtNext(CArticWrk* wrk, CArticWrkBlk* blk, INT64 A, INT64 n, int found, LONG level,
+                             POSITION near = nullptr);
     // lay the edit up to end, then (restore) pin there the level in force before it.
     static int LayToFixedEnd(CArticWrk* wrk, CArticWrkBlk* blk, INT64 end, bool restore,
-                             const std::function<int()>& lay);
+                             const std::function<int()>& lay, POSITION near = nullptr);
     // lay the edit up to A, the next note start at or after end (or the
     // end of the note ending there), then (restore) put back the level in
     // force there before it.
     static int LayToNextNote(CArticWrk* wrk, CArticWrkBlk* blk, INT64 end, bool restore,
-                             const std::function<int(INT64 A)>& lay);
+                             const std::function<int(INT64 A)>& lay, POSITION near = nullptr);
 
 protected:
-    // The edit of one note: block, curve start and end, the note's start.
-    virtual int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t) = 0;
+    // The edit of one note: block, curve start and end, the note's start,
+    // and the note's own position in the block's list (null when it is no
+    // linked note of the block), where the edit's walks start.
+    virtual int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t, POSITION near) = 0;
     // Rounds the offsets before the loop (the stepped slide).
     virtual void PrepareOffsets() {}
     // Add (1) or Replace (0), fixed end (0) or up to the next note (1).
@@ -152,7 +158,7 @@ public:
     CArticExpPitchCrv2& operator=(const CArticExpPitchCrv2& src);
 
 protected:
-    int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t) override;
+    int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t, POSITION near) override;
 };
 
 class CArticExpPitchSlide : public CArticExpPitchNote {
@@ -163,7 +169,7 @@ public:
     CArticExpPitchSlide& operator=(const CArticExpPitchSlide& src);
 
 protected:
-    int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t) override;
+    int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t, POSITION near) override;
 };
 
 class CArticExpPitchSlide2 : public CArticExpPitchNote {
@@ -176,7 +182,7 @@ public:
     static short RoundCents(short v);
 
 protected:
-    int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t) override;
+    int CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 t, POSITION near) override;
     void PrepareOffsets() override;
 
 private:

@@ -349,7 +349,14 @@ POSITION CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int reg, POSITION near) {
     // No event after a later one is passed over: the walk back starts at the
     // first event later than evnt.
     POSITION later = wrkutil::FirstLater(m_pEvntList, evnt->GetTime(), true, near);
-    return SortBack(later ? later : m_pEvntList->GetTailPosition(), evnt, reg);
+    const POSITION from = later ? later : m_pEvntList->GetTailPosition();
+    if constexpr (cachecheck::kOn) {
+        static unsigned s_nearSortChecks = 0;
+        if (cachecheck::Due(s_nearSortChecks, size_t(m_pEvntList->GetCount())))
+            cachecheck::Expect(SortPlace(evnt, from) == SortPlace(evnt, m_pEvntList->GetTailPosition()),
+                               "CArticWrkBlk::Sort (the place found from near)");
+    }
+    return SortBack(from, evnt, reg);
 }
 
 POSITION CArticWrkBlk::SortBack(POSITION pos, CArticWrkEvnt* evnt, int reg) {

@@ -205,9 +205,11 @@ public:
     // base + semitones in bend units at the range in force, clamped.
     static LONG CalcPbLevel(CArticWrkBlk* blk, INT64 time, signed char semitones, short base);
     static LONG ConvToPBFromCent(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, LONG cents);
-    // Adds the relative curve to the existing bend and puts the curve into the block.
+    // Adds the relative curve to the existing bend and puts the curve into the
+    // block. near: as for DelContCcTimeArea (a position of the block's list
+    // the new points are placed from).
     static int AddPitchCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
-                               BYTE keepEnd, INT64 t1, INT64 t2);
+                               BYTE keepEnd, INT64 t1, INT64 t2, POSITION near = nullptr);
 
     // ---- Pitch-bend values (-8192..8191, Post1 low and Post2 high 7 bits)
     // and the 16-bit working level of a controller (Post2 high, Post3 low byte)
@@ -254,13 +256,16 @@ public:
     static int GetAreaPbMaxMin(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, int* exist, double* max, double* min);
     // *direction: 3 flat, 1 rising only, 2 falling only, 0 both.
     static int GetAreaPbNonSycle(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, int* direction);
-    // Entry operations of the expressions (mode 0 replace, 1 add; unit 1 cents).
+    // Entry operations of the expressions (mode 0 replace, 1 add; unit 1
+    // cents). near: as for DelContCcTimeArea (a position of the block's list,
+    // such as the note the curve belongs to): every walk over the block
+    // starts there.
     static int CrePitchCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, BYTE unit,
                            INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                           WORD step);
+                           WORD step, POSITION near = nullptr);
     static int CrePitchCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, BYTE unit,
                             INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                            signed char curve, WORD step);
+                            signed char curve, WORD step, POSITION near = nullptr);
     static int CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T1,
                              INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step);
     static int CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T0,
@@ -350,18 +355,20 @@ public:
                                CArticWrkEvntList* curveList, INT64 ignored);
 
     // ---- Block conversion writers (T0 start of the collected area, T1..T2
-    // the curve, T3 end of the area; from/to bend units or controller levels)
+    // the curve, T3 end of the area; from/to bend units or controller levels;
+    // near for the bend writers: as for CrePitchCrv)
     static int ConvToWrkForAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, INT64 T1,
-                               INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step);
+                               INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step,
+                               POSITION near = nullptr);
     static int ConvToWrkForAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, INT64 T0,
                                 INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                WORD step);
+                                WORD step, POSITION near = nullptr);
     static int ConvToWrkForReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                    INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                   signed char curve, WORD step);
+                                   signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                     INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                    signed char curve, WORD step);
+                                    signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                      BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from,
                                      short to, signed char curve, WORD step);
@@ -375,7 +382,7 @@ public:
                                           BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status,
                                           BYTE number, short from, short to, signed char curve, WORD step);
     static int CrePitchOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1, INT64 T2,
-                                    INT64 T3, BYTE status);
+                                    INT64 T3, BYTE status, POSITION near = nullptr);
     static int CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE stretch, BYTE forceStart,
                                    CArticWrkEvntList* existList, CArticWrkEvntList* curveList, INT64 T1, INT64 T2,
                                    INT64 T3, BYTE status, short from, short to, signed char curve, WORD step);
@@ -447,7 +454,10 @@ public:
     static int UpdateEvntNoByArticSuite(CArticWrk* wrk, CArticWrk* other, CArticWrkEvntList* list);
 
     // ---- Event lists: delete and clear
-    static int DelEvntList(CArticWrkEvntList* list, INT64 from, INT64 to, BYTE status, BYTE number);
+    // Destroys the events of [from, to] that match status (and number); near:
+    // as for DelContCcTimeArea.
+    static int DelEvntList(CArticWrkEvntList* list, INT64 from, INT64 to, BYTE status, BYTE number,
+                           POSITION near = nullptr);
     // Destroys the events; the caller empties the list afterwards.
     static void DelEvntList(CArticWrkEvntList* list);
     // Removes and destroys every entry after pos.

@@ -168,12 +168,19 @@ inline void FreeUnplaced(CArticWrkEvntList& list) {
 }
 
 // Ends a curve merge: the curve points that stood in for existing events leave
-// the list, and the rest take their places in the block.
-inline void PlaceCurvePoints(CArticWrkBlk* blk, CArticWrkEvntList* curveList, const std::vector<POSITION>& dropped) {
+// the list, and the rest take their places in the block. With near (a
+// position of the block's list, which must be in time order) each point's
+// place is found from near or from the point placed before it (the points
+// are in time order) instead of from the tail: the same places.
+inline void PlaceCurvePoints(CArticWrkBlk* blk, CArticWrkEvntList* curveList, const std::vector<POSITION>& dropped,
+                             POSITION near = nullptr) {
     for (POSITION at : dropped) curveList->RemoveAt(at);
+    POSITION from = near;
     for (POSITION p = curveList->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = curveList->GetNext(p);
-        if (e) blk->Sort(e, 1);
+        if (!e) continue;
+        const POSITION placed = blk->Sort(e, 1, from);
+        if (from) from = placed;
     }
 }
 
@@ -188,6 +195,7 @@ struct CurveMergeEnds {
     INT64 end = 0;
     bool keepRest = false;
     bool curveRest = true;
+    POSITION near = nullptr;  // where the points left are placed from (PlaceCurvePoints)
 };
 
 // Merges a relative curve into the existing events of its kind, both lists
@@ -230,7 +238,7 @@ void MergeCurve(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntLi
         for (; exist.evnt; exist.Advance()) keep(exist.evnt);
     if (ends.curveRest)
         for (; crv.evnt; crv.Advance()) put(crv.evnt, lastExist, curveOf(crv.evnt));
-    PlaceCurvePoints(blk, curveList, dropped);
+    PlaceCurvePoints(blk, curveList, dropped, ends.near);
 }
 
 // The points of a relative curve from T1 to T2: one every step ticks from
@@ -313,39 +321,96 @@ inline int NewBendEvnt(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, INT64 valu
     return 0;
 }
 
-// Collects the block's events of one kind from tStart to tEnd into list, and
-// makes the list begin at tStart and end at tEnd: a missing end gets a new
-// event (placed in the block) repeating the value in force there, initial when
-// no event of the kind comes before it.
-template <class Value, class IsKind, class ValueOf, class MakeEvnt>
-int GatherAreaWithEnds(CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 tStart, INT64 tEnd, Value initial,
-                       IsKind isKind, ValueOf valueOf, MakeEvnt make) {
-    Value before = initial, running = initial;
+// What GatherAreaWithEnds finds in a block before it adds the missing ends:
+// the events of the kind from tStart to tEnd, whether one stands at either
+// end, the value in force before tStart and the one in force at tEnd.
+template <class Value>
+struct GatheredArea {
+    std::vector<CArticWrkEvnt*> events;
     bool atStart = false, atEnd = false;
+    Value before, running;
+    explicit GatheredArea(Value initial) : before(initial), running(initial) {}
+    // The value before the span counts only when no event stands at its start.
+    bool operator==(const GatheredArea& o) const {
+        return events == o.events && atStart == o.atStart && atEnd == o.atEnd && running == o.running &&
+               (atStart || before == o.before);
+    }
+    void Take(CArticWrkEvnt* e, INT64 tStart, INT64 tEnd, Value value) {
+        events.push_back(e);
+        running = value;
+        atStart = atStart || e->GetTime() == tStart;
+        atEnd = atEnd || e->GetTime() == tEnd;
+    }
+};
+
+// The walk of the whole block.
+template <class Value, class IsKind, class ValueOf>
+GatheredArea<Value> GatherAreaByWalk(CArticWrkBlk* blk, INT64 tStart, INT64 tEnd, Value initial, IsKind isKind,
+                                     ValueOf valueOf) {
+    GatheredArea<Value> area(initial);
     for (POSITION p = blk->GetHeadPos(); p;) {
         CArticWrkEvnt* e = blk->GetNext(p);
         if (!isKind(e)) continue;
         const INT64 t = e->GetTime();
-        if (t < tStart) {
-            before = running = valueOf(e);
-        } else if (t <= tEnd) {
-            list->AddTail(e);
-            running = valueOf(e);
-            atStart = atStart || t == tStart;
-            atEnd = atEnd || t == tEnd;
-        }
+        if (t < tStart)
+            area.before = area.running = valueOf(e);
+        else if (t <= tEnd)
+            area.Take(e, tStart, tEnd, valueOf(e));
     }
+    return area;
+}
+
+// The same from near (a position of the block's list, which must be in time
+// order): the events of the span stand together there, and the value before
+// it is looked for (back from the span) only when no event stands at tStart.
+template <class Value, class IsKind, class ValueOf>
+GatheredArea<Value> GatherAreaFromNear(CArticWrkBlk* blk, INT64 tStart, INT64 tEnd, Value initial, IsKind isKind,
+                                       ValueOf valueOf, POSITION near) {
+    GatheredArea<Value> area(initial);
+    CArticWrkEvntList* events = blk->GetEvntList();
+    for (POSITION p = FirstLater(events, tStart, false, near); p;) {
+        CArticWrkEvnt* e = events->GetNext(p);
+        if (!e) continue;
+        if (e->GetTime() > tEnd) break;
+        if (isKind(e)) area.Take(e, tStart, tEnd, valueOf(e));
+    }
+    if (!area.atStart) {
+        const CArticWrkEvnt* last =
+            LastBefore(events, tStart, false, near, [&](const CArticWrkEvnt* e) { return isKind(e); });
+        if (last) area.before = valueOf(last);
+        if (area.events.empty()) area.running = area.before;
+    }
+    return area;
+}
+
+// Collects the block's events of one kind from tStart to tEnd into list, and
+// makes the list begin at tStart and end at tEnd: a missing end gets a new
+// event (placed in the block) repeating the value in force there, initial when
+// no event of the kind comes before it. near: as for GatherAreaFromNear, null
+// for the walk of the whole block.
+template <class Value, class IsKind, class ValueOf, class MakeEvnt>
+int GatherAreaWithEnds(CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 tStart, INT64 tEnd, Value initial,
+                       IsKind isKind, ValueOf valueOf, MakeEvnt make, POSITION near = nullptr) {
+    const GatheredArea<Value> area = near ? GatherAreaFromNear(blk, tStart, tEnd, initial, isKind, valueOf, near)
+                                          : GatherAreaByWalk(blk, tStart, tEnd, initial, isKind, valueOf);
+    if constexpr (cachecheck::kOn) {
+        static unsigned s_areaChecks = 0;
+        if (near && cachecheck::Due(s_areaChecks, size_t(blk->GetCount())))
+            cachecheck::Expect(area == GatherAreaByWalk(blk, tStart, tEnd, initial, isKind, valueOf),
+                               "GatherAreaWithEnds (the events of a span, found from near)");
+    }
+    for (CArticWrkEvnt* e : area.events) list->AddTail(e);
     CArticWrkEvnt* e = nullptr;
-    if (!atStart) {
-        int rc = make(tStart, before, &e);
+    if (!area.atStart) {
+        int rc = make(tStart, area.before, &e);
         if (rc != 0 || !e) return rc;
-        blk->Sort(e, 1);
+        blk->Sort(e, 1, near);
         list->AddHead(e);
     }
-    if (!atEnd) {
-        int rc = make(tEnd, running, &e);
+    if (!area.atEnd) {
+        int rc = make(tEnd, area.running, &e);
         if (rc != 0 || !e) return rc;
-        blk->Sort(e, 1);
+        blk->Sort(e, 1, near);
         list->AddTail(e);
     }
     return 0;

@@ -144,16 +144,18 @@ int CurvePoints(CArticWrkEvntList* curveList, INT64 T1, INT64 T2, WORD step, Mak
     return 0;
 }
 
-// Removes the events of one kind from T1 to Tmax and pins value 0 at both ends.
-int ClearSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 Tmax, BYTE status, BYTE number, bool bend) {
+// Removes the events of one kind from T1 to Tmax and pins value 0 at both
+// ends; the bend walks start at near (see CrePitchCrv) when given.
+int ClearSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 Tmax, BYTE status, BYTE number, bool bend,
+              POSITION near = nullptr) {
     CArticWrkEvntList* events = blk->GetEvntList();
-    int rc = CArticWrkUtil::DelEvntList(events, T1, Tmax, status, bend ? 0 : number);
+    int rc = CArticWrkUtil::DelEvntList(events, T1, Tmax, status, bend ? 0 : number, bend ? near : nullptr);
     if (bend) {
         const bool gone = rc == 0 && status == midi::kPitchBend && SpanBendsGone(events, T1, Tmax);
-        if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T1);
-        if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, Tmax);
-        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T1, 0, 0);
-        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, Tmax, 0, 0);
+        if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T1, near);
+        if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, Tmax, near);
+        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T1, 0, 0, near);
+        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, Tmax, 0, 0, near);
     } else {
         if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, T1, number, 0);
         if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, Tmax, number, 0);
@@ -162,15 +164,15 @@ int ClearSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 Tmax, BYTE stat
 }
 
 int PitchAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE keepEnd, BYTE stretch, BYTE forceStart, INT64 T0, INT64 T1,
-             INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step) {
+             INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step, POSITION near) {
     if (!blk) return 1;
     if (T1 >= T2) return 1;
     CArticWrkEvntList existing, curveList;
-    int rc = CArticWrkUtil::CrePitchOrigEvntList(wrk, blk, &existing, T0, T2, T3, status);
+    int rc = CArticWrkUtil::CrePitchOrigEvntList(wrk, blk, &existing, T0, T2, T3, status, near);
     if (rc == 0)
         rc = CArticWrkUtil::CrePitchCrvEvntList(wrk, blk, stretch, forceStart, &existing, &curveList, T1, T2, T3,
                                                 status, from, to, curve, step);
-    if (rc == 0) rc = CArticWrkUtil::AddPitchCrvEvnt(blk, &existing, &curveList, keepEnd, T2, T3);
+    if (rc == 0) rc = CArticWrkUtil::AddPitchCrvEvnt(blk, &existing, &curveList, keepEnd, T2, T3, near);
     existing.RemoveAll();
     FreeUnplaced(curveList);
     return rc;
@@ -203,35 +205,36 @@ int CcAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE keepEnd, BYTE stretch, BYTE fo
 
 int CArticWrkUtil::ConvToWrkForAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mode*/, BYTE keepEnd, BYTE stretch,
                                    INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                   WORD step) {
-    return PitchAdd(wrk, blk, keepEnd, stretch, 0, T1, T1, T2, T3, status, from, to, curve, step);
+                                   WORD step, POSITION near) {
+    return PitchAdd(wrk, blk, keepEnd, stretch, 0, T1, T1, T2, T3, status, from, to, curve, step, near);
 }
 
 int CArticWrkUtil::ConvToWrkForAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mode*/, BYTE keepEnd, BYTE stretch,
                                     INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                    signed char curve, WORD step) {
-    return PitchAdd(wrk, blk, keepEnd, stretch, 1, T0, T1, T2, T3, status, from, to, curve, step);
+                                    signed char curve, WORD step, POSITION near) {
+    return PitchAdd(wrk, blk, keepEnd, stretch, 1, T0, T1, T2, T3, status, from, to, curve, step, near);
 }
 
 int CArticWrkUtil::ConvToWrkForReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                        INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                       signed char curve, WORD step) {
+                                       signed char curve, WORD step, POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
     // The add below refuses an empty span; the span's data must not be wiped first.
     if (T1 >= T2) return 1;
-    int rc = ClearSpan(wrk, blk, T1, T2 > T3 ? T2 : T3, status, 0, true);
-    if (rc == 0) rc = ConvToWrkForAdd(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, from, to, curve, step);
+    int rc = ClearSpan(wrk, blk, T1, T2 > T3 ? T2 : T3, status, 0, true, near);
+    if (rc == 0)
+        rc = ConvToWrkForAdd(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, from, to, curve, step, near);
     return rc;
 }
 
 int CArticWrkUtil::ConvToWrkForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                         INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                        signed char curve, WORD step) {
+                                        signed char curve, WORD step, POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
     if (T1 >= T2) return 1;
-    int rc = ClearSpan(wrk, blk, T0, T2 > T3 ? T2 : T3, status, 0, true);
+    int rc = ClearSpan(wrk, blk, T0, T2 > T3 ? T2 : T3, status, 0, true, near);
     if (rc == 0)
-        rc = ConvToWrkForAddI(wrk, blk, mode, keepEnd, stretch, T0, T1, T2, T3, status, from, to, curve, step);
+        rc = ConvToWrkForAddI(wrk, blk, mode, keepEnd, stretch, T0, T1, T2, T3, status, from, to, curve, step, near);
     return rc;
 }
 
@@ -276,14 +279,13 @@ int CArticWrkUtil::ConvToWrkForContCcReplaceI(CArticWrk* wrk, CArticWrkBlk* blk,
 // ---- Pitch-bend list builders
 
 int CArticWrkUtil::CrePitchOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1,
-                                        INT64 T2, INT64 T3, BYTE status) {
+                                        INT64 T2, INT64 T3, BYTE status, POSITION near) {
     if (status != midi::kPitchBend) return 1;
     if (!wrk || !blk || !list || !blk->GetEvntList()) return 1;
     const INT64 tmax = T2 > T3 ? T2 : T3;
-    return GatherAreaWithEnds(blk, list, T1, tmax, LONG(0), IsBend, BendOf,
-                              [&](INT64 t, LONG value, CArticWrkEvnt** out) {
-                                  return NewBendEvnt(wrk, blk, t, value, out);
-                              });
+    return GatherAreaWithEnds(
+        blk, list, T1, tmax, LONG(0), IsBend, BendOf,
+        [&](INT64 t, LONG value, CArticWrkEvnt** out) { return NewBendEvnt(wrk, blk, t, value, out); }, near);
 }
 
 int CArticWrkUtil::CreatePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* curveList, INT64 T1,

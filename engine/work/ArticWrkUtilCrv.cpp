@@ -155,7 +155,7 @@ int CArticWrkUtil::DelPbTime(CArticWrkEvntList* list, INT64 time, POSITION near)
 }
 
 int CArticWrkUtil::AddPitchCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
-                                   BYTE keepEnd, INT64 t1, INT64 t2) {
+                                   BYTE keepEnd, INT64 t1, INT64 t2, POSITION near) {
     if (!blk || !existList || !curveList) return 1;
     // A kept end is left untouched; curve points past the existing data keep
     // their bare curve values.
@@ -163,6 +163,7 @@ int CArticWrkUtil::AddPitchCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existLi
     ends.keepEnd = keepEnd != 0;
     ends.end = t1 > t2 ? t1 : t2;
     ends.curveRest = false;
+    ends.near = near;
     MergeCurve(
         blk, existList, curveList, LONG(0), LONG(0), BendOf, BendOf,
         [](CArticWrkEvnt* e, LONG exist, LONG curve) { SetBend(e, exist + curve); }, [](CArticWrkEvnt*) {}, ends);

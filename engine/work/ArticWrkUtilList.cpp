@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/work/ArticCacheCheck.h"
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilImpl.h"
@@ -306,12 +307,37 @@ void Destroy(CArticWrkEvntList* list, POSITION at, CArticWrkEvnt* e) {
 
 }  // namespace
 
-int CArticWrkUtil::DelEvntList(CArticWrkEvntList* list, INT64 from, INT64 to, BYTE status, BYTE number) {
+int CArticWrkUtil::DelEvntList(CArticWrkEvntList* list, INT64 from, INT64 to, BYTE status, BYTE number,
+                              POSITION near) {
     if (!list) return 1;
-    for (POSITION p = list->GetHeadPosition(); p;) {
+    auto doomed = [&](const CArticWrkEvnt* e) {
+        return e && Matches(e, status, number) && e->GetTime() >= from && e->GetTime() <= to;
+    };
+    if (!near) {
+        for (POSITION p = list->GetHeadPosition(); p;) {
+            POSITION at = p;
+            CArticWrkEvnt* e = list->GetNext(p);
+            if (doomed(e)) Destroy(list, at, e);
+        }
+        return 0;
+    }
+    // In a list in time order the span's events stand together: the walk
+    // from near meets them all and stops after them. The checked-cache mode
+    // looks that the whole list holds none afterwards.
+    for (POSITION p = FirstLater(list, from, false, near); p;) {
         POSITION at = p;
         CArticWrkEvnt* e = list->GetNext(p);
-        if (e && Matches(e, status, number) && e->GetTime() >= from && e->GetTime() <= to) Destroy(list, at, e);
+        if (!e) continue;
+        if (e->GetTime() > to) break;
+        if (doomed(e)) Destroy(list, at, e);
+    }
+    if constexpr (cachecheck::kOn) {
+        static unsigned s_spanChecks = 0;
+        if (cachecheck::Due(s_spanChecks, size_t(list->GetCount()))) {
+            bool left = false;
+            for (POSITION p = list->GetHeadPosition(); p && !left;) left = doomed(list->GetNext(p));
+            cachecheck::Expect(!left, "DelEvntList (the events of a span, found from near)");
+        }
     }
     return 0;
 }

@@ -345,14 +345,11 @@ int CArticWrkUtil::ResetPbType(BYTE type) {
 
 // ---- Levels in force
 
-short CArticWrkUtil::GetPbLevel(CArticWrkEvntList* list, INT64 time, POSITION near) {
+namespace {
+
+// The bend in force at time by the walk from the head of the list.
+short PbLevelByWalk(CArticWrkEvntList* list, INT64 time) {
     short result = 0;
-    if (!list) return 0;
-    if (near) {
-        // The last bend before the first event later than time.
-        const CArticWrkEvnt* e = LastBefore(list, time, true, near, IsBend);
-        return e ? short(BendOf(e)) : result;
-    }
     for (POSITION p = list->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = list->GetNext(p);
         if (!IsBend(e)) continue;
@@ -360,6 +357,22 @@ short CArticWrkUtil::GetPbLevel(CArticWrkEvntList* list, INT64 time, POSITION ne
         result = short(BendOf(e));
     }
     return result;
+}
+
+}  // namespace
+
+short CArticWrkUtil::GetPbLevel(CArticWrkEvntList* list, INT64 time, POSITION near) {
+    if (!list) return 0;
+    if (!near) return PbLevelByWalk(list, time);
+    // The last bend before the first event later than time.
+    const CArticWrkEvnt* e = LastBefore(list, time, true, near, IsBend);
+    const short level = e ? short(BendOf(e)) : short(0);
+    if constexpr (cachecheck::kOn) {
+        static unsigned s_nearLevelChecks = 0;
+        if (cachecheck::Due(s_nearLevelChecks, size_t(list->GetCount())))
+            cachecheck::Expect(level == PbLevelByWalk(list, time), "GetPbLevel (the bend in force, found from near)");
+    }
+    return level;
 }
 
 short CArticWrkUtil::GetPbLevel(CArticWrkEvnt* evnt, INT64 time, BYTE inCents) {
@@ -501,13 +514,13 @@ int CArticWrkUtil::GetAreaPbNonSycle(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, in
 
 int CArticWrkUtil::CrePitchCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, BYTE unit,
                                INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                               WORD step) {
+                               WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, unit, T1, from), t = GetPitchAdd(wrk, blk, unit, T2, to);
     int rc = 1;
     if (mode == 0)
-        rc = ConvToWrkForReplace(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForReplace(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step, near);
     else if (mode == 1)
-        rc = ConvToWrkForAdd(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForAdd(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step, near);
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchCrv", "");
     return rc;
@@ -515,18 +528,18 @@ int CArticWrkUtil::CrePitchCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYT
 
 int CArticWrkUtil::CrePitchCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                 BYTE unit, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                signed char curve, WORD step) {
+                                signed char curve, WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, unit, T1, from), t = GetPitchAdd(wrk, blk, unit, T2, to);
     int rc = 1;
     if (T0 == T1) {
         if (mode == 0)
-            rc = ConvToWrkForReplace(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step);
+            rc = ConvToWrkForReplace(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step, near);
         else if (mode == 1)
-            rc = ConvToWrkForAdd(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step);
+            rc = ConvToWrkForAdd(wrk, blk, mode, keepEnd, stretch, T1, T2, T3, status, f, t, curve, step, near);
     } else if (mode == 0) {
-        rc = ConvToWrkForReplaceI(wrk, blk, mode, keepEnd, stretch, T0, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForReplaceI(wrk, blk, mode, keepEnd, stretch, T0, T1, T2, T3, status, f, t, curve, step, near);
     } else if (mode == 1) {
-        rc = ConvToWrkForAddI(wrk, blk, mode, keepEnd, stretch, T0, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForAddI(wrk, blk, mode, keepEnd, stretch, T0, T1, T2, T3, status, f, t, curve, step, near);
     }
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchCrvI", "");

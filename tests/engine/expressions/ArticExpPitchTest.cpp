@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "BendCcFixture.h"
 #include "engine/expressions/ArticExpPitch.h"
 #include "engine/loaders/ArticExpUtil.h"
@@ -363,4 +367,87 @@ TEST(ArticExpPitch, SemitoneSlideStepsFromItsFirstStep) {
     EXPECT_EQ(down.front(), (std::pair<INT64, int>{0, -683}));
     EXPECT_EQ(down[down.size() - 2].second, -1365);
     EXPECT_EQ(down.back(), (std::pair<INT64, int>{40, 0}));
+}
+
+namespace {
+
+// The controllers of a block (status, number, time, value) in list order.
+using ControllerRows = std::vector<std::tuple<int, int, INT64, int>>;
+
+ControllerRows ControllersOf(const CArticWrkBlk* blk) {
+    ControllerRows rows;
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        const CArticWrkEvnt* e = blk->GetNext(p);
+        if ((e->GetStatus() & 0xF0) == 0xB0)
+            rows.emplace_back(e->GetStatus(), e->GetPost1(), e->GetTime(), e->GetPost2());
+    }
+    return rows;
+}
+
+struct JoinedCurveRun {
+    Points bends;
+    ControllerRows before, after;  // the part's controllers
+};
+
+// Three joined notes (0, 480, 960, each 480 long, and a fourth at 1440)
+// under one per-note curve of type `type` (from -1000 to 0 over each note's
+// first 240 ticks, a point every 60); old bends at 0 (put in ahead of the
+// note), 100, 240, 500, 700 and 1300, and with `dense` the part's
+// expression every 10 ticks and another channel's expression and
+// modulation between them. Phase 1: the bends of the middle part, and the
+// controllers before and after.
+JoinedCurveRun RunJoinedCurve(BYTE type, bool dense) {
+    World w;
+    ULONG no = 50;
+    PutBend(w.partBlk, no++, 0, 3000);
+    CArticWrkEvnt* a = w.Note(5, 0, 40);
+    CArticWrkEvnt* b = w.Note(6, 480, 42);
+    CArticWrkEvnt* c = w.Note(7, 960, 43);
+    w.Note(8, 1440, 45);
+    for (const auto& [t, v] : {std::pair<INT64, int>{100, 2000}, {240, -500}, {500, 1500}, {700, 800}, {1300, -200}})
+        PutBend(w.partBlk, no++, t, v);
+    for (INT64 t = 0; dense && t <= 1920; t += 10) {
+        wrktest::AddCc(w.partBlk, no++, t, 11, BYTE(40 + t / 10 % 80));
+        w.partBlk->Sort(wrktest::NewEvnt(w.partBlk, no++, 0xB3, t + 5, t % 20 ? 11 : 1, BYTE(t / 10 % 127)), 1);
+    }
+    CArticExpBlk* blk = w.PartExpBlk();
+    blk->AddTail(new CArticExpPitchCrv2(blk, 1, &Notes{a, b, c}, type, 0, 240, -1000, 0, 0, 60));
+    JoinedCurveRun run;
+    run.before = ControllersOf(w.partBlk);
+    EXPECT_EQ(w.Phase1(), 0);
+    run.bends = Bends(w.MidPartBlk());
+    run.after = ControllersOf(w.MidPartBlk());
+    return run;
+}
+
+}  // namespace
+
+TEST(ArticExpPitch, JoinedNotesCurvesAmidDenseControllers) {
+    const struct {
+        const char* what;
+        BYTE type;
+        Points expected;
+    } cases[] = {
+        {"replace, fixed end: each note's span holds its curve alone, the level before it pinned at its end", 6,
+         Points{{0, -1000}, {60, -748}, {120, -496}, {180, -252}, {240, -500}, {480, -1000}, {540, -748}, {600, -496},
+                {660, -252}, {720, 800}, {960, -1000}, {1020, -748}, {1080, -496}, {1140, -252}, {1200, 800},
+                {1300, -200}}},
+        {"replace up to the next note: the level in force there comes back at its start", 2,
+         Points{{0, -1000}, {60, -748}, {120, -496}, {180, -252}, {240, 0}, {480, -1000}, {540, -748}, {600, -496},
+                {660, -252}, {720, 0}, {960, -1000}, {1020, -748}, {1080, -496}, {1140, -252}, {1200, 0},
+                {1440, -200}}},
+        {"add, fixed end: the curve adds to the old bends", 4,
+         Points{{0, 2000}, {60, 2252}, {100, 1252}, {120, 1504}, {180, 1748}, {240, -500}, {480, -1500}, {500, 500},
+                {540, 752}, {600, 1004}, {660, 1248}, {700, 548}, {720, 800}, {960, -200}, {1020, 52}, {1080, 304},
+                {1140, 548}, {1200, 800}, {1300, -200}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JoinedCurveRun sparse = RunJoinedCurve(c.type, false);
+        const JoinedCurveRun dense = RunJoinedCurve(c.type, true);
+        EXPECT_EQ(sparse.bends, c.expected);
+        EXPECT_EQ(dense.bends, c.expected);
+        ASSERT_EQ(dense.before.size(), 2u * 193u);
+        EXPECT_EQ(dense.after, dense.before);
+    }
 }

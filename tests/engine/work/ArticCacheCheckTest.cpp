@@ -221,4 +221,44 @@ TEST(CheckedChordCache, AnUncountedMoveOutOfTheKeptChordAborts) {
     EXPECT_EQ(got, (std::vector<CArticWrkEvnt*>{third}));
 }
 
+// The walks that start at a note of the block (near) find what the walks
+// from the list's ends find only while the list is in time order: a bend
+// left out of order (at 100, after the events at 500 and 900) stops each of
+// them, naming it.
+TEST(CheckedNearWalks, AListOutOfTimeOrderAbortsTheWalkFromNear) {
+    CArticWrk wrk;
+    wrk.ChangeEvntNo(1);
+    CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
+    CArticWrkEvnt* note = AddNote(blk, 1, 0, 40, 200);
+    AddCc(blk, 2, 500, 11, 64);
+    AddCc(blk, 3, 900, 11, 70);
+    CArticWrkEvnt* stray = NewEvnt(blk, 4, 0xE0, 100, 0, 100);  // a bend of 4608 standing at the tail
+    blk->AddTail(stray, 1);
+    const POSITION near = blk->LinkedPos(note);
+    ASSERT_NE(near, nullptr);
+    const struct {
+        const char* walk;
+        std::function<void()> ask;
+        const char* message;
+    } kWalks[] = {
+        {"clearing a span", [&] { CArticWrkUtil::DelEvntList(blk->GetEvntList(), 0, 200, 0xE0, 0, near); },
+         "cache check: DelEvntList \\(the events of a span, found from near\\)"},
+        {"the bend in force", [&] { CArticWrkUtil::GetPbLevel(blk->GetEvntList(), 200, near); },
+         "cache check: GetPbLevel \\(the bend in force, found from near\\)"},
+        {"gathering a span's bends",
+         [&] {
+             CArticWrkEvntList list;
+             CArticWrkUtil::CrePitchOrigEvntList(&wrk, blk, &list, 0, 200, 200, 0xE0, near);
+         },
+         "cache check: GatherAreaWithEnds \\(the events of a span, found from near\\)"},
+        {"placing a bend",
+         [&] { blk->Sort(NewEvnt(blk, 5, 0xE0, 300), 1, near); },
+         "cache check: CArticWrkBlk::Sort \\(the place found from near\\)"},
+    };
+    for (const auto& w : kWalks) {
+        SCOPED_TRACE(w.walk);
+        EXPECT_DEATH(w.ask(), w.message);
+    }
+}
+
 #endif  // VEXA_CHECK_CACHES
