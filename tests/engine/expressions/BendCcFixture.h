@@ -15,13 +15,7 @@ namespace bcctest {
 using Points = std::vector<std::pair<INT64, int>>;
 
 inline CArticWrkEvnt* PutBend(CArticWrkBlk* blk, ULONG no, INT64 time, int value) {
-    CArticWrkEvnt* e = wrktest::NewEvnt(blk, no, 0xE0, time);
-    _WRK_EVNT r;
-    e->Get(r);
-    CArticWrkUtil::SetPitchBend(r, short(value));
-    e->Set(r);
-    blk->Sort(e, 1);
-    return e;
+    return wrktest::AddPb(blk, no, time, value);
 }
 
 inline Points Bends(const CArticWrkBlk* blk) {

@@ -36,15 +36,7 @@ CrvPoints BendPoints(CArticWrkEvntList& list) {
 struct Curves : UtilTest {
     CArticWrkBlk* blk = AddBlock(AddTrack(wrk, 1));
 
-    CArticWrkEvnt* AddBend(ULONG no, INT64 time, int value) {
-        CArticWrkEvnt* e = NewEvnt(blk, no, 0xE0, time);
-        _WRK_EVNT r;
-        e->Get(r);
-        CArticWrkUtil::SetPitchBend(r, short(value));
-        e->Set(r);
-        blk->Sort(e, 1);
-        return e;
-    }
+    CArticWrkEvnt* AddBend(ULONG no, INT64 time, int value) { return AddPb(blk, no, time, value); }
     CrvPoints BlockBends() { return BendPoints(*blk->GetEvntList()); }
     // Every event of the block is reachable under its number.
     bool AllRegistered() {

@@ -37,16 +37,6 @@ bool RowsInTimeOrder(const std::vector<BlockRow>& rows) {
     return true;
 }
 
-CArticWrkEvnt* PutBendInto(CArticWrkBlk* blk, ULONG no, INT64 time, int value) {
-    CArticWrkEvnt* e = NewEvnt(blk, no, 0xE0, time);
-    _WRK_EVNT r;
-    e->Get(r);
-    CArticWrkUtil::SetPitchBend(r, short(value));
-    e->Set(r);
-    blk->Sort(e, 1);
-    return e;
-}
-
 // A bass part of a channel: expression (CC 11) every 10 ticks, the other
 // channel's expression and modulation every 10 ticks between them, channel
 // pressure every 40, a note every 240 ticks from 0 (gate 200), and bends:
@@ -60,7 +50,7 @@ struct DenseBassBlock {
     DenseBassBlock(const std::vector<std::pair<INT64, int>>& ahead, const std::vector<std::pair<INT64, int>>& after) {
         wrk.ChangeEvntNo(1);
         ULONG no = 1;
-        for (const auto& [t, v] : ahead) PutBendInto(blk, no++, t, v);
+        for (const auto& [t, v] : ahead) AddPb(blk, no++, t, v);
         for (INT64 t = 0; t <= 2400; t += 10) {
             AddCc(blk, no++, t, 11, BYTE(40 + t / 10 % 80));
             CArticWrkEvnt* other = NewEvnt(blk, no++, 0xB1, t + 5, t % 20 ? 11 : 1, BYTE(t / 10 % 127));
@@ -68,7 +58,7 @@ struct DenseBassBlock {
             if (t % 40 == 0) blk->Sort(NewEvnt(blk, no++, 0xD0, t, BYTE(t / 40 % 127)), 1);
             if (t % 240 == 0) notes.push_back(AddNote(blk, no++, t, BYTE(40 + t / 240 % 12), 200));
         }
-        for (const auto& [t, v] : after) PutBendInto(blk, no++, t, v);
+        for (const auto& [t, v] : after) AddPb(blk, no++, t, v);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkEvnt.h"
 #include "engine/work/ArticWrkTrk.h"
+#include "engine/work/ArticWrkUtil.h"
 
 namespace wrktest {
 
@@ -38,6 +39,17 @@ inline CArticWrkEvnt* NewEvnt(CArticWrkBlk* blk, ULONG no, BYTE status, INT64 ti
 // A note put into the block in time order and registered.
 inline CArticWrkEvnt* AddNote(CArticWrkBlk* blk, ULONG no, INT64 time, BYTE key, INT64 gate = 480, BYTE velo = 100) {
     CArticWrkEvnt* e = NewEvnt(blk, no, 0x90, time, key, velo, gate);
+    blk->Sort(e, 1);
+    return e;
+}
+
+// A pitch bend put into the block in time order and registered.
+inline CArticWrkEvnt* AddPb(CArticWrkBlk* blk, ULONG no, INT64 time, int value) {
+    CArticWrkEvnt* e = NewEvnt(blk, no, 0xE0, time);
+    _WRK_EVNT r;
+    e->Get(r);
+    CArticWrkUtil::SetPitchBend(r, short(value));
+    e->Set(r);
     blk->Sort(e, 1);
     return e;
 }
