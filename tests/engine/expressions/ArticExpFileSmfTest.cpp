@@ -56,15 +56,7 @@ struct FileSmfWorld : World {
         wrk.SetMeasBlk(masterBlk);
         wrktest::AddBeat(masterBlk, 1, 0, 4, 2, 1);
     }
-    CArticWrkEvnt* Bend(ULONG no, INT64 time, int value) {
-        CArticWrkEvnt* e = wrktest::NewEvnt(partBlk, no, 0xE0, time);
-        _WRK_EVNT r;
-        e->Get(r);
-        CArticWrkUtil::SetPitchBend(r, short(value));
-        e->Set(r);
-        partBlk->Sort(e, 1);
-        return e;
-    }
+    CArticWrkEvnt* Bend(ULONG no, INT64 time, int value) { return wrktest::AddPb(partBlk, no, time, value); }
 };
 
 }  // namespace
