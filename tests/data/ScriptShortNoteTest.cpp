@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -154,44 +155,26 @@ std::string HeldNotesCut(const scriptharness::Run& run, const std::vector<HeldNo
     return faults.str();
 }
 
-}  // namespace shortnotetest
+// A song of the table: a shape at a division, the short note on `key`.
+struct ShortSongCase {
+    const char* name;
+    Shape shape;
+    WORD division;
+    int key;
+};
 
-namespace {
-
-// Every guitar row, at divisions 96 to 960, under three seeds and both forced
-// draws: each short length, four times, then a held note struck on the short
-// note's end (its key, or after a slide run up to it, the run's first or last
-// key), or an octave leap or a chord on its key shortly after it: every held
-// note sounds whole, no two notes of one key sound together (a created strum
-// or fret noise neither), no engine error.
-TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
+// Every guitar row under three seeds and both forced draws: each short length,
+// four times, then what the case's shape puts after it; every held note sounds
+// whole, no two notes of one key sound together (a created strum or fret noise
+// neither), no engine error.
+void EveryGuitarRowPlaysWhole(std::initializer_list<ShortSongCase> songs) {
     const std::vector<makescripts::ManifestRow> rows =
         ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
     ASSERT_FALSE(rows.empty());
-    const struct {
-        const char* name;
-        shortnotetest::Shape shape;
-        WORD division;
-        int key;
-    } songs[] = {
-        {"a flam", shortnotetest::Shape::Flam, 96, 60},
-        {"a flam", shortnotetest::Shape::Flam, 192, 52},
-        {"a flam", shortnotetest::Shape::Flam, 480, 60},
-        {"a flam", shortnotetest::Shape::Flam, 480, 45},
-        {"a flam", shortnotetest::Shape::Flam, 960, 60},
-        {"a slide run back to its first key", shortnotetest::Shape::RunBack, 480, 57},
-        {"a slide run back to its first key", shortnotetest::Shape::RunBack, 960, 60},
-        {"a slide run onto its last key", shortnotetest::Shape::RunOn, 480, 57},
-        {"a slide run onto its last key", shortnotetest::Shape::RunOn, 96, 60},
-        {"a leap", shortnotetest::Shape::Leap, 480, 50},
-        {"a leap", shortnotetest::Shape::Leap, 960, 55},
-        {"a stroke on its key", shortnotetest::Shape::StrokeOnKey, 480, 45},
-        {"a stroke on its key", shortnotetest::Shape::StrokeOnKey, 192, 40},
-    };
-    for (const auto& s : songs) {
+    for (const ShortSongCase& s : songs) {
         SCOPED_TRACE(std::string(s.name) + ", division " + std::to_string(s.division) + ", key " +
                      std::to_string(s.key));
-        const shortnotetest::ShortSong song = shortnotetest::SongOf(s.shape, s.division, s.key, 4);
+        const ShortSong song = SongOf(s.shape, s.division, s.key, 4);
         for (const makescripts::ManifestRow& row : rows) {
             SCOPED_TRACE(row.name);
             for (const scriptharness::Draw& draw : scriptharness::kDraws) {
@@ -199,7 +182,7 @@ TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
                 const scriptharness::Run run =
                     scriptharness::ConvertUnder(song.bytes, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
                 ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_EQ(shortnotetest::HeldNotesCut(run, song.held), "");
+                EXPECT_EQ(HeldNotesCut(run, song.held), "");
                 EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
             }
@@ -207,4 +190,40 @@ TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
     }
 }
 
-}  // namespace
+}  // namespace shortnotetest
+
+// The cases run as three tests (each a ctest entry of its own, minutes under
+// the sanitizers): the held note struck on the short note's key at divisions
+// 96 to 960; after a quick slide run whose last note is short; and the notes
+// the guitars create near a short note (a fret noise before a leap, a strum
+// before a down stroke).
+TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
+    using shortnotetest::Shape;
+    shortnotetest::EveryGuitarRowPlaysWhole({
+        {"a flam", Shape::Flam, 96, 60},
+        {"a flam", Shape::Flam, 192, 52},
+        {"a flam", Shape::Flam, 480, 60},
+        {"a flam", Shape::Flam, 480, 45},
+        {"a flam", Shape::Flam, 960, 60},
+    });
+}
+
+TEST(ScriptShortNote, ASlideRunsShortLastNoteNeverHoldsOverTheNextStrike) {
+    using shortnotetest::Shape;
+    shortnotetest::EveryGuitarRowPlaysWhole({
+        {"a slide run back to its first key", Shape::RunBack, 480, 57},
+        {"a slide run back to its first key", Shape::RunBack, 960, 60},
+        {"a slide run onto its last key", Shape::RunOn, 480, 57},
+        {"a slide run onto its last key", Shape::RunOn, 96, 60},
+    });
+}
+
+TEST(ScriptShortNote, ACreatedNoiseOrStrumNeverLandsOnAShortNotesKey) {
+    using shortnotetest::Shape;
+    shortnotetest::EveryGuitarRowPlaysWhole({
+        {"a leap", Shape::Leap, 480, 50},
+        {"a leap", Shape::Leap, 960, 55},
+        {"a stroke on its key", Shape::StrokeOnKey, 480, 45},
+        {"a stroke on its key", Shape::StrokeOnKey, 192, 40},
+    });
+}
