@@ -108,6 +108,21 @@ inline void AddNotes(std::vector<TimedEvent>& events, const std::vector<SongNote
     }
 }
 
+// Ranks after a tick's note-ons: the note-off of a strike of no length, then a
+// key struck again once that strike has ended.
+constexpr int kNoLengthOffRank = kNoteOnRank + 1, kStruckAgainRank = kNoteOnRank + 2;
+
+// A key struck twice on one tick, as recorded tracks often have it: a strike
+// of no length at `firstVelocity` (note-on, note-off), then the note itself,
+// all on the note's tick.
+inline void AddTwiceStruck(std::vector<TimedEvent>& events, const SongNote& n, int firstVelocity, int channel = 0) {
+    const BYTE on = BYTE(0x90 | (channel & 0x0F)), off = BYTE(0x80 | (channel & 0x0F));
+    events.push_back({n.start, kNoteOnRank, {on, BYTE(n.key), BYTE(firstVelocity)}});
+    events.push_back({n.start, kNoLengthOffRank, {off, BYTE(n.key), 0}});
+    events.push_back({n.start, kStruckAgainRank, {on, BYTE(n.key), BYTE(n.velocity)}});
+    events.push_back({n.start + n.length, kNoteOffRank, {off, BYTE(n.key), 0}});
+}
+
 // A format-0 song: one track holding the events.
 inline Bytes Format0(std::vector<TimedEvent> events, WORD division = 480) {
     return Cat({Header(0, 1, division), Chunk("MTrk", TimedTrack(std::move(events)))});

@@ -14,6 +14,8 @@
 //                       output's wheel is where the song's is.
 //   OtherChannelsKept   every other channel of the song sounds as before: its
 //                       note-ons, and each key sounding over the same stretches.
+//   CreatedNotesOnSilentKeys (ScriptJudge.h) no note the script creates
+//                       sounds together with a note of its key on its channel.
 //   ChordsMutedWhole    a guitar's chord (onsets within 1/8 beat) takes one
 //                       decision, muted, dead or open.
 //   PulseKept           a merging bass, or a guitar bending joined notes into
@@ -244,6 +246,8 @@ inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& ru
 // a player follows:
 // - a note of at most about half a beat tied into a slide note (the slide
 //   plays it);
+// - a strike of no length whose key the input strikes again on its tick and
+//   holds (one held note to a synthesizer), where that strike is played;
 // - a note whose key the input strikes again while it sounds, no later than
 //   the lateness after its start, where that strike is played: the later
 //   strike carries the key's pitch (a stroke may play a doubled key on either
@@ -288,6 +292,11 @@ public:
                     chord.insert(m.key);
                 // (A strike a tick later that the engine reads on the same
                 // tick is a doubling of the note: it carries the pitch too.)
+                // (A strike of no length whose key is struck again on its
+                // tick, held: a synthesizer hears the held strike alone.)
+                if (m.key == n.key && n.length == 0 && m.length > 0 && m.start == n.start &&
+                    deleted_[mat] + tied_[mat] < struck_[mat])
+                    heldBy = true;
                 if (m.key != n.key || (mat == at && m.start <= n.start)) continue;
                 const bool living = deleted_[mat] + tied_[mat] < struck_[mat];
                 livingNear = livingNear || living;
@@ -527,7 +536,7 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
          {NoEngineErrorButNoFreeChannel(run), scriptjudge::NotesHeard(run, channel, options),
           scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
-          OtherChannelsKept(run, channel),
+          OtherChannelsKept(run, channel), scriptjudge::CreatedNotesOnSilentKeys(run),
           guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar)})
         if (!r) faults.push_back(r.message());
     return faults;

@@ -11,6 +11,8 @@
 //   strums         chords spread 5-80 ticks (at 480 a quarter) up or down
 //   doubled chords a strum on both tracks, a chord or a key twice on one
 //                  tick, a restrike 5-15 ticks (at 480 a quarter) later
+//   (every chord)  some keys struck twice on their tick, as recorded tracks
+//                  have them: a strike of no length, then the held one
 //   legato line    each note overlapping the next by 10-60 ticks (at 480)
 //   grace notes    of 1-4 ticks of the song, a semitone or a tone under
 //                  their note
@@ -83,6 +85,9 @@ struct HumNote {
     DWORD start, length;
     int key, velocity;
     int track = 0;  // 0 the part's track, 1 the doubling track
+    // Struck again on its tick once the tick's strikes of no length have
+    // ended (the held strike of a key struck twice).
+    bool again = false;
 };
 
 struct HumSection {
@@ -102,6 +107,7 @@ struct Part {
     int bendRange = 2;  // semitones (RPN 0); 0: the song sets none (2)
     bool accented = true;
     bool crowded = false;  // every channel holds channel messages
+    bool struckTwice = false;  // some chord keys struck twice on their tick
     std::vector<HumNote> notes;
     std::vector<std::pair<DWORD, int>> bends;  // time, -8192..8191
     std::vector<std::pair<DWORD, int>> expression;
@@ -139,9 +145,10 @@ struct Part {
             part.push_back({e.first, smfbuild::kControlRank, {BYTE(0xB0 | ch), 11, BYTE(e.second)}});
         for (const HumNote& n : notes) {
             std::vector<smfbuild::TimedEvent>& track = n.track ? doubling : part;
-            track.push_back({n.start, smfbuild::kNoteOnRank, {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
+            track.push_back({n.start, n.again ? smfbuild::kStruckAgainRank : smfbuild::kNoteOnRank,
+                             {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
             // A note of no length ends after its own note-on.
-            track.push_back({n.start + n.length, n.length ? smfbuild::kNoteOffRank : smfbuild::kNoteOnRank + 1,
+            track.push_back({n.start + n.length, n.length ? smfbuild::kNoteOffRank : smfbuild::kNoLengthOffRank,
                              {BYTE(0x80 | ch), BYTE(n.key), 64}});
         }
         // The pad on another channel: a held chord every bar.
@@ -206,9 +213,16 @@ public:
         return p_.accented ? std::clamp(chordVelocity + r_.Between(-20, 20), 1, 127) : base_;
     }
 
-    void Note(DWORD start, DWORD length, int key, int velocity, int track = 0) {
-        p_.notes.push_back({start, length, key, velocity, track});
+    void Note(DWORD start, DWORD length, int key, int velocity, int track = 0, bool again = false) {
+        p_.notes.push_back({start, length, key, velocity, track, again});
         end_ = std::max(end_, start + length);
+    }
+
+    // A key struck twice on its tick: a strike of no length (often the louder
+    // one in an accented part), then the held note.
+    void StruckTwice(DWORD start, DWORD length, int key, int velocity, int track = 0) {
+        Note(start, 0, key, p_.accented ? std::clamp(velocity + r_.Between(-10, 30), 1, 127) : velocity, track);
+        Note(start, length, key, velocity, track, true);
     }
 
     // Chord keys: a guitar voicing of 3-6 strings, or a bass double stop.
@@ -239,7 +253,10 @@ public:
         if (velocity < 0) velocity = Velocity(start);
         for (size_t i = 0; i < keys.size(); ++i) {
             const DWORD at = keys.size() > 1 ? start + DWORD(spread * i / (keys.size() - 1)) : start;
-            Note(at, start + length - at, keys[i], ChordNoteVelocity(velocity), track);
+            const int v = ChordNoteVelocity(velocity);
+            // Some keys of a chord struck twice on their tick.
+            if (p_.struckTwice && keys.size() > 1 && r_.Chance(10)) StruckTwice(at, start + length - at, keys[i], v, track);
+            else Note(at, start + length - at, keys[i], v, track);
         }
     }
 
@@ -575,6 +592,7 @@ inline Part Generate(uint32_t seed, bool bass) {
     p.bendRange = r.Chance(20) ? 0 : r.Pick({1, 2, 2, 3, 5, 7, 12, 12, 24});
     p.accented = r.Chance(60);
     p.crowded = r.Chance(25);
+    p.struckTwice = true;
     detail::HumWriter w(p, r);
     w.base_ = r.Between(60, 110);
 

@@ -127,7 +127,7 @@ Bytes AmpGtrSong(const std::vector<smfbuild::SongNote>& notes) {
     std::vector<smfbuild::TimedEvent> events;
     for (const smfbuild::SongNote& n : notes) {
         events.push_back({n.start, smfbuild::kNoteOnRank, {0x90, BYTE(n.key), BYTE(n.velocity)}});
-        events.push_back({n.start + n.length, n.length ? smfbuild::kNoteOffRank : smfbuild::kNoteOnRank + 1,
+        events.push_back({n.start + n.length, n.length ? smfbuild::kNoteOffRank : smfbuild::kNoLengthOffRank,
                           {0x80, BYTE(n.key), 64}});
     }
     return smfbuild::Format0(std::move(events));

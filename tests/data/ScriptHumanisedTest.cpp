@@ -11,6 +11,7 @@
 // sections' ticks) and the first wrong notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <set>
@@ -64,10 +65,11 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 // What the generator writes: one seed one song; the six divisions over seeds
 // 1-6; every section in every part (the bends in some); a song a reader takes
 // whole, with the part's notes on its channel and the pad on another (and, in
-// some, notes on every other channel: no channel free).
+// some, notes on every other channel: no channel free); keys of chords struck
+// twice on their tick in many parts.
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     std::set<WORD> divisions;
-    int bent = 0, crowded = 0;
+    int bent = 0, crowded = 0, struckTwice = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         for (bool bass : {false, true}) {
             SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
@@ -79,6 +81,8 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
             EXPECT_EQ(sections.size(), part.bends.empty() ? 15u : 16u) << part.Describe();
             bent += part.bends.empty() ? 0 : 1;
             crowded += part.crowded ? 1 : 0;
+            struckTwice += int(std::count_if(part.notes.begin(), part.notes.end(),
+                                             [](const humanised::HumNote& n) { return n.again; }));
             const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
             ASSERT_TRUE(smf.ok);
             EXPECT_EQ(smf.division, part.division);
@@ -92,6 +96,7 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     EXPECT_LT(bent, 12);
     EXPECT_GT(crowded, 0);
     EXPECT_LT(crowded, 12);
+    EXPECT_GT(struckTwice, 12);
 }
 
 // A few scripts over the first seed: in every build.

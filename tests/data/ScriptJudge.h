@@ -463,6 +463,26 @@ inline ::testing::AssertionResult NoSameKeyOverlap(const scriptharness::Run& run
     return failures.Result("same-key overlaps", run.notes.size());
 }
 
+// No note the run created (a strum, a fret noise, a tap, a ghost pick, a
+// bass's stop) sounds together with another note of its key on its channel,
+// whatever the input did there: with one voice per key and channel its
+// note-on would end the sounding note, and its note-off silences the key.
+inline ::testing::AssertionResult CreatedNotesOnSilentKeys(const scriptharness::Run& run, const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    Failures failures(o.listed);
+    for (const auto& pair : OverlappingNotes(run)) {
+        if (pair.first->fromInput && pair.second->fromInput) continue;
+        const auto what = [](const scriptharness::HarnessNote* n) {
+            return std::string(n->fromInput ? "" : "the created ") + Describe(n->out);
+        };
+        failures.Add(what(pair.second) + " on channel " + std::to_string(pair.first->channel) + " while " +
+                     what(pair.first) + " sounds");
+    }
+    return failures.Result("created notes on sounding keys",
+                           size_t(std::count_if(run.notes.begin(), run.notes.end(),
+                                                [](const scriptharness::HarnessNote& n) { return !n.fromInput; })));
+}
+
 // Every output note of `channel` paired with an input note is heard at the
 // pitch its input note is heard at its note-on (within a cent; octaves apart
 // too when `octavesAllowed`): the key plus the bend in force, by the

@@ -10,12 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BandJudge.h"
+#include "HeldNotes.h"
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
@@ -23,15 +22,8 @@
 
 namespace shortnotetest {
 
+using heldnotes::HeldNote;
 using phrasorcoretest::Bytes;
-
-// A held note of a phrase (song ticks) and the short note's length before it.
-struct HeldNote {
-    DWORD start;
-    int key;
-    DWORD length;
-    DWORD shortLength;
-};
 
 // How a short note meets what follows it (song ticks from the bar; `d` the
 // division, `s` the short length, the short note on `key`, at 0 unless said;
@@ -59,7 +51,7 @@ Phrase PhraseOf(Shape shape, DWORD at, WORD d, DWORD s, int key) {
     const DWORD quick = d / 4;
     auto note = [&](DWORD start, int k, int velocity, DWORD length, bool held) {
         p.notes.push_back({at + start, k, velocity, length});
-        if (held) p.held.push_back({at + start, k, length, s});
+        if (held) p.held.push_back({at + start, k, length, "after a " + std::to_string(s) + "-tick note"});
     };
     switch (shape) {
         case Shape::Flam:
@@ -112,49 +104,6 @@ ShortSong SongOf(Shape shape, WORD division, int key, int repeats) {
     return song;
 }
 
-// The held notes cut short, as a synthesizer with one voice per key and
-// channel plays the output: the held note's key must sound from its start to
-// its end (less the lateness the guitar judge allows a stroke's last string,
-// 80 ticks at 480 a beat, and 30 ticks before the end), and at its pitch
-// (within half a semitone) up to its middle (the amp guitar lets a note before
-// a rest fall at its tail, its own gesture); each with the short length before
-// it and where it fails.
-std::string HeldNotesCut(const scriptharness::Run& run, const std::vector<HeldNote>& held) {
-    std::vector<int> channels = {0};
-    channels.insert(channels.end(), run.stringChannels.begin(), run.stringChannels.end());
-    std::vector<std::vector<scriptjudge::ChannelState>> states;
-    for (int ch : channels) states.push_back(scriptjudge::DecodeChannel(run.out, ch));
-    const WORD division = run.in.division ? run.in.division : 480;
-    const DWORD late = DWORD(30) * division / 480, strokeLate = DWORD(80) * division / 480;
-    std::ostringstream faults;
-    int count = 0;
-    for (const HeldNote& p : held) {
-        const DWORD from = scriptharness::OutputTicks(run, p.start + strokeLate);
-        const DWORD middle = scriptharness::OutputTicks(run, p.start + p.length / 2);
-        const DWORD to = scriptharness::OutputTicks(run, p.start + p.length - late);
-        std::set<DWORD> ticks = {from, middle};
-        for (const auto& channel : states)
-            for (const scriptjudge::ChannelState& s : channel)
-                if (s.time > from && s.time < to) ticks.insert(s.time);
-        for (DWORD t : ticks) {
-            const bool sounds = std::any_of(states.begin(), states.end(), [&](const auto& channel) {
-                return scriptjudge::StateAt(channel, t).sounding.test(size_t(p.key));
-            });
-            const bool atPitch = t > middle || std::any_of(states.begin(), states.end(), [&](const auto& channel) {
-                                     return scriptjudge::Hears(scriptjudge::StateAt(channel, t), p.key);
-                                 });
-            if (sounds && atPitch) continue;
-            if (count++ < 4)
-                faults << "\n  key " << p.key << " held from " << p.start << " after a " << p.shortLength
-                       << "-tick note: " << (sounds ? "off its pitch" : "silent") << " from output tick " << t
-                       << " (its span " << from << "-" << to << ")";
-            break;
-        }
-    }
-    if (count) faults << "\n  " << count << " of " << held.size() << " held notes cut";
-    return faults.str();
-}
-
 // A song of the table: a shape at a division, the short note on `key`.
 struct ShortSongCase {
     const char* name;
@@ -182,7 +131,7 @@ void EveryGuitarRowPlaysWhole(std::initializer_list<ShortSongCase> songs) {
                 const scriptharness::Run run =
                     scriptharness::ConvertUnder(song.bytes, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
                 ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_EQ(HeldNotesCut(run, song.held), "");
+                EXPECT_EQ(heldnotes::HeldNotesCut(run, song.held), "");
                 EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
             }

@@ -1,0 +1,70 @@
+#pragma once
+// Held notes judged as a synthesizer with one voice per key and channel plays
+// the output: a note-on of a sounding key ends the sounding note, and a
+// note-off silences its key. A held note must sound from its start to its end
+// on the part's channel or its strings' channels, at its pitch up to its
+// middle.
+//
+// Needs the CP932 execution character set (ScriptHarness.h).
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+
+namespace heldnotes {
+
+// A held note of the input (song ticks) and what comes before it, for the
+// failure's text ("after a 3-tick note", "struck twice").
+struct HeldNote {
+    DWORD start;
+    int key;
+    DWORD length;
+    std::string after;
+};
+
+// The held notes cut short: each must sound from its start to its end (less
+// the lateness the guitar judge allows a stroke's last string, 80 ticks at 480
+// a beat, and 30 ticks before the end), and at its pitch (within half a
+// semitone) up to its middle (the amp guitar lets a note before a rest fall at
+// its tail, its own gesture); each failure with where the note first fails.
+inline std::string HeldNotesCut(const scriptharness::Run& run, const std::vector<HeldNote>& held) {
+    std::vector<int> channels = {0};
+    channels.insert(channels.end(), run.stringChannels.begin(), run.stringChannels.end());
+    std::vector<std::vector<scriptjudge::ChannelState>> states;
+    for (int ch : channels) states.push_back(scriptjudge::DecodeChannel(run.out, ch));
+    const WORD division = run.in.division ? run.in.division : 480;
+    const DWORD late = DWORD(30) * division / 480, strokeLate = DWORD(80) * division / 480;
+    std::ostringstream faults;
+    int count = 0;
+    for (const HeldNote& p : held) {
+        const DWORD from = scriptharness::OutputTicks(run, p.start + strokeLate);
+        const DWORD middle = scriptharness::OutputTicks(run, p.start + p.length / 2);
+        const DWORD to = scriptharness::OutputTicks(run, p.start + p.length - late);
+        std::set<DWORD> ticks = {from, middle};
+        for (const auto& channel : states)
+            for (const scriptjudge::ChannelState& s : channel)
+                if (s.time > from && s.time < to) ticks.insert(s.time);
+        for (DWORD t : ticks) {
+            const bool sounds = std::any_of(states.begin(), states.end(), [&](const auto& channel) {
+                return scriptjudge::StateAt(channel, t).sounding.test(size_t(p.key));
+            });
+            const bool atPitch = t > middle || std::any_of(states.begin(), states.end(), [&](const auto& channel) {
+                                     return scriptjudge::Hears(scriptjudge::StateAt(channel, t), p.key);
+                                 });
+            if (sounds && atPitch) continue;
+            if (count++ < 4)
+                faults << "\n  key " << p.key << " held from " << p.start << " " << p.after << ": "
+                       << (sounds ? "off its pitch" : "silent") << " from output tick " << t << " (its span " << from
+                       << "-" << to << ")";
+            break;
+        }
+    }
+    if (count) faults << "\n  " << count << " of " << held.size() << " held notes cut";
+    return faults.str();
+}
+
+}  // namespace heldnotes

@@ -1,0 +1,93 @@
+// A key of a guitar chord struck twice on one tick, a strike of no length and
+// then the held one (recorded and generated tracks often have it): a
+// synthesizer hears one held note. Every guitar row must play it so: the held
+// note sounds from its start to its end, and no note the script creates (a
+// fret noise, a strum, a ghost pick, a tap) lands on its key while it sounds,
+// judged with one voice per key and channel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BandJudge.h"
+#include "HeldNotes.h"
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "tests/SmfBuild.h"
+
+namespace twicestrucktest {
+
+using heldnotes::HeldNote;
+
+// A bar of the song (song ticks from the bar at `d` a beat): a low key and the
+// twice-struck keys held a little over a beat (622 ticks at 480), a high key a
+// sixteenth later held 1,247 ticks, and a key two beats on held a beat.
+struct TwiceStruckBar {
+    int low;
+    std::vector<int> twice;
+    int high, later;
+};
+
+struct TwiceStruckSong {
+    phrasorcoretest::Bytes bytes;
+    std::vector<HeldNote> held;
+};
+
+// Four bars of `bar` after a bar's lead-in, at `division`.
+TwiceStruckSong SongOf(const TwiceStruckBar& bar, WORD division) {
+    TwiceStruckSong song;
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, 25}});
+    const DWORD d = division, held = 622 * d / 480;
+    for (DWORD b = 1; b <= 4; ++b) {
+        const DWORD at = b * 4 * d;
+        smfbuild::AddNotes(events, {{at, bar.low, 90, held}, {at + d / 4, bar.high, 84, 1247 * d / 480},
+                                    {at + 2 * d, bar.later, 80, d}});
+        for (int key : bar.twice) {
+            smfbuild::AddTwiceStruck(events, {at, key, 73, held}, 97);
+            song.held.push_back({at, key, held, "struck twice"});
+        }
+    }
+    song.bytes = smfbuild::Format0(std::move(events), division);
+    return song;
+}
+
+// Every guitar row at divisions 96 to 960, under three seeds and both forced
+// draws: each held strike sounds whole, no created note sounds on a key while
+// a note of that key sounds, no same-key overlap, no engine error.
+void EveryGuitarRowHoldsTheKeysStruckTwice(const TwiceStruckBar& bar) {
+    const std::vector<makescripts::ManifestRow> rows =
+        ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
+    ASSERT_FALSE(rows.empty());
+    for (WORD division : {96, 192, 480, 960}) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const TwiceStruckSong song = SongOf(bar, division);
+        for (const makescripts::ManifestRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run =
+                    scriptharness::ConvertUnder(song.bytes, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_EQ(heldnotes::HeldNotesCut(run, song.held), "");
+                EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run));
+                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            }
+        }
+    }
+}
+
+}  // namespace twicestrucktest
+
+// The two cases run as two tests (each a ctest entry of its own, minutes under
+// the sanitizers): one key of the chord struck twice (55, 67 twice, 72 a
+// sixteenth later, 60 two beats on), then two (47, 59 and 64 twice, 71, 55).
+TEST(ScriptTwiceStruck, OneKeyOfAChordStruckTwiceSoundsWholeAndNoCreatedNoteLandsOnIt) {
+    twicestrucktest::EveryGuitarRowHoldsTheKeysStruckTwice({55, {67}, 72, 60});
+}
+
+TEST(ScriptTwiceStruck, TwoKeysOfAChordStruckTwiceSoundWholeAndNoCreatedNoteLandsOnThem) {
+    twicestrucktest::EveryGuitarRowHoldsTheKeysStruckTwice({47, {59, 64}, 71, 55});
+}
