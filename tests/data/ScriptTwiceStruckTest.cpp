@@ -1,6 +1,6 @@
 // A key of a guitar chord struck twice on one tick, a strike of no length and
-// then the held one (recorded and generated tracks often have it): a
-// synthesizer hears one held note. Every guitar row must play it so: the held
+// then the held one (recorded and generated tracks often have it), or a short
+// louder strike and the held one: a synthesizer hears one held note. Every guitar row must play it so: the held
 // note sounds from its start to its end, and no note the script creates (a
 // fret noise, a strum, a ghost pick, a tap) lands on its key while it sounds,
 // judged with one voice per key and channel.
@@ -21,12 +21,17 @@ namespace twicestrucktest {
 using heldnotes::HeldNote;
 
 // A bar of the song (song ticks from the bar at `d` a beat): a low key and the
-// twice-struck keys held a little over a beat (622 ticks at 480), a high key a
-// sixteenth later held 1,247 ticks, and a key two beats on held a beat.
+// twice-struck keys held a little over a beat (622 ticks at 480), each struck
+// first at velocity 97 for `first` ticks (at 480; 0: a strike of no length),
+// a high key `highAt` ticks (at 480) later held 1,247 ticks, and a key two
+// beats on held a beat.
 struct TwiceStruckBar {
     int low;
     std::vector<int> twice;
-    int high, later;
+    int high;
+    DWORD highAt;
+    int later;
+    DWORD first;
 };
 
 struct TwiceStruckSong {
@@ -42,11 +47,12 @@ TwiceStruckSong SongOf(const TwiceStruckBar& bar, WORD division) {
     const DWORD d = division, held = 622 * d / 480;
     for (DWORD b = 1; b <= 4; ++b) {
         const DWORD at = b * 4 * d;
-        smfbuild::AddNotes(events, {{at, bar.low, 90, held}, {at + d / 4, bar.high, 84, 1247 * d / 480},
+        smfbuild::AddNotes(events, {{at, bar.low, 90, held}, {at + bar.highAt * d / 480, bar.high, 84, 1247 * d / 480},
                                     {at + 2 * d, bar.later, 80, d}});
         for (int key : bar.twice) {
-            smfbuild::AddTwiceStruck(events, {at, key, 73, held}, 97);
-            song.held.push_back({at, key, held, "struck twice"});
+            if (bar.first) smfbuild::AddNotes(events, {{at, key, 97, bar.first * d / 480}, {at, key, 73, held}});
+            else smfbuild::AddTwiceStruck(events, {at, key, 73, held}, 97);
+            song.held.push_back({at, key, held, bar.first ? "struck short and held" : "struck twice"});
         }
     }
     song.bytes = smfbuild::Format0(std::move(events), division);
@@ -81,13 +87,21 @@ void EveryGuitarRowHoldsTheKeysStruckTwice(const TwiceStruckBar& bar) {
 
 }  // namespace twicestrucktest
 
-// The two cases run as two tests (each a ctest entry of its own, minutes under
-// the sanitizers): one key of the chord struck twice (55, 67 twice, 72 a
-// sixteenth later, 60 two beats on), then two (47, 59 and 64 twice, 71, 55).
+// The cases run as three tests (each a ctest entry of its own, a minute or
+// more under the sanitizers): one key of the chord struck twice (55, 67 twice,
+// 72 a sixteenth later, 60 two beats on), then two (47, 59 and 64 twice, 71,
+// 55); and a key struck on its tick by a short louder strike (10 ticks at 480)
+// and the held one, the high key after a rest of more than half a grouping
+// time from the short strike's end (where a ghost pick on the key before
+// goes).
 TEST(ScriptTwiceStruck, OneKeyOfAChordStruckTwiceSoundsWholeAndNoCreatedNoteLandsOnIt) {
-    twicestrucktest::EveryGuitarRowHoldsTheKeysStruckTwice({55, {67}, 72, 60});
+    twicestrucktest::EveryGuitarRowHoldsTheKeysStruckTwice({55, {67}, 72, 120, 60, 0});
 }
 
 TEST(ScriptTwiceStruck, TwoKeysOfAChordStruckTwiceSoundWholeAndNoCreatedNoteLandsOnThem) {
-    twicestrucktest::EveryGuitarRowHoldsTheKeysStruckTwice({47, {59, 64}, 71, 55});
+    twicestrucktest::EveryGuitarRowHoldsTheKeysStruckTwice({47, {59, 64}, 71, 120, 55, 0});
+}
+
+TEST(ScriptTwiceStruck, AShortLouderStrikeOfAHeldKeyLeavesItWholeAndNoCreatedNoteLandsOnIt) {
+    twicestrucktest::EveryGuitarRowHoldsTheKeysStruckTwice({55, {67}, 72, 180, 60, 10});
 }
