@@ -6,12 +6,16 @@
 // middle.
 //
 // Needs the CP932 execution character set (ScriptHarness.h).
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BandJudge.h"
+#include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
 
@@ -65,6 +69,28 @@ inline std::string HeldNotesCut(const scriptharness::Run& run, const std::vector
     }
     if (count) faults << "\n  " << count << " of " << held.size() << " held notes cut";
     return faults.str();
+}
+
+// A song through every guitar row under three seeds and both forced draws:
+// every held note sounds whole, no created note sounds together with a note
+// of its key, no two notes of one key sound together, no engine error.
+inline void EveryGuitarRowHoldsTheNotes(const phrasorcoretest::Bytes& song, const std::vector<HeldNote>& held) {
+    const std::vector<makescripts::ManifestRow> rows =
+        ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
+    ASSERT_FALSE(rows.empty());
+    for (const makescripts::ManifestRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run =
+                scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_EQ(HeldNotesCut(run, held), "");
+            EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run));
+            EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
+            EXPECT_TRUE(scriptjudge::NoEngineError(run));
+        }
+    }
 }
 
 }  // namespace heldnotes

@@ -13,11 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "BandJudge.h"
 #include "HeldNotes.h"
-#include "ManifestRows.h"
-#include "ScriptHarness.h"
-#include "ScriptJudge.h"
 #include "tests/SmfBuild.h"
 
 namespace shortnotetest {
@@ -112,30 +108,14 @@ struct ShortSongCase {
     int key;
 };
 
-// Every guitar row under three seeds and both forced draws: each short length,
-// four times, then what the case's shape puts after it; every held note sounds
-// whole, no two notes of one key sound together (a created strum or fret noise
-// neither), no engine error.
+// Every guitar row (HeldNotes.h): each short length, four times, then what
+// the case's shape puts after it.
 void EveryGuitarRowPlaysWhole(std::initializer_list<ShortSongCase> songs) {
-    const std::vector<makescripts::ManifestRow> rows =
-        ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
-    ASSERT_FALSE(rows.empty());
     for (const ShortSongCase& s : songs) {
         SCOPED_TRACE(std::string(s.name) + ", division " + std::to_string(s.division) + ", key " +
                      std::to_string(s.key));
         const ShortSong song = SongOf(s.shape, s.division, s.key, 4);
-        for (const makescripts::ManifestRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run =
-                    scriptharness::ConvertUnder(song.bytes, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_EQ(heldnotes::HeldNotesCut(run, song.held), "");
-                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
-                EXPECT_TRUE(scriptjudge::NoEngineError(run));
-            }
-        }
+        heldnotes::EveryGuitarRowHoldsTheNotes(song.bytes, song.held);
     }
 }
 

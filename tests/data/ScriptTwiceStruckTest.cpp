@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BandJudge.h"
 #include "HeldNotes.h"
-#include "ManifestRows.h"
-#include "ScriptHarness.h"
-#include "ScriptJudge.h"
 #include "tests/SmfBuild.h"
 
 namespace twicestrucktest {
@@ -59,29 +55,12 @@ TwiceStruckSong SongOf(const TwiceStruckBar& bar, WORD division) {
     return song;
 }
 
-// Every guitar row at divisions 96 to 960, under three seeds and both forced
-// draws: each held strike sounds whole, no created note sounds on a key while
-// a note of that key sounds, no same-key overlap, no engine error.
+// Every guitar row at divisions 96 to 960 (HeldNotes.h).
 void EveryGuitarRowHoldsTheKeysStruckTwice(const TwiceStruckBar& bar) {
-    const std::vector<makescripts::ManifestRow> rows =
-        ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
-    ASSERT_FALSE(rows.empty());
     for (WORD division : {96, 192, 480, 960}) {
         SCOPED_TRACE("division " + std::to_string(division));
         const TwiceStruckSong song = SongOf(bar, division);
-        for (const makescripts::ManifestRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run =
-                    scriptharness::ConvertUnder(song.bytes, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_EQ(heldnotes::HeldNotesCut(run, song.held), "");
-                EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run));
-                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
-                EXPECT_TRUE(scriptjudge::NoEngineError(run));
-            }
-        }
+        heldnotes::EveryGuitarRowHoldsTheNotes(song.bytes, song.held);
     }
 }
 
