@@ -246,8 +246,9 @@ inline ::testing::AssertionResult OtherChannelsKept(const scriptharness::Run& ru
 // a player follows:
 // - a note of at most about half a beat tied into a slide note (the slide
 //   plays it);
-// - a strike of no length whose key the input strikes again on its tick and
-//   holds (one held note to a synthesizer), where that strike is played;
+// - a strike whose key the input strikes again on its tick for longer (a
+//   strike of no length before the held one: one held note to a
+//   synthesizer), where that longer strike is played;
 // - a note whose key the input strikes again while it sounds, no later than
 //   the lateness after its start, where that strike is played: the later
 //   strike carries the key's pitch (a stroke may play a doubled key on either
@@ -292,9 +293,13 @@ public:
                     chord.insert(m.key);
                 // (A strike a tick later that the engine reads on the same
                 // tick is a doubling of the note: it carries the pitch too.)
-                // (A strike of no length whose key is struck again on its
-                // tick, held: a synthesizer hears the held strike alone.)
-                if (m.key == n.key && n.length == 0 && m.length > 0 && m.start == n.start &&
+                // (A strike whose key is struck again on its tick, longer: a
+                // strike of no length before the held one is the held note
+                // to a synthesizer, and a doubled key's shorter strike lies
+                // inside its longer one. A file pairs a note-off with the
+                // key's first open note, so the strike of no length can read
+                // a tick long when a note of its key still sounds.)
+                if (m.key == n.key && m.length > n.length && m.start == n.start &&
                     deleted_[mat] + tied_[mat] < struck_[mat])
                     heldBy = true;
                 if (m.key != n.key || (mat == at && m.start <= n.start)) continue;
