@@ -1,9 +1,9 @@
 // A key of a guitar chord struck twice on one tick, a strike of no length and
 // then the held one (recorded and generated tracks often have it), or a short
-// louder strike and the held one: a synthesizer hears one held note. Every guitar row must play it so: the held
-// note sounds from its start to its end, and no note the script creates (a
-// fret noise, a strum, a ghost pick, a tap) lands on its key while it sounds,
-// judged with one voice per key and channel.
+// louder strike and the held one: a synthesizer hears one held note. Every
+// guitar row must play it so: the held note sounds from its start to its end,
+// and no note the script creates (a fret noise, a strum, a ghost pick, a tap)
+// lands on its key while it sounds, judged with one voice per key and channel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,8 +66,8 @@ void EveryGuitarRowHoldsTheKeysStruckTwice(const TwiceStruckBar& bar) {
 
 }  // namespace twicestrucktest
 
-// The cases run as three tests (each a ctest entry of its own, a minute or
-// more under the sanitizers): one key of the chord struck twice (55, 67 twice,
+// The cases run as three tests (each a ctest entry of its own, most of a
+// minute under the sanitizers): one key of the chord struck twice (55, 67 twice,
 // 72 a sixteenth later, 60 two beats on), then two (47, 59 and 64 twice, 71,
 // 55); and a key struck on its tick by a short louder strike (10 ticks at 480)
 // and the held one, the high key after a rest of more than half a grouping
