@@ -89,6 +89,20 @@ public:
     // messages that the conversion replaces.
     static bool IsReplacedKvParameter(const SongEventInfo& info, const CPHConvPrm* prm);
 
+    // A key let go on the tick where the sustain pedal (controller 64) of its
+    // channel changed rings on or ends by whether the pedal message or the
+    // key-up comes first, an order that a note with a length no longer holds.
+    // A load marks a note whose note off the file has after pedal messages
+    // of its channel on the off's tick with how many came before it, and a
+    // save releases the key after as many again. The mark lies in two of the
+    // note's extended attributes, which no message carries and edits keep:
+    // the count and the length the note had, so that a note whose end has
+    // moved since is not marked any more. 0 for an unmarked note and for
+    // every other event.
+    static int PedalsBeforeOff(const SongEventInfo& note);
+    // Marks the note for its present length; a count of 0 (or less) clears the mark.
+    static void SetPedalsBeforeOff(SongEventInfo& note, int count);
+
     struct LoadContext;  // the song being read
     struct StreamState;  // the running state of one chunk being read
     struct SaveList;     // the events of one chunk being written

@@ -16,6 +16,17 @@ VX_IMPLEMENT_CLASS(CDataManager, CObject);
 
 CObject* CDataManager::CreateObject() { return new (std::nothrow) CDataManager(); }
 
+int CDataManager::PedalsBeforeOff(const SongEventInfo& note) {
+    if (note.Kind != MPEVENT_KIND_NOTE || note.Extra1 <= 0 || note.Extra2 != note.Duration) return 0;
+    return int(note.Extra1);
+}
+
+void CDataManager::SetPedalsBeforeOff(SongEventInfo& note, int count) {
+    const SongEventInfo unmarked;
+    note.Extra1 = count > 0 ? LONG(count) : unmarked.Extra1;
+    note.Extra2 = count > 0 ? note.Duration : unmarked.Extra2;
+}
+
 namespace {
 
 constexpr DWORD SMF_HEADER_SIZE = 14;  // "MThd", length, format, track count, division
@@ -108,6 +119,34 @@ CSongEvent* NewVariableEvent(DWORD kind, const BYTE* bytes, DWORD length) {
 // file-local: CDataManager::LoadContext, a class other files see, holds them.
 namespace smfload {
 
+// The sustain-pedal messages of each channel on the latest tick that had one,
+// counted in the order the song holds them: what a note off of that tick
+// came after.
+struct PedalTicks {
+    static constexpr BYTE kMost = 255;  // more on one tick count as this many
+    INT64 time[16];
+    BYTE count[16] = {};
+
+    PedalTicks() { std::fill_n(time, 16, SONG_TIME_ABSENT); }
+    static bool IsPedal(const SongEventInfo& e) {
+        return e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcSustain;
+    }
+    void Count(const SongEventInfo& e) {
+        if (!IsPedal(e)) return;
+        const size_t ch = size_t(e.Channel & 0x0F);
+        if (time[ch] != e.Time) {
+            time[ch] = e.Time;
+            count[ch] = 0;
+        }
+        if (count[ch] < kMost) ++count[ch];
+    }
+    // How many pedal messages of the off's channel came before it on its tick.
+    BYTE Before(const SongEventInfo& off) const {
+        const size_t ch = size_t(off.Channel & 0x0F);
+        return time[ch] == off.Time ? count[ch] : 0;
+    }
+};
+
 // The notes waiting for a note off, chained per channel and key through one
 // array, so that pairing allocates nothing per key; first in, first out.
 // A channel's chain heads are set up when its first note waits: a song of
@@ -123,6 +162,7 @@ struct WaitingNotes {
     std::vector<CSongEvent*> notes;  // a taken note's entry is null
     std::vector<uint32_t> next;
     std::vector<INT64> silenced;  // per note: that off's time, or kNotSilenced
+    std::vector<BYTE> silencedPedals;  // per note: the pedal messages before that off on its tick
     std::unique_ptr<uint32_t[]> head;  // kKeys each once a note waited
     std::unique_ptr<uint32_t[]> tail;
     // The first note of the chain that no off has silenced yet: it and every
@@ -151,6 +191,7 @@ struct WaitingNotes {
         notes.clear();
         next.clear();
         silenced.clear();
+        silencedPedals.clear();
     }
     bool Push(CSongEvent* note) {
         if (notes.size() >= kEnd) return false;
@@ -160,6 +201,7 @@ struct WaitingNotes {
         notes.push_back(note);
         next.push_back(kEnd);
         silenced.push_back(kNotSilenced);
+        silencedPedals.push_back(0);
         if (tail[key] == kEnd) {
             head[key] = index;
             used.push_back(uint32_t(key));
@@ -171,8 +213,9 @@ struct WaitingNotes {
         return true;
     }
     // The first note waiting for this note off, taken out of its chain; null
-    // when none. The notes left waiting on the key are silenced by the off.
-    CSongEvent* Take(const SongEventInfo& off) {
+    // when none. The notes left waiting on the key are silenced by the off,
+    // which came after `pedals` pedal messages of its channel on its tick.
+    CSongEvent* Take(const SongEventInfo& off, BYTE pedals) {
         const size_t key = KeyOf(off);
         if (!IsReady(key)) return nullptr;
         const uint32_t index = head[key];
@@ -181,7 +224,10 @@ struct WaitingNotes {
         if (head[key] == kEnd) tail[key] = kEnd;
         // Each note is silenced once: the walk covers only the notes that
         // came since the key's last off (the taken one's link still leads on).
-        for (uint32_t i = unsilenced[key]; i != kEnd; i = next[i]) silenced[i] = off.Time;
+        for (uint32_t i = unsilenced[key]; i != kEnd; i = next[i]) {
+            silenced[i] = off.Time;
+            silencedPedals[i] = pedals;
+        }
         unsilenced[key] = kEnd;
         CSongEvent* note = notes[index];
         notes[index] = nullptr;
@@ -223,19 +269,22 @@ private:
 
 namespace {
 
+using smfload::PedalTicks;
 using smfload::WaitingNotes;
 using smfload::WaitingOff;
 using smfload::WaitingOffStore;
 
-// A note takes its note off: its length reaches the off, its release velocity is the off's.
-bool TakeOff(CSongEvent* note, const SongEventInfo& off) {
+// A note takes its note off: its length reaches the off, its release velocity
+// is the off's; an off after pedal messages on its tick marks the note.
+bool TakeOff(CSongEvent* note, const SongEventInfo& off, BYTE pedals) {
     const INT64 length = off.Time - note->GetTime();
     if (length > INT64(INT32_MAX)) return false;  // longer than a note can be
     // Every note of every load passes here: the two fields are set in place.
-    if (note->SetShortEnd(LONG(length), off.Data2)) return true;
+    if (pedals == 0 && note->SetShortEnd(LONG(length), off.Data2)) return true;
     SongEventInfo paired = note->GetInfo();
     paired.Duration = LONG(length);
     paired.Data3 = off.Data2;
+    CDataManager::SetPedalsBeforeOff(paired, pedals);
     return note->SetInfo(paired, 1) != 0;
 }
 
@@ -271,6 +320,9 @@ bool LeaveUnpaired(const WaitingNotes& w) {
         const INT64 heard = w.silenced[i] == WaitingNotes::kNotSilenced ? 0 : w.silenced[i] - unpaired.Time;
         unpaired.Duration = heard > 1 && heard <= INT64(INT32_MAX) ? LONG(heard) : 1;
         unpaired.Data3 = UNPAIRED_NOTE_OFF_VELOCITY;
+        // It ends with the off that silenced it, in that off's place among the pedal messages.
+        const bool endsThere = w.silenced[i] != WaitingNotes::kNotSilenced && unpaired.Duration == heard;
+        CDataManager::SetPedalsBeforeOff(unpaired, endsThere ? w.silencedPedals[i] : 0);
         if (!note->SetInfo(unpaired, 1)) return false;
     }
     return true;
@@ -355,6 +407,9 @@ struct CDataManager::StreamState {
     bool OpenGrew = false;
     CString Name;
     WORD Channels = 0;  // bit n: the chunk holds a message of channel n
+    // What a note off paired as it is read came after on its tick (a
+    // channel paired so is read from this chunk alone).
+    smfload::PedalTicks Pedals;
     // This chunk's events for each block, in the chunk's (time) order; owned
     // here until they join the block's events when the chunk is read.
     std::array<std::vector<CSongEvent*>, SMF_SONG_TRACKS> Placed;
@@ -420,13 +475,15 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {
         events.resize(kept);
         return false;
     };
+    PedalTicks pedals;
     for (size_t i = 0; i < events.size(); ++i) {
         CSongEvent* event = events[i];
         if (IsWaitingOff(event)) {
             // Ends the first waiting note of its key, or becomes an event of its own.
             const SongEventInfo off = OffRecord(OffOf(event));
-            if (CSongEvent* note = w.Take(off)) {
-                if (!TakeOff(note, off)) return failAt(i);
+            const BYTE before = pedals.Before(off);
+            if (CSongEvent* note = w.Take(off, before)) {
+                if (!TakeOff(note, off, before)) return failAt(i);
                 continue;
             }
             CSongEvent* made = CSongEvent::NewShort(off);
@@ -435,11 +492,13 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w) {
             continue;
         }
         const SongEventInfo& info = event->GetInfo();
+        pedals.Count(info);
         if (info.Kind == MPEVENT_KIND_NOTE && info.Duration <= 0) {
             if (!w.Push(event)) return failAt(i);
         } else if (info.Kind == MPEVENT_KIND_NOTEOFF) {
-            if (CSongEvent* note = w.Take(info)) {
-                if (!TakeOff(note, info)) return failAt(i);
+            const BYTE before = pedals.Before(info);
+            if (CSongEvent* note = w.Take(info, before)) {
+                if (!TakeOff(note, info, before)) return failAt(i);
                 delete event;
                 continue;
             }
@@ -650,13 +709,15 @@ int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState&
                     song.BlockEnds[index] = std::max(song.BlockEnds[index], AddSongTime(message.Time, 0));
                     continue;
                 }
-                if (CSongEvent* note = song.Arriving.Take(message)) {
+                const BYTE pedals = s.Pedals.Before(message);
+                if (CSongEvent* note = song.Arriving.Take(message, pedals)) {
                     s.Channels |= WORD(1u << message.Channel);
-                    if (!TakeOff(note, message)) return 0;
+                    if (!TakeOff(note, message, pedals)) return 0;
                     song.BlockEnds[index] = std::max(song.BlockEnds[index], message.Time);
                     continue;
                 }
             }
+            s.Pedals.Count(message);
             CSongEvent* event = CSongEvent::NewShort(message);
             if (!event || !PlaceEvent(event, song, s)) return 0;
             continue;

@@ -32,10 +32,14 @@ struct CDataManager::SaveList {
         LONG Duration;
         DWORD Length;
         BYTE Data1, Data2, Data3, Data4;
+        BYTE PedalsBeforeOff;  // a note's: its off goes after this many pedal messages of its tick
 
         static Record Of(const SongEventInfo& info) {
             return Record{info.Time, info.Bytes, info.Kind, info.Channel, info.Duration, info.Length,
-                          info.Data1, info.Data2, info.Data3, info.Data4};
+                          info.Data1, info.Data2, info.Data3, info.Data4, PedalsOf(info)};
+        }
+        static BYTE PedalsOf(const SongEventInfo& info) {
+            return BYTE(std::min(CDataManager::PedalsBeforeOff(info), 0xFF));
         }
         SongEventInfo Info() const {
             SongEventInfo info;
@@ -220,7 +224,7 @@ bool CopyRecord(const SongEventInfo& info, SongEventInfo* out) {
 
 // What CopyRecord keeps of `info`, as the list's record.
 bool RecordOf(const SongEventInfo& info, Record* out) {
-    Record copy{info.Time, nullptr, info.Kind, info.Channel, 0, 0, 0, 0, 0, 0};
+    Record copy{info.Time, nullptr, info.Kind, info.Channel, 0, 0, 0, 0, 0, 0, Record::PedalsOf(info)};
     if (!CopyKindPart(info, copy)) return false;
     *out = copy;
     return true;
@@ -374,11 +378,64 @@ struct PendingOff {
     LONG channel;
     BYTE key;
     BYTE velocity;
+    BYTE pedals;  // pedal messages of its channel and time that it goes after
 };
 
 bool EndsLater(const PendingOff& a, const PendingOff& b) {
     return a.time != b.time ? a.time > b.time : a.order > b.order;
 }
+
+bool IsPedal(const Record& e) { return e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcSustain; }
+
+// The placed note-offs of one time that still go after pedal messages of
+// their channel there: each moves past the next such message the walk meets,
+// until it has passed its count, and stops before a note-on of its key (a key
+// is released before it is struck again).
+class OffsAfterPedals {
+public:
+    bool IsEmpty() const { return m_Offs.empty(); }
+    void Hold(Pos off, INT64 time, LONG channel, BYTE key, BYTE pedals) {
+        if (time != m_Time) m_Offs.clear();  // the walk has left the earlier time
+        m_Time = time;
+        m_Offs.push_back({off, channel, key, pedals});
+    }
+    // The walk has come to `at`, which is not a note-off it placed.
+    void Pass(SaveList& list, Pos at) {
+        const Record& e = list.At(at);
+        if (e.Time != m_Time) {
+            m_Offs.clear();
+            return;
+        }
+        const bool pedal = IsPedal(e);
+        const bool noteOn = e.Kind == MPEVENT_KIND_NOTE;
+        if (!pedal && !noteOn) return;
+        const LONG channel = e.Channel;
+        const BYTE key = e.Data1;
+        Pos after = at;  // offs moved past one message keep their order
+        size_t kept = 0;
+        for (Held& h : m_Offs) {
+            if (h.channel == channel && pedal) {
+                const Record off = list.At(h.off);
+                list.Remove(h.off);
+                after = h.off = list.InsertAfter(after, off);
+                --h.pedals;
+            }
+            const bool done = h.channel == channel && (h.pedals == 0 || (noteOn && h.key == key));
+            if (!done) m_Offs[kept++] = h;
+        }
+        m_Offs.resize(kept);
+    }
+
+private:
+    struct Held {
+        Pos off;
+        LONG channel;
+        BYTE key;
+        BYTE pedals;  // still to pass
+    };
+    std::vector<Held> m_Offs;
+    INT64 m_Time = 0;
+};
 
 }  // namespace
 
@@ -389,17 +446,22 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
     // which is the order in which a reader pairs them again. A note's own off
     // comes after it. The list is in time order, so one walk places every off
     // just before the first event later than it, or at its time, that is not
-    // itself an off.
+    // itself an off. An off that the song had after pedal messages of its
+    // tick then moves past as many of them again, so that the pedal catches
+    // the key as it did.
     if (!(list.Kinds() & MPEVENT_KIND_NOTE)) return true;
     std::vector<PendingOff> pending;  // a min-heap by (time, order)
+    OffsAfterPedals afterPedals;
     size_t order = 0;
     const auto placeDue = [&](Pos before, INT64 upTo) {
         while (!pending.empty() && pending.front().time <= upTo) {
             std::pop_heap(pending.begin(), pending.end(), EndsLater);
             const PendingOff& due = pending.back();
             const SongEventInfo off = ChannelEventRecord(MPEVENT_KIND_NOTEOFF, due.time, due.channel, due.key, due.velocity);
-            if (before != kNone) list.InsertBefore(before, off);
-            else list.AddTail(off);
+            const Pos placed = before != kNone ? list.InsertBefore(before, off) : list.AddTail(off);
+            // Only messages at its own time come after it.
+            if (due.pedals > 0 && before != kNone && due.time == upTo)
+                afterPedals.Hold(placed, due.time, due.channel, due.key, due.pedals);
             pending.pop_back();
         }
     };
@@ -408,11 +470,12 @@ bool CDataManager::AddNoteOffs(SaveList& list) {
         pos = list.Next(pos);
         const INT64 time = list.At(at).Time;  // read before placing offs grows the list
         if (!pending.empty() && pending.front().time <= time) placeDue(at, time);
+        if (!afterPedals.IsEmpty()) afterPedals.Pass(list, at);
         const Record& info = list.At(at);
         if (info.Kind != MPEVENT_KIND_NOTE) continue;
         // A negative length would put the off before its note and leave the note sounding.
         const INT64 off = AddSongTime(info.Time, std::max<LONG>(info.Duration, 0));
-        pending.push_back({off, order++, info.Channel, info.Data1, info.Data3});
+        pending.push_back({off, order++, info.Channel, info.Data1, info.Data3, info.PedalsBeforeOff});
         std::push_heap(pending.begin(), pending.end(), EndsLater);
     }
     placeDue(kNone, SONG_TIME_ABSENT);

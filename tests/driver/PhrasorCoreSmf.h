@@ -155,6 +155,42 @@ inline std::vector<Note> NotesOf(const Smf& smf, int channel) {
     return notes;
 }
 
+// The channel's notes as they sound, in (start, key) order: a key let go
+// while the sustain pedal (controller 64 at 64 or more) is down sounds on
+// until the pedal rises or the key is struck again. Messages of one tick
+// take effect in the file's order; a note still sounding ends at the last event.
+inline std::vector<Note> NotesAsHeardOf(const Smf& smf, int channel) {
+    std::vector<Note> notes;
+    std::map<int, std::vector<size_t>> held, caught;  // by key: pressed, and let go under the pedal
+    bool pedal = false;
+    const auto end = [&](std::vector<size_t>& which, DWORD time) {
+        for (size_t i : which) notes[i].length = time - notes[i].start;
+        which.clear();
+    };
+    for (const SmfEvent& e : smf.events) {
+        if (e.Channel() != channel) continue;
+        if (e.IsNoteOn()) {
+            end(caught[e.data1], e.time);
+            held[e.data1].push_back(notes.size());
+            notes.push_back({e.time, e.data1, e.data2, 0});
+        } else if (e.IsNoteOff() && !held[e.data1].empty()) {
+            const size_t i = held[e.data1].front();
+            held[e.data1].erase(held[e.data1].begin());
+            if (pedal) caught[e.data1].push_back(i);
+            else notes[i].length = e.time - notes[i].start;
+        } else if (e.Kind() == 0xB0 && e.data1 == 64) {
+            pedal = e.data2 >= 64;
+            if (!pedal)
+                for (auto& keyCaught : caught) end(keyCaught.second, e.time);
+        }
+    }
+    const DWORD last = smf.events.empty() ? 0 : smf.events.back().time;
+    for (auto& key : held) end(key.second, last);
+    for (auto& key : caught) end(key.second, last);
+    std::stable_sort(notes.begin(), notes.end());
+    return notes;
+}
+
 // The channels that hold notes, in order.
 inline std::vector<int> ChannelsWithNotes(const Smf& smf) {
     std::vector<int> out;
