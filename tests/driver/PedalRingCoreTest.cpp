@@ -1,0 +1,82 @@
+// A channel left as it is keeps how its keys ring under the sustain pedal
+// while other channels of the song are converted, one after the other.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/SmfBuild.h"
+#include "tests/driver/PhrasorCoreFixture.h"
+
+namespace {
+
+using phrasorcoretest::Bytes;
+using phrasorcoretest::CoreRun;
+using phrasorcoretest::NotesAsHeardOf;
+using phrasorcoretest::ReadSmf;
+using smfbuild::kControlRank;
+using smfbuild::kNoteOffRank;
+using smfbuild::kNoteOnRank;
+using smfbuild::kSetUpRank;
+using smfbuild::TimedEvent;
+
+constexpr DWORD kPedalRingBeat = 480;  // ticks a quarter in the song
+constexpr int kPedalRingKeyUpRank = kControlRank + 1;  // after the pedal messages of its tick
+
+// Channel 1, a piano (program 0): keys 43 and 55 struck at 0 under the
+// pedal; at beat 2 the pedal is changed (up, down) and then the keys are
+// let go, so that they ring until the pedal rises at beat 8. Channels 2 and
+// 3, nylon guitars (program 24): a line of half-beat notes over the same bars.
+Bytes PedalRingSong() {
+    const DWORD beat = kPedalRingBeat;
+    std::vector<TimedEvent> piano = {
+        {0, kSetUpRank, {0xC1, 0x00}},
+        {0, kControlRank, {0xB1, 0x40, 0x7F}},
+        {0, kNoteOnRank, {0x91, 43, 0x64}},
+        {0, kNoteOnRank, {0x91, 55, 0x64}},
+        {2 * beat, kControlRank, {0xB1, 0x40, 0x00}},
+        {2 * beat, kControlRank, {0xB1, 0x40, 0x7F}},
+        {2 * beat, kPedalRingKeyUpRank, {0x81, 43, 0x40}},
+        {2 * beat, kPedalRingKeyUpRank, {0x81, 55, 0x40}},
+        {8 * beat, kControlRank, {0xB1, 0x40, 0x00}},
+    };
+    std::vector<std::vector<TimedEvent>> tracks = {piano};
+    for (const int channel : {2, 3}) {
+        std::vector<TimedEvent> guitar = {{0, kSetUpRank, {BYTE(0xC0 | channel), 24}}};
+        const int line[] = {52, 55, 59, 57, 55, 52, 50, 52};
+        for (int i = 0; i < 16; ++i) {
+            const DWORD start = DWORD(i) * beat / 2;
+            const BYTE key = BYTE(line[i % 8] + (channel == 3 ? 12 : 0));
+            guitar.push_back({start, kNoteOnRank, {BYTE(0x90 | channel), key, 0x50}});
+            guitar.push_back({start + beat / 2 - 20, kNoteOffRank, {BYTE(0x80 | channel), key, 0x40}});
+        }
+        tracks.push_back(guitar);
+    }
+    return smfbuild::Format1(tracks, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(kPedalRingBeat));
+}
+
+TEST(PedalRingCore, ConvertingOtherChannelsLeavesThePianosKeysRingingUnderItsPedal) {
+    Bytes bytes = PedalRingSong();
+    const std::vector<phrasorcoretest::Note> written = NotesAsHeardOf(ReadSmf(bytes), 1);
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& note : written) ASSERT_EQ(note.length, 8 * kPedalRingBeat);  // as the song is written
+
+    const std::vector<std::string> script = phrasorcoretest::LibraryScript("01_1");
+    ASSERT_FALSE(script.empty());
+    CoreRun run;
+    // Each conversion reads the previous one's output: the second finds the
+    // piano as the first wrote it.
+    for (int channel : {2, 3}) {
+        ASSERT_EQ(run.Convert(bytes, channel, script), 1) << "channel " << channel;
+        const phrasorcoretest::Smf out = ReadSmf(bytes);
+        ASSERT_TRUE(out.ok);
+        EXPECT_TRUE(phrasorcoretest::TargetVoiceFirst(out, channel));
+        const std::vector<phrasorcoretest::Note> heard = NotesAsHeardOf(out, 1);
+        ASSERT_EQ(heard.size(), 2u) << "after channel " << channel;
+        for (const auto& note : heard) {
+            EXPECT_EQ(note.start, heard.front().start) << "after channel " << channel;  // the song may start later
+            EXPECT_EQ(note.length, 8u * 960) << "key " << note.key << " after channel " << channel;
+        }
+    }
+}
+
+}  // namespace
