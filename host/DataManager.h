@@ -99,9 +99,16 @@ public:
     // the count and the length the note had, so that a note whose end has
     // moved since is not marked any more. 0 for an unmarked note and for
     // every other event.
-    static int PedalsBeforeOff(const SongEventInfo& note);
+    static int PedalsBeforeOff(const SongEventInfo& note) {
+        if (note.Kind != MPEVENT_KIND_NOTE || note.Extra1 <= 0 || note.Extra2 != note.Duration) return 0;
+        return int(note.Extra1);
+    }
     // Marks the note for its present length; a count of 0 (or less) clears the mark.
-    static void SetPedalsBeforeOff(SongEventInfo& note, int count);
+    static void SetPedalsBeforeOff(SongEventInfo& note, int count) {
+        const SongEventInfo unmarked;
+        note.Extra1 = count > 0 ? LONG(count) : unmarked.Extra1;
+        note.Extra2 = count > 0 ? note.Duration : unmarked.Extra2;
+    }
 
     struct LoadContext;  // the song being read
     struct StreamState;  // the running state of one chunk being read

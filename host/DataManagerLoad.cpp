@@ -16,17 +16,6 @@ VX_IMPLEMENT_CLASS(CDataManager, CObject);
 
 CObject* CDataManager::CreateObject() { return new (std::nothrow) CDataManager(); }
 
-int CDataManager::PedalsBeforeOff(const SongEventInfo& note) {
-    if (note.Kind != MPEVENT_KIND_NOTE || note.Extra1 <= 0 || note.Extra2 != note.Duration) return 0;
-    return int(note.Extra1);
-}
-
-void CDataManager::SetPedalsBeforeOff(SongEventInfo& note, int count) {
-    const SongEventInfo unmarked;
-    note.Extra1 = count > 0 ? LONG(count) : unmarked.Extra1;
-    note.Extra2 = count > 0 ? note.Duration : unmarked.Extra2;
-}
-
 namespace {
 
 constexpr DWORD SMF_HEADER_SIZE = 14;  // "MThd", length, format, track count, division
