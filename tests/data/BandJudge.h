@@ -15,7 +15,10 @@
 //   OtherChannelsKept   every other channel of the song sounds as before: its
 //                       note-ons, and each key sounding over the same stretches.
 //   CreatedNotesOnSilentKeys (ScriptJudge.h) no note the script creates
-//                       sounds together with a note of its key on its channel.
+//                       sounds together with a note of its key on its channel
+//                       (a note let up under the sustain pedal still rings).
+//   RingingNotesInTune  (ScriptJudge.h) no bend pulls a note the pedal rings
+//                       off its pitch.
 //   ChordsMutedWhole    a guitar's chord (onsets within 1/8 beat) takes one
 //                       decision, muted, dead or open.
 //   PulseKept           a merging bass, or a guitar bending joined notes into
@@ -542,6 +545,7 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
           scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
           OtherChannelsKept(run, channel), scriptjudge::CreatedNotesOnSilentKeys(run),
+          scriptjudge::RingingNotesInTune(run, channel, options),
           guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar)})
         if (!r) faults.push_back(r.message());
     return faults;

@@ -35,12 +35,24 @@
 //
 // The synthesizer: per channel, note-on and note-off per key in file order (a
 // note-off silences every sounding note of its key, as most synthesizers do, so
-// an overlap that cuts a note is heard as silence), pitch bend 0..16383 around
+// an overlap that cuts a note is heard as silence), the sustain pedal
+// (controller 64 at 64 or more: a key let up while it is down sounds on until
+// it rises, or until the key is struck again), pitch bend 0..16383 around
 // 8192, the bend range by RPN 0 (controllers 101/100 = 0/0, then data entry 6 in
 // semitones and 38 in cents; 2 semitones until set; a data entry after an NRPN
-// or another RPN is not the range), controller 121 recentres the bend and
-// deselects the parameter, 120 and 123 silence the channel. The input part is
-// decoded the same way, so a song's own bends are part of the pitch to hear.
+// or another RPN is not the range), controller 121 recentres the bend, lifts
+// the pedal and deselects the parameter, 120 and 123 silence the channel. The
+// input part is decoded the same way, so a song's own bends and pedal are part
+// of what is to be heard.
+//
+// Beside them, the judges of notes that ring under the pedal past their
+// key-up (ringing on the output channel the note came out on, until the pedal
+// rises or the input strikes its key again):
+//   CreatedNotesOnSilentKeys  no created note strikes a key that still rings;
+//   RingingNotesInTune        no bend moves a ringing note off its pitch (but
+//                             the note the bend joins into);
+//   RingsWhereTheInputRang    what the input rings under its pedal the output
+//                             rings too (but the notes deleted or joined by rule).
 // Ticks: input ticks in the engine's 480 a quarter (cut to whole ticks, as
 // the engine reads a song), then in the output's division, + `Run::shift`.
 #include <gtest/gtest.h>
@@ -101,6 +113,8 @@ struct Options {
 struct ChannelState {
     DWORD time = 0;
     std::bitset<128> sounding;
+    std::bitset<128> down;  // the keys struck and not yet let up
+    bool pedal = false;     // the sustain pedal is down
     int bend = 8192;
     double range = 2.0;  // semitones for a full bend
     double Offset() const { return double(bend - 8192) / 8192.0 * range; }
@@ -119,8 +133,10 @@ inline std::vector<ChannelState> DecodeChannel(const Smf& smf, int channel) {
         const BYTE kind = e.Kind();
         if (kind == 0x90 && e.data2 != 0) {
             s.sounding.set(e.data1);
+            s.down.set(e.data1);
         } else if (e.IsNoteOff()) {
-            s.sounding.reset(e.data1);
+            s.down.reset(e.data1);
+            if (!s.pedal) s.sounding.reset(e.data1);
         } else if (kind == 0xE0) {
             s.bend = e.Bend();
         } else if (kind == 0xB0) {
@@ -134,7 +150,17 @@ inline std::vector<ChannelState> DecodeChannel(const Smf& smf, int channel) {
                 case 38:
                     if (!nrpn && rpnMsb == 0 && rpnLsb == 0) cents = e.data2;
                     break;
-                case 121: s.bend = 8192; rpnMsb = rpnLsb = 127; nrpn = false; break;
+                case 64:
+                    s.pedal = e.data2 >= 64;
+                    if (!s.pedal) s.sounding &= s.down;
+                    break;
+                case 121:
+                    s.bend = 8192;
+                    rpnMsb = rpnLsb = 127;
+                    nrpn = false;
+                    s.pedal = false;
+                    s.sounding &= s.down;
+                    break;
                 case 120: case 123: s.sounding.reset(); break;
                 default: break;
             }
@@ -167,6 +193,63 @@ inline bool Hears(const ChannelState& s, double pitch, bool octaves = false) {
         if (std::fabs(off) <= 0.5 + 1e-9) return true;
     }
     return false;
+}
+
+// When each key-up of a channel stops sounding: at the key-up itself, or, when
+// the sustain pedal is down as the key is let up, where the pedal rises
+// (controller 64 under 64, or 121) or the channel is silenced (120, 123); a
+// pedal that never rises holds the key to the song's last event. A strike of
+// the key in the meantime takes the sound over: the caller cuts there, at the
+// strikes it counts.
+class Releases {
+public:
+    Releases(const Smf& smf, int channel) {
+        std::vector<std::pair<int, DWORD>> held;  // keys let up under the pedal, not yet released
+        bool pedal = false;
+        const auto release = [&](DWORD at) {
+            for (const auto& h : held) Extend(h, at);
+            held.clear();
+        };
+        for (const auto& e : smf.events) {
+            if (e.Channel() != channel) continue;
+            if (e.IsNoteOff()) {
+                if (pedal) held.push_back({e.data1, e.time});
+                Extend({e.data1, e.time}, e.time);
+            } else if (e.Kind() == 0xB0 && e.data1 == 64) {
+                pedal = e.data2 >= 64;
+                if (!pedal) release(e.time);
+            } else if (e.Kind() == 0xB0 && e.data1 == 121) {
+                pedal = false;
+                release(e.time);
+            } else if (e.Kind() == 0xB0 && (e.data1 == 120 || e.data1 == 123)) {
+                release(e.time);
+            }
+        }
+        release(smf.events.empty() ? 0 : smf.events.back().time);
+    }
+    // Where the key-up of `key` at `tick` stops sounding (`tick` when the
+    // channel lets no key up there).
+    DWORD End(int key, DWORD tick) const {
+        const auto found = ends_.find({key, tick});
+        return found == ends_.end() ? tick : std::max(tick, found->second);
+    }
+
+private:
+    void Extend(const std::pair<int, DWORD>& keyUp, DWORD at) {
+        DWORD& end = ends_[keyUp];
+        end = std::max(end, at);
+    }
+    std::map<std::pair<int, DWORD>, DWORD> ends_;  // (key, key-up tick) -> end of its sound
+};
+
+// Where a note that starts at `start` and is let up at `keyUp` stops ringing:
+// its release, cut at the first of `strikes` (starts of its key, in order)
+// after its start, but never before its key-up.
+inline DWORD RingEnd(const Releases& releases, int key, DWORD start, DWORD keyUp, const std::vector<DWORD>& strikes) {
+    DWORD end = releases.End(key, keyUp);
+    const auto next = std::upper_bound(strikes.begin(), strikes.end(), start);
+    if (next != strikes.end()) end = std::min(end, *next);
+    return std::max(end, keyUp);
 }
 
 // The bend in cents in force once every event up to `tick` (inclusive) has sounded.
@@ -434,9 +517,11 @@ inline ::testing::AssertionResult EveryNoteAccountedFor(const scriptharness::Run
 
 // The output notes of one key on one channel that sound together: each pair
 // (earlier, later) where the later starts before the earlier (any earlier
-// note of the key, not only the one before) has ended.
+// note of the key, not only the one before) has ended; a note ends where
+// `endOf` says (by default at its own end).
 inline std::vector<std::pair<const scriptharness::HarnessNote*, const scriptharness::HarnessNote*>> OverlappingNotes(
-    const scriptharness::Run& run) {
+    const scriptharness::Run& run,
+    const std::function<DWORD(const scriptharness::HarnessNote&)>& endOf = nullptr) {
     using scriptharness::HarnessNote;
     std::map<std::pair<int, int>, std::vector<const HarnessNote*>> byKey;  // (channel, key) -> notes
     for (const HarnessNote& n : run.notes) byKey[{n.channel, n.out.key}].push_back(&n);
@@ -445,11 +530,37 @@ inline std::vector<std::pair<const scriptharness::HarnessNote*, const scriptharn
         std::vector<const HarnessNote*>& notes = entry.second;
         std::stable_sort(notes.begin(), notes.end(),
                          [](const HarnessNote* a, const HarnessNote* b) { return a->out.start < b->out.start; });
+        std::vector<DWORD> ends;
+        for (const HarnessNote* n : notes) ends.push_back(endOf ? endOf(*n) : n->out.start + n->out.length);
         for (size_t i = 1; i < notes.size(); ++i)
             for (size_t j = 0; j < i; ++j)
-                if (notes[i]->out.start < notes[j]->out.start + notes[j]->out.length) pairs.push_back({notes[j], notes[i]});
+                if (notes[i]->out.start < ends[j]) pairs.push_back({notes[j], notes[i]});
     }
     return pairs;
+}
+
+// Where each output note of the run stops sounding on its channel (in the
+// order of `run.notes`): a note the run created at its own end; a note of the
+// input where it stops ringing (Releases, RingEnd), cut at the next strike of
+// its key on its channel by a note of the input.
+inline std::vector<DWORD> RingEnds(const scriptharness::Run& run) {
+    using scriptharness::HarnessNote;
+    std::map<int, Releases> releases;
+    std::map<std::pair<int, int>, std::vector<DWORD>> strikes;  // (channel, key) -> starts of input notes
+    for (const HarnessNote& n : run.notes) {
+        if (!n.fromInput) continue;
+        releases.emplace(n.channel, Releases(run.out, n.channel));
+        strikes[{n.channel, n.out.key}].push_back(n.out.start);
+    }
+    for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
+    std::vector<DWORD> ends;
+    for (const HarnessNote& n : run.notes) {
+        const DWORD keyUp = n.out.start + n.out.length;
+        ends.push_back(n.fromInput ? RingEnd(releases.at(n.channel), n.out.key, n.out.start, keyUp,
+                                             strikes.at({n.channel, n.out.key}))
+                                   : keyUp);
+    }
+    return ends;
 }
 
 // No two output notes of one key sound together on one channel, whatever the
@@ -466,17 +577,24 @@ inline ::testing::AssertionResult NoSameKeyOverlap(const scriptharness::Run& run
 // No note the run created (a strum, a fret noise, a tap, a ghost pick, a
 // bass's stop) sounds together with another note of its key on its channel,
 // whatever the input did there: with one voice per key and channel its
-// note-on would end the sounding note, and its note-off silences the key.
+// note-on would end the sounding note, and its note-off silences the key. A
+// note of the input sounds until it stops ringing (RingEnds: let up under the
+// pedal, it rings until the pedal rises); a created note for its own length
+// (a noise the pedal rings on may be taken over by the input's next strike).
 inline ::testing::AssertionResult CreatedNotesOnSilentKeys(const scriptharness::Run& run, const Options& o = {}) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     Failures failures(o.listed);
-    for (const auto& pair : OverlappingNotes(run)) {
+    const std::vector<DWORD> ends = RingEnds(run);
+    const auto endOf = [&](const scriptharness::HarnessNote& n) { return ends[size_t(&n - run.notes.data())]; };
+    for (const auto& pair : OverlappingNotes(run, endOf)) {
         if (pair.first->fromInput && pair.second->fromInput) continue;
         const auto what = [](const scriptharness::HarnessNote* n) {
             return std::string(n->fromInput ? "" : "the created ") + Describe(n->out);
         };
+        const DWORD keyUp = pair.first->out.start + pair.first->out.length;
+        const bool ringing = pair.second->out.start >= keyUp;
         failures.Add(what(pair.second) + " on channel " + std::to_string(pair.first->channel) + " while " +
-                     what(pair.first) + " sounds");
+                     what(pair.first) + (ringing ? " rings (until " + std::to_string(endOf(*pair.first)) + ")" : " sounds"));
     }
     return failures.Result("created notes on sounding keys",
                            size_t(std::count_if(run.notes.begin(), run.notes.end(),
@@ -503,6 +621,128 @@ inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int
                              std::to_string(heard) + " cents, the input " + std::to_string(want));
     }
     return faults;
+}
+
+// The expression classes that join the next note into a note by bending or
+// sliding it there: the note they sit on leaves its pitch by rule.
+inline const std::vector<std::string> kJoiners = {"CArticExpPitchGtrBend", "CArticExpPitchGtrSlide",
+                                                  "CArticExpArraySlurPb"};
+
+inline bool AnyOf(const std::vector<std::string>& marks, const std::vector<std::string>& classes) {
+    return std::any_of(marks.begin(), marks.end(), [&](const std::string& m) {
+        return std::find(classes.begin(), classes.end(), m) != classes.end();
+    });
+}
+
+// An output tick in the input song's ticks (0 before the song's start).
+inline DWORD InputTickOf(const scriptharness::Run& run, DWORD outTick) {
+    if (long(outTick) < run.shift || run.out.division == 0) return 0;
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    return DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
+}
+
+// A bend moves every note that sounds on its channel, the ringing ones too:
+// from its key-up until it stops ringing (RingEnds), every note of the input
+// is heard within half a semitone of its input pitch (its key and the song's
+// bend then), but a note the run joins the next note into by a bend or slide.
+inline ::testing::AssertionResult RingingNotesInTune(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const std::vector<DWORD> ends = RingEnds(run);
+    const std::vector<ChannelState> in = DecodeChannel(run.in, channel);
+    std::map<int, std::vector<ChannelState>> out;
+    Failures failures(o.listed);
+    size_t ringing = 0;
+    for (size_t i = 0; i < run.notes.size(); ++i) {
+        const scriptharness::HarnessNote& n = run.notes[i];
+        const DWORD keyUp = n.out.start + n.out.length;
+        if (!n.fromInput || ends[i] <= keyUp || AnyOf(n.expressions, kJoiners)) continue;
+        ++ringing;
+        if (!out.count(n.channel)) out[n.channel] = DecodeChannel(run.out, n.channel);
+        const std::vector<ChannelState>& states = out[n.channel];
+        std::set<DWORD> ticks = {keyUp};
+        for (const ChannelState& s : states)
+            if (s.time > keyUp && s.time < ends[i]) ticks.insert(s.time);
+        for (DWORD t : ticks) {
+            const double want = n.in.key + StateAt(in, InputTickOf(run, t)).Offset();
+            const double heard = n.out.key + StateAt(states, t).Offset();
+            if (std::fabs(heard - want) <= 0.5 + 1e-9) continue;
+            std::ostringstream what;
+            what << Describe(n.out) << " on channel " << n.channel << ", let up at " << keyUp << " and ringing until "
+                 << ends[i] << ", heard at " << heard << " at " << t << " (its pitch " << want << ")";
+            failures.Add(what.str());
+            break;
+        }
+    }
+    return failures.Result("ringing notes bent off their pitch", ringing);
+}
+
+// The input notes (but those deleted by rule, and those the run deleted or
+// joined into another note, or joins the next note into) that ring past
+// their key-up under the input's pedal and are not heard at their pitch on
+// the target channels from the key-up to where the input stops ringing them
+// (less the lateness); each with where it is first missed.
+inline std::vector<Missed> MissedRings(const scriptharness::Run& run, int channel, const Options& o = {}) {
+    std::vector<Missed> missed;
+    const Listening l(run, channel);
+    const Releases releases(run.in, channel);
+    std::map<int, std::vector<DWORD>> strikes;
+    for (const Note& n : l.input) strikes[n.key].push_back(n.start);
+    for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
+    std::set<std::pair<DWORD, int>> byRule;  // (output start, key)
+    for (size_t i = 0; i < run.droppedInput.size(); ++i)
+        if (AnyOf(run.droppedExpressions[i], kGuitarTakers))
+            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    for (const scriptharness::HarnessNote& h : run.notes)
+        if (h.fromInput && AnyOf(h.expressions, kJoiners)) byRule.insert({h.in.start, h.in.key});
+    const DWORD late = DWORD(l.InTicks(o.lateTicks));
+    for (const Note& n : l.input) {
+        if ((o.deletedByRule && o.deletedByRule(n)) || byRule.count({l.Out(n.start), n.key})) continue;
+        const DWORD keyUp = n.start + n.length;
+        const DWORD end = RingEnd(releases, n.key, n.start, keyUp, strikes[n.key]);
+        if (end <= keyUp + late) continue;
+        const DWORD from = l.Out(keyUp), to = l.Out(end - late);
+        std::set<DWORD> ticks = {from};
+        for (const auto& cs : l.outputStates)
+            for (const ChannelState& s : cs.second)
+                if (s.time > from && s.time < to) ticks.insert(s.time);
+        for (const ChannelState& s : l.inputStates)
+            if (l.Out(s.time) > from && l.Out(s.time) < to) ticks.insert(l.Out(s.time));
+        for (DWORD t : ticks) {
+            const ChannelState& inState = StateAt(l.inputStates, std::max(InputTickOf(run, t), keyUp));
+            const double pitch = n.key + inState.Offset();
+            if (!Hears(inState, pitch)) continue;
+            const bool heard = std::any_of(l.outputStates.begin(), l.outputStates.end(), [&](const auto& cs) {
+                return Hears(StateAt(cs.second, t), pitch);
+            });
+            if (!heard) {
+                missed.push_back({n, t, pitch});
+                break;
+            }
+        }
+    }
+    return missed;
+}
+
+// What the input rings under its pedal past a note's key-up, the output
+// rings too (MissedRings).
+inline ::testing::AssertionResult RingsWhereTheInputRang(const scriptharness::Run& run, int channel,
+                                                         const Options& o = {}) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const Listening l(run, channel);
+    Failures failures(o.listed);
+    for (const Missed& m : MissedRings(run, channel, o)) {
+        std::ostringstream what;
+        what << "input " << Describe(m.note) << " (let up at out " << l.Out(m.note.start + m.note.length)
+             << ") rings under the pedal but is not heard at pitch " << m.pitch << " at " << m.at;
+        for (const auto& cs : l.outputStates) {
+            const ChannelState& s = StateAt(cs.second, m.at);
+            what << "; ch " << cs.first << (s.pedal ? " (pedal down):" : ":");
+            for (int k = 0; k < 128; ++k)
+                if (s.sounding.test(size_t(k))) what << " " << k + s.Offset();
+        }
+        failures.Add(what.str());
+    }
+    return failures.Result("ringing notes not heard", l.input.size());
 }
 
 // The engine's error list stays empty.
