@@ -35,6 +35,13 @@
 //   pedal riff     eighths: a note a third to a seventh above the pedal, then
 //                  the pedal twice
 //
+// One part in four (the choice and its draws from a stream of their own, so
+// that the other parts come out as they did before there was such a choice)
+// is played on a keyboard with the sustain pedal: in its chord sections and
+// slow lines the pedal is lifted at each chord change (before the chord's
+// strikes) and pressed again a few ticks after it, and the keys are let up
+// early under the pedal, some on the pedal's own tick just after it goes down.
+//
 // The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
 // take each once), the tempo, the channel, the song's voice (or none), the
 // bend range, whether the part is played at one velocity or with accents, and
@@ -88,6 +95,8 @@ struct HumNote {
     // Struck again on its tick once the tick's strikes of no length have
     // ended (the held strike of a key struck twice).
     bool again = false;
+    // Let up on a tick where the pedal goes down, just after it.
+    bool afterPedal = false;
 };
 
 struct HumSection {
@@ -108,6 +117,9 @@ struct Part {
     bool accented = true;
     bool crowded = false;  // every channel holds channel messages
     bool struckTwice = false;  // some chord keys struck twice on their tick
+    bool keyboard = false;     // played on a keyboard with the sustain pedal
+    std::vector<std::pair<DWORD, int>> pedal;  // time, controller 64's value
+    std::vector<std::string> pedalled;         // the sections played with the pedal
     std::vector<HumNote> notes;
     std::vector<std::pair<DWORD, int>> bends;  // time, -8192..8191
     std::vector<std::pair<DWORD, int>> expression;
@@ -120,7 +132,12 @@ struct Part {
         if (voice) s << msb << "/" << lsb << "/" << program;
         else s << "none";
         s << ", bend range " << (bendRange ? bendRange : 2) << (bendRange ? "" : " (not set)") << ", "
-          << (accented ? "accented" : "one velocity") << (crowded ? ", no free channel" : "") << "; sections:";
+          << (accented ? "accented" : "one velocity") << (crowded ? ", no free channel" : "");
+        if (keyboard) {
+            s << ", played on a keyboard with the sustain pedal (" << pedal.size() << " pedal changes) in:";
+            for (const std::string& name : pedalled) s << " " << name << ";";
+        }
+        s << "; sections:";
         for (const HumSection& x : sections) s << " " << x.name << " " << x.from << "-" << x.to;
         return s.str();
     }
@@ -143,13 +160,19 @@ struct Part {
         }
         for (const auto& e : expression)
             part.push_back({e.first, smfbuild::kControlRank, {BYTE(0xB0 | ch), 11, BYTE(e.second)}});
+        for (const auto& e : pedal)
+            part.push_back({e.first, smfbuild::kControlRank, {BYTE(0xB0 | ch), 64, BYTE(e.second)}});
         for (const HumNote& n : notes) {
             std::vector<smfbuild::TimedEvent>& track = n.track ? doubling : part;
             track.push_back({n.start, n.again ? smfbuild::kStruckAgainRank : smfbuild::kNoteOnRank,
                              {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
-            // A note of no length ends after its own note-on.
-            track.push_back({n.start + n.length, n.length ? smfbuild::kNoteOffRank : smfbuild::kNoLengthOffRank,
-                             {BYTE(0x80 | ch), BYTE(n.key), 64}});
+            // A note of no length ends after its own note-on; a key let up as
+            // the pedal goes down, after the pedal (of its rank, and put in
+            // after it).
+            const int off = n.afterPedal ? smfbuild::kControlRank
+                            : n.length   ? smfbuild::kNoteOffRank
+                                         : smfbuild::kNoLengthOffRank;
+            track.push_back({n.start + n.length, off, {BYTE(0x80 | ch), BYTE(n.key), 64}});
         }
         // The pad on another channel: a held chord every bar.
         const BYTE pad = BYTE(padChannel);
@@ -572,6 +595,58 @@ inline void HumLaySections(HumWriter& w, Part& p, HumRandom& r,
                      [](const HumNote& a, const HumNote& b) { return a.start < b.start; });
 }
 
+// The sections a keyboard player holds with the pedal.
+inline bool HumPedalled(const std::string& section) {
+    for (const char* name : {"block chords", "strums", "doubled chords", "slow line", "keyboard legato"})
+        if (section == name) return true;
+    return false;
+}
+
+// The part played on a keyboard with the sustain pedal, its draws from `k`:
+// in each pedalled section, at each chord change (strikes of the part's track
+// within 100 ticks at 480 a quarter of the first) the pedal lifts before the
+// strikes and goes down 5-40 ticks (at 480) later; of the keys still down
+// then, some are let up on that tick just after the pedal, some early, under
+// the pedal; at the section's end the pedal lifts.
+inline void HumPedal(Part& p, HumRandom& k) {
+    const auto ticks = [&](int at480) { return DWORD(at480) * p.division / 480; };
+    for (const HumSection& section : p.sections) {
+        if (!HumPedalled(section.name)) continue;
+        std::vector<size_t> notes;
+        for (size_t i = 0; i < p.notes.size(); ++i)
+            if (p.notes[i].track == 0 && p.notes[i].start >= section.from && p.notes[i].start < section.to)
+                notes.push_back(i);
+        if (notes.empty()) continue;
+        p.pedalled.push_back(section.name);
+        DWORD end = section.to;
+        for (size_t first = 0; first < notes.size();) {
+            const DWORD change = p.notes[notes[first]].start;
+            size_t last = first + 1;
+            while (last < notes.size() && p.notes[notes[last]].start <= change + ticks(100)) ++last;
+            const DWORD next = last < notes.size() ? p.notes[notes[last]].start : end;
+            const DWORD down = change + std::max<DWORD>(1, ticks(k.Between(5, 40)));
+            p.pedal.push_back({change, 0});
+            if (down < next) {
+                p.pedal.push_back({down, 127});
+                for (size_t i = first; i < last; ++i) {
+                    HumNote& n = p.notes[notes[i]];
+                    const DWORD keyUp = n.start + n.length;
+                    if (n.length == 0 || keyUp <= down || n.start >= down) continue;
+                    const int how = k.Between(0, 9);
+                    if (how < 3) {
+                        n.length = down - n.start;
+                        n.afterPedal = true;
+                    } else if (how < 8 && keyUp > down + 1) {
+                        n.length = down - n.start + DWORD(k.Between(1, int(keyUp - down - 1)));
+                    }
+                }
+            }
+            first = last;
+        }
+        p.pedal.push_back({end, 0});
+    }
+}
+
 }  // namespace detail
 
 // The part of `seed`: a guitar part, or a bass part when `bass`.
@@ -616,6 +691,10 @@ inline Part Generate(uint32_t seed, bool bass) {
         if (bends || all[i].second != detail::HumBends) order.push_back(i);
     }
     detail::HumLaySections(w, p, r, all, order);
+    // Played on a keyboard: decided and drawn from a stream of its own.
+    HumRandom k(~(uint64_t(seed) * 2 + (bass ? 1 : 0)));
+    p.keyboard = k.Chance(25);
+    if (p.keyboard) detail::HumPedal(p, k);
     return p;
 }
 

@@ -2,7 +2,8 @@
 // (HumanisedParts.h: strums, doubled chords, legato overlaps, grace notes,
 // runs, repeats, noise keys, very short notes, the song's own bends and
 // expression, slow stepwise lines, detached and pedal riffs, songs with no
-// free channel, at every division), seeded by the part's seed, judged as the
+// free channel, parts played on a keyboard with the sustain pedal, at every
+// division), seeded by the part's seed, judged as the
 // band songs are (BandJudge.h). The plain build runs the fixed seeds (1-32,
 // in two ctest entries of 16 each), the
 // sanitizers' build a few scripts over the first; the environment variable
@@ -22,6 +23,7 @@
 #include "HumanisedParts.h"
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 #include "tests/driver/PhrasorCoreSmf.h"
 
 namespace {
@@ -66,7 +68,10 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 // 1-6; every section in every part (the bends in some); a song a reader takes
 // whole, with the part's notes on its channel and the pad on another (and, in
 // some, notes on every other channel: no channel free); keys of chords struck
-// twice on their tick in many parts.
+// twice on their tick in many parts; about one part in four played on a
+// keyboard with the sustain pedal (the pedal on the part's channel, keys let
+// up under it that ring on, keys let up on the pedal's tick just after it goes
+// down), the others without a pedal.
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     std::set<WORD> divisions;
     int bent = 0, crowded = 0, struckTwice = 0;
@@ -97,6 +102,37 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     EXPECT_GT(crowded, 0);
     EXPECT_LT(crowded, 12);
     EXPECT_GT(struckTwice, 12);
+    int keyboard = 0;
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        for (bool bass : {false, true}) {
+            SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
+            const humanised::Part part = humanised::Generate(seed, bass);
+            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+            ASSERT_TRUE(smf.ok);
+            size_t pedalEvents = 0;
+            for (const auto* e : smf.Of(part.channel, 0xB0)) pedalEvents += e->data1 == 64 ? 1 : 0;
+            EXPECT_EQ(pedalEvents, part.pedal.size());
+            EXPECT_EQ(part.Describe().find("sustain pedal") != std::string::npos, part.keyboard) << part.Describe();
+            if (!part.keyboard) {
+                EXPECT_EQ(pedalEvents, 0u);
+                continue;
+            }
+            ++keyboard;
+            // Keys let up under the pedal ring on past their key-up; some are
+            // let up on a tick where the pedal goes down, after it.
+            const scriptjudge::Releases releases(smf, part.channel);
+            int ringing = 0, afterPedal = 0;
+            for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(smf, part.channel))
+                ringing += releases.End(n.key, n.start + n.length) > n.start + n.length ? 1 : 0;
+            for (const humanised::HumNote& n : part.notes)
+                afterPedal += n.afterPedal && releases.End(n.key, n.start + n.length) > n.start + n.length ? 1 : 0;
+            EXPECT_GT(ringing, 0) << part.Describe();
+            EXPECT_GT(afterPedal, 0) << part.Describe();
+            EXPECT_FALSE(part.pedalled.empty());
+        }
+    }
+    EXPECT_GT(keyboard, 4);
+    EXPECT_LT(keyboard, 32);
 }
 
 // A few scripts over the first seed: in every build.
