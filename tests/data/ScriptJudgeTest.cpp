@@ -302,3 +302,124 @@ TEST(ScriptJudge, NotesOffPitchTable) {
 }
 
 }  // namespace
+
+namespace pedaljudgetest {
+
+// The sustain pedal on channel 0 at a tick: down (127) or up (0).
+smfbuild::TimedEvent Pedal(DWORD at, int value, int channel = 0) {
+    return {at, smfbuild::kControlRank, {BYTE(0xB0 | channel), 64, BYTE(value)}};
+}
+
+}  // namespace pedaljudgetest
+
+// The synthesizer's pedal: a key let up while it is down sounds until it
+// rises, a 121 lifts it, a 123 silences the channel; a key let up before it
+// goes down, or still down when it rises, is not held by it.
+TEST(ScriptJudge, ThePedalRingsAKeyLetUpUnderItUntilItRises) {
+    using pedaljudgetest::Pedal;
+    const struct {
+        const char* what;
+        std::vector<smfbuild::TimedEvent> events;
+        DWORD at;
+        bool sounds;
+        DWORD releasedAt;  // where the key-up at 240 stops sounding
+    } cases[] = {
+        {"let up under the pedal", {Pedal(10, 127), Pedal(480, 0)}, 400, true, 480},
+        {"after the pedal rises", {Pedal(10, 127), Pedal(480, 0)}, 480, false, 480},
+        {"a pedal at 63 is up", {Pedal(10, 63), Pedal(480, 0)}, 400, false, 240},
+        {"let up before the pedal goes down", {Pedal(300, 127), Pedal(480, 0)}, 400, false, 240},
+        {"the pedal lifted by a reset of all controllers",
+         {Pedal(10, 127), {360, smfbuild::kControlRank, {0xB0, 121, 0}}, Pedal(480, 0)},
+         400,
+         false,
+         360},
+        {"the channel silenced under the pedal",
+         {Pedal(10, 127), {360, smfbuild::kControlRank, {0xB0, 123, 0}}, Pedal(480, 0)},
+         400,
+         false,
+         360},
+        {"a pedal on another channel", {Pedal(10, 127, 1), Pedal(480, 0, 1)}, 400, false, 240},
+        {"a pedal that never rises", {Pedal(10, 127)}, 600, true, 960},
+    };
+    for (const auto& c : cases) {
+        std::vector<smfbuild::TimedEvent> events = c.events;
+        smfbuild::AddNotes(events, {{0, 40, 90, 240}, {900, 50, 90, 60}});
+        const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(smfbuild::Format0(events));
+        EXPECT_EQ(scriptjudge::StateAt(scriptjudge::DecodeChannel(smf, 0), c.at).sounding.test(40), c.sounds) << c.what;
+        EXPECT_EQ(scriptjudge::Releases(smf, 0).End(40, 240), c.releasedAt) << c.what;
+    }
+    // A key held down while the pedal rises sounds on until its own key-up.
+    std::vector<smfbuild::TimedEvent> events = {Pedal(10, 127), Pedal(120, 0)};
+    smfbuild::AddNotes(events, {{0, 40, 90, 240}});
+    const auto states = scriptjudge::DecodeChannel(phrasorcoretest::ReadSmf(smfbuild::Format0(events)), 0);
+    EXPECT_TRUE(scriptjudge::StateAt(states, 200).sounding.test(40));
+    EXPECT_FALSE(scriptjudge::StateAt(states, 240).sounding.test(40));
+}
+
+// The judges of notes the pedal rings: the input 40 (0..240) and 52 (0..240)
+// under a pedal from 10 to 960, the output as the cases write it (created
+// notes are the output notes no input note starts with).
+TEST(ScriptJudge, PedalJudgesTable) {
+    using pedaljudgetest::Pedal;
+    const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(960, 0)};
+    const auto with = [](std::vector<smfbuild::TimedEvent> a, const std::vector<smfbuild::TimedEvent>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        const char* what;
+        std::vector<JudgeNote> out;
+        std::vector<smfbuild::TimedEvent> events;
+        bool rings, createdOnSilentKeys, inTune;
+    } cases[] = {
+        {"as the input", {{0, 0, 40, 240}, {0, 0, 52, 240}}, pedal, true, true, true},
+        {"the pedal left out", {{0, 0, 40, 240}, {0, 0, 52, 240}}, {}, false, true, true},
+        {"the notes held instead", {{0, 0, 40, 960}, {0, 0, 52, 960}}, {}, true, true, true},
+        {"a noise on a ringing key", {{0, 0, 40, 240}, {0, 0, 52, 240}, {0, 600, 40, 20}}, pedal, true, false, true},
+        {"a noise while the key is held", {{0, 0, 40, 700}, {0, 0, 52, 240}, {0, 600, 40, 20}}, pedal, true, false, true},
+        {"a noise after the pedal rises", {{0, 0, 40, 240}, {0, 0, 52, 240}, {0, 970, 40, 20}}, pedal, true, true, true},
+        {"a noise on another key", {{0, 0, 40, 240}, {0, 0, 52, 240}, {0, 600, 41, 20}}, pedal, true, true, true},
+        {"a bend while they ring",
+         {{0, 0, 40, 240}, {0, 0, 52, 240}},
+         with(pedal, {Bend(0, 600, 16383), Bend(0, 700, 8192)}),
+         false,
+         true,
+         false},
+        {"a bend after the pedal rises", {{0, 0, 40, 240}, {0, 0, 52, 240}}, with(pedal, {Bend(0, 970, 16383)}), true, true, true},
+        {"a quarter-tone bend while they ring",
+         {{0, 0, 40, 240}, {0, 0, 52, 240}},
+         with(pedal, {Bend(0, 600, 8192 + 2048), Bend(0, 700, 8192)}),
+         true,
+         true,
+         true},
+    };
+    const Bytes in = JudgeSong({{0, 0, 40, 240}, {0, 0, 52, 240}}, pedal);
+    for (const auto& c : cases) {
+        const scriptharness::Run run = JudgedRun(in, JudgeSong(c.out, c.events));
+        const auto rings = scriptjudge::RingsWhereTheInputRang(run, 0);
+        const auto created = scriptjudge::CreatedNotesOnSilentKeys(run);
+        const auto inTune = scriptjudge::RingingNotesInTune(run, 0);
+        EXPECT_EQ(bool(rings), c.rings) << c.what << ": " << rings.message();
+        EXPECT_EQ(bool(created), c.createdOnSilentKeys) << c.what << ": " << created.message();
+        EXPECT_EQ(bool(inTune), c.inTune) << c.what << ": " << inTune.message();
+    }
+    // A created note on a silent key, rung by the pedal, may be taken over by
+    // the input's next strike of its key (a pedal from 250: the first 40 is
+    // let up before it); a note the run joins into by a bend leaves its pitch
+    // by rule; a note deleted by rule need not ring.
+    const std::vector<smfbuild::TimedEvent> late = {Pedal(250, 127), Pedal(960, 0)};
+    const Bytes restruck = JudgeSong({{0, 0, 40, 240}, {0, 480, 40, 240}}, late);
+    EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(
+        JudgedRun(restruck, JudgeSong({{0, 0, 40, 240}, {0, 300, 40, 20}, {0, 480, 40, 240}}, late))));
+    EXPECT_FALSE(scriptjudge::CreatedNotesOnSilentKeys(
+        JudgedRun(restruck, JudgeSong({{0, 0, 40, 240}, {0, 300, 40, 20}, {0, 480, 40, 240}, {0, 800, 40, 20}}, late))));
+    scriptharness::Run joined = JudgedRun(in, JudgeSong({{0, 0, 40, 240}, {0, 0, 52, 240}}, with(pedal, {Bend(0, 600, 16383)})));
+    EXPECT_FALSE(scriptjudge::RingingNotesInTune(joined, 0));
+    for (scriptharness::HarnessNote& n : joined.notes) n.expressions = {"CArticExpPitchGtrBend"};
+    EXPECT_TRUE(scriptjudge::RingingNotesInTune(joined, 0));
+    EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(joined, 0));
+    scriptjudge::Options rule;
+    rule.deletedByRule = [](const Note& n) { return n.key == 52; };
+    EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(JudgedRun(in, JudgeSong({{0, 0, 40, 960}})), 0, rule));
+    EXPECT_FALSE(scriptjudge::RingsWhereTheInputRang(JudgedRun(in, JudgeSong({{0, 0, 40, 960}})), 0));
+}
