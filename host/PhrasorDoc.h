@@ -50,6 +50,13 @@ enum : DWORD {
 // Flags of InsertBlock and InsertEvent.
 enum : DWORD { EDIT_SELECT_NEW = 0x4 };
 
+// What ReplaceEvent does with the event's extended attributes.
+enum : int {
+    EDIT_EXTENDED_KEEP = 0,   // the event keeps its own
+    EDIT_EXTENDED_RESET = 1,  // back to their defaults (as any value but these three)
+    EDIT_EXTENDED_TAKE = 2,   // the record's
+};
+
 // Settings of playback and recording that the document keeps but nothing here reads.
 struct PlaybackSettings {
     CString MetronomeHigh = "MetroH";

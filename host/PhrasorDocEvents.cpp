@@ -27,11 +27,12 @@ void ClampTempoOf(SongEventInfo& info, BYTE (&storage)[4]) {
     info.Bytes = storage;
 }
 
-bool HasDefaultExtended(const SongEventInfo& info) {
-    const SongEventInfo defaults;
-    return info.Extra0 == defaults.Extra0 && info.Extra1 == defaults.Extra1 && info.Extra2 == defaults.Extra2 &&
-           info.Extra3 == defaults.Extra3 && info.Extra4 == defaults.Extra4 && info.Extra5 == defaults.Extra5;
+bool SameEventExtended(const SongEventInfo& a, const SongEventInfo& b) {
+    return a.Extra0 == b.Extra0 && a.Extra1 == b.Extra1 && a.Extra2 == b.Extra2 && a.Extra3 == b.Extra3 &&
+           a.Extra4 == b.Extra4 && a.Extra5 == b.Extra5;
 }
+
+bool HasDefaultExtended(const SongEventInfo& info) { return SameEventExtended(info, SongEventInfo()); }
 
 void ResetExtended(SongEventInfo& info) {
     const SongEventInfo defaults;
@@ -207,15 +208,17 @@ POSITION CPhrasorDoc::ReplaceEvent(POSITION track, POSITION block, POSITION even
 
     const INT64 oldTime = old.Time;
     const bool timeChanged = next.Time != oldTime;
-    const bool extendedChanged = resetExtended && !HasDefaultExtended(old);
-    if (resetExtended) ResetExtended(next);
-    else {
+    const bool take = resetExtended == EDIT_EXTENDED_TAKE;
+    const bool extendedChanged = take ? !SameEventExtended(next, old) : resetExtended && !HasDefaultExtended(old);
+    if (resetExtended == EDIT_EXTENDED_KEEP) {
         next.Extra0 = old.Extra0;
         next.Extra1 = old.Extra1;
         next.Extra2 = old.Extra2;
         next.Extra3 = old.Extra3;
         next.Extra4 = old.Extra4;
         next.Extra5 = old.Extra5;
+    } else if (!take) {
+        ResetExtended(next);
     }
 
     // The record keeps the event as it was.

@@ -175,6 +175,39 @@ TEST_F(EventEdit, ReplaceEventInPlaceOrMoved) {
     EXPECT_EQ(log.hints.back().Code, 0x210002u);
 }
 
+TEST_F(EventEdit, ReplaceEventCanTakeTheRecordsExtendedAttributes) {
+    POSITION note;
+    {
+        Step step(doc);
+        note = doc.InsertEvent(T(1), B(1, 0), NoteInfo(480, 60, 240), 0, 0);
+        ASSERT_NE(note, nullptr);
+    }
+    CBlock& block = *BlockOf(doc, 1, 0);
+    HintLog log(doc);
+    Step step(doc);
+    SongEventInfo marked = EventAt(block, note)->GetInfo();
+    marked.Extra1 = 2;
+    marked.Extra2 = 240;
+    ASSERT_EQ(doc.ReplaceEvent(T(1), B(1, 0), note, marked, EDIT_EXTENDED_TAKE), note);
+    const SongEventInfo& now = EventAt(block, note)->GetInfo();
+    EXPECT_EQ(now.Extra0, -1);
+    EXPECT_EQ(now.Extra1, 2);
+    EXPECT_EQ(now.Extra2, 240);
+    EXPECT_EQ(now.Duration, 240);
+    ASSERT_EQ(log.hints.size(), 1u);
+    EXPECT_EQ(log.hints[0].Code, 0x210002u);  // the attributes changed
+    // The undo record holds the event as it was, attributes and all.
+    const std::vector<const CUndoObj*> items = ItemsOf(*RecordAt(doc, 1));
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_NE(items[0]->GetEventCopy(), nullptr);
+    EXPECT_EQ(items[0]->GetEventCopy()->GetInfo().Extra1, 0);
+    EXPECT_EQ(items[0]->GetEventCopy()->GetInfo().Extra2, 0);
+
+    // The same attributes again: no change to announce.
+    ASSERT_EQ(doc.ReplaceEvent(T(1), B(1, 0), note, marked, EDIT_EXTENDED_TAKE), note);
+    EXPECT_EQ(log.hints.back().Code, 0x210000u);
+}
+
 TEST_F(EventEdit, ConductorEventsAreAnnouncedByKind) {
     HintLog log(doc);
     Step step(doc);
