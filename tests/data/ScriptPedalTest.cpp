@@ -1,0 +1,134 @@
+// Guitar and bass parts played on a keyboard with the sustain pedal: a note
+// let up while the pedal is down rings on until the pedal rises (or its key is
+// struck again). Every guitar and bass row must leave such a note ringing as
+// the input rings it: no note it creates (a ghost pick, a fret noise, a strum,
+// a tap, a bass's stop) lands on a ringing key and ends it, and no bend of the
+// channel (a legato step played by bending) pulls a ringing note off its
+// pitch. The same songs without the pedal are judged the same way.
+//
+// Needs the CP932 execution character set (ScriptHarness.h).
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "BandJudge.h"
+#include "ManifestRows.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "tests/SmfBuild.h"
+
+namespace pedaltest {
+
+// A note of a bar, in 24ths of a beat from the bar's start.
+struct BarNote {
+    int at, key, length;
+};
+
+// A song of four bars after a bar's lead-in: the bars played in turn, the
+// pedal pressed and lifted in each (24ths of a beat from the bar's start; a
+// lift at 96 is the next bar line, where it comes before the next bar's
+// strikes).
+struct PedalShape {
+    const char* name;
+    int program;
+    std::vector<std::vector<BarNote>> bars;
+    int pedalDown, pedalUp;
+};
+
+const PedalShape kChord = {"chord",
+                           27,
+                           {{{0, 48, 24}, {0, 55, 24}, {0, 60, 24}, {0, 64, 24}, {0, 67, 24}, {48, 72, 12}}},
+                           1,
+                           95};
+// Broken chords in eighths, each key let up after a sixteenth; the pedal
+// lifted at each bar line and pressed again just after it.
+const PedalShape kBroken = {"broken",
+                            25,
+                            {{{0, 40, 6}, {12, 47, 6}, {24, 52, 6}, {36, 56, 6}, {48, 59, 6}, {60, 64, 6}, {72, 59, 6},
+                              {84, 56, 6}},
+                             {{0, 45, 6}, {12, 52, 6}, {24, 57, 6}, {36, 61, 6}, {48, 64, 6}, {60, 69, 6}, {72, 64, 6},
+                              {84, 61, 6}}},
+                            1,
+                            96};
+// A note let up just before the second beat and held by the pedal, then a
+// legato step down a tone (82 held a 24th of a beat into 80).
+const PedalShape kLegato = {"legato", 30, {{{0, 75, 23}, {24, 82, 25}, {48, 80, 24}}}, 1, 95};
+
+phrasorcoretest::Bytes SongOf(const PedalShape& shape, WORD division, bool pedal) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(shape.program)}});
+    const DWORD unit = division / 24;
+    for (DWORD b = 1; b <= 4; ++b) {
+        const DWORD bar = b * 4 * division;
+        for (const BarNote& n : shape.bars[(b - 1) % shape.bars.size()])
+            smfbuild::AddNotes(events, {{bar + DWORD(n.at) * unit, n.key, 90, DWORD(n.length) * unit}});
+        if (!pedal) continue;
+        events.push_back({bar + DWORD(shape.pedalDown) * unit, smfbuild::kControlRank, {0xB0, 64, 127}});
+        events.push_back({bar + DWORD(shape.pedalUp) * unit, smfbuild::kControlRank, {0xB0, 64, 0}});
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// The song of `shape` at divisions 96 to 960, with the pedal and without,
+// through every row of `families` under every draw: what the input rings
+// rings on, no created note on a ringing key, no ringing note bent off its
+// pitch, no two notes of one key together, no engine error.
+void EveryRowRings(const PedalShape& shape, std::initializer_list<const char*> families, bool guitar) {
+    const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf(families);
+    ASSERT_FALSE(rows.empty());
+    for (bool pedal : {true, false}) {
+        for (WORD division : {96, 192, 480, 960}) {
+            SCOPED_TRACE(std::string(shape.name) + (pedal ? " with" : " without") + " the pedal, division " +
+                         std::to_string(division));
+            const phrasorcoretest::Bytes song = SongOf(shape, division, pedal);
+            for (const makescripts::ManifestRow& row : rows) {
+                SCOPED_TRACE(row.name);
+                for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                    SCOPED_TRACE(draw.name);
+                    const scriptharness::Run run =
+                        scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
+                    ASSERT_EQ(run.result, 1) << run.message;
+                    const scriptjudge::Options o = guitar ? bandjudge::GuitarOptions(run, 0) : bandjudge::BassOptions(run, 0);
+                    EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
+                    EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
+                    EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
+                    EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
+                    EXPECT_TRUE(scriptjudge::NoEngineError(run));
+                }
+            }
+        }
+    }
+}
+
+const std::initializer_list<const char*> kGuitars = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
+const std::initializer_list<const char*> kBasses = {"acBass", "elBass", "pickBass", "fretless"};
+
+}  // namespace pedaltest
+
+// A chord let up after a beat while the pedal holds it to the bar's end, and
+// a high key on the third beat let up after half a beat.
+TEST(ScriptPedal, AChordLetUpUnderThePedalRingsOnEveryGuitar) {
+    pedaltest::EveryRowRings(pedaltest::kChord, pedaltest::kGuitars, true);
+}
+
+TEST(ScriptPedal, AChordLetUpUnderThePedalRingsOnEveryBass) {
+    pedaltest::EveryRowRings(pedaltest::kChord, pedaltest::kBasses, false);
+}
+
+// Broken chords in eighths, each key let up after a sixteenth and rung by
+// the pedal through its bar.
+TEST(ScriptPedal, BrokenChordsUnderThePedalRingOnEveryGuitar) {
+    pedaltest::EveryRowRings(pedaltest::kBroken, pedaltest::kGuitars, true);
+}
+
+TEST(ScriptPedal, BrokenChordsUnderThePedalRingOnEveryBass) {
+    pedaltest::EveryRowRings(pedaltest::kBroken, pedaltest::kBasses, false);
+}
+
+// The amp guitar plays a legato step by bending the channel: a note the
+// pedal still rings must not be bent with it.
+TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesARingingNoteInTune) {
+    pedaltest::EveryRowRings(pedaltest::kLegato, {"amp"}, true);
+}
