@@ -11,6 +11,7 @@
 #include "services/ArticPref.h"
 #include "driver/ArticProc.h"
 #include "services/PHConvPrm.h"
+#include "driver/PedalMarks.h"
 #include "driver/PgBsel.h"
 #include "driver/VeloSens.h"
 #include "engine/expressions/ArticExp.h"
@@ -507,12 +508,23 @@ int CPhrasorProc::WriteBack(CPhrasorDoc* doc) {
     // its copies (the next channel reads the song anew), unless the caller
     // reads them after Convert.
     m_pCoreMN->SetGivenSpent(!m_KeepRuleRun);
+    // The channel's keys let go under the sustain pedal, before the
+    // write-back replaces its notes with the engine's.
+    const std::vector<POSITION> songTrks = trks;
+    CPedalMarks pedalMarks;
+    if (doc) pedalMarks.Collect(*doc, songTrks);
     const int r = m_pCoreMN->ConvertRep(m_pArticProc->GetWrk(), m_pArticProc->GetExp(), trks.data(), blk,
                                         counts.data(), transMode, selMode, firstNoteOn, mgr->GetUsedCh(),
                                         mgr->GetOrigiCh(), mgr->GetClientCh());
     m_pCoreMN->Clear();
     if (r != 0) return r;
     if (mgr->CreateMpLock(1) >= 0) {
+        // The engine's notes that end where the removed ones were let go
+        // under the pedal take their marks (a refused edit fails the channel).
+        if (doc && !pedalMarks.IsEmpty() && pedalMarks.Carry(*doc, songTrks) < 0) {
+            mgr->DeleteMpLock();
+            return 1;
+        }
         POSITION outBlk = nullptr;
         mgr->IsOutTrkID(trks[0], &outBlk);
         if (doc) doc->MakeRoomBeforeFirstNote(trks[0], outBlk, firstNoteOn, mgr->GetClientBeatMul());

@@ -1,7 +1,11 @@
-// A channel left as it is keeps how its keys ring under the sustain pedal
-// while other channels of the song are converted, one after the other.
+// How a channel's keys ring under the sustain pedal through conversions: a
+// channel left as it is keeps it while other channels of the song are
+// converted, one after the other, and a converted channel's notes ring as
+// the song lets their keys go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "tests/SmfBuild.h"
@@ -80,3 +84,80 @@ TEST(PedalRingCore, ConvertingOtherChannelsLeavesThePianosKeysRingingUnderItsPed
 }
 
 }  // namespace
+
+// Channel 2, a steel guitar (program 25) played with the sustain pedal: a
+// chord struck at 0 under the pedal; at beat 2 the pedal is changed (up,
+// down) and the keys let go on that tick, in the order the case gives; the
+// pedal rises at beat 4. Bars 2 to 4 hold a line of quarter notes.
+const BYTE kPedalChordKeys[] = {52, 55, 59, 64};
+
+Bytes PedalChordSong(int keyUpRank) {
+    const DWORD beat = kPedalRingBeat;
+    std::vector<TimedEvent> guitar = {
+        {0, kSetUpRank, {0xC2, 25}},
+        {0, kControlRank, {0xB2, 0x40, 0x7F}},
+        {beat, kControlRank, {0xB2, 0x40, 0x00}},
+        {beat, kControlRank, {0xB2, 0x40, 0x7F}},
+        {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+    };
+    for (const BYTE key : kPedalChordKeys) {
+        guitar.push_back({0, kNoteOnRank, {0x92, key, 0x64}});
+        guitar.push_back({beat, keyUpRank, {0x82, key, 0x40}});
+    }
+    const int line[] = {57, 59, 60, 62};
+    for (int i = 0; i < 12; ++i) {
+        const DWORD start = DWORD(4 + i) * beat;
+        guitar.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
+        guitar.push_back({start + beat - 40, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
+    }
+    return smfbuild::Format1({guitar}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(kPedalRingBeat));
+}
+
+// The times of the channel's pedal rises (controller 64 below 64), in order.
+std::vector<DWORD> PedalRisesOf(const phrasorcoretest::Smf& smf, int channel) {
+    std::vector<DWORD> rises;
+    for (const auto* e : smf.Of(channel, 0xB0))
+        if (e->data1 == 64 && e->data2 < 64) rises.push_back(e->time);
+    return rises;
+}
+
+struct PedalChordCase {
+    const char* what;
+    int keyUpRank;
+    size_t rise;  // the index of the pedal rise the chord sounds until
+};
+const PedalChordCase kPedalChordCases[] = {
+    {"keys let go after the pedal went down again ring until it rises", kPedalRingKeyUpRank, 1},
+    {"keys let go before the pedal's change end with its first rise", kNoteOffRank, 0},
+};
+
+TEST(PedalRingCore, AConvertedGuitarsChordRingsUnderThePedalAsTheSongLetsItGo) {
+    const std::vector<std::string> script = phrasorcoretest::LibraryScript("01_1");
+    ASSERT_FALSE(script.empty());
+    for (const PedalChordCase& c : kPedalChordCases) {
+        Bytes bytes = PedalChordSong(c.keyUpRank);
+        const phrasorcoretest::Smf in = ReadSmf(bytes);
+        ASSERT_TRUE(in.ok) << c.what;
+        ASSERT_EQ(PedalRisesOf(in, 2).size(), 2u) << c.what;
+        for (const auto& note : NotesAsHeardOf(in, 2)) {  // the song as written
+            if (note.start != 0) continue;
+            EXPECT_EQ(note.start + note.length, PedalRisesOf(in, 2)[c.rise]) << c.what;
+        }
+
+        CoreRun run;
+        ASSERT_EQ(run.Convert(bytes, 2, script), 1) << c.what;
+        const phrasorcoretest::Smf out = ReadSmf(bytes);
+        ASSERT_TRUE(out.ok) << c.what;
+        EXPECT_TRUE(phrasorcoretest::TargetVoiceFirst(out, 2)) << c.what;
+        const std::vector<DWORD> rises = PedalRisesOf(out, 2);
+        ASSERT_EQ(rises.size(), 2u) << c.what;
+        std::vector<int> heardKeys;
+        for (const auto& note : NotesAsHeardOf(out, 2)) {
+            if (note.start >= rises[0]) continue;  // the chord is all that sounds before the pedal's change
+            heardKeys.push_back(note.key);
+            EXPECT_EQ(note.start + note.length, rises[c.rise]) << c.what << ": " << note;
+        }
+        std::sort(heardKeys.begin(), heardKeys.end());
+        EXPECT_EQ(heardKeys, std::vector<int>(std::begin(kPedalChordKeys), std::end(kPedalChordKeys))) << c.what;
+    }
+}
