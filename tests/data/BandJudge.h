@@ -19,6 +19,8 @@
 //                       (a note let up under the sustain pedal still rings).
 //   RingingNotesInTune  (ScriptJudge.h) no bend pulls a note the pedal rings
 //                       off its pitch.
+//   RingsWhereTheInputRang (ScriptJudge.h) a note the input's pedal rings past
+//                       its key-up rings as long on the output.
 //   ChordsMutedWhole    a guitar's chord (onsets within 1/8 beat) takes one
 //                       decision, muted, dead or open.
 //   PulseKept           a merging bass, or a guitar bending joined notes into
@@ -545,7 +547,7 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
           scriptjudge::NoNewOverlaps(run, channel, options), scriptjudge::SpreadsKept(run, channel, options),
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
           OtherChannelsKept(run, channel), scriptjudge::CreatedNotesOnSilentKeys(run),
-          scriptjudge::RingingNotesInTune(run, channel, options),
+          scriptjudge::RingingNotesInTune(run, channel, options), scriptjudge::RingsWhereTheInputRang(run, channel, options),
           guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar)})
         if (!r) faults.push_back(r.message());
     return faults;

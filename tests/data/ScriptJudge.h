@@ -252,6 +252,13 @@ inline DWORD RingEnd(const Releases& releases, int key, DWORD start, DWORD keyUp
     return std::max(end, keyUp);
 }
 
+// The times of the states strictly between `from` and `to` (states in time order).
+inline void AddStateTimes(const std::vector<ChannelState>& states, DWORD from, DWORD to, std::set<DWORD>& ticks) {
+    auto it = std::upper_bound(states.begin(), states.end(), from,
+                               [](DWORD t, const ChannelState& s) { return t < s.time; });
+    for (; it != states.end() && it->time < to; ++it) ticks.insert(it->time);
+}
+
 // The bend in cents in force once every event up to `tick` (inclusive) has sounded.
 inline double BendCentsAt(const std::vector<ChannelState>& states, DWORD tick) {
     return StateAt(states, tick).Offset() * 100.0;
@@ -549,7 +556,7 @@ inline std::vector<DWORD> RingEnds(const scriptharness::Run& run) {
     std::map<std::pair<int, int>, std::vector<DWORD>> strikes;  // (channel, key) -> starts of input notes
     for (const HarnessNote& n : run.notes) {
         if (!n.fromInput) continue;
-        releases.emplace(n.channel, Releases(run.out, n.channel));
+        if (!releases.count(n.channel)) releases.emplace(n.channel, Releases(run.out, n.channel));
         strikes[{n.channel, n.out.key}].push_back(n.out.start);
     }
     for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
@@ -660,8 +667,7 @@ inline ::testing::AssertionResult RingingNotesInTune(const scriptharness::Run& r
         if (!out.count(n.channel)) out[n.channel] = DecodeChannel(run.out, n.channel);
         const std::vector<ChannelState>& states = out[n.channel];
         std::set<DWORD> ticks = {keyUp};
-        for (const ChannelState& s : states)
-            if (s.time > keyUp && s.time < ends[i]) ticks.insert(s.time);
+        AddStateTimes(states, keyUp, ends[i], ticks);
         for (DWORD t : ticks) {
             const double want = n.in.key + StateAt(in, InputTickOf(run, t)).Offset();
             const double heard = n.out.key + StateAt(states, t).Offset();
@@ -702,11 +708,12 @@ inline std::vector<Missed> MissedRings(const scriptharness::Run& run, int channe
         if (end <= keyUp + late) continue;
         const DWORD from = l.Out(keyUp), to = l.Out(end - late);
         std::set<DWORD> ticks = {from};
-        for (const auto& cs : l.outputStates)
-            for (const ChannelState& s : cs.second)
-                if (s.time > from && s.time < to) ticks.insert(s.time);
-        for (const ChannelState& s : l.inputStates)
-            if (l.Out(s.time) > from && l.Out(s.time) < to) ticks.insert(l.Out(s.time));
+        for (const auto& cs : l.outputStates) AddStateTimes(cs.second, from, to, ticks);
+        // The input's states from its key-up to its ring end, in output ticks.
+        auto it = std::upper_bound(l.inputStates.begin(), l.inputStates.end(), keyUp,
+                                   [](DWORD t, const ChannelState& s) { return t < s.time; });
+        for (; it != l.inputStates.end() && it->time <= end; ++it)
+            if (l.Out(it->time) > from && l.Out(it->time) < to) ticks.insert(l.Out(it->time));
         for (DWORD t : ticks) {
             const ChannelState& inState = StateAt(l.inputStates, std::max(InputTickOf(run, t), keyUp));
             const double pitch = n.key + inState.Offset();
