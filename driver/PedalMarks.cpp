@@ -6,21 +6,28 @@
 #include "host/DataManager.h"
 #include "host/PhrasorDoc.h"
 #include "host/Track.h"
+#include "platform/MidiNumbers.h"
 
 namespace {
 
-// Where a note of the song lies, and what it is.
-struct PedalSongNote {
+// Where an event of the song lies, and what it is.
+struct PedalSongEvent {
     POSITION track, block, event;
+    const CSongEvent* object;
     SongEventInfo info;  // time relative to the block
-    std::tuple<LONG, int, INT64> end;
+    LONG channel;        // the channel the song is saved with
+    INT64 time, end;     // absolute
 };
 
-// visit(note) for every note of the tracks' ordinary blocks (a track named
-// twice is walked once); a link block shows another block's notes, which are
-// not the converted channel's own.
+bool IsPedalMessage(const SongEventInfo& info) {
+    return info.Kind == MPEVENT_KIND_CONTROL && info.Data1 == midi::kCcSustain;
+}
+
+// visit(event) for every note and pedal message of the tracks' ordinary
+// blocks (a track named twice is walked once); a link block shows another
+// block's events, which are not the track's own.
 template <class Visit>
-void ForEachPedalSongNote(const CPhrasorDoc& doc, const std::vector<POSITION>& tracks, Visit visit) {
+void ForEachPedalSongEvent(const CPhrasorDoc& doc, const std::vector<POSITION>& tracks, Visit visit) {
     std::vector<POSITION> walked;
     for (POSITION trackPos : tracks) {
         if (!trackPos || doc.TrackIndex(trackPos) < 0 ||
@@ -38,49 +45,101 @@ void ForEachPedalSongNote(const CPhrasorDoc& doc, const std::vector<POSITION>& t
             const CSongEventList& events = block->GetEventList();
             for (POSITION eventPos = events.GetHeadPosition(); eventPos;) {
                 const POSITION thisEvent = eventPos;
-                const SongEventInfo& info = events.GetNext(eventPos)->GetInfo();
-                if (info.Kind != MPEVENT_KIND_NOTE) continue;
+                const CSongEvent* event = events.GetNext(eventPos);
+                const SongEventInfo& info = event->GetInfo();
+                if (info.Kind != MPEVENT_KIND_NOTE && !IsPedalMessage(info)) continue;
                 // The track's channel, when it has one, is the channel the song is saved with.
                 const LONG channel = trackChannel >= 0 && trackChannel < 16 ? trackChannel : info.Channel;
-                const INT64 end = AddSongTime(AddSongTime(start, info.Time), info.Duration);
-                visit(PedalSongNote{trackPos, thisBlock, thisEvent, info, {channel, int(info.Data1), end}});
+                const INT64 time = AddSongTime(start, info.Time);
+                const INT64 end = info.Kind == MPEVENT_KIND_NOTE ? AddSongTime(time, info.Duration) : time;
+                visit(PedalSongEvent{trackPos, thisBlock, thisEvent, event, info, channel, time, end});
             }
         }
     }
 }
 
+// Every track of the song.
+std::vector<POSITION> AllTracks(const CPhrasorDoc& doc) {
+    std::vector<POSITION> tracks;
+    for (POSITION p = doc.GetTrackList().GetHeadPosition(); p; doc.GetTrackList().GetNext(p)) tracks.push_back(p);
+    return tracks;
+}
+
 }  // namespace
 
 void CPedalMarks::Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& tracks) {
-    m_Marks.clear();
-    ForEachPedalSongNote(doc, tracks, [&](const PedalSongNote& note) {
-        if (const int count = CDataManager::PedalsBeforeOff(note.info)) m_Marks.emplace(note.end, count);
+    m_Held.clear();
+    m_Before.clear();
+    bool pedal = false, marked = false;
+    std::multimap<int, HeldKey> held;
+    ForEachPedalSongEvent(doc, tracks, [&](const PedalSongEvent& e) {
+        if (IsPedalMessage(e.info)) {
+            pedal = true;
+            return;
+        }
+        const int count = CDataManager::PedalsBeforeOff(e.info);
+        marked = marked || count > 0;
+        held.emplace(int(e.info.Data1), HeldKey{e.object, e.time, e.end, count, false});
+    });
+    if (!pedal && !marked) return;
+    m_Held = std::move(held);
+    ForEachPedalSongEvent(doc, AllTracks(doc), [&](const PedalSongEvent& e) {
+        if (e.info.Kind == MPEVENT_KIND_NOTE) m_Before.insert(e.object);
     });
 }
 
-int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<POSITION>& tracks) {
-    if (m_Marks.empty()) return 0;
-    // The notes that were not removed keep their marks, and need none of the others.
-    ForEachPedalSongNote(doc, tracks, [&](const PedalSongNote& note) {
-        const int count = CDataManager::PedalsBeforeOff(note.info);
-        if (!count) return;
-        const auto range = m_Marks.equal_range(note.end);
-        const auto same = std::find_if(range.first, range.second, [&](const auto& m) { return m.second == count; });
-        if (same != range.second) m_Marks.erase(same);
-        else if (range.first != range.second) m_Marks.erase(range.first);
+int CPedalMarks::Carry(CPhrasorDoc& doc) {
+    if (IsEmpty()) return 0;
+    // The song now: its notes, the pedal messages of each channel and the
+    // strikes of each key, by time.
+    const std::vector<POSITION> all = AllTracks(doc);
+    std::set<const CSongEvent*> now;
+    std::map<LONG, std::multiset<INT64>> pedals;
+    std::map<std::pair<LONG, int>, std::multiset<INT64>> strikes;
+    ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
+        if (IsPedalMessage(e.info)) {
+            pedals[e.channel].insert(e.time);
+            return;
+        }
+        now.insert(e.object);
+        strikes[{e.channel, int(e.info.Data1)}].insert(e.time);
     });
+    // A note the write-back left in place keeps what it has.
+    for (auto& h : m_Held) h.second.taken = h.second.taken || now.count(h.second.object) != 0;
     // The new notes: chosen first, edited after the walk.
-    std::vector<PedalSongNote> taking;
-    ForEachPedalSongNote(doc, tracks, [&](const PedalSongNote& note) {
-        if (CDataManager::PedalsBeforeOff(note.info)) return;
-        const auto mark = m_Marks.find(note.end);
-        if (mark == m_Marks.end()) return;
-        taking.push_back(note);
-        CDataManager::SetPedalsBeforeOff(taking.back().info, mark->second);
-        m_Marks.erase(mark);
+    std::vector<PedalSongEvent> taking;
+    ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
+        if (e.info.Kind != MPEVENT_KIND_NOTE || m_Before.count(e.object) || CDataManager::PedalsBeforeOff(e.info))
+            return;
+        const auto channelPedals = pedals.find(e.channel);
+        if (channelPedals == pedals.end()) return;
+        const int key = int(e.info.Data1);
+        const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
+        const auto keyHeld = m_Held.equal_range(key);
+        // The pedal's ticks from the note's end on, up to the next strike of its key.
+        const std::multiset<INT64>& times = channelPedals->second;
+        for (auto t = times.lower_bound(e.end); t != times.end() && *t <= e.end + kSlack; t = times.upper_bound(*t)) {
+            const INT64 at = *t;
+            const auto struck = keyStrikes.lower_bound(e.end);
+            if (struck != keyStrikes.end() && *struck <= at && *struck > e.time) break;
+            // The song's note of the key held down when the pedal changed there.
+            const auto held = std::find_if(keyHeld.first, keyHeld.second, [&](const auto& h) {
+                const HeldKey& k = h.second;
+                return !k.taken && k.start <= e.end && (at < k.end || (at == k.end && k.marked > 0));
+            });
+            if (held == keyHeld.second) continue;
+            HeldKey& k = held->second;
+            k.taken = true;
+            taking.push_back(e);
+            SongEventInfo& info = taking.back().info;
+            info.Duration += LONG(at - e.end);
+            CDataManager::SetPedalsBeforeOff(info, at < k.end ? std::min(int(times.count(at)), 255) : k.marked);
+            break;
+        }
     });
-    m_Marks.clear();
-    for (const PedalSongNote& note : taking)
+    m_Held.clear();
+    m_Before.clear();
+    for (const PedalSongEvent& note : taking)
         if (!doc.ReplaceEvent(note.track, note.block, note.event, note.info, EDIT_EXTENDED_TAKE)) return -1;
     return int(taking.size());
 }

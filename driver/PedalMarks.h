@@ -4,33 +4,53 @@
 // sustain-pedal messages of the note-off's tick (CDataManager::
 // PedalsBeforeOff), and a save keeps that note-off after them: the key rings
 // on under the pedal. The write-back removes the channel's notes and writes
-// the engine's, which carry no mark. Each mark goes over to one new note of
-// the same channel and key that ends on the same tick, so that the converted
-// part rings as the song did; a note whose end the conversion moved is no
-// longer let go on the pedal's tick and takes none. Notes that the part
-// moves to channels of its own (a bass's strings) take none either: the song
-// has no pedal there.
+// the engine's, which carry no mark. The engine reads a song in coarser
+// ticks than the song's and cuts a note's start and length to them, so a
+// key-up a tick after the pedal's change, or on its tick after it, can come
+// back a few ticks early, before the pedal's change or on its tick; a script
+// may also end a note early on the pedal's tick. So after the write-back a
+// new note (on the channel, or on a channel the part put it on, a bass's
+// string, which the engine gives the part's pedal too) whose key the song
+// still held on a tick with pedal messages of the note's channel, at its end
+// or up to `kSlack` ticks after it, is let go on that tick after those
+// messages (all of them when the song's key-up came later, as many as the
+// song had before it when it came on that tick): the key was down when the
+// pedal changed, and rings on as the song has it. A note is never taken past
+// a strike of its key. Untouched notes, on the channel or elsewhere, keep
+// what they have.
 #include <map>
-#include <tuple>
+#include <set>
 #include <vector>
 
 #include "platform/Types.h"
 
 class CPhrasorDoc;
+class CSongEvent;
 
 class CPedalMarks {
 public:
-    // The marked notes of the tracks' ordinary blocks, as the song holds them now.
+    // What the tracks' ordinary blocks hold now, when they have pedal
+    // messages or marked notes: their notes, and every note of the song (to
+    // tell the write-back's new notes from the others).
     void Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& tracks);
-    bool IsEmpty() const { return m_Marks.empty(); }
-    // After the write-back, inside an open undo step: a marked note still in
-    // the tracks keeps its own mark, and every other mark goes to one
-    // unmarked note of its channel and key that ends at its time, if the
-    // tracks hold one. The number of notes marked; -1 when the song refused
-    // the edit of one.
-    int Carry(CPhrasorDoc& doc, const std::vector<POSITION>& tracks);
+    bool IsEmpty() const { return m_Held.empty(); }
+    // After the write-back, inside an open undo step: the new notes are let
+    // go as above. The number of notes marked; -1 when the song refused the
+    // edit of one.
+    int Carry(CPhrasorDoc& doc);
+
+    // How far (ticks of the song) a new note's end may lie before the tick
+    // it is let go on: the engine's cuts of the start and the length.
+    static constexpr INT64 kSlack = 4;
 
 private:
-    using NoteEnd = std::tuple<LONG, int, INT64>;  // channel, key, absolute end
-    std::multimap<NoteEnd, int> m_Marks;           // the count of pedal messages before the key-up
+    // A note of the tracks before the write-back.
+    struct HeldKey {
+        const CSongEvent* object;
+        INT64 start, end;
+        int marked;  // the pedal messages its key-up came after on its tick
+        bool taken;  // a new note was let go on its pedal
+    };
+    std::multimap<int, HeldKey> m_Held;    // by key
+    std::set<const CSongEvent*> m_Before;  // every note of the song before the write-back
 };

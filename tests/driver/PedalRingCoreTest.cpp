@@ -161,3 +161,70 @@ TEST(PedalRingCore, AConvertedGuitarsChordRingsUnderThePedalAsTheSongLetsItGo) {
         EXPECT_EQ(heardKeys, std::vector<int>(std::begin(kPedalChordKeys), std::end(kPedalChordKeys))) << c.what;
     }
 }
+
+// A part played with the sustain pedal at 960 ticks a quarter: a chord (or,
+// for a bass, a fifth) struck at 0; at beat 2 the pedal rises and goes down
+// again, and the keys are let go one tick later, so that they ring until the
+// pedal rises at beat 4; bars 2 to 4 hold a line of quarter notes. The engine
+// reads the song at 480 ticks a quarter, which brings the key-ups onto the
+// pedal's tick.
+struct PedalTickCase {
+    const char* what;
+    const char* script;
+    BYTE program;
+    std::vector<int> keys;
+    std::vector<int> line;
+};
+const PedalTickCase kPedalTickCases[] = {
+    {"a steel guitar's chord", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}},
+    {"a fingered bass's fifth, its notes on the strings' channels", "18", 33, {33, 40}, {33, 36, 38, 40}},
+};
+
+Bytes PedalTickSong(const PedalTickCase& c) {
+    const DWORD beat = 960;
+    std::vector<TimedEvent> part = {
+        {0, kSetUpRank, {0xC2, c.program}},
+        {0, kControlRank, {0xB2, 0x40, 0x7F}},
+        {beat, kControlRank, {0xB2, 0x40, 0x00}},
+        {beat, kControlRank, {0xB2, 0x40, 0x7F}},
+        {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+    };
+    for (const int key : c.keys) {
+        part.push_back({0, kNoteOnRank, {0x92, BYTE(key), 0x64}});
+        part.push_back({beat + 1, kNoteOffRank, {0x82, BYTE(key), 0x40}});
+    }
+    for (int i = 0; i < 12; ++i) {
+        const DWORD start = DWORD(4 + i) * beat;
+        const BYTE key = BYTE(c.line[size_t(i) % c.line.size()]);
+        part.push_back({start, kNoteOnRank, {0x92, key, 0x60}});
+        part.push_back({start + beat - 80, kNoteOffRank, {0x82, key, 0x40}});
+    }
+    return smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
+}
+
+TEST(PedalRingCore, KeysLetGoATickAfterThePedalStillRingOnceTheEngineHasReadThemOnItsTick) {
+    for (const PedalTickCase& c : kPedalTickCases) {
+        const std::vector<std::string> script = phrasorcoretest::LibraryScript(c.script);
+        ASSERT_FALSE(script.empty()) << c.what;
+        Bytes bytes = PedalTickSong(c);
+        CoreRun run;
+        ASSERT_EQ(run.Convert(bytes, 2, script), 1) << c.what;
+        const phrasorcoretest::Smf out = ReadSmf(bytes);
+        ASSERT_TRUE(out.ok) << c.what;
+        // Each key of the chord, on whichever channel the part put it, rings
+        // until that channel's pedal rises the second time.
+        std::vector<int> heardKeys;
+        for (int channel = 0; channel < 16; ++channel) {
+            const std::vector<DWORD> rises = PedalRisesOf(out, channel);
+            for (const auto& note : NotesAsHeardOf(out, channel)) {
+                if (std::find(c.keys.begin(), c.keys.end(), note.key) == c.keys.end() || rises.size() < 2 ||
+                    note.start >= rises[0])
+                    continue;
+                heardKeys.push_back(note.key);
+                EXPECT_EQ(note.start + note.length, rises[1]) << c.what << ": " << note << " on channel " << channel;
+            }
+        }
+        std::sort(heardKeys.begin(), heardKeys.end());
+        EXPECT_EQ(heardKeys, c.keys) << c.what;
+    }
+}
