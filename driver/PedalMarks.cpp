@@ -114,21 +114,26 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         const auto channelPedals = pedals.find(e.channel);
         if (channelPedals == pedals.end()) return;
         const int key = int(e.info.Data1);
-        const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
+        // The song's note the new one plays: of the notes of its key, the one
+        // that started nearest to it (a stroke or a groove moves a start a
+        // little; a key struck again is a note of its own).
         const auto keyHeld = m_Held.equal_range(key);
-        // The pedal's ticks from the note's end on, up to the next strike of its key.
+        auto from = keyHeld.second;
+        for (auto h = keyHeld.first; h != keyHeld.second; ++h) {
+            const auto distance = [&](const HeldKey& k) { return k.start > e.time ? k.start - e.time : e.time - k.start; };
+            if (!h->second.taken && (from == keyHeld.second || distance(h->second) < distance(from->second))) from = h;
+        }
+        if (from == keyHeld.second || from->second.start > e.end) return;
+        HeldKey& k = from->second;
+        const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
+        const auto struck = keyStrikes.upper_bound(e.time);
+        // The pedal's ticks from the note's end on, up to the next strike of
+        // its key: the first where the song still held the key.
         const std::multiset<INT64>& times = channelPedals->second;
         for (auto t = times.lower_bound(e.end); t != times.end() && *t <= e.end + kSlack; t = times.upper_bound(*t)) {
             const INT64 at = *t;
-            const auto struck = keyStrikes.lower_bound(e.end);
-            if (struck != keyStrikes.end() && *struck <= at && *struck > e.time) break;
-            // The song's note of the key held down when the pedal changed there.
-            const auto held = std::find_if(keyHeld.first, keyHeld.second, [&](const auto& h) {
-                const HeldKey& k = h.second;
-                return !k.taken && k.start <= e.end && (at < k.end || (at == k.end && k.marked > 0));
-            });
-            if (held == keyHeld.second) continue;
-            HeldKey& k = held->second;
+            if (struck != keyStrikes.end() && *struck <= at) break;
+            if (at > k.end || (at == k.end && k.marked == 0)) break;
             k.taken = true;
             taking.push_back(e);
             SongEventInfo& info = taking.back().info;
