@@ -228,3 +228,44 @@ TEST(PedalRingCore, KeysLetGoATickAfterThePedalStillRingOnceTheEngineHasReadThem
         EXPECT_EQ(heardKeys, c.keys) << c.what;
     }
 }
+
+// A piano line on channel 2 (480 ticks a quarter, as the engine reads it):
+// key 64 struck at 0 under the pedal and struck again at beat 2 before the
+// first strike's key-up, which (a file pairs it with the key's first open
+// note) comes on the pedal's tick before the pedal goes down again: the first
+// strike ends there; the second strike is let go at beat 3 and the pedal
+// rises at beat 4. Converted on the script "Empty", which plays the notes as
+// they are, the first strike still ends on the pedal's tick.
+TEST(PedalRingCore, AKeyStruckAgainKeepsItsFirstStrikesKeyUpBeforeThePedal) {
+    const DWORD beat = kPedalRingBeat;
+    const std::vector<TimedEvent> part = {
+        {0, kSetUpRank, {0xC2, 0}},
+        {0, kControlRank, {0xB2, 0x40, 0x7F}},
+        {0, kNoteOnRank, {0x92, 64, 0x50}},
+        {2 * beat - 10, kNoteOnRank, {0x92, 64, 0x40}},
+        {2 * beat, kNoteOffRank, {0x82, 64, 0x40}},
+        {2 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+        {2 * beat, kPedalRingKeyUpRank, {0xB2, 0x40, 0x7F}},
+        {3 * beat, kNoteOffRank, {0x82, 64, 0x40}},
+        {4 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+    };
+    Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
+    const std::vector<std::string> script = phrasorcoretest::LibraryScript("Empty");
+    ASSERT_FALSE(script.empty());
+    CoreRun run;
+    ASSERT_EQ(run.Convert(bytes, 2, script), 1);
+    const phrasorcoretest::Smf out = ReadSmf(bytes);
+    ASSERT_TRUE(out.ok);
+    // The first strike's key-up comes before the pedal's messages of its tick.
+    const std::vector<DWORD> rises = PedalRisesOf(out, 2);
+    ASSERT_EQ(rises.size(), 2u);
+    const phrasorcoretest::SmfEvent* firstUp = nullptr;
+    const phrasorcoretest::SmfEvent* firstPedal = nullptr;
+    for (const auto& e : out.events) {
+        if (e.time != rises[0] || e.Channel() != 2) continue;
+        if (!firstUp && e.IsNoteOff()) firstUp = &e;
+        if (!firstPedal && e.Kind() == 0xB0 && e.data1 == 64) firstPedal = &e;
+    }
+    ASSERT_TRUE(firstUp && firstPedal);
+    EXPECT_LT(firstUp, firstPedal);
+}
