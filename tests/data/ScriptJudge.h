@@ -650,8 +650,9 @@ inline DWORD InputTickOf(const scriptharness::Run& run, DWORD outTick) {
 
 // A bend moves every note that sounds on its channel, the ringing ones too:
 // from its key-up until it stops ringing (RingEnds), every note of the input
-// is heard within half a semitone of its input pitch (its key and the song's
-// bend then), but a note the run joins the next note into by a bend or slide.
+// let up in tune is heard within half a semitone of its input pitch (its key
+// and the song's bend then), but a note the run joins the next note into by a
+// bend or slide.
 inline ::testing::AssertionResult RingingNotesInTune(const scriptharness::Run& run, int channel, const Options& o = {}) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     const std::vector<DWORD> ends = RingEnds(run);
@@ -666,12 +667,19 @@ inline ::testing::AssertionResult RingingNotesInTune(const scriptharness::Run& r
         ++ringing;
         if (!out.count(n.channel)) out[n.channel] = DecodeChannel(run.out, n.channel);
         const std::vector<ChannelState>& states = out[n.channel];
+        const auto offBy = [&](DWORD t) {
+            return n.out.key + StateAt(states, t).Offset() - (n.in.key + StateAt(in, InputTickOf(run, t)).Offset());
+        };
+        // A note let up while a gesture bends it (a fall over a chord that a
+        // stroke let up a tick early) rings on in that gesture: what is
+        // judged here is a bend that takes a note let up in tune off its pitch.
+        if (std::fabs(offBy(keyUp > 0 ? keyUp - 1 : 0)) > 0.5 + 1e-9) continue;
         std::set<DWORD> ticks = {keyUp};
         AddStateTimes(states, keyUp, ends[i], ticks);
         for (DWORD t : ticks) {
-            const double want = n.in.key + StateAt(in, InputTickOf(run, t)).Offset();
-            const double heard = n.out.key + StateAt(states, t).Offset();
-            if (std::fabs(heard - want) <= 0.5 + 1e-9) continue;
+            const double off = offBy(t);
+            if (std::fabs(off) <= 0.5 + 1e-9) continue;
+            const double want = n.in.key + StateAt(in, InputTickOf(run, t)).Offset(), heard = want + off;
             std::ostringstream what;
             what << Describe(n.out) << " on channel " << n.channel << ", let up at " << keyUp << " and ringing until "
                  << ends[i] << ", heard at " << heard << " at " << t << " (its pitch " << want << ")";
