@@ -6,8 +6,10 @@
 //
 //   NotesHeard     every input note of the part (but those the caller names as
 //                  deleted by rule) is heard at its pitch, within half a
-//                  semitone, from its start (plus `lateTicks`) to its middle (or
-//                  to `lateTicks` before the input strikes its key again) on
+//                  semitone, from its start (plus `lateTicks`) to the middle
+//                  of its sound (to its key-up, or, let up under the pedal,
+//                  to where the pedal stops it) (or to `lateTicks` before the
+//                  input strikes its key again) on
 //                  one of the target channels: the part's own and the channels
 //                  its strings took (`Run::stringChannels`). Only where the
 //                  input itself sounds the note: what the input silences (a
@@ -326,11 +328,20 @@ inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channe
     for (const scriptharness::HarnessNote& h : run.notes)
         if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
     const WORD inDiv = run.in.division ? run.in.division : 480;
+    // How long each note sounds in the input: to its key-up, or, let up under
+    // the pedal, until the pedal rises or its key is struck again.
+    const Releases releases(run.in, channel);
+    std::map<int, std::vector<DWORD>> strikes;
+    for (const Note& n : l.input) strikes[n.key].push_back(n.start);
+    for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
     for (const Note& n : l.input) {
         if (o.deletedByRule && o.deletedByRule(n)) continue;
-        // A later strike of the key inside the note takes over its sound: the
-        // note must be heard until shortly (the lateness) before it.
-        DWORD until = n.start + n.length / 2;
+        // Heard up to the middle of its sound (a short note the pedal rings
+        // on, struck late in a stroke, is heard when it comes). A later strike
+        // of the key inside the note takes over its sound: the note must be
+        // heard until shortly (the lateness) before it.
+        const DWORD sounds = RingEnd(releases, n.key, n.start, n.start + n.length, strikes[n.key]) - n.start;
+        DWORD until = n.start + sounds / 2;
         if (o.laterStrikeEnds)
             for (const Note& m : l.input)
                 if (m.key == n.key && m.start > n.start && m.start <= until)
