@@ -116,13 +116,17 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         const int key = int(e.info.Data1);
         // The song's note the new one plays: of the notes of its key, the one
         // that started nearest to it (a stroke or a groove moves a start a
-        // little; a key struck again is a note of its own).
+        // little; a key struck again is a note of its own), and of a key
+        // struck twice on one tick the one held longest (a strike of no length
+        // and the held one play as the held note).
         const auto keyHeld = m_Held.equal_range(key);
+        const auto distance = [&](const HeldKey& k) { return k.start > e.time ? k.start - e.time : e.time - k.start; };
+        const auto nearer = [&](const HeldKey& a, const HeldKey& b) {
+            return distance(a) != distance(b) ? distance(a) < distance(b) : a.end > b.end;
+        };
         auto from = keyHeld.second;
-        for (auto h = keyHeld.first; h != keyHeld.second; ++h) {
-            const auto distance = [&](const HeldKey& k) { return k.start > e.time ? k.start - e.time : e.time - k.start; };
-            if (!h->second.taken && (from == keyHeld.second || distance(h->second) < distance(from->second))) from = h;
-        }
+        for (auto h = keyHeld.first; h != keyHeld.second; ++h)
+            if (!h->second.taken && (from == keyHeld.second || nearer(h->second, from->second))) from = h;
         if (from == keyHeld.second || from->second.start > e.end) return;
         HeldKey& k = from->second;
         const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];

@@ -174,10 +174,12 @@ struct PedalTickCase {
     BYTE program;
     std::vector<int> keys;
     std::vector<int> line;
+    int twice;  // a key of the chord struck twice on its tick (a strike of no length, then the held one), or 0
 };
 const PedalTickCase kPedalTickCases[] = {
-    {"a steel guitar's chord", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}},
-    {"a fingered bass's fifth, its notes on the strings' channels", "18", 33, {33, 40}, {33, 36, 38, 40}},
+    {"a steel guitar's chord", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 0},
+    {"a steel guitar's chord with a key struck twice", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 55},
+    {"a fingered bass's fifth, its notes on the strings' channels", "18", 33, {33, 40}, {33, 36, 38, 40}, 0},
 };
 
 Bytes PedalTickSong(const PedalTickCase& c) {
@@ -190,6 +192,13 @@ Bytes PedalTickSong(const PedalTickCase& c) {
         {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
     };
     for (const int key : c.keys) {
+        if (key == c.twice) {
+            part.push_back({0, kNoteOnRank, {0x92, BYTE(key), 0x70}});
+            part.push_back({0, smfbuild::kNoLengthOffRank, {0x82, BYTE(key), 0x40}});
+            part.push_back({0, smfbuild::kStruckAgainRank, {0x92, BYTE(key), 0x64}});
+            part.push_back({beat + 1, kNoteOffRank, {0x82, BYTE(key), 0x40}});
+            continue;
+        }
         part.push_back({0, kNoteOnRank, {0x92, BYTE(key), 0x64}});
         part.push_back({beat + 1, kNoteOffRank, {0x82, BYTE(key), 0x40}});
     }
