@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,12 +72,11 @@ inline std::string HeldNotesCut(const scriptharness::Run& run, const std::vector
     return faults.str();
 }
 
-// A song through every guitar row under three seeds and both forced draws:
-// every held note sounds whole, no created note sounds together with a note
-// of its key, no two notes of one key sound together, no engine error.
-inline void EveryGuitarRowHoldsTheNotes(const phrasorcoretest::Bytes& song, const std::vector<HeldNote>& held) {
-    const std::vector<makescripts::ManifestRow> rows =
-        ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"});
+// `judge(run)` for the song (its part on channel 0) converted through every
+// row of `families` under three seeds and both forced draws.
+template <class Judge>
+inline void ThroughEveryRow(const phrasorcoretest::Bytes& song, std::initializer_list<const char*> families, Judge judge) {
+    const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf(families);
     ASSERT_FALSE(rows.empty());
     for (const makescripts::ManifestRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -85,12 +85,21 @@ inline void EveryGuitarRowHoldsTheNotes(const phrasorcoretest::Bytes& song, cons
             const scriptharness::Run run =
                 scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
             ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_EQ(HeldNotesCut(run, held), "");
-            EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run));
-            EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
-            EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            judge(run);
         }
     }
+}
+
+// A song through every guitar row under three seeds and both forced draws:
+// every held note sounds whole, no created note sounds together with a note
+// of its key, no two notes of one key sound together, no engine error.
+inline void EveryGuitarRowHoldsTheNotes(const phrasorcoretest::Bytes& song, const std::vector<HeldNote>& held) {
+    ThroughEveryRow(song, {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"}, [&](const scriptharness::Run& run) {
+        EXPECT_EQ(HeldNotesCut(run, held), "");
+        EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run));
+        EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
+        EXPECT_TRUE(scriptjudge::NoEngineError(run));
+    });
 }
 
 }  // namespace heldnotes

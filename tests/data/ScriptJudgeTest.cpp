@@ -40,6 +40,12 @@ smfbuild::TimedEvent Bend(int channel, DWORD at, int value) {
     return {at, 0, {BYTE(0xE0 | channel), BYTE(value & 0x7F), BYTE(value >> 7)}};
 }
 
+// The events of `a` and then those of `b`.
+std::vector<smfbuild::TimedEvent> EventsThen(std::vector<smfbuild::TimedEvent> a, const std::vector<smfbuild::TimedEvent>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // A run as the harness gives it: converted, no shift, the output's notes
 // paired with the input notes of the same start and key on `channel` (or, by
 // `moved`, the input note that many ticks earlier).
@@ -76,14 +82,10 @@ struct HeardCase {
 // A legato step 40 -> 42 (0..240, 240..480) as output variants.
 TEST(ScriptJudge, NotesHeardDecodesBendsRangesAndNoteOffs) {
     const Bytes in = JudgeSong({{0, 0, 40, 240}, {0, 240, 42, 240}});
-    auto with = [](std::vector<smfbuild::TimedEvent> a, std::vector<smfbuild::TimedEvent> b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
     const HeardCase cases[] = {
         {"as the input", {{0, 0, 40, 240}, {0, 240, 42, 240}}, {}, {}, true},
-        {"merged, range 12, a step of 1366", {{0, 0, 40, 480}}, with(Range12(0), {Bend(0, 240, 8192 + 1366)}), {}, true},
-        {"merged, the head not lengthened", {{0, 0, 40, 240}}, with(Range12(0), {Bend(0, 240, 8192 + 1366)}), {}, false},
+        {"merged, range 12, a step of 1366", {{0, 0, 40, 480}}, EventsThen(Range12(0), {Bend(0, 240, 8192 + 1366)}), {}, true},
+        {"merged, the head not lengthened", {{0, 0, 40, 240}}, EventsThen(Range12(0), {Bend(0, 240, 8192 + 1366)}), {}, false},
         {"merged at the default range of 2", {{0, 0, 40, 480}}, {Bend(0, 240, 8192 + 1366)}, {}, false},
         {"merged at range 2, a full step", {{0, 0, 40, 480}}, {Bend(0, 240, 16383)}, {}, true},
         {"the range set by an NRPN, not RPN 0",
@@ -91,10 +93,10 @@ TEST(ScriptJudge, NotesHeardDecodesBendsRangesAndNoteOffs) {
          {{0, 0, {0xB0, 99, 0}}, {0, 0, {0xB0, 98, 0}}, {0, 0, {0xB0, 6, 12}}, Bend(0, 240, 8192 + 1366)},
          {},
          false},
-        {"a bend a quarter tone off", {{0, 0, 40, 240}, {0, 240, 42, 240}}, with(Range12(0), {Bend(0, 0, 8192 + 171)}), {}, true},
+        {"a bend a quarter tone off", {{0, 0, 40, 240}, {0, 240, 42, 240}}, EventsThen(Range12(0), {Bend(0, 0, 8192 + 171)}), {}, true},
         {"a bend two thirds of a semitone off",
          {{0, 0, 40, 240}, {0, 240, 42, 240}},
-         with(Range12(0), {Bend(0, 0, 8192 + 460)}),
+         EventsThen(Range12(0), {Bend(0, 0, 8192 + 460)}),
          {},
          false},
         {"a step on a string's channel", {{0, 0, 40, 240}, {1, 240, 42, 240}}, {}, {1}, true},
@@ -104,7 +106,7 @@ TEST(ScriptJudge, NotesHeardDecodesBendsRangesAndNoteOffs) {
         {"the second note cut before its middle", {{0, 0, 40, 240}, {0, 240, 42, 100}}, {}, {}, false},
         {"a reset of all controllers recentres the bend",
          {{0, 0, 40, 480}},
-         with(Range12(0), {Bend(0, 240, 8192 + 1366), {240, 1, {0xB0, 121, 0}}}),
+         EventsThen(Range12(0), {Bend(0, 240, 8192 + 1366), {240, 1, {0xB0, 121, 0}}}),
          {},
          false},
     };
@@ -278,10 +280,6 @@ TEST(ScriptJudge, NotesOffPitchTable) {
     // RPN 0 selected, then an NRPN: the data entry is the NRPN's.
     const std::vector<smfbuild::TimedEvent> nrpn = {{0, 0, {0xB0, 101, 0}}, {0, 0, {0xB0, 100, 0}}, {0, 0, {0xB0, 99, 0}},
                                                     {0, 0, {0xB0, 98, 0}},  {0, 0, {0xB0, 6, 12}}};
-    const auto with = [](std::vector<smfbuild::TimedEvent> a, const std::vector<smfbuild::TimedEvent>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
     const struct {
         const char* what;
         std::vector<JudgeNote> out;
@@ -291,8 +289,8 @@ TEST(ScriptJudge, NotesOffPitchTable) {
     } cases[] = {
         {"the same key", in, {}, false, 0},
         {"a key lower, bent up at the default range", {{0, 0, 38, 480}}, {Bend(0, 0, 16383)}, false, 0},
-        {"a key lower, bent up at a range of 12", {{0, 0, 38, 480}}, with(Range12(0), {Bend(0, 0, 8192 + 1365)}), false, 0},
-        {"the same bend after an NRPN", {{0, 0, 38, 480}}, with(nrpn, {Bend(0, 0, 8192 + 1365)}), false, 1},
+        {"a key lower, bent up at a range of 12", {{0, 0, 38, 480}}, EventsThen(Range12(0), {Bend(0, 0, 8192 + 1365)}), false, 0},
+        {"the same bend after an NRPN", {{0, 0, 38, 480}}, EventsThen(nrpn, {Bend(0, 0, 8192 + 1365)}), false, 1},
         {"bent only after the note-on", {{0, 0, 38, 480}}, {Bend(0, 10, 16383)}, false, 1},
         {"an octave up", {{0, 0, 52, 480}}, {}, false, 1},
         {"an octave up, octaves allowed", {{0, 0, 52, 480}}, {}, true, 0},
@@ -362,10 +360,6 @@ TEST(ScriptJudge, ThePedalRingsAKeyLetUpUnderItUntilItRises) {
 TEST(ScriptJudge, PedalJudgesTable) {
     using pedaljudgetest::Pedal;
     const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(960, 0)};
-    const auto with = [](std::vector<smfbuild::TimedEvent> a, const std::vector<smfbuild::TimedEvent>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
     const struct {
         const char* what;
         std::vector<JudgeNote> out;
@@ -381,20 +375,20 @@ TEST(ScriptJudge, PedalJudgesTable) {
         {"a noise on another key", {{0, 0, 40, 240}, {0, 0, 52, 240}, {0, 600, 41, 20}}, pedal, true, true, true},
         {"a bend while they ring",
          {{0, 0, 40, 240}, {0, 0, 52, 240}},
-         with(pedal, {Bend(0, 600, 16383), Bend(0, 700, 8192)}),
+         EventsThen(pedal, {Bend(0, 600, 16383), Bend(0, 700, 8192)}),
          false,
          true,
          false},
-        {"a bend after the pedal rises", {{0, 0, 40, 240}, {0, 0, 52, 240}}, with(pedal, {Bend(0, 970, 16383)}), true, true, true},
+        {"a bend after the pedal rises", {{0, 0, 40, 240}, {0, 0, 52, 240}}, EventsThen(pedal, {Bend(0, 970, 16383)}), true, true, true},
         {"a fall over both that goes on while they ring",
          {{0, 0, 40, 240}, {0, 0, 52, 240}},
-         with(pedal, {Bend(0, 200, 0), Bend(0, 600, 8192)}),
+         EventsThen(pedal, {Bend(0, 200, 0), Bend(0, 600, 8192)}),
          false,
          true,
          true},
         {"a quarter-tone bend while they ring",
          {{0, 0, 40, 240}, {0, 0, 52, 240}},
-         with(pedal, {Bend(0, 600, 8192 + 2048), Bend(0, 700, 8192)}),
+         EventsThen(pedal, {Bend(0, 600, 8192 + 2048), Bend(0, 700, 8192)}),
          true,
          true,
          true},
@@ -419,7 +413,7 @@ TEST(ScriptJudge, PedalJudgesTable) {
         JudgedRun(restruck, JudgeSong({{0, 0, 40, 240}, {0, 300, 40, 20}, {0, 480, 40, 240}}, late))));
     EXPECT_FALSE(scriptjudge::CreatedNotesOnSilentKeys(
         JudgedRun(restruck, JudgeSong({{0, 0, 40, 240}, {0, 300, 40, 20}, {0, 480, 40, 240}, {0, 800, 40, 20}}, late))));
-    scriptharness::Run joined = JudgedRun(in, JudgeSong({{0, 0, 40, 240}, {0, 0, 52, 240}}, with(pedal, {Bend(0, 600, 16383)})));
+    scriptharness::Run joined = JudgedRun(in, JudgeSong({{0, 0, 40, 240}, {0, 0, 52, 240}}, EventsThen(pedal, {Bend(0, 600, 16383)})));
     EXPECT_FALSE(scriptjudge::RingingNotesInTune(joined, 0));
     for (scriptharness::HarnessNote& n : joined.notes) n.expressions = {"CArticExpPitchGtrBend"};
     EXPECT_TRUE(scriptjudge::RingingNotesInTune(joined, 0));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BandJudge.h"
+#include "HeldNotes.h"
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
@@ -77,28 +78,18 @@ phrasorcoretest::Bytes SongOf(const PedalShape& shape, WORD division, bool pedal
 // rings on, no created note on a ringing key, no ringing note bent off its
 // pitch, no two notes of one key together, no engine error.
 void EveryRowRings(const PedalShape& shape, std::initializer_list<const char*> families, bool guitar) {
-    const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf(families);
-    ASSERT_FALSE(rows.empty());
     for (bool pedal : {true, false}) {
         for (WORD division : {96, 192, 480, 960}) {
             SCOPED_TRACE(std::string(shape.name) + (pedal ? " with" : " without") + " the pedal, division " +
                          std::to_string(division));
-            const phrasorcoretest::Bytes song = SongOf(shape, division, pedal);
-            for (const makescripts::ManifestRow& row : rows) {
-                SCOPED_TRACE(row.name);
-                for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                    SCOPED_TRACE(draw.name);
-                    const scriptharness::Run run =
-                        scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
-                    ASSERT_EQ(run.result, 1) << run.message;
-                    const scriptjudge::Options o = guitar ? bandjudge::GuitarOptions(run, 0) : bandjudge::BassOptions(run, 0);
-                    EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
-                    EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
-                    EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
-                    EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
-                    EXPECT_TRUE(scriptjudge::NoEngineError(run));
-                }
-            }
+            heldnotes::ThroughEveryRow(SongOf(shape, division, pedal), families, [&](const scriptharness::Run& run) {
+                const scriptjudge::Options o = guitar ? bandjudge::GuitarOptions(run, 0) : bandjudge::BassOptions(run, 0);
+                EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
+                EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
+                EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
+                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            });
         }
     }
 }
