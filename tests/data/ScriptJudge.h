@@ -6,9 +6,10 @@
 //
 //   NotesHeard     every input note of the part (but those the caller names as
 //                  deleted by rule) is heard at its pitch, within half a
-//                  semitone, from its start (plus `lateTicks`) to the middle
-//                  of its sound (to its key-up, or, let up under the pedal,
-//                  to where the pedal stops it) (or to `lateTicks` before the
+//                  semitone, from its start (plus `lateTicks`) to its middle
+//                  (a note shorter than twice `lateTicks` at its middle only,
+//                  or, rung on by the pedal, at the middle of its sound up to
+//                  `lateTicks` after its start) (or to `lateTicks` before the
 //                  input strikes its key again) on
 //                  one of the target channels: the part's own and the channels
 //                  its strings took (`Run::stringChannels`). Only where the
@@ -308,6 +309,37 @@ inline std::string Describe(const Note& n) {
     return s.str();
 }
 
+// The expression classes that take an input note off the output by rule: a
+// deletion, or a join into the note before (a bass merge slurs by bend steps;
+// a guitar also ties a slide run and bends or slides into the joined note).
+inline const std::vector<std::string> kBassTakers = {"CArticExpDel", "CArticExpArraySlurPb"};
+inline const std::vector<std::string> kGuitarTakers = {"CArticExpDel", "CArticExpArrayTie", "CArticExpPitchGtrBend",
+                                                       "CArticExpPitchGtrSlide", "CArticExpArraySlurPb"};
+
+// The expression classes that join the next note into a note by bending or
+// sliding it there: the note they sit on leaves its pitch by rule.
+inline const std::vector<std::string> kJoiners = {"CArticExpPitchGtrBend", "CArticExpPitchGtrSlide",
+                                                  "CArticExpArraySlurPb"};
+
+inline bool AnyOf(const std::vector<std::string>& marks, const std::vector<std::string>& classes) {
+    return std::any_of(marks.begin(), marks.end(), [&](const std::string& m) {
+        return std::find(classes.begin(), classes.end(), m) != classes.end();
+    });
+}
+
+// The input notes (output start, key) that a rule run deleted or joined into
+// another note, or joins the next note into: they leave their pitch, or the
+// output, by rule.
+inline std::set<std::pair<DWORD, int>> TakenOrJoined(const scriptharness::Run& run) {
+    std::set<std::pair<DWORD, int>> byRule;
+    for (size_t i = 0; i < run.droppedInput.size(); ++i)
+        if (AnyOf(run.droppedExpressions[i], kGuitarTakers))
+            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    for (const scriptharness::HarnessNote& h : run.notes)
+        if (h.fromInput && AnyOf(h.expressions, kJoiners)) byRule.insert({h.in.start, h.in.key});
+    return byRule;
+}
+
 // An input note the ear misses: the note (input ticks), the first output tick
 // where its pitch is not heard, and that pitch (the key and the song's bend).
 struct Missed {
@@ -334,13 +366,19 @@ inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channe
     std::map<int, std::vector<DWORD>> strikes;
     for (const Note& n : l.input) strikes[n.key].push_back(n.start);
     for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
+    const std::set<std::pair<DWORD, int>> byRule = TakenOrJoined(run);
     for (const Note& n : l.input) {
         if (o.deletedByRule && o.deletedByRule(n)) continue;
-        // Heard up to the middle of its sound (a short note the pedal rings
-        // on, struck late in a stroke, is heard when it comes). A later strike
-        // of the key inside the note takes over its sound: the note must be
-        // heard until shortly (the lateness) before it.
-        const DWORD sounds = RingEnd(releases, n.key, n.start, n.start + n.length, strikes[n.key]) - n.start;
+        // Heard up to its middle. A note shorter than twice the lateness is
+        // heard at its middle only; one the pedal rings on (but a note joined
+        // to another by rule) is heard at the middle of its sound, at most the
+        // lateness after its start: struck late in a stroke, it is heard when
+        // it comes. A later strike of the key inside the note takes over its
+        // sound: the note must be heard until shortly (the lateness) before it.
+        DWORD sounds = n.length;
+        const DWORD twiceLate = 2 * DWORD(l.InTicks(o.lateTicks));
+        if (n.length < twiceLate && !byRule.count({l.Out(n.start), n.key}))
+            sounds = std::min(RingEnd(releases, n.key, n.start, n.start + n.length, strikes[n.key]) - n.start, twiceLate);
         DWORD until = n.start + sounds / 2;
         if (o.laterStrikeEnds)
             for (const Note& m : l.input)
@@ -497,13 +535,6 @@ inline ::testing::AssertionResult Judge(const scriptharness::Run& run, int chann
 // ---- Judges of the harness's pairing: each output note with the input note
 // it comes from.
 
-// The expression classes that take an input note off the output by rule: a
-// deletion, or a join into the note before (a bass merge slurs by bend steps;
-// a guitar also ties a slide run and bends or slides into the joined note).
-inline const std::vector<std::string> kBassTakers = {"CArticExpDel", "CArticExpArraySlurPb"};
-inline const std::vector<std::string> kGuitarTakers = {"CArticExpDel", "CArticExpArrayTie", "CArticExpPitchGtrBend",
-                                                       "CArticExpPitchGtrSlide", "CArticExpArraySlurPb"};
-
 // Every input note of the rule run has its output note or an expression of
 // `takers` on it that took it, and the output notes paired with no input note
 // are exactly the notes the run's creation expressions add.
@@ -641,17 +672,6 @@ inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int
     return faults;
 }
 
-// The expression classes that join the next note into a note by bending or
-// sliding it there: the note they sit on leaves its pitch by rule.
-inline const std::vector<std::string> kJoiners = {"CArticExpPitchGtrBend", "CArticExpPitchGtrSlide",
-                                                  "CArticExpArraySlurPb"};
-
-inline bool AnyOf(const std::vector<std::string>& marks, const std::vector<std::string>& classes) {
-    return std::any_of(marks.begin(), marks.end(), [&](const std::string& m) {
-        return std::find(classes.begin(), classes.end(), m) != classes.end();
-    });
-}
-
 // An output tick in the input song's ticks (0 before the song's start).
 inline DWORD InputTickOf(const scriptharness::Run& run, DWORD outTick) {
     if (long(outTick) < run.shift || run.out.division == 0) return 0;
@@ -713,12 +733,7 @@ inline std::vector<Missed> MissedRings(const scriptharness::Run& run, int channe
     std::map<int, std::vector<DWORD>> strikes;
     for (const Note& n : l.input) strikes[n.key].push_back(n.start);
     for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
-    std::set<std::pair<DWORD, int>> byRule;  // (output start, key)
-    for (size_t i = 0; i < run.droppedInput.size(); ++i)
-        if (AnyOf(run.droppedExpressions[i], kGuitarTakers))
-            byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
-    for (const scriptharness::HarnessNote& h : run.notes)
-        if (h.fromInput && AnyOf(h.expressions, kJoiners)) byRule.insert({h.in.start, h.in.key});
+    const std::set<std::pair<DWORD, int>> byRule = TakenOrJoined(run);  // (output start, key)
     const DWORD late = DWORD(l.InTicks(o.lateTicks));
     for (const Note& n : l.input) {
         if ((o.deletedByRule && o.deletedByRule(n)) || byRule.count({l.Out(n.start), n.key})) continue;
