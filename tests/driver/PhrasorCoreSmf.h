@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -109,8 +110,16 @@ inline Smf ReadSmf(const Bytes& bytes) {
         }
         if (!ReadTrack(SmfByteReader(body, length), t, smf.events)) return smf;
     }
-    std::stable_sort(smf.events.begin(), smf.events.end(),
-                     [](const SmfEvent& a, const SmfEvent& b) { return a.time < b.time; });
+    // The tracks merged by time, each tick's events in the order read: the
+    // positions are sorted and each event is moved once.
+    std::vector<uint32_t> order(smf.events.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return smf.events[a].time < smf.events[b].time; });
+    std::vector<SmfEvent> merged;
+    merged.reserve(order.size());
+    for (uint32_t i : order) merged.push_back(std::move(smf.events[i]));
+    smf.events = std::move(merged);
     smf.ok = smf.division != 0 && !(smf.division & 0x8000);
     return smf;
 }
@@ -136,21 +145,22 @@ inline std::ostream& operator<<(std::ostream& out, const Note& n) {
 // key (a note never closed ends at the last event), in (start, key) order.
 inline std::vector<Note> NotesOf(const Smf& smf, int channel) {
     std::vector<Note> notes;
-    std::map<int, std::vector<size_t>> open;
+    std::vector<std::vector<size_t>> open(128);  // by key
     for (const SmfEvent& e : smf.events) {
         if (e.Channel() != channel) continue;
+        std::vector<size_t>& keyOpen = open[e.data1 & 0x7F];
         if (e.IsNoteOn()) {
-            open[e.data1].push_back(notes.size());
+            keyOpen.push_back(notes.size());
             notes.push_back({e.time, e.data1, e.data2, 0});
-        } else if (e.IsNoteOff() && !open[e.data1].empty()) {
-            Note& n = notes[open[e.data1].front()];
+        } else if (e.IsNoteOff() && !keyOpen.empty()) {
+            Note& n = notes[keyOpen.front()];
             n.length = e.time - n.start;
-            open[e.data1].erase(open[e.data1].begin());
+            keyOpen.erase(keyOpen.begin());
         }
     }
     const DWORD last = smf.events.empty() ? 0 : smf.events.back().time;
-    for (auto& keyOpen : open)
-        for (size_t i : keyOpen.second) notes[i].length = last - notes[i].start;
+    for (const std::vector<size_t>& keyOpen : open)
+        for (size_t i : keyOpen) notes[i].length = last - notes[i].start;
     std::stable_sort(notes.begin(), notes.end());
     return notes;
 }
@@ -193,9 +203,13 @@ inline std::vector<Note> NotesAsHeardOf(const Smf& smf, int channel) {
 
 // The channels that hold notes, in order.
 inline std::vector<int> ChannelsWithNotes(const Smf& smf) {
+    // A channel has notes where it has a note-on (NotesOf makes a note of each).
+    bool struck[16] = {};
+    for (const SmfEvent& e : smf.events)
+        if (e.IsNoteOn()) struck[e.Channel()] = true;
     std::vector<int> out;
     for (int ch = 0; ch < 16; ++ch)
-        if (!NotesOf(smf, ch).empty()) out.push_back(ch);
+        if (struck[ch]) out.push_back(ch);
     return out;
 }
 
