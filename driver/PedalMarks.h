@@ -40,7 +40,13 @@ public:
     int Carry(CPhrasorDoc& doc);
 
     // How far (ticks of the song) a new note's end may lie before the tick
-    // it is let go on: the engine's cuts of the start and the length.
+    // it is let go on: the engine's cuts of the start and the length. The
+    // engine reads a song at 480 ticks a quarter and cuts a note's start and
+    // length to them: at 960 a quarter a key-up one tick after the pedal's
+    // change can come back onto or before the change's tick, and at 384 a
+    // key-up on the pedal's tick after its messages can come back before
+    // them. Each cut loses less than one engine tick, two ticks at 960 (the
+    // resolution the engine writes a song at), so the two lose at most four.
     static constexpr INT64 kSlack = 4;
 
 private:
