@@ -23,9 +23,10 @@
 
 namespace pedaltest {
 
-// A note of a bar, in 24ths of a beat from the bar's start.
+// A note of a bar, in 24ths of a beat from the bar's start; `late` ticks (at
+// 480 a beat, scaled to the song's division) are added to its length.
 struct BarNote {
-    int at, key, length;
+    int at, key, length, late = 0;
 };
 
 // A song of four bars after a bar's lead-in: the bars played in turn, the
@@ -58,6 +59,20 @@ const PedalShape kBroken = {"broken",
 // legato step down a tone (82 held a 24th of a beat into 80).
 const PedalShape kLegato = {"legato", 30, {{{0, 75, 23}, {24, 82, 25}, {48, 80, 24}}}, 1, 95};
 
+// The same step with the first note's key let up `late` ticks (at 480 a
+// beat) after the 82 is struck: the 75 overlaps the 82 too little to count as
+// a chord, and under the pedal it rings through the step's bend.
+PedalShape LegatoLetUpLate(int late) {
+    PedalShape shape = kLegato;
+    shape.bars[0][0] = {0, 75, 24, late};
+    return shape;
+}
+
+// The step alone (nothing rings before it), its second note let up under
+// the pedal as the next note (a 72 on the fourth beat) is struck: the bend
+// goes back there, and the 80 the step reached rings on past its key-up.
+const PedalShape kLegatoReached = {"legato reached", 30, {{{24, 82, 25}, {48, 80, 24}, {72, 72, 12}}}, 1, 95};
+
 phrasorcoretest::Bytes SongOf(const PedalShape& shape, WORD division, bool pedal) {
     std::vector<smfbuild::TimedEvent> events;
     events.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(shape.program)}});
@@ -65,7 +80,8 @@ phrasorcoretest::Bytes SongOf(const PedalShape& shape, WORD division, bool pedal
     for (DWORD b = 1; b <= 4; ++b) {
         const DWORD bar = b * 4 * division;
         for (const BarNote& n : shape.bars[(b - 1) % shape.bars.size()])
-            smfbuild::AddNotes(events, {{bar + DWORD(n.at) * unit, n.key, 90, DWORD(n.length) * unit}});
+            smfbuild::AddNotes(events, {{bar + DWORD(n.at) * unit, n.key, 90,
+                                         DWORD(n.length) * unit + DWORD(n.late) * division / 480}});
         if (!pedal) continue;
         events.push_back({bar + DWORD(shape.pedalDown) * unit, smfbuild::kControlRank, {0xB0, 64, 127}});
         events.push_back({bar + DWORD(shape.pedalUp) * unit, smfbuild::kControlRank, {0xB0, 64, 0}});
@@ -81,7 +97,8 @@ void EveryRowRings(const PedalShape& shape, std::initializer_list<const char*> f
     for (bool pedal : {true, false}) {
         for (WORD division : {96, 192, 480, 960}) {
             SCOPED_TRACE(std::string(shape.name) + (pedal ? " with" : " without") + " the pedal, division " +
-                         std::to_string(division));
+                         std::to_string(division) + ", first key let up " + std::to_string(shape.bars[0][0].late) +
+                         " ticks late");
             heldnotes::ThroughEveryRow(SongOf(shape, division, pedal), families, [&](const scriptharness::Run& run) {
                 const scriptjudge::Options o = guitar ? bandjudge::GuitarOptions(run, 0) : bandjudge::BassOptions(run, 0);
                 EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
@@ -123,4 +140,17 @@ TEST(ScriptPedal, BrokenChordsUnderThePedalRingOnEveryBass) {
 // pedal still rings must not be bent with it.
 TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesARingingNoteInTune) {
     pedaltest::EveryRowRings(pedaltest::kLegato, {"amp"}, true);
+}
+
+// The first note's key let up on the 82's strike or a few ticks after it
+// (at 480 a beat: 0, 5, 10, 20), while the pedal is down: it rings through
+// the bend, which must not move it.
+TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesANoteLetUpJustAfterItInTune) {
+    for (int late : {0, 5, 10, 20}) pedaltest::EveryRowRings(pedaltest::LegatoLetUpLate(late), {"amp"}, true);
+}
+
+// The note the step reaches, let up under the pedal where the bend goes back
+// to centre, must ring on at its own pitch.
+TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesTheNoteItReachesRingingInTune) {
+    pedaltest::EveryRowRings(pedaltest::kLegatoReached, {"amp"}, true);
 }
