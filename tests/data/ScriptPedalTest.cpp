@@ -9,7 +9,9 @@
 // Needs the CP932 execution character set (ScriptHarness.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +91,48 @@ phrasorcoretest::Bytes SongOf(const PedalShape& shape, WORD division, bool pedal
     return smfbuild::Format0(std::move(events), division);
 }
 
+// The shared judges pass over a note the run joins into the note before by a
+// bend (the note a legato step reaches; the step's first note, bent there, is
+// the script's own articulation): it sounds on that note, at the bend's
+// pitch. Where the input's pedal rings it past its key-up, the bend
+// must still hold it there: from its key-up to where the input stops ringing
+// it (less the lateness), it is heard at its pitch on the part's channel.
+::testing::AssertionResult JoinedNotesRingInTune(const scriptharness::Run& run, int channel,
+                                                 const scriptjudge::Options& o) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const scriptjudge::Listening l(run, channel);
+    const scriptjudge::Releases releases(run.in, channel);
+    std::set<std::pair<DWORD, int>> joined;  // (output start, key)
+    for (size_t i = 0; i < run.droppedInput.size(); ++i)
+        if (scriptjudge::AnyOf(run.droppedExpressions[i], scriptjudge::kJoiners))
+            joined.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    const DWORD late = DWORD(l.InTicks(o.lateTicks));
+    const std::vector<scriptjudge::ChannelState>& out = l.outputStates.at(channel);
+    scriptjudge::Failures failures(o.listed);
+    size_t ringing = 0;
+    for (const phrasorcoretest::Note& n : l.input) {
+        if (!joined.count({l.Out(n.start), n.key})) continue;
+        std::vector<DWORD> strikes;
+        for (const phrasorcoretest::Note& m : l.input)
+            if (m.key == n.key) strikes.push_back(m.start);
+        std::sort(strikes.begin(), strikes.end());
+        const DWORD keyUp = n.start + n.length;
+        const DWORD end = scriptjudge::RingEnd(releases, n.key, n.start, keyUp, strikes);
+        if (end <= keyUp + late) continue;
+        ++ringing;
+        const DWORD from = l.Out(keyUp), to = l.Out(end - late);
+        std::set<DWORD> ticks = {from};
+        scriptjudge::AddStateTimes(out, from, to, ticks);
+        for (DWORD t : ticks) {
+            if (scriptjudge::Hears(scriptjudge::StateAt(out, t), n.key)) continue;
+            failures.Add("input key " + std::to_string(n.key) + " at " + std::to_string(n.start) + ", let up at out " +
+                         std::to_string(from) + " under the pedal, not heard at its pitch at " + std::to_string(t));
+            break;
+        }
+    }
+    return failures.Result("joined notes not heard ringing at their pitch", ringing);
+}
+
 // The song of `shape` at divisions 96 to 960, with the pedal and without,
 // through every row of `families` under every draw: what the input rings
 // rings on, no created note on a ringing key, no ringing note bent off its
@@ -98,12 +142,13 @@ void EveryRowRings(const PedalShape& shape, std::initializer_list<const char*> f
         for (WORD division : {96, 192, 480, 960}) {
             SCOPED_TRACE(std::string(shape.name) + (pedal ? " with" : " without") + " the pedal, division " +
                          std::to_string(division) + ", first key let up " + std::to_string(shape.bars[0][0].late) +
-                         " ticks late");
+                         " ticks (at 480) past its length");
             heldnotes::ThroughEveryRow(SongOf(shape, division, pedal), families, [&](const scriptharness::Run& run) {
                 const scriptjudge::Options o = guitar ? bandjudge::GuitarOptions(run, 0) : bandjudge::BassOptions(run, 0);
                 EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
                 EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
                 EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
+                EXPECT_TRUE(JoinedNotesRingInTune(run, 0, o));
                 EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
             });
