@@ -199,3 +199,10 @@ TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesANoteLetUpJustAfterItInTune) {
 TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesTheNoteItReachesRingingInTune) {
     pedaltest::EveryRowRings(pedaltest::kLegatoReached, {"amp"}, true);
 }
+
+// Every guitar row, bending or not, leaves the steps' ringing notes whole: a
+// key let up just after the step's first note, and the note the step reaches.
+TEST(ScriptPedal, TheLegatoStepsRingOnEveryGuitar) {
+    for (const pedaltest::PedalShape& shape : {pedaltest::LegatoLetUpLate(10), pedaltest::kLegatoReached})
+        pedaltest::EveryRowRings(shape, pedaltest::kGuitars, true);
+}
