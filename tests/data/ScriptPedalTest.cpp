@@ -63,10 +63,12 @@ const PedalShape kLegato = {"legato", 30, {{{0, 75, 23}, {24, 82, 25}, {48, 80, 
 
 // The same step with the first note's key let up `late` ticks (at 480 a
 // beat) after the 82 is struck: the 75 overlaps the 82 too little to count as
-// a chord, and under the pedal it rings through the step's bend.
+// a chord, and under the pedal it rings through the step's bend. The pedal
+// rises just before the 80 is let up, so that only the 75 rings.
 PedalShape LegatoLetUpLate(int late) {
     PedalShape shape = kLegato;
     shape.bars[0][0] = {0, 75, 24, late};
+    shape.pedalUp = 70;
     return shape;
 }
 
@@ -156,6 +158,25 @@ void EveryRowRings(const PedalShape& shape, std::initializer_list<const char*> f
     }
 }
 
+// The amp guitar ("05") plays the step of each bar by bending the channel
+// (the 80 joined into the 82) where nothing rings through the bend, and picks
+// it where the pedal rings a note through it: the choice, not only its sound.
+void AmpBendsTheStepsOnlyWithoutThePedal(const PedalShape& shape) {
+    for (bool pedal : {true, false}) {
+        for (WORD division : {96, 192, 480, 960}) {
+            const scriptharness::Run run = scriptharness::ConvertUnder(SongOf(shape, division, pedal), 0, "05",
+                                                                       bandjudge::RowTarget("05"), scriptharness::kDraws[0]);
+            ASSERT_EQ(run.result, 1) << run.message;
+            int joined = 0;
+            for (const std::vector<std::string>& marks : run.droppedExpressions)
+                joined += scriptjudge::AnyOf(marks, scriptjudge::kJoiners) ? 1 : 0;
+            EXPECT_EQ(joined, pedal ? 0 : 4) << shape.name << (pedal ? " with" : " without") << " the pedal, division "
+                                             << division << ", first key let up " << shape.bars[0][0].late
+                                             << " ticks late";
+        }
+    }
+}
+
 const std::initializer_list<const char*> kGuitars = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
 const std::initializer_list<const char*> kBasses = {"acBass", "elBass", "pickBass", "fretless"};
 
@@ -185,19 +206,24 @@ TEST(ScriptPedal, BrokenChordsUnderThePedalRingOnEveryBass) {
 // pedal still rings must not be bent with it.
 TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesARingingNoteInTune) {
     pedaltest::EveryRowRings(pedaltest::kLegato, {"amp"}, true);
+    pedaltest::AmpBendsTheStepsOnlyWithoutThePedal(pedaltest::kLegato);
 }
 
 // The first note's key let up on the 82's strike or a few ticks after it
 // (at 480 a beat: 0, 5, 10, 20), while the pedal is down: it rings through
 // the bend, which must not move it.
 TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesANoteLetUpJustAfterItInTune) {
-    for (int late : {0, 5, 10, 20}) pedaltest::EveryRowRings(pedaltest::LegatoLetUpLate(late), {"amp"}, true);
+    for (int late : {0, 5, 10, 20}) {
+        pedaltest::EveryRowRings(pedaltest::LegatoLetUpLate(late), {"amp"}, true);
+        pedaltest::AmpBendsTheStepsOnlyWithoutThePedal(pedaltest::LegatoLetUpLate(late));
+    }
 }
 
 // The note the step reaches, let up under the pedal where the bend goes back
 // to centre, must ring on at its own pitch.
 TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesTheNoteItReachesRingingInTune) {
     pedaltest::EveryRowRings(pedaltest::kLegatoReached, {"amp"}, true);
+    pedaltest::AmpBendsTheStepsOnlyWithoutThePedal(pedaltest::kLegatoReached);
 }
 
 // Every guitar row, bending or not, leaves the steps' ringing notes whole: a
