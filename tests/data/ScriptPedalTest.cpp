@@ -9,7 +9,9 @@
 // Needs the CP932 execution character set (ScriptHarness.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,9 +25,10 @@
 
 namespace pedaltest {
 
-// A note of a bar, in 24ths of a beat from the bar's start.
+// A note of a bar, in 24ths of a beat from the bar's start; `late` ticks (at
+// 480 a beat, scaled to the song's division) are added to its length.
 struct BarNote {
-    int at, key, length;
+    int at, key, length, late = 0;
 };
 
 // A song of four bars after a bar's lead-in: the bars played in turn, the
@@ -58,6 +61,22 @@ const PedalShape kBroken = {"broken",
 // legato step down a tone (82 held a 24th of a beat into 80).
 const PedalShape kLegato = {"legato", 30, {{{0, 75, 23}, {24, 82, 25}, {48, 80, 24}}}, 1, 95};
 
+// The same step with the first note's key let up `late` ticks (at 480 a
+// beat) after the 82 is struck: the 75 overlaps the 82 too little to count as
+// a chord, and under the pedal it rings through the step's bend. The pedal
+// rises just before the 80 is let up, so that only the 75 rings.
+PedalShape LegatoLetUpLate(int late) {
+    PedalShape shape = kLegato;
+    shape.bars[0][0] = {0, 75, 24, late};
+    shape.pedalUp = 70;
+    return shape;
+}
+
+// The step alone (nothing rings before it), its second note let up under
+// the pedal as the next note (a 72 on the fourth beat) is struck: the bend
+// goes back there, and the 80 the step reached rings on past its key-up.
+const PedalShape kLegatoReached = {"legato reached", 30, {{{24, 82, 25}, {48, 80, 24}, {72, 72, 12}}}, 1, 95};
+
 phrasorcoretest::Bytes SongOf(const PedalShape& shape, WORD division, bool pedal) {
     std::vector<smfbuild::TimedEvent> events;
     events.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(shape.program)}});
@@ -65,12 +84,55 @@ phrasorcoretest::Bytes SongOf(const PedalShape& shape, WORD division, bool pedal
     for (DWORD b = 1; b <= 4; ++b) {
         const DWORD bar = b * 4 * division;
         for (const BarNote& n : shape.bars[(b - 1) % shape.bars.size()])
-            smfbuild::AddNotes(events, {{bar + DWORD(n.at) * unit, n.key, 90, DWORD(n.length) * unit}});
+            smfbuild::AddNotes(events, {{bar + DWORD(n.at) * unit, n.key, 90,
+                                         DWORD(n.length) * unit + DWORD(n.late) * division / 480}});
         if (!pedal) continue;
         events.push_back({bar + DWORD(shape.pedalDown) * unit, smfbuild::kControlRank, {0xB0, 64, 127}});
         events.push_back({bar + DWORD(shape.pedalUp) * unit, smfbuild::kControlRank, {0xB0, 64, 0}});
     }
     return smfbuild::Format0(std::move(events), division);
+}
+
+// The shared judges pass over a note the run joins into the note before by a
+// bend (the note a legato step reaches; the step's first note, bent there, is
+// the script's own articulation): it sounds on that note, at the bend's
+// pitch. Where the input's pedal rings it past its key-up, the bend
+// must still hold it there: from its key-up to where the input stops ringing
+// it (less the lateness), it is heard at its pitch on the part's channel.
+::testing::AssertionResult JoinedNotesRingInTune(const scriptharness::Run& run, int channel,
+                                                 const scriptjudge::Options& o) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const scriptjudge::Listening l(run, channel);
+    const scriptjudge::Releases releases(run.in, channel);
+    std::set<std::pair<DWORD, int>> joined;  // (output start, key)
+    for (size_t i = 0; i < run.droppedInput.size(); ++i)
+        if (scriptjudge::AnyOf(run.droppedExpressions[i], scriptjudge::kJoiners))
+            joined.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    const DWORD late = DWORD(l.InTicks(o.lateTicks));
+    const std::vector<scriptjudge::ChannelState>& out = l.outputStates.at(channel);
+    scriptjudge::Failures failures(o.listed);
+    size_t ringing = 0;
+    for (const phrasorcoretest::Note& n : l.input) {
+        if (!joined.count({l.Out(n.start), n.key})) continue;
+        std::vector<DWORD> strikes;
+        for (const phrasorcoretest::Note& m : l.input)
+            if (m.key == n.key) strikes.push_back(m.start);
+        std::sort(strikes.begin(), strikes.end());
+        const DWORD keyUp = n.start + n.length;
+        const DWORD end = scriptjudge::RingEnd(releases, n.key, n.start, keyUp, strikes);
+        if (end <= keyUp + late) continue;
+        ++ringing;
+        const DWORD from = l.Out(keyUp), to = l.Out(end - late);
+        std::set<DWORD> ticks = {from};
+        scriptjudge::AddStateTimes(out, from, to, ticks);
+        for (DWORD t : ticks) {
+            if (scriptjudge::Hears(scriptjudge::StateAt(out, t), n.key)) continue;
+            failures.Add("input key " + std::to_string(n.key) + " at " + std::to_string(n.start) + ", let up at out " +
+                         std::to_string(from) + " under the pedal, not heard at its pitch at " + std::to_string(t));
+            break;
+        }
+    }
+    return failures.Result("joined notes not heard ringing at their pitch", ringing);
 }
 
 // The song of `shape` at divisions 96 to 960, with the pedal and without,
@@ -81,15 +143,36 @@ void EveryRowRings(const PedalShape& shape, std::initializer_list<const char*> f
     for (bool pedal : {true, false}) {
         for (WORD division : {96, 192, 480, 960}) {
             SCOPED_TRACE(std::string(shape.name) + (pedal ? " with" : " without") + " the pedal, division " +
-                         std::to_string(division));
+                         std::to_string(division) + ", first key let up " + std::to_string(shape.bars[0][0].late) +
+                         " ticks (at 480) past its length");
             heldnotes::ThroughEveryRow(SongOf(shape, division, pedal), families, [&](const scriptharness::Run& run) {
                 const scriptjudge::Options o = guitar ? bandjudge::GuitarOptions(run, 0) : bandjudge::BassOptions(run, 0);
                 EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
                 EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
                 EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
+                EXPECT_TRUE(JoinedNotesRingInTune(run, 0, o));
                 EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
             });
+        }
+    }
+}
+
+// The amp guitar ("05") plays the step of each bar by bending the channel
+// (the 80 joined into the 82) where nothing rings through the bend, and picks
+// it where the pedal rings a note through it: the choice, not only its sound.
+void AmpBendsTheStepsOnlyWithoutThePedal(const PedalShape& shape) {
+    for (bool pedal : {true, false}) {
+        for (WORD division : {96, 192, 480, 960}) {
+            const scriptharness::Run run = scriptharness::ConvertUnder(SongOf(shape, division, pedal), 0, "05",
+                                                                       bandjudge::RowTarget("05"), scriptharness::kDraws[0]);
+            ASSERT_EQ(run.result, 1) << run.message;
+            int joined = 0;
+            for (const std::vector<std::string>& marks : run.droppedExpressions)
+                joined += scriptjudge::AnyOf(marks, scriptjudge::kJoiners) ? 1 : 0;
+            EXPECT_EQ(joined, pedal ? 0 : 4) << shape.name << (pedal ? " with" : " without") << " the pedal, division "
+                                             << division << ", first key let up " << shape.bars[0][0].late
+                                             << " ticks late";
         }
     }
 }
@@ -123,4 +206,29 @@ TEST(ScriptPedal, BrokenChordsUnderThePedalRingOnEveryBass) {
 // pedal still rings must not be bent with it.
 TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesARingingNoteInTune) {
     pedaltest::EveryRowRings(pedaltest::kLegato, {"amp"}, true);
+    pedaltest::AmpBendsTheStepsOnlyWithoutThePedal(pedaltest::kLegato);
+}
+
+// The first note's key let up on the 82's strike or a few ticks after it
+// (at 480 a beat: 0, 5, 10, 20), while the pedal is down: it rings through
+// the bend, which must not move it.
+TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesANoteLetUpJustAfterItInTune) {
+    for (int late : {0, 5, 10, 20}) {
+        pedaltest::EveryRowRings(pedaltest::LegatoLetUpLate(late), {"amp"}, true);
+        pedaltest::AmpBendsTheStepsOnlyWithoutThePedal(pedaltest::LegatoLetUpLate(late));
+    }
+}
+
+// The note the step reaches, let up under the pedal where the bend goes back
+// to centre, must ring on at its own pitch.
+TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesTheNoteItReachesRingingInTune) {
+    pedaltest::EveryRowRings(pedaltest::kLegatoReached, {"amp"}, true);
+    pedaltest::AmpBendsTheStepsOnlyWithoutThePedal(pedaltest::kLegatoReached);
+}
+
+// Every guitar row, bending or not, leaves the steps' ringing notes whole: a
+// key let up just after the step's first note, and the note the step reaches.
+TEST(ScriptPedal, TheLegatoStepsRingOnEveryGuitar) {
+    for (const pedaltest::PedalShape& shape : {pedaltest::LegatoLetUpLate(10), pedaltest::kLegatoReached})
+        pedaltest::EveryRowRings(shape, pedaltest::kGuitars, true);
 }
