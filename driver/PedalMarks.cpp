@@ -1,6 +1,7 @@
 #include "driver/PedalMarks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "host/Block.h"
 #include "host/DataManager.h"
@@ -58,6 +59,79 @@ void ForEachPedalSongEvent(const CPhrasorDoc& doc, const std::vector<POSITION>& 
     }
 }
 
+// A key's held notes in order of their starts (a start held twice in the
+// order the notes were held), with links past the notes already taken on
+// both sides, so that the free notes nearest a time are found without
+// passing every note of the key (a long part strikes each key many times).
+template <class Held>
+class FreeByStart {
+public:
+    void Add(Held* held) { m_Held.push_back({held, int(m_Held.size())}); }
+    void Sort() {
+        std::stable_sort(m_Held.begin(), m_Held.end(),
+                         [](const Entry& a, const Entry& b) { return a.held->start < b.held->start; });
+        const int n = int(m_Held.size());
+        m_Down.resize(size_t(n));
+        m_Up.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const bool taken = m_Held[size_t(i)].held->taken;
+            m_Down[size_t(i)] = taken ? i - 1 : i;
+            m_Up[size_t(i)] = taken ? i + 1 : i;
+        }
+    }
+    // Of the free notes whose starts lie nearest to time, the one held
+    // longest, and of those the first held: its place, -1 when none is free.
+    int Nearest(INT64 time) {
+        const int n = int(m_Held.size());
+        const int at = int(std::lower_bound(m_Held.begin(), m_Held.end(), time,
+                                            [](const Entry& e, INT64 t) { return e.held->start < t; }) -
+                           m_Held.begin());
+        const int below = Find(m_Down, at - 1, -1), above = Find(m_Up, at, n);
+        const INT64 dBelow = below >= 0 ? time - StartAt(below) : INT64_MAX;
+        const INT64 dAbove = above < n ? StartAt(above) - time : INT64_MAX;
+        int best = -1;
+        const auto consider = [&](int i) {
+            const Entry& e = m_Held[size_t(i)];
+            if (best < 0 || e.held->end > m_Held[size_t(best)].held->end ||
+                (e.held->end == m_Held[size_t(best)].held->end && e.order < m_Held[size_t(best)].order))
+                best = i;
+        };
+        if (below >= 0 && dBelow <= dAbove)
+            for (int i = below; i >= 0 && StartAt(i) == StartAt(below); i = Find(m_Down, i - 1, -1)) consider(i);
+        if (above < n && dAbove <= dBelow)
+            for (int i = above; i < n && StartAt(i) == StartAt(above); i = Find(m_Up, i + 1, n)) consider(i);
+        return best;
+    }
+    Held& At(int i) { return *m_Held[size_t(i)].held; }
+    // Marks the note at i taken: the searches pass it from now on.
+    void Take(int i) {
+        m_Held[size_t(i)].held->taken = true;
+        m_Down[size_t(i)] = i - 1;
+        m_Up[size_t(i)] = i + 1;
+    }
+
+private:
+    struct Entry {
+        Held* held;
+        int order;  // the place among the key's notes as they were held
+    };
+    INT64 StartAt(int i) const { return m_Held[size_t(i)].held->start; }
+    // The first free place from i on along the links (each shortened to the
+    // place found); `end` when none.
+    static int Find(std::vector<int>& link, int i, int end) {
+        int root = i;
+        while (root != end && link[size_t(root)] != root) root = link[size_t(root)];
+        while (i != end && link[size_t(i)] != i) {
+            const int next = link[size_t(i)];
+            link[size_t(i)] = root;
+            i = next;
+        }
+        return root;
+    }
+    std::vector<Entry> m_Held;
+    std::vector<int> m_Down, m_Up;
+};
+
 // Every track of the song.
 std::vector<POSITION> AllTracks(const CPhrasorDoc& doc) {
     std::vector<POSITION> tracks;
@@ -106,6 +180,9 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     });
     // A note the write-back left in place keeps what it has.
     for (auto& h : m_Held) h.second.taken = h.second.taken || now.count(h.second.object) != 0;
+    std::map<int, FreeByStart<HeldKey>> freeByKey;
+    for (auto& h : m_Held) freeByKey[h.first].Add(&h.second);
+    for (auto& byKey : freeByKey) byKey.second.Sort();
     // The new notes: chosen first, edited after the walk.
     std::vector<PedalSongEvent> taking;
     ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
@@ -119,16 +196,10 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         // little; a key struck again is a note of its own), and of a key
         // struck twice on one tick the one held longest (a strike of no length
         // and the held one play as the held note).
-        const auto keyHeld = m_Held.equal_range(key);
-        const auto distance = [&](const HeldKey& k) { return k.start > e.time ? k.start - e.time : e.time - k.start; };
-        const auto nearer = [&](const HeldKey& a, const HeldKey& b) {
-            return distance(a) != distance(b) ? distance(a) < distance(b) : a.end > b.end;
-        };
-        auto from = keyHeld.second;
-        for (auto h = keyHeld.first; h != keyHeld.second; ++h)
-            if (!h->second.taken && (from == keyHeld.second || nearer(h->second, from->second))) from = h;
-        if (from == keyHeld.second || from->second.start > e.end) return;
-        HeldKey& k = from->second;
+        const auto keyFree = freeByKey.find(key);
+        const int from = keyFree == freeByKey.end() ? -1 : keyFree->second.Nearest(e.time);
+        if (from < 0 || keyFree->second.At(from).start > e.end) return;
+        HeldKey& k = keyFree->second.At(from);
         const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
         const auto struck = keyStrikes.upper_bound(e.time);
         // The pedal's ticks from the note's end on, up to the next strike of
@@ -138,7 +209,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
             const INT64 at = *t;
             if (struck != keyStrikes.end() && *struck <= at) break;
             if (at > k.end || (at == k.end && k.marked == 0)) break;
-            k.taken = true;
+            keyFree->second.Take(from);
             taking.push_back(e);
             SongEventInfo& info = taking.back().info;
             info.Duration += LONG(at - e.end);

@@ -25,6 +25,8 @@
 //                       controller and bend queries at its notes cross it.
 //   Swells/<voice>/<n>  one channel of n sixteenth notes under 16 expression
 //                       (CC 11) swells a bar, 8 changes each;
+//   SwellsPedal/<voice>/<n>  the same played with the sustain pedal, down
+//                       through each bar and up 10 ticks before the next;
 //   DenseCc/<voice>/<n> n expression changes, one every 6 ticks, under n / 80
 //                       notes of a beat each;
 //   Bends/<voice>/<n>   n pitch bends, one every 6 ticks, under n / 80 notes;
@@ -62,7 +64,7 @@
 // chords inside curves of 250, 1,000 and 2,000 notes, one naming "ChordSweep"
 // the chords of 250 and 2,000 notes of every distinct script (and of 10,000
 // when it names "/10000"; "ChordSweepInCurves" those chords inside curves), one
-// naming "Swells/", "DenseCc/" or "Bends/" those songs of their smallest size
+// naming "Swells/", "SwellsPedal/", "DenseCc/" or "Bends/" those songs of their smallest size
 // (or of the size it names), one naming "Tempo/" or "Held/" the tempo and
 // held-note songs of every size; with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
@@ -480,14 +482,35 @@ DWORD AddCurveLine(CurveSong& song, int notes, const CurveVoice& voice, DWORD st
     return t;
 }
 
-// n sixteenth notes under 16 expression (CC 11) swells a bar, one a
+// 16 expression (CC 11) swells a bar from tick 0 up to `end`, one a
 // sixteenth, each of 8 changes (every 15 ticks, rising from 40 to 120 and
 // falling back).
-Bytes MakeSwellSong(int notes, const CurveVoice& voice) {
-    CurveSong song;
-    const DWORD end = AddCurveLine(song, notes, voice, 120);
+void AddSwells(CurveSong& song, DWORD end) {
     static const BYTE kSwell[8] = {40, 60, 80, 100, 120, 100, 80, 60};
     for (DWORD t = 0; t < end; t += 15) song.Add(t, {midi::kControlChange, midi::kCcExpression, kSwell[(t / 15) % 8]});
+}
+
+// n sixteenth notes under the swells.
+Bytes MakeSwellSong(int notes, const CurveVoice& voice) {
+    CurveSong song;
+    AddSwells(song, AddCurveLine(song, notes, voice, 120));
+    return song.Song();
+}
+
+// The same part played on a keyboard with the sustain pedal: the pedal down
+// at each bar's first tick and up 10 ticks before the next bar (after the
+// bar's last key-up), so that the bar's released notes ring until it rises
+// (the guitar scripts' pedal check looks for them before every note they
+// make, the bass scripts' before every stop of the left hand).
+Bytes MakeSwellPedalSong(int notes, const CurveVoice& voice) {
+    CurveSong song;
+    const DWORD end = AddCurveLine(song, notes, voice, 120);
+    AddSwells(song, end);
+    constexpr DWORD kBar = 4 * kBeatTicks;
+    for (DWORD bar = 0; bar < end; bar += kBar) {
+        song.Add(bar, {midi::kControlChange, midi::kCcSustain, 127});
+        song.Add(bar + kBar - 10, {midi::kControlChange, midi::kCcSustain, 0});
+    }
     return song.Song();
 }
 
@@ -520,6 +543,7 @@ struct CurveCase {
     int sizes[3];
 };
 constexpr CurveCase kCurveCases[] = {{"Swells", MakeSwellSong, {4000, 8000, 16000}},
+                                     {"SwellsPedal", MakeSwellPedalSong, {4000, 8000, 16000}},
                                      {"DenseCc", MakeDenseCcSong, {40000, 80000, 160000}},
                                      {"Bends", MakeBendSong, {50000, 100000, 200000}}};
 

@@ -305,6 +305,10 @@ public:
                                WORD mag);
     static BYTE GetContCcLevel(CArticWrkEvnt* evnt, INT64 time, BYTE number);
     static short GetContCcLevel(CArticWrkEvntList* list, INT64 time, BYTE number);
+    // What GetContCcLevel(blk's list, time, number) answers, from the block's
+    // control changes kept by number while no edit is counted (read on the
+    // second query after an edit; the first walks the list).
+    static short GetContCcLevelWrk(CArticWrkBlk* blk, INT64 time, BYTE number);
     // The value in force strictly before time (the default without one).
     // near: as for DelContCcTimeArea.
     static BYTE GetFrontContVal(CArticWrkEvntList* list, INT64 time, BYTE number, POSITION near = nullptr);

@@ -3,9 +3,13 @@
 // library merge, the values in force, area queries for the rule built-ins,
 // and the entry operations of the controller expressions (fixed and curved
 // relative changes, re-levelled song data).
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
+#include "engine/work/ArticCacheCheck.h"
+#include "engine/work/ArticWrkEdits.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "engine/work/ArticWrkUtilContImpl.h"
 #include "platform/MidiNumbers.h"
@@ -196,6 +200,75 @@ short CArticWrkUtil::GetContCcLevel(CArticWrkEvntList* list, INT64 time, BYTE nu
     return result;
 }
 
+namespace {
+
+// The control changes of one block by controller number, each number's in
+// list order with the latest time among them so far, kept while no edit is
+// counted: which events they are and their order follow from statuses,
+// controller numbers, times and places, which every edit counts; their values
+// are read at each query. The rule run asks the level in force at many notes
+// (the guitars' pedal check at every note it makes), and the walk from the
+// head of the block crosses every controller of the song before the note.
+struct KeptCcChanges {
+    using Stamp = CArticWrkStamp<const CArticWrkBlk*, const CArticWrkEvntList*, uint32_t>;
+    struct Change {
+        CArticWrkEvnt* evnt;
+        INT64 reach;  // the latest time of this change and of those before it
+    };
+    Stamp made, asked;  // the list they were read from; the last query that found them unmade
+    std::vector<std::vector<Change>> byNumber;
+};
+thread_local KeptCcChanges t_CcChanges;
+
+// The kept changes of one controller of blk, read anew when the block was
+// edited and a second query comes before the next edit; null when the caller
+// is to walk.
+const std::vector<KeptCcChanges::Change>* CcChangesOf(CArticWrkBlk* blk, CArticWrkEvntList* list, BYTE number) {
+    KeptCcChanges& kept = t_CcChanges;
+    const uint64_t now = CArticWrkEdits::Now();
+    if (kept.made.Holds(now, blk, list, list->GetEdits())) return &kept.byNumber[number];
+    // Edited since the last query: walk this once, read the changes only
+    // when the next query finds the block unchanged.
+    const bool still = kept.asked.Holds(now, blk, list, list->GetEdits());
+    kept.asked.Take(now, blk, list, list->GetEdits());
+    if (!still) return nullptr;
+    kept.byNumber.resize(256);
+    for (auto& changes : kept.byNumber) changes.clear();
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        CArticWrkEvnt* e = list->GetNext(p);
+        if (!e || e->GetStatus() != midi::kControlChange) continue;
+        auto& changes = kept.byNumber[e->GetPost1()];
+        const INT64 reach = changes.empty() ? e->GetTime() : std::max(changes.back().reach, e->GetTime());
+        changes.push_back({e, reach});
+    }
+    kept.made.Take(now, blk, list, list->GetEdits());
+    return &kept.byNumber[number];
+}
+
+}  // namespace
+
+short CArticWrkUtil::GetContCcLevelWrk(CArticWrkBlk* blk, INT64 time, BYTE number) {
+    CArticWrkEvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list) return CArticUtil::GetDefaultContVal(number);
+    const std::vector<KeptCcChanges::Change>* changes = CcChangesOf(blk, list, number);
+    if (!changes) return GetContCcLevel(list, time, number);
+    // The walk stops at the first change later than time, wherever the list
+    // leaves its order: the change before it is the one in force. The latest
+    // times so far rise along the changes, so the first that passes time is
+    // the first change later than it.
+    const auto later = std::upper_bound(changes->begin(), changes->end(), time,
+                                        [](INT64 t, const KeptCcChanges::Change& c) { return t < c.reach; });
+    const short level =
+        later == changes->begin() ? short(CArticUtil::GetDefaultContVal(number)) : short(CcValueOf(std::prev(later)->evnt));
+    if constexpr (cachecheck::kOn) {
+        static thread_local unsigned s_levelChecks = 0;
+        if (cachecheck::Due(s_levelChecks, size_t(list->GetCount())))
+            cachecheck::Expect(level == GetContCcLevel(list, time, number),
+                               "GetContCcLevelWrk (the block's control changes by number)");
+    }
+    return level;
+}
+
 BYTE CArticWrkUtil::GetFrontContVal(CArticWrkEvntList* list, INT64 time, BYTE number, POSITION near) {
     if (!list) return 0;
     BYTE result = CArticUtil::GetDefaultContVal(number);
@@ -247,7 +320,7 @@ int CArticWrkUtil::GetAreaCcMaxMin(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BYTE
     CArticWrkBlk* blk = evnt ? evnt->GetOwner() : nullptr;
     CArticWrk* wrk = WrkOfBlk(blk);
     if (evnt && blk && wrk) {
-        hi = lo = GetContCcLevel(blk->GetEvntList(), t1, number);
+        hi = lo = GetContCcLevelWrk(blk, t1, number);
         VisitAreaCc(wrk, evnt, t1, t2, number, [&](CArticWrkEvnt* e, bool) {
             ex = 1;
             const double v = CcValueOf(e);
@@ -275,7 +348,7 @@ int CArticWrkUtil::GetAreaCcNonSycle(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BY
             CArticWrkEvnt* e = list.GetNext(p);
             if (e) values.push_back(CcValueOf(e));
         }
-        if (direction) *direction = Direction(GetContCcLevel(blk->GetEvntList(), t1, number), values);
+        if (direction) *direction = Direction(GetContCcLevelWrk(blk, t1, number), values);
     }
     list.RemoveAll();
     return rc;

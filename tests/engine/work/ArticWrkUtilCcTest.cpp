@@ -3,7 +3,11 @@
 // merge, the values in force, area queries, and the relative changes.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ContFixture.h"
+#include "engine/work/ArticWrkEdits.h"
 
 using namespace wrktest;
 
@@ -107,6 +111,113 @@ TEST_F(ContTest, ValuesInForceBeforeAndAtATime) {
     EXPECT_EQ(CArticUtil::GetDefaultContVal(7), 100);
 }
 
+namespace {
+
+// One block's events in list order (the list takes them as given, in time
+// order or not) and the levels asked of it, worked out by hand from the walk
+// from the head of the list.
+struct CcLevelAsk {
+    INT64 time;
+    BYTE number;
+    short level;
+};
+struct CcLevelCase {
+    const char* name;
+    std::vector<LaidEvnt> layout;
+    std::vector<CcLevelAsk> asks;
+};
+
+const CcLevelCase kCcLevelCases[] = {
+    {"no change of the number: its default",
+     {{0, 0x90, 60, 100}, {100, 0xB0, 11, 30}, {480, 0x90, 62, 100}},
+     {{0, 64, 0}, {480, 64, 0}, {480, 7, 100}, {99, 11, 127}, {100, 11, 30}}},
+    {"changes before, at and after the time",
+     {{0, 0x90, 60, 100}, {100, 0xB0, 64, 127}, {200, 0xB0, 64, 0}, {300, 0xB0, 64, 90}},
+     {{99, 64, 0}, {100, 64, 127}, {199, 64, 127}, {200, 64, 0}, {299, 64, 0}, {300, 64, 90}, {5000, 64, 90}}},
+    {"several changes on one tick: the last in list order",
+     {{0, 0x90, 60, 100}, {100, 0xB0, 64, 127}, {300, 0xB0, 64, 0}, {300, 0x90, 62, 100}, {300, 0xB0, 64, 100},
+      {300, 0xB0, 64, 20}},
+     {{299, 64, 127}, {300, 64, 20}, {301, 64, 20}}},
+    {"other controllers and another channel's between",
+     {{0, 0x90, 60, 100}, {100, 0xB0, 64, 127}, {150, 0xB0, 11, 40}, {160, 0xB1, 64, 0}, {170, 0xB0, 65, 100},
+      {200, 0xB0, 11, 90}, {250, 0xB0, 64, 10}},
+     {{160, 64, 127}, {249, 64, 127}, {250, 64, 10}, {199, 11, 40}, {200, 11, 90}, {169, 65, 0}, {170, 65, 100}}},
+    {"a list out of time order: the walk stops at the first later change",
+     {{100, 0xB0, 64, 127}, {400, 0xB0, 64, 0}, {200, 0xB0, 64, 50}, {250, 0xB0, 64, 60}, {300, 0xB0, 64, 70},
+      {0, 0x90, 60, 100}},
+     {{99, 64, 0}, {260, 64, 127}, {399, 64, 127}, {400, 64, 70}, {500, 64, 70}}},
+};
+
+}  // namespace
+
+// The level in force at a time, asked of a block's kept control changes,
+// answers as the walk from the head of its list: each time asked once right
+// after an edit (the walk answers) and then again with nothing edited (the
+// kept changes answer), and the pedal check's query (GetAreaCcMaxMin over an
+// empty span) seeded with the same level.
+TEST_F(ContTest, LevelInForceFromTheKeptChangesAsTheWalkFindsIt) {
+    ULONG trkNo = 2, no = 1;
+    for (const CcLevelCase& c : kCcLevelCases) {
+        SCOPED_TRACE(c.name);
+        CArticWrkBlk* b = AddBlock(AddTrack(wrk, trkNo++));
+        CArticWrkEvnt* note = nullptr;
+        for (const LaidEvnt& l : c.layout) {
+            CArticWrkEvnt* e = NewEvnt(b, no++, l.status, l.time, l.post1, l.post2, l.status == 0x90 ? 120 : 0);
+            b->AddTail(e, 1);
+            if (!note && l.status == 0x90) note = e;
+        }
+        ASSERT_TRUE(note);
+        for (const char* pass : {"walked", "kept"}) {
+            for (const CcLevelAsk& a : c.asks) {
+                SCOPED_TRACE(testing::Message() << pass << ": controller " << int(a.number) << " at " << a.time);
+                if (pass[0] == 'w') CArticWrkEdits::Count();  // the next query walks
+                EXPECT_EQ(CArticWrkUtil::GetContCcLevelWrk(b, a.time, a.number), a.level);
+                EXPECT_EQ(CArticWrkUtil::GetContCcLevel(b->GetEvntList(), a.time, a.number), a.level);
+                int exist = -1;
+                double max = -1, min = -1;
+                EXPECT_EQ(CArticWrkUtil::GetAreaCcMaxMin(note, a.time, a.time - 1, a.number, &exist, &max, &min), 0);
+                EXPECT_EQ(exist, 0);
+                EXPECT_EQ(max, a.level);
+                EXPECT_EQ(min, a.level);
+            }
+        }
+    }
+    EXPECT_EQ(CArticWrkUtil::GetContCcLevelWrk(nullptr, 0, 64), 0);
+    EXPECT_EQ(CArticWrkUtil::GetContCcLevelWrk(nullptr, 0, 11), 127);
+}
+
+// The kept changes follow every edit of the block: a value changed (not
+// counted as an edit: read at each query), a change that becomes another
+// controller, one moved past a chord, one added, one deleted, and another
+// block asked in between. Each level is asked twice per state.
+TEST_F(ContTest, LevelInForceFollowsEveryEdit) {
+    for (int i = 0; i < 40; ++i) PutNote(480, BYTE(40 + i), 240);
+    CArticWrkEvnt* down = PutCc(100, 64, 127);
+    CArticWrkEvnt* up = PutCc(600, 64, 0);
+    PutCc(300, 11, 50);
+    CArticWrkBlk* other = AddBlock(AddTrack(wrk, 2));
+    AddCc(other, 500, 200, 64, 70);
+    const auto check = [&](const char* state, std::vector<std::pair<INT64, short>> asks) {
+        SCOPED_TRACE(state);
+        for (int twice = 0; twice < 2; ++twice)
+            for (const auto& [time, level] : asks) EXPECT_EQ(CArticWrkUtil::GetContCcLevelWrk(blk, time, 64), level) << time;
+    };
+    check("as put", {{99, 0}, {100, 127}, {480, 127}, {599, 127}, {600, 0}});
+    down->SetPost2(90);
+    check("a value changed", {{100, 90}, {480, 90}, {600, 0}});
+    up->SetPost1(65);
+    check("the pedal's rise now another controller", {{480, 90}, {600, 90}, {5000, 90}});
+    down->SetTime(500, 0);
+    blk->Move(down);
+    check("the pedal's fall moved past the chord", {{100, 0}, {480, 0}, {500, 90}});
+    PutCc(200, 64, 30);
+    check("a change added before the chord", {{199, 0}, {200, 30}, {499, 30}, {500, 90}});
+    ASSERT_EQ(CArticWrkUtil::DelContCcTime(blk, 500, 64), 0);
+    check("the moved change deleted", {{500, 30}, {5000, 30}});
+    for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(CArticWrkUtil::GetContCcLevelWrk(other, 300, 64), 70);
+    check("asked again after another block", {{199, 0}, {200, 30}, {5000, 30}});
+}
+
 TEST_F(ContTest, AreaQueriesAroundANote) {
     CArticWrkEvnt* note = PutNote(0, 60, 480);
     PutCc(50, 7, 40);
@@ -207,3 +318,21 @@ TEST(ArticWrkUtilTypes, PhraseFileFlagBits) {
     EXPECT_EQ(CArticWrkUtil::ResetCcType(0x20), 0x40);
     EXPECT_EQ(CArticWrkUtil::ResetPbType(0x20), 0);
 }
+
+#ifdef VEXA_CHECK_CACHES
+// In the checked-cache mode a controller that becomes the pedal without
+// counting the edit (so the kept changes miss it) stops the next level query.
+TEST_F(ContTest, AStaleKeptControllerListAbortsTheLevelQuery) {
+    PutCc(100, 64, 127);
+    CArticWrkEvnt* volume = PutCc(200, 7, 0);
+    ASSERT_EQ(CArticWrkUtil::GetContCcLevelWrk(blk, 480, 64), 127);
+    ASSERT_EQ(CArticWrkUtil::GetContCcLevelWrk(blk, 480, 64), 127);  // from the kept changes
+    EXPECT_DEATH(
+        {
+            CArticWrkEdits::SkipNextCount();
+            volume->SetPost1(64);
+            CArticWrkUtil::GetContCcLevelWrk(blk, 480, 64);
+        },
+        "cache check: GetContCcLevelWrk \\(the block's control changes by number\\)");
+}
+#endif  // VEXA_CHECK_CACHES
