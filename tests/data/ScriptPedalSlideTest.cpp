@@ -92,7 +92,62 @@ void EveryBassRowRings(const SlideShape& shape) {
     }
 }
 
+// A merged run as the bass rows write it, judged: the input 52 then 55 a
+// minor third up, each let up after half a beat under a pedal held from 10 to
+// 1,400; the output one 52 on the string's channel 2 held to the 55's key-up
+// and bent up 3 at 240, the bend back at `bendBack` (the next note on the
+// string, a 60 there), the pedal as the input's on both channels.
+scriptharness::Run MergedRun(DWORD bendBack) {
+    using smfbuild::TimedEvent;
+    const auto pedal = [](int channel, DWORD at, int value) {
+        return TimedEvent{at, smfbuild::kControlRank, {BYTE(0xB0 | channel), 64, BYTE(value)}};
+    };
+    const auto bend = [](DWORD at, int value) {
+        return TimedEvent{at, 0, {BYTE(0xE2), BYTE(value & 0x7F), BYTE(value >> 7)}};
+    };
+    std::vector<TimedEvent> in = {pedal(0, 10, 127), pedal(0, 1400, 0)};
+    smfbuild::AddNotes(in, {{0, 52, 90, 240}, {240, 55, 90, 240}, {bendBack, 60, 90, 120}});
+    std::vector<TimedEvent> out = {pedal(0, 10, 127), pedal(0, 1400, 0), pedal(2, 10, 127), pedal(2, 1400, 0),
+                                   {0, 0, {0xB2, 101, 0}}, {0, 0, {0xB2, 100, 0}}, {0, 0, {0xB2, 6, 12}},
+                                   bend(240, 8192 + 3 * 8192 / 12), bend(bendBack, 8192)};
+    smfbuild::AddNotes(out, {{0, 52, 90, 480}, {bendBack, 60, 90, 120}}, 2);
+    scriptharness::Run run;
+    run.result = 1;
+    run.in = phrasorcoretest::ReadSmf(smfbuild::Format0(std::move(in)));
+    run.out = phrasorcoretest::ReadSmf(smfbuild::Format0(std::move(out)));
+    run.stringChannels = {2};
+    for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(run.out, 2)) {
+        scriptharness::HarnessNote h;
+        h.out = n;
+        h.channel = 2;
+        h.fromInput = true;
+        h.in = n;
+        h.in.length = n.key == 52 ? 240 : n.length;
+        if (n.key == 52) h.expressions = {"CArticExpPitchGtrBend"};
+        run.notes.push_back(h);
+    }
+    for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(run.in, 0))
+        if (n.key == 55) {
+            run.droppedInput.push_back(n);
+            run.droppedExpressions.push_back({"CArticExpArraySlurPb"});
+        }
+    return run;
+}
+
 }  // namespace pedalslidetest
+
+// The bass judge hears a note merged into a run's bent note ring past its
+// key-up: the run's bend back to its first key while the pedal still rings
+// it takes it off its pitch; a bend back after the pedal rises does not.
+TEST(ScriptPedalSlide, TheBassJudgeHearsAMergedNoteRingPastItsKeyUp) {
+    const scriptharness::Run early = pedalslidetest::MergedRun(960), late = pedalslidetest::MergedRun(1440);
+    scriptjudge::Options bass;
+    bass.mergedNotesRing = true;
+    EXPECT_FALSE(scriptjudge::RingsWhereTheInputRang(early, 0, bass));
+    EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(early, 0));
+    EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(late, 0, bass));
+    EXPECT_TRUE(bandjudge::BassOptions(early, 0).mergedNotesRing);
+}
 
 // An arpeggio's root let up under the pedal, then a fourth up on its string:
 // the slide must not pull the ringing root up with it.
