@@ -338,10 +338,12 @@ inline scriptjudge::Options GuitarOptions(const scriptharness::Run& run, int cha
 }
 
 // The judge of a bass run: the notes excused above (every key from 96) need
-// not be heard.
+// not be heard; a note merged into a run's bent note rings at its pitch past
+// its key-up as the input's does.
 inline scriptjudge::Options BassOptions(const scriptharness::Run& run, int channel) {
     scriptjudge::Options o;
     o.listed = 3;
+    o.mergedNotesRing = true;
     const Excused excused(run, channel, o.lateTicks * (run.in.division ? run.in.division : 480) / 480, false);
     o.deletedByRule = [excused](const Note& n) { return excused(n); };
     return o;

@@ -110,6 +110,11 @@ struct Options {
     // - Where the input itself does not sound the note's pitch (a doubled key
     //   cut by the shorter note's off), the output need not either.
     bool inputSilenceExcuses = true;
+    // What rings past a key-up (RingsWhereTheInputRang): a note merged into a
+    // run's bent note (a bass's slide or hammer-on) leaves its pitch by rule
+    // only while its key is down; let up under the pedal, it rings at its
+    // pitch as the input's does (the run's bend must not move on under it).
+    bool mergedNotesRing = false;
 };
 
 // The state of one channel from a tick on.
@@ -329,12 +334,19 @@ inline bool AnyOf(const std::vector<std::string>& marks, const std::vector<std::
 
 // The input notes (output start, key) that a rule run deleted or joined into
 // another note, or joins the next note into: they leave their pitch, or the
-// output, by rule.
-inline std::set<std::pair<DWORD, int>> TakenOrJoined(const scriptharness::Run& run) {
+// output, by rule. With `mergedKept`, a note merged into a run's bent note
+// (dropped by CArticExpArraySlurPb alone) is not among them.
+inline std::set<std::pair<DWORD, int>> TakenOrJoined(const scriptharness::Run& run, bool mergedKept = false) {
     std::set<std::pair<DWORD, int>> byRule;
-    for (size_t i = 0; i < run.droppedInput.size(); ++i)
-        if (AnyOf(run.droppedExpressions[i], kGuitarTakers))
+    for (size_t i = 0; i < run.droppedInput.size(); ++i) {
+        const std::vector<std::string>& marks = run.droppedExpressions[i];
+        const bool merged = std::all_of(marks.begin(), marks.end(), [](const std::string& m) {
+            return m != "CArticExpDel" && m != "CArticExpArrayTie" && m != "CArticExpPitchGtrBend" &&
+                   m != "CArticExpPitchGtrSlide";
+        });
+        if (AnyOf(marks, kGuitarTakers) && !(mergedKept && merged))
             byRule.insert({run.droppedInput[i].start, run.droppedInput[i].key});
+    }
     for (const scriptharness::HarnessNote& h : run.notes)
         if (h.fromInput && AnyOf(h.expressions, kJoiners)) byRule.insert({h.in.start, h.in.key});
     return byRule;
@@ -733,7 +745,7 @@ inline std::vector<Missed> MissedRings(const scriptharness::Run& run, int channe
     std::map<int, std::vector<DWORD>> strikes;
     for (const Note& n : l.input) strikes[n.key].push_back(n.start);
     for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
-    const std::set<std::pair<DWORD, int>> byRule = TakenOrJoined(run);  // (output start, key)
+    const std::set<std::pair<DWORD, int>> byRule = TakenOrJoined(run, o.mergedNotesRing);  // (output start, key)
     const DWORD late = DWORD(l.InTicks(o.lateTicks));
     for (const Note& n : l.input) {
         if ((o.deletedByRule && o.deletedByRule(n)) || byRule.count({l.Out(n.start), n.key})) continue;
