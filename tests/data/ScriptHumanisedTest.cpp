@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
 #include <set>
@@ -125,6 +126,22 @@ int HumLateKeyUpsAfterLegatoSteps(const humanised::Part& part, const scriptjudge
     return keyUps;
 }
 
+// The counts above over parts written by hand, four bars of `bar` ticks (at
+// 480 a beat), each bar's notes (start, length, key) the same, the pedal down
+// on the bar's first strike and up 20 before the next bar, or no pedal.
+int HumCountOver(bool bass, DWORD bar, const std::vector<std::array<int, 3>>& notes, bool pedal) {
+    humanised::Part part;
+    part.bass = bass;
+    for (DWORD b = 0; b < 4; ++b) {
+        for (const std::array<int, 3>& n : notes)
+            part.notes.push_back({b * bar + DWORD(n[0]), DWORD(n[1]), n[2], 90});
+        if (pedal) part.pedal.insert(part.pedal.end(), {{b * bar, 127}, {(b + 1) * bar - 20, 0}});
+    }
+    const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+    const scriptjudge::Releases releases(smf, part.channel);
+    return bass ? HumBassStepsUnderRingingNotes(part, releases) : HumLateKeyUpsAfterLegatoSteps(part, releases);
+}
+
 const std::initializer_list<const char*> kHumGuitarFamilies = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
 const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass", "pickBass", "fretless"};
 
@@ -141,6 +158,19 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 // pedal rings an earlier note, a guitar part's keys let up just after a legato
 // step is struck), the others without a pedal.
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
+    // The counts find what they look for: a bar's root let up under the pedal
+    // rings through the eighths' step 52 -> 57 (the step on the beat after it,
+    // as long, is plucked); a 75 let up 0-20 ticks after the legato step
+    // 82 -> 80 is struck rings through it, let up a tick before, it does not.
+    const std::vector<std::array<int, 3>> arpeggio = {{0, 100, 45},   {240, 100, 52}, {360, 100, 57}, {480, 100, 60},
+                                                      {720, 100, 64}, {960, 100, 60}, {1200, 100, 55}};
+    EXPECT_EQ(HumCountOver(true, 1440, arpeggio, true), 4);
+    EXPECT_EQ(HumCountOver(true, 1440, arpeggio, false), 0);
+    for (int late : {-1, 0, 20, 21}) {
+        const std::vector<std::array<int, 3>> legato = {{0, 480 + late, 75}, {480, 500, 82}, {960, 480, 80}};
+        EXPECT_EQ(HumCountOver(false, 1920, legato, true), late >= 0 && late <= 20 ? 4 : 0) << late;
+        EXPECT_EQ(HumCountOver(false, 1920, legato, false), 0) << late;
+    }
     std::set<WORD> divisions;
     int bent = 0, crowded = 0, struckTwice = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
