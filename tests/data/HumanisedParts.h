@@ -41,6 +41,17 @@
 // slow lines the pedal is lifted at each chord change (before the chord's
 // strikes) and pressed again a few ticks after it, and the keys are let up
 // early under the pedal, some on the pedal's own tick just after it goes down.
+// After its other sections it holds steps under the pedal, bar by bar:
+//
+//   pedalled arpeggio    (bass) a root let up early, then a step of 1-7
+//                        semitones an eighth apart, off the beat, that the
+//                        bass rows slide or hammer on one string while the
+//                        root rings, then the chord in eighths
+//   pedalled held step   (bass) a long note, a fifth and an octave let up
+//                        above it, then such a step while they ring
+//   pedalled legato step (guitar) a note let up 0-20 ticks (at 480) after
+//                        the next beat's note is struck, that note held
+//                        into a step of a semitone or a tone
 //
 // The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
 // take each once), the tempo, the channel, the song's voice (or none), the
@@ -647,6 +658,114 @@ inline void HumPedal(Part& p, HumRandom& k) {
     }
 }
 
+// The bar lines of the song (no meter is written: bars of four beats).
+inline DWORD HumNextBar(const Part& p, DWORD after) {
+    const DWORD bar = 4u * p.division;
+    return (after + bar - 1) / bar * bar;
+}
+
+// `bars` bars of four beats from `now`, each written by `bar(its start)`;
+// returns where they end.
+template <class WriteBar>
+inline DWORD HumBars(HumWriter& w, DWORD now, int bars, WriteBar bar) {
+    for (int b = 0; b < bars; ++b) bar(now + DWORD(b) * 4u * w.Beat());
+    return now + DWORD(bars) * 4u * w.Beat();
+}
+
+// A note `at480` ticks (at 480 a beat) into the bar from `bar`, let up after
+// `length480`, at the part's velocity there.
+inline void HumBarNote(HumWriter& w, DWORD bar, int at480, int length480, int key) {
+    const DWORD at = bar + w.Ticks(at480);
+    w.Note(at, w.Ticks(length480), key, w.Velocity(at));
+}
+
+// A bass part's pedalled arpeggio (a keyboard player's left hand): in each
+// bar a root let up after 60-200 ticks (at 480), then a note 3-7 semitones
+// above it on the half beat let up after 70-115, then, an eighth after that,
+// a step of 1-7 semitones (mostly 1-5) off the beat, which the bass rows slide
+// or hammer on one string while the pedal, down from the bar's first strike
+// to just before the next bar, still rings the root; then the chord's notes in
+// eighths and quarters, each let up after 60-160.
+inline DWORD HumPedalledArpeggio(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    return HumBars(w, now, k.Between(2, 4), [&](DWORD bar) {
+        const int root = k.Between(33, 45), third = k.Pick({3, 4}), up = k.Pick({3, 4, 5, 7});
+        const int step = k.Chance(80) ? k.Between(1, 5) : k.Between(6, 7);
+        const int from = root + up, to = k.Chance(70) ? from + step : std::max(root + 1, from - step);
+        w.p_.pedal.push_back({bar + w.Ticks(k.Between(0, 10)), 127});
+        HumBarNote(w, bar, 0, k.Between(60, 200), root);
+        HumBarNote(w, bar, 240, k.Between(70, 115), from);
+        HumBarNote(w, bar, 360, k.Between(60, 160), to);
+        const std::vector<int> tones = {root + 7, root + 12, root + 12 + third, root + 19, root + 24};
+        for (int at480 : {480, 720, 960, 1200, 1440, 1680}) {
+            const int length = k.Between(60, 160);
+            HumBarNote(w, bar, at480, length, tones[size_t(k.Between(0, int(tones.size()) - 1))]);
+        }
+        w.p_.pedal.push_back({bar + 4u * w.Beat() - w.Ticks(k.Between(10, 40)), 0});
+    });
+}
+
+// A bass part's held step under the pedal: in each bar a long note held
+// 800-1,200 ticks (at 480), a fifth and an octave above it struck on the half
+// beat and the beat and let up, then on the third beat a note 3-9 semitones
+// above the long one and, a quarter or an eighth later (just after its
+// key-up), a step of 1-5 semitones from it, while the pedal (down 20-120 ticks
+// into the bar, up before the next) rings every note let up before.
+inline DWORD HumPedalledHeldStep(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    return HumBars(w, now, k.Between(1, 3), [&](DWORD bar) {
+        const int low = k.Between(33, 48), size = k.Between(1, 5);
+        const int step = k.Chance(50) ? size : -size, from = low + k.Pick({3, 4, 5, 7, 8, 9});
+        const int gap = k.Pick({120, 240});
+        w.p_.pedal.push_back({bar + w.Ticks(k.Between(20, 120)), 127});
+        HumBarNote(w, bar, 0, k.Between(800, 1200), low);
+        HumBarNote(w, bar, 240, k.Between(200, 400), low + 7);
+        HumBarNote(w, bar, 480, k.Between(150, 300), low + 12);
+        HumBarNote(w, bar, 960, gap - k.Between(10, 50), from);
+        HumBarNote(w, bar, 960 + gap, k.Between(200, 400), from + step);
+        w.p_.pedal.push_back({bar + w.Ticks(k.Between(1600, 1880)), 0});
+    });
+}
+
+// A guitar part's legato step under the pedal: in each bar a note on the
+// first beat let up 0-20 ticks (at 480) after the second beat's strike, a
+// note 3-7 semitones above it on the second beat held 10-40 ticks into the
+// third beat's note a semitone or a tone away (and no longer than a beat),
+// the pedal down just after the bar's first strike and up before the next
+// bar: the first note rings on through the step.
+inline DWORD HumPedalledLegatoStep(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    return HumBars(w, now, k.Between(2, 4), [&](DWORD bar) {
+        const int first = k.Between(55, 82), size = k.Between(1, 2);
+        const int next = std::min(84, first + (k.Chance(50) ? size : -size)), below = first - k.Pick({3, 4, 5, 7});
+        w.p_.pedal.push_back({bar + std::max<DWORD>(1, w.Ticks(k.Between(1, 30))), 127});
+        HumBarNote(w, bar, 0, 480 + k.Between(0, 20), below);
+        HumBarNote(w, bar, 480, 480 + k.Between(10, 40), first);
+        HumBarNote(w, bar, 960, 480 - k.Between(0, 40), next);
+        w.p_.pedal.push_back({bar + 4u * w.Beat() - w.Ticks(k.Between(10, 40)), 0});
+    });
+}
+
+// The keyboard part's own steps under the pedal, after its other sections
+// (from a bar line at least a beat after them), drawn from `k`: the bass's
+// pedalled arpeggio and held step, the guitar's pedalled legato step.
+inline void HumPedalledSteps(Part& p, HumRandom& k) {
+    HumWriter w(p, k);
+    w.base_ = k.Between(60, 110);
+    for (const HumNote& n : p.notes) w.end_ = std::max(w.end_, n.start + n.length);
+    if (!p.sections.empty()) w.end_ = std::max(w.end_, p.sections.back().to);
+    const std::vector<std::pair<const char*, HumSectionWriter>> steps =
+        p.bass ? std::vector<std::pair<const char*, HumSectionWriter>>{{"pedalled arpeggio", HumPedalledArpeggio},
+                                                                         {"pedalled held step", HumPedalledHeldStep}}
+               : std::vector<std::pair<const char*, HumSectionWriter>>{{"pedalled legato step", HumPedalledLegatoStep}};
+    for (const auto& section : steps) {
+        const DWORD from = HumNextBar(p, w.end_ + p.division);
+        w.end_ = std::max(w.end_, section.second(w, from));
+        w.Section(section.first, from);
+        p.pedalled.push_back(section.first);
+    }
+}
+
 }  // namespace detail
 
 // The part of `seed`: a guitar part, or a bass part when `bass`.
@@ -694,7 +813,10 @@ inline Part Generate(uint32_t seed, bool bass) {
     // Played on a keyboard: decided and drawn from a stream of its own.
     HumRandom k(~(uint64_t(seed) * 2 + (bass ? 1 : 0)));
     p.keyboard = k.Chance(25);
-    if (p.keyboard) detail::HumPedal(p, k);
+    if (p.keyboard) {
+        detail::HumPedal(p, k);
+        detail::HumPedalledSteps(p, k);
+    }
     return p;
 }
 

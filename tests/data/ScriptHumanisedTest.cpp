@@ -2,8 +2,8 @@
 // (HumanisedParts.h: strums, doubled chords, legato overlaps, grace notes,
 // runs, repeats, noise keys, very short notes, the song's own bends and
 // expression, slow stepwise lines, detached and pedal riffs, songs with no
-// free channel, parts played on a keyboard with the sustain pedal, at every
-// division), seeded by the part's seed, judged as the
+// free channel, parts played on a keyboard with the sustain pedal (with steps
+// bent or slid while it rings earlier notes), at every division), seeded by the part's seed, judged as the
 // band songs are (BandJudge.h). The plain build runs the fixed seeds (1-32,
 // in two ctest entries of 16 each), the
 // sanitizers' build a few scripts over the first; the environment variable
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
 #include <set>
@@ -59,6 +60,88 @@ void HumRunFamily(bool bass, const std::vector<std::string>& scripts, const std:
     }
 }
 
+// Whether the note `at` of `notes` (sorted by start) is a single note: no
+// other note starts on its tick.
+bool HumSingle(const std::vector<humanised::HumNote>& notes, size_t at) {
+    return (at == 0 || notes[at - 1].start != notes[at].start) &&
+           (at + 1 == notes.size() || notes[at + 1].start != notes[at].start);
+}
+
+// Whether the pedal still rings, at `at`, a note of `notes` other than those
+// of the keys `a` and `b`: let up by then under the pedal and not struck
+// again since.
+bool HumRingsAt(const std::vector<humanised::HumNote>& notes, const scriptjudge::Releases& releases, DWORD at, int a,
+                int b) {
+    return std::any_of(notes.begin(), notes.end(), [&](const humanised::HumNote& c) {
+        const DWORD keyUp = c.start + c.length;
+        if (c.key == a || c.key == b || keyUp > at || releases.End(c.key, keyUp) <= at) return false;
+        return std::none_of(notes.begin(), notes.end(), [&](const humanised::HumNote& d) {
+            return d.key == c.key && d.start > c.start && d.start <= at;
+        });
+    });
+}
+
+// The steps of a bass part that the bass rows slide or hammer by a bend of
+// the note's string (a single note after a single note, struck at most a
+// group time after it, 240 ticks at 480 in most rows, and less than half of
+// one after its key-up, 1-7 semitones away, not on a beat when at least as
+// long as it), struck while the pedal rings a note of another key let up
+// before.
+int HumBassStepsUnderRingingNotes(const humanised::Part& part, const scriptjudge::Releases& releases) {
+    const std::vector<humanised::HumNote>& notes = part.notes;
+    const auto at480 = [&](DWORD t) { return long(t) * 480 / long(part.division); };
+    int steps = 0;
+    for (size_t i = 0; i + 1 < notes.size(); ++i) {
+        const humanised::HumNote &a = notes[i], &b = notes[i + 1];
+        if (!HumSingle(notes, i) || !HumSingle(notes, i + 1)) continue;
+        const int step = std::abs(b.key - a.key);
+        const bool plucked = b.start % part.division == 0 && b.length >= a.length;
+        if (at480(b.start - a.start) > 240 || at480(b.start) - at480(a.start + a.length) >= 120 || step < 1 ||
+            step > 7 || plucked)
+            continue;
+        steps += HumRingsAt(notes, releases, b.start, a.key, b.key) ? 1 : 0;
+    }
+    return steps;
+}
+
+// The keys of a guitar part let up 0-20 ticks (at 480) after the first note of
+// a legato step is struck (a single note held into the next, a semitone or a
+// tone away), while the pedal is down: they ring on through the step.
+int HumLateKeyUpsAfterLegatoSteps(const humanised::Part& part, const scriptjudge::Releases& releases) {
+    const std::vector<humanised::HumNote>& notes = part.notes;
+    int keyUps = 0;
+    for (size_t i = 0; i + 1 < notes.size(); ++i) {
+        const humanised::HumNote &a = notes[i], &b = notes[i + 1];
+        const int step = std::abs(b.key - a.key);
+        if (!HumSingle(notes, i) || !HumSingle(notes, i + 1) || a.start + a.length < b.start || step < 1 || step > 2)
+            continue;
+        for (size_t c = 0; c < i; ++c) {
+            const DWORD keyUp = notes[c].start + notes[c].length;
+            keyUps += keyUp >= a.start && long(keyUp - a.start) * 480 <= 20L * part.division &&
+                              releases.End(notes[c].key, keyUp) > keyUp
+                          ? 1
+                          : 0;
+        }
+    }
+    return keyUps;
+}
+
+// The counts above over parts written by hand, four bars of `bar` ticks (at
+// 480 a beat), each bar's notes (start, length, key) the same, the pedal down
+// on the bar's first strike and up 20 before the next bar, or no pedal.
+int HumCountOver(bool bass, DWORD bar, const std::vector<std::array<int, 3>>& notes, bool pedal) {
+    humanised::Part part;
+    part.bass = bass;
+    for (DWORD b = 0; b < 4; ++b) {
+        for (const std::array<int, 3>& n : notes)
+            part.notes.push_back({b * bar + DWORD(n[0]), DWORD(n[1]), n[2], 90});
+        if (pedal) part.pedal.insert(part.pedal.end(), {{b * bar, 127}, {(b + 1) * bar - 20, 0}});
+    }
+    const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+    const scriptjudge::Releases releases(smf, part.channel);
+    return bass ? HumBassStepsUnderRingingNotes(part, releases) : HumLateKeyUpsAfterLegatoSteps(part, releases);
+}
+
 const std::initializer_list<const char*> kHumGuitarFamilies = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
 const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass", "pickBass", "fretless"};
 
@@ -71,8 +154,23 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 // twice on their tick in many parts; about one part in four played on a
 // keyboard with the sustain pedal (the pedal on the part's channel, keys let
 // up under it that ring on, keys let up on the pedal's tick just after it goes
-// down), the others without a pedal.
+// down; a bass part's steps that the rows play by bending a string while the
+// pedal rings an earlier note, a guitar part's keys let up just after a legato
+// step is struck), the others without a pedal.
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
+    // The counts find what they look for: a bar's root let up under the pedal
+    // rings through the eighths' step 52 -> 57 (the step on the beat after it,
+    // as long, is plucked); a 75 let up 0-20 ticks after the legato step
+    // 82 -> 80 is struck rings through it, let up a tick before, it does not.
+    const std::vector<std::array<int, 3>> arpeggio = {{0, 100, 45},   {240, 100, 52}, {360, 100, 57}, {480, 100, 60},
+                                                      {720, 100, 64}, {960, 100, 60}, {1200, 100, 55}};
+    EXPECT_EQ(HumCountOver(true, 1440, arpeggio, true), 4);
+    EXPECT_EQ(HumCountOver(true, 1440, arpeggio, false), 0);
+    for (int late : {-1, 0, 20, 21}) {
+        const std::vector<std::array<int, 3>> legato = {{0, 480 + late, 75}, {480, 500, 82}, {960, 480, 80}};
+        EXPECT_EQ(HumCountOver(false, 1920, legato, true), late >= 0 && late <= 20 ? 4 : 0) << late;
+        EXPECT_EQ(HumCountOver(false, 1920, legato, false), 0) << late;
+    }
     std::set<WORD> divisions;
     int bent = 0, crowded = 0, struckTwice = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
@@ -83,7 +181,10 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
             divisions.insert(part.division);
             std::set<std::string> sections;
             for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
-            EXPECT_EQ(sections.size(), part.bends.empty() ? 15u : 16u) << part.Describe();
+            // A keyboard part adds its steps under the pedal: the bass's
+            // pedalled arpeggio and held step, the guitar's legato step.
+            EXPECT_EQ(sections.size(), (part.bends.empty() ? 15u : 16u) + (part.keyboard ? (bass ? 2u : 1u) : 0u))
+                << part.Describe();
             bent += part.bends.empty() ? 0 : 1;
             crowded += part.crowded ? 1 : 0;
             struckTwice += int(std::count_if(part.notes.begin(), part.notes.end(),
@@ -102,7 +203,7 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     EXPECT_GT(crowded, 0);
     EXPECT_LT(crowded, 12);
     EXPECT_GT(struckTwice, 12);
-    int keyboard = 0;
+    int keyboard = 0, bassSteps = 0, lateKeyUps = 0;
     for (uint32_t seed = 1; seed <= 32; ++seed) {
         for (bool bass : {false, true}) {
             SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
@@ -129,10 +230,24 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
             EXPECT_GT(ringing, 0) << part.Describe();
             EXPECT_GT(afterPedal, 0) << part.Describe();
             EXPECT_FALSE(part.pedalled.empty());
+            // Steps a bass row plays by bending the string while the pedal
+            // rings an earlier note; keys let up just after a guitar's legato
+            // step is struck, under the pedal.
+            if (bass) {
+                const int steps = HumBassStepsUnderRingingNotes(part, releases);
+                EXPECT_GE(steps, 4) << part.Describe();
+                bassSteps += steps;
+            } else {
+                const int keyUps = HumLateKeyUpsAfterLegatoSteps(part, releases);
+                EXPECT_GE(keyUps, 2) << part.Describe();
+                lateKeyUps += keyUps;
+            }
         }
     }
     EXPECT_GT(keyboard, 4);
     EXPECT_LT(keyboard, 32);
+    EXPECT_GT(bassSteps, 40);
+    EXPECT_GE(lateKeyUps, 10);
 }
 
 // A few scripts over the first seed: in every build.
