@@ -47,16 +47,34 @@ const SlideShape kArpeggio = {"arpeggio",
                                 {960, 60, 100}, {1200, 55, 100}}},
                               0,
                               kBar - 20};
+// A low root only the lowest string plays (28; 33 in the second bar), then a
+// step up a tone (43 -> 45) on a higher string, the pedal down from the root
+// to 500: the rows bend the step on its string, where nothing rings, and the
+// step's own notes are let go with the pedal before the bend returns. On the
+// root's string the pedal rings the root through the first 140 ticks of the bend.
+const SlideShape kLowRoot = {"low root",
+                             {{{0, 28, 100}, {240, 43, 100}, {360, 45, 100}, {720, 43, 200}, {960, 40, 200}},
+                              {{0, 33, 100}, {240, 43, 100}, {360, 45, 100}, {720, 43, 200}, {960, 40, 200}}},
+                             0,
+                             500};
 // A held 62 under a rising 69 and 74, then 66 -> 62 down a major third: the
 // step bent down while the pedal rings the three notes before it.
 const SlideShape kFall = {"fall", {{{0, 62, 1000}, {240, 69, 400}, {480, 74, 300}, {960, 66, 200}, {1200, 62, 300}}},
                           100, 1380};
 
-phrasorcoretest::Bytes SongOf(const SlideShape& shape, WORD division, bool pedal) {
+// `crowded`: every other channel holds its volume and a short note in the
+// lead-in, so no channel is free for the strings and all of them stay on the
+// part's channel 0 with its pedal.
+phrasorcoretest::Bytes SongOf(const SlideShape& shape, WORD division, bool pedal, bool crowded = false) {
     std::vector<smfbuild::TimedEvent> events;
     events.push_back({0, smfbuild::kSetUpRank, {0xFF, 0x58, 0x04, 3, 2, 24, 8}});
     events.push_back({0, smfbuild::kSetUpRank, {0xC0, 33}});
     const auto at = [division](long ticks480) { return DWORD(ticks480 * division / 480); };
+    if (crowded)
+        for (BYTE other = 1; other < 16; ++other) {
+            events.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | other), 7, 100}});
+            smfbuild::AddNotes(events, {{at(other * 60), 72, 80, at(50)}}, other);
+        }
     for (long b = 1; b <= 4; ++b) {
         const long bar = b * kBar;
         for (const SlideNote& n : shape.bars[size_t(b - 1) % shape.bars.size()])
@@ -74,19 +92,27 @@ phrasorcoretest::Bytes SongOf(const SlideShape& shape, WORD division, bool pedal
 // honoured: no ringing note bent off its pitch, what the input rings rings on
 // (but the row's own joining of a note), no created note on a ringing key, no
 // two notes of one key together, no engine error.
-void EveryBassRowRings(const SlideShape& shape) {
+// In a crowded song (`SongOf`) no string has a channel of its own: a bend
+// for a step on one string moves what the pedal rings on every string, and
+// the engine warns that it found no free channel (the only error allowed).
+void EveryBassRowRings(const SlideShape& shape, bool crowded = false) {
     for (bool pedal : {true, false}) {
         for (WORD division : {96, 192, 480, 960}) {
             SCOPED_TRACE(std::string(shape.name) + (pedal ? " with" : " without") + " the pedal, division " +
-                         std::to_string(division));
-            heldnotes::ThroughEveryRow(SongOf(shape, division, pedal), {"acBass", "elBass", "pickBass", "fretless"},
-                                       [&](const scriptharness::Run& run) {
+                         std::to_string(division) + (crowded ? ", no free channel" : ""));
+            heldnotes::ThroughEveryRow(SongOf(shape, division, pedal, crowded),
+                                       {"acBass", "elBass", "pickBass", "fretless"}, [&](const scriptharness::Run& run) {
                                            const scriptjudge::Options o = bandjudge::BassOptions(run, 0);
                                            EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
                                            EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
                                            EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
                                            EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
-                                           EXPECT_TRUE(scriptjudge::NoEngineError(run));
+                                           if (!crowded) {
+                                               EXPECT_TRUE(scriptjudge::NoEngineError(run));
+                                               return;
+                                           }
+                                           EXPECT_TRUE(run.stringChannels.empty());
+                                           EXPECT_TRUE(bandjudge::NoEngineErrorButNoFreeChannel(run));
                                        });
         }
     }
@@ -159,4 +185,30 @@ TEST(ScriptPedalSlide, ASlideLeavesTheRingingRootInTuneOnEveryBass) {
 // struck), then a third down: none of them is bent flat.
 TEST(ScriptPedalSlide, AStepDownLeavesTheRingingNotesInTuneOnEveryBass) {
     pedalslidetest::EveryBassRowRings(pedalslidetest::kFall);
+}
+
+// A step bent on another string than the one the pedal rings the root on:
+// each string has a channel of its own, and the root rings in tune on its own.
+TEST(ScriptPedalSlide, AStepOnAnotherStringThanTheRingingRootOnEveryBass) {
+    pedalslidetest::EveryBassRowRings(pedalslidetest::kLowRoot);
+}
+
+// The arpeggio and the fall where no channel is free for the strings: every
+// string plays on the part's channel, and every note the pedal rings there
+// stays in tune (the rows strike those steps, whose own notes ring).
+TEST(ScriptPedalSlide, TheSlidesOnASharedChannelLeaveTheRingingNotesInTuneOnEveryBass) {
+    pedalslidetest::EveryBassRowRings(pedalslidetest::kArpeggio, true);
+    pedalslidetest::EveryBassRowRings(pedalslidetest::kFall, true);
+}
+
+// The low root where no channel is free for the strings: the step's bend on
+// the part's channel moves the root the pedal rings there on another string
+// (today the 28 is heard as 30 for 140 ticks, on the 30 merging rows, at every
+// division and draw; the humanised bass part of seed 26, pedalled and with no
+// free channel, meets the same on those rows). The rows check only the step's own string; a script
+// cannot tell that its strings will share the part's channel (the strings get
+// their channels at the write-back, after the rule run, and no built-in or
+// slot says which they will get), so this waits for the engine to tell it.
+TEST(ScriptPedalSlide, DISABLED_AStepOnASharedChannelLeavesTheOtherStringsRingingRootInTuneOnEveryBass) {
+    pedalslidetest::EveryBassRowRings(pedalslidetest::kLowRoot, true);
 }
