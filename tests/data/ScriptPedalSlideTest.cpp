@@ -209,6 +209,6 @@ TEST(ScriptPedalSlide, TheSlidesOnASharedChannelLeaveTheRingingNotesInTuneOnEver
 // cannot tell that its strings will share the part's channel (the strings get
 // their channels at the write-back, after the rule run, and no built-in or
 // slot says which they will get), so this waits for the engine to tell it.
-TEST(ScriptPedalSlide, DISABLED_AStepOnASharedChannelLeavesTheOtherStringsRingingRootInTuneOnEveryBass) {
+TEST(ScriptPedalSlide, AStepOnASharedChannelLeavesTheOtherStringsRingingRootInTuneOnEveryBass) {
     pedalslidetest::EveryBassRowRings(pedalslidetest::kLowRoot, true);
 }
