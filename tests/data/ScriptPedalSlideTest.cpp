@@ -202,13 +202,12 @@ TEST(ScriptPedalSlide, TheSlidesOnASharedChannelLeaveTheRingingNotesInTuneOnEver
 }
 
 // The low root where no channel is free for the strings: the step's bend on
-// the part's channel moves the root the pedal rings there on another string
-// (today the 28 is heard as 30 for 140 ticks, on the 30 merging rows, at every
-// division and draw; the humanised bass part of seed 26, pedalled and with no
-// free channel, meets the same on those rows). The rows check only the step's own string; a script
-// cannot tell that its strings will share the part's channel (the strings get
-// their channels at the write-back, after the rule run, and no built-in or
-// slot says which they will get), so this waits for the engine to tell it.
+// the part's channel would move the root the pedal rings there on another
+// string (the 28 heard as 30 for 140 ticks on the 30 merging rows, as in the
+// humanised bass part of seed 26, pedalled and with no free channel). A script
+// cannot tell whether its strings will share the part's channel (they get
+// their channels at the write-back, after the rule run), so the rows look at
+// every ringing note of the part, whatever its string.
 TEST(ScriptPedalSlide, AStepOnASharedChannelLeavesTheOtherStringsRingingRootInTuneOnEveryBass) {
     pedalslidetest::EveryBassRowRings(pedalslidetest::kLowRoot, true);
 }
