@@ -4,8 +4,10 @@
 // part's pedal: every note the pedal still rings there would move with the
 // bend. Where the pedal rings another note on the channel at any moment of the
 // bend, the row plays the step as its own note: every ringing note stays at
-// its pitch, and the note the step reaches rings as the input's does. The same
-// songs without the pedal are judged the same way.
+// its pitch, and the note the step reaches rings as the input's does (also
+// where the part's next note, on another string, starts before the pedal goes
+// down under that note's key). The same songs without the pedal are judged the
+// same way.
 //
 // Needs the CP932 execution character set (ScriptHarness.h).
 #include <gtest/gtest.h>
@@ -61,6 +63,13 @@ const SlideShape kLowRoot = {"low root",
 // step bent down while the pedal rings the three notes before it.
 const SlideShape kFall = {"fall", {{{0, 62, 1000}, {240, 69, 400}, {480, 74, 300}, {960, 66, 200}, {1200, 62, 300}}},
                           100, 1380};
+
+// A step down a minor third (31 -> 28) struck after the pedal rose, and a
+// note on another string struck before the 28's key is let up: the pedal goes
+// down between that strike and the 28's key-up, so the 28 rings on as the 40
+// does. A bass row ends a run's last note where the part's next note starts,
+// here before the pedal goes down: the run's one note would not ring.
+const SlideShape kCut = {"cut", {{{0, 31, 200}, {240, 28, 70}, {280, 40, 10}}}, 290, kBar - 20};
 
 // `crowded`: every other channel holds its volume and a short note in the
 // lead-in, so no channel is free for the strings and all of them stay on the
@@ -181,10 +190,13 @@ TEST(ScriptPedalSlide, ASlideLeavesTheRingingRootInTuneOnEveryBass) {
     pedalslidetest::EveryBassRowRings(pedalslidetest::kArpeggio);
 }
 
-// Three notes rung by the pedal (one let up after the step's first note is
-// struck), then a third down: none of them is bent flat.
+// Steps down under the pedal: three notes rung by it (one let up after the
+// step's first note is struck), then a third down: none of them is bent flat;
+// a third down struck with the pedal up, its key let up under the pedal after
+// a note on another string has started: the note reached rings on at its pitch.
 TEST(ScriptPedalSlide, AStepDownLeavesTheRingingNotesInTuneOnEveryBass) {
-    pedalslidetest::EveryBassRowRings(pedalslidetest::kFall);
+    for (const pedalslidetest::SlideShape* shape : {&pedalslidetest::kFall, &pedalslidetest::kCut})
+        pedalslidetest::EveryBassRowRings(*shape);
 }
 
 // A step bent on another string than the one the pedal rings the root on:
