@@ -51,9 +51,9 @@ const SlideShape kArpeggio = {"arpeggio",
                               kBar - 20};
 // A low root only the lowest string plays (28; 33 in the second bar), then a
 // step up a tone (43 -> 45) on a higher string, the pedal down from the root
-// to 500: the rows bend the step on its string, where nothing rings, and the
-// step's own notes are let go with the pedal before the bend returns. On the
-// root's string the pedal rings the root through the first 140 ticks of the bend.
+// to 500: a bend of the step would come while the pedal still rings the root,
+// for 140 ticks (on the root's own channel when each string has one, on the
+// shared part's channel when none is free, which is where it would move it).
 const SlideShape kLowRoot = {"low root",
                              {{{0, 28, 100}, {240, 43, 100}, {360, 45, 100}, {720, 43, 200}, {960, 40, 200}},
                               {{0, 33, 100}, {240, 43, 100}, {360, 45, 100}, {720, 43, 200}, {960, 40, 200}}},
