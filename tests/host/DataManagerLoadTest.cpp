@@ -12,6 +12,8 @@ using namespace smftest;
 
 namespace {
 
+using smfbuild::At;
+
 const std::vector<BYTE> kCControl = {0xB0, 0x07, 0x64};
 
 // The events of one kind in a track.
@@ -185,7 +187,7 @@ TEST(SmfLoad, PairsNotesFirstInFirstOut) {
     EXPECT_EQ(notes[0].Duration, 10);
     EXPECT_EQ(notes[0].Data3, 0x20);
     EXPECT_EQ(notes[1].Data1, 0x40);
-    EXPECT_EQ(notes[1].Duration, 1);
+    EXPECT_EQ(notes[1].Duration, 5);  // never let go: it sounds to the track's end
     EXPECT_EQ(notes[1].Data3, 64);
     const auto offs = OfKind(unpaired, 2, MPEVENT_KIND_NOTEOFF);
     ASSERT_EQ(offs.size(), 1u);
@@ -253,6 +255,66 @@ TEST(SmfLoad, AStrikeWithoutItsOwnNoteOffSoundsUntilTheOffThatSilencesItsKey) {
                 if (e.Channel == 1 && e.Data1 == 73) notes.emplace_back(e.Time, e.Duration);
         EXPECT_EQ(notes, c.notes);
         EXPECT_EQ(RestrikeKeyHeard(song.Save(), 1, 73), RestrikeKeyHeard(input, 1, 73));
+    }
+}
+
+// A note the song strikes and never lets go sounds on until the end of its
+// track (its last event, its End of Track where that comes later), as a
+// synthesizer plays it, or until its key is struck again (the key's one voice
+// moves there); the save writes its note-off there. A drum's stroke keeps the
+// shortest length. Each chunk below is given whole, End of Track included.
+TEST(SmfLoad, ANoteNeverLetGoSoundsToTheEndOfItsTrack) {
+    const Bytes eot = {0xFF, 0x2F, 0x00};
+    struct Case {
+        const char* what;
+        WORD format;
+        WORD division;
+        std::vector<Bytes> chunks;
+        int channel;
+        int key;
+        std::vector<std::pair<INT64, LONG>> notes;  // the key's notes as read: start and duration
+        std::string saved;                           // how the saved song sounds the key
+    };
+    const Case cases[] = {
+        {"alone, the track's last event after it", 0, 960,
+         {Cat({At(480, {0x90, 60, 100}), At(1440, {0xB0, 7, 90}), At(0, eot)})}, 0, 60,
+         {{480, 1440}}, " s480 e1920"},
+        {"among notes of its key that are let go", 0, 960,
+         {Cat({At(0, {0x90, 60, 100}), At(100, {0x80, 60, 0}), At(100, {0x90, 60, 90}), At(0, {0x90, 64, 90}),
+               At(300, {0x80, 64, 0}), At(500, eot)})},
+         0, 60, {{0, 100}, {200, 800}}, " s0 e100 s200 e1000"},
+        {"struck again, never let go", 0, 960,
+         {Cat({At(0, {0x90, 60, 100}), At(300, {0x90, 60, 90}), At(300, {0xB0, 7, 90}), At(0, eot)})}, 0, 60,
+         {{0, 300}, {300, 300}}, " s0 e300 s300 e600"},
+        {"the End of Track past the last note", 0, 960,
+         {Cat({At(0, {0x91, 41, 100}), At(100, {0x91, 43, 100}), At(400, {0x81, 43, 0}), At(1500, eot)})}, 1, 41,
+         {{0, 2000}}, " s0 e2000"},
+        {"re-timed from 96 a quarter", 0, 96,
+         {Cat({At(0, {0x90, 60, 100}), At(48, {0xB0, 7, 90}), At(48, eot)})}, 0, 60, {{0, 960}}, " s0 e960"},
+        {"format 1: to the end of its own chunk", 1, 960,
+         {Cat({At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), At(3000, eot)}),
+          Cat({At(480, {0x92, 60, 100}), At(20, eot)}), Cat({At(0, {0x93, 48, 100}), At(2000, {0x83, 48, 0}), At(0, eot)})},
+         2, 60, {{480, 20}}, " s480 e500"},
+        {"format 1, its channel in two chunks", 1, 960,
+         {Cat({At(0, {0x92, 62, 100}), At(100, {0x82, 62, 0}), At(900, eot)}),
+          Cat({At(200, {0x92, 60, 100}), At(600, {0x92, 62, 100}), At(100, eot)})},
+         2, 60, {{200, 700}}, " s200 e900"},
+        {"a drum never let go", 0, 960,
+         {Cat({At(0, {0x99, 36, 100}), At(480, {0x99, 36, 100}), At(480, {0xB9, 7, 90}), At(0, eot)})}, 9, 36,
+         {{0, 1}, {480, 1}}, " s0 e1 s480 e481"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes input = Header(c.format, WORD(c.chunks.size()), c.division);
+        for (const Bytes& body : c.chunks) input = Cat({input, Chunk("MTrk", body)});
+        Loaded song;
+        ASSERT_EQ(song.Load(input), 1);
+        std::vector<std::pair<INT64, LONG>> notes;
+        for (int track = 0; track < song.TrackCount(); ++track)
+            for (const SongEventInfo& e : OfKind(song, track, MPEVENT_KIND_NOTE))
+                if (e.Channel == c.channel && e.Data1 == c.key) notes.emplace_back(e.Time, e.Duration);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(RestrikeKeyHeard(song.Save(), c.channel, c.key), c.saved);
     }
 }
 
@@ -586,7 +648,7 @@ TEST(SmfLoad, AnOffWithoutANoteOnAChannelOfTwoChunksKeepsItsWholeRecord) {
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].Duration, 160);  // 16 ticks of 96 per quarter
     EXPECT_EQ(notes[0].Data3, 0x22);
-    EXPECT_EQ(notes[1].Duration, 1);  // never ended
+    EXPECT_EQ(notes[1].Duration, 40);  // never ended: it sounds to the end of its own chunk
 }
 
 TEST(SmfLoad, ANoteTooLongAfterPairingAcrossChunksFailsCleanly) {
