@@ -180,9 +180,10 @@ inline ::testing::AssertionResult ControllersKept(const scriptharness::Run& run,
 
 // Where each key of each channel sounds, as a synthesizer plays it (a
 // note-off silences every sounding note of its key; controllers 120 and 123
-// the channel): per (channel, key) the (start, end) of each stretch, the
-// ticks mapped by `tick`. The note-offs of one tick come before its note-ons
-// (the tracks of a file give no order to the events of one tick).
+// the channel; a key never let go sounds to the song's last event): per
+// (channel, key) the (start, end) of each stretch, the ticks mapped by
+// `tick`. The note-offs of one tick come before its note-ons (the tracks of a
+// file give no order to the events of one tick).
 template <class Tick>
 std::map<std::pair<int, int>, std::vector<std::pair<DWORD, DWORD>>> Sounding(const phrasorcoretest::Smf& smf,
                                                                              Tick tick) {
@@ -210,6 +211,8 @@ std::map<std::pair<int, int>, std::vector<std::pair<DWORD, DWORD>>> Sounding(con
             }
         }
     }
+    const DWORD last = smf.events.empty() ? 0 : smf.events.back().time;
+    for (const auto& s : since) stretches[s.first].push_back({s.second, tick(last)});
     return stretches;
 }
 
