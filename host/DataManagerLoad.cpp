@@ -7,7 +7,6 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "host/DataManager.h"
@@ -144,10 +143,8 @@ struct PedalTicks {
 // Each waiting note also keeps the time of the first note off of its key that
 // came after it and ended an earlier note: a synthesizer silences the key
 // there, so a note that never gets an off of its own sounds until then.
-// A note paired as it is read also keeps the stream (chunk) it came from.
 struct WaitingNotes {
     static constexpr uint32_t kEnd = UINT32_MAX;
-    static constexpr uint32_t kNoStream = UINT32_MAX;
     static constexpr INT64 kNotSilenced = -1;
     static constexpr size_t kKeysPerChannel = 128;
     static constexpr size_t kKeys = 16 * kKeysPerChannel;  // a loaded event's channel is 0..15, its key 0..127
@@ -155,7 +152,6 @@ struct WaitingNotes {
     std::vector<uint32_t> next;
     std::vector<INT64> silenced;  // per note: that off's time, or kNotSilenced
     std::vector<BYTE> silencedPedals;  // per note: the pedal messages before that off on its tick
-    std::vector<uint32_t> streams;     // per note: its stream, or kNoStream when not known here
     std::unique_ptr<uint32_t[]> head;  // kKeys each once a note waited
     std::unique_ptr<uint32_t[]> tail;
     // The first note of the chain that no off has silenced yet: it and every
@@ -185,9 +181,8 @@ struct WaitingNotes {
         next.clear();
         silenced.clear();
         silencedPedals.clear();
-        streams.clear();
     }
-    bool Push(CSongEvent* note, uint32_t stream = kNoStream) {
+    bool Push(CSongEvent* note) {
         if (notes.size() >= kEnd) return false;
         const size_t key = KeyOf(note->GetInfo());
         if (!IsReady(key)) MakeReady(key);
@@ -196,7 +191,6 @@ struct WaitingNotes {
         next.push_back(kEnd);
         silenced.push_back(kNotSilenced);
         silencedPedals.push_back(0);
-        streams.push_back(stream);
         if (tail[key] == kEnd) {
             head[key] = index;
             used.push_back(uint32_t(key));
@@ -228,46 +222,6 @@ struct WaitingNotes {
         notes[index] = nullptr;
         return note;
     }
-};
-
-// Where each stream (chunk body) of a load ends: at its last event, its End
-// of Track where it has one. A note the song strikes and never lets go sounds
-// until then. The notes of a channel that several chunks play are paired once
-// their block is whole, out of their chunks' order: each is kept here with its
-// stream, and looked up only if it is left without an off.
-class StreamEnds {
-public:
-    // A new stream, its end not known yet. Throws std::bad_alloc when memory runs out.
-    uint32_t Open() {
-        m_Ends.push_back(SONG_TIME_ABSENT);
-        return uint32_t(m_Ends.size() - 1);
-    }
-    void Close(uint32_t stream, INT64 end) { m_Ends[stream] = end; }
-    // Throws std::bad_alloc when memory runs out.
-    void Keep(const CSongEvent* note, uint32_t stream) {
-        m_Kept.emplace_back(note, stream);
-        m_Sorted = false;
-    }
-    // The end of the stream a note came from (`stream`, or the one it was
-    // kept with when that is WaitingNotes::kNoStream); SONG_TIME_ABSENT when
-    // it is not known.
-    INT64 EndOf(const CSongEvent* note, uint32_t stream) {
-        if (stream == WaitingNotes::kNoStream) {
-            if (!m_Sorted) {
-                std::sort(m_Kept.begin(), m_Kept.end());
-                m_Sorted = true;
-            }
-            const auto found = std::lower_bound(m_Kept.begin(), m_Kept.end(), std::make_pair(note, uint32_t(0)));
-            if (found == m_Kept.end() || found->first != note) return SONG_TIME_ABSENT;
-            stream = found->second;
-        }
-        return stream < m_Ends.size() ? m_Ends[stream] : SONG_TIME_ABSENT;
-    }
-
-private:
-    std::vector<INT64> m_Ends;
-    std::vector<std::pair<const CSongEvent*, uint32_t>> m_Kept;
-    bool m_Sorted = true;
 };
 
 // A note off of a channel that several chunks play waits for the pairing in
@@ -305,7 +259,6 @@ private:
 namespace {
 
 using smfload::PedalTicks;
-using smfload::StreamEnds;
 using smfload::WaitingNotes;
 using smfload::WaitingOff;
 using smfload::WaitingOffStore;
@@ -348,28 +301,29 @@ SongEventInfo OffRecord(const WaitingOff& off) {
 // Where a synthesizer stops a note that no off of its own ends: where an
 // off of its key silenced it (a key struck again with one off for both
 // strikes sounds until that off); else at the next strike of its key (its one
-// voice moves there); else at the end of its stream, as a note never let go
-// sounds on. A drum's stroke sounds the same at any length: a drum channel's
-// note that no off reached keeps the shortest length, as drum parts that
-// send no offs at all expect. SONG_TIME_ABSENT: the shortest length.
-INT64 UnpairedEnd(const WaitingNotes& w, size_t i, StreamEnds& ends) {
+// voice moves there); else at the song's end (`songEnd`), as a note never let
+// go sounds until the song stops, whichever track it is in. A drum's stroke
+// sounds the same at any length: a drum channel's note that no off reached
+// keeps the shortest length, as drum parts that send no offs at all expect.
+// SONG_TIME_ABSENT: the shortest length.
+INT64 UnpairedEnd(const WaitingNotes& w, size_t i, INT64 songEnd) {
     if (w.silenced[i] != WaitingNotes::kNotSilenced) return w.silenced[i];
     const CSongEvent* note = w.notes[i];
     if (note->GetInfo().Channel == midi::kDrumChannel) return SONG_TIME_ABSENT;
     if (w.next[i] != WaitingNotes::kEnd && w.notes[w.next[i]]) return w.notes[w.next[i]]->GetTime();
-    return ends.EndOf(note, w.streams[i]);
+    return songEnd;
 }
 
 // The notes still waiting end where a synthesizer stops them (UnpairedEnd),
 // no later than `last`; a note with no length there gets the shortest. The
 // blocks' ends grow to theirs.
-bool LeaveUnpaired(const WaitingNotes& w, StreamEnds& ends, INT64 last,
+bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last,
                    std::array<INT64, SMF_SONG_TRACKS>& blockEnds) {
     for (size_t i = 0; i < w.notes.size(); ++i) {
         CSongEvent* note = w.notes[i];
         if (!note) continue;
         SongEventInfo unpaired = note->GetInfo();
-        const INT64 end = UnpairedEnd(w, i, ends);
+        const INT64 end = UnpairedEnd(w, i, songEnd);
         const INT64 heard = end == SONG_TIME_ABSENT ? 0 : std::min(end, last) - unpaired.Time;
         unpaired.Duration = heard > 1 && heard <= INT64(INT32_MAX) ? LONG(heard) : 1;
         INT64& blockEnd = blockEnds[size_t(FIRST_CHANNEL_INDEX + (unpaired.Channel & 0x0F))];
@@ -446,8 +400,9 @@ struct CDataManager::LoadContext {
     WaitingNotes Arriving;
     // The note offs of the other channels, until the pairing (addresses stay put).
     WaitingOffStore Offs;
-    // Where the streams end, for the notes never let go.
-    StreamEnds Ends;
+    // The song's end: the last event (End of Track included) of its latest
+    // chunk, where a note never let go stops sounding.
+    INT64 SongEnd = 0;
 };
 
 // One chunk being read: its clock, its running status, the exclusive message
@@ -456,7 +411,6 @@ struct CDataManager::LoadContext {
 struct CDataManager::StreamState {
     bool TrackChunk = false;  // a format-1 track chunk
     WORD FileTrack = 0;
-    uint32_t Stream = 0;  // among the load's streams (StreamEnds)
     INT64 Time = 0;
     UINT64 Remainder = 0;  // re-timing remainder, carried so that truncation never builds up
     BYTE RunningStatus = 0;
@@ -564,7 +518,7 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w, CDataManager::
         events[kept++] = event;
     }
     events.resize(kept);
-    return LeaveUnpaired(w, song.Ends, last, song.BlockEnds);
+    return LeaveUnpaired(w, song.SongEnd, last, song.BlockEnds);
 }
 
 }  // namespace
@@ -734,7 +688,7 @@ int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState&
     CSongEvent* inserted = event.release();
     song.BlockEnds[index] = std::max(song.BlockEnds[index], AddSongTime(info.Time, info.Duration));
     if (inserted->GetKind() == MPEVENT_KIND_NOTE && inserted->GetInfo().Duration <= 0 &&
-        (song.PairedOnArrival >> inserted->GetInfo().Channel & 1) && !song.Arriving.Push(inserted, s.Stream))
+        (song.PairedOnArrival >> inserted->GetInfo().Channel & 1) && !song.Arriving.Push(inserted))
         return 0;
     if (opensSysex) {
         s.OpenSysex = inserted;
@@ -744,7 +698,6 @@ int CDataManager::PlaceEvent(CSongEvent* placed, LoadContext& song, StreamState&
 }
 
 int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState& s) {
-    s.Stream = song.Ends.Open();
     while (!body.AtEnd()) {
         DWORD delta = 0;
         if (!body.ReadVarLen(delta)) return 0;
@@ -788,17 +741,9 @@ int CDataManager::ReadStream(SmfByteReader body, LoadContext& song, StreamState&
         if (!PlaceEvent(event, song, s)) return 0;
     }
     if (!CloseSysex(s)) return 0;
-    // The stream ends at its last event (the End of Track's time is counted too).
-    song.Ends.Close(s.Stream, s.Time);
-    for (size_t i = 0; i < song.Events.size(); ++i) {
-        // The notes of a channel paired once its block is whole keep their stream.
-        const bool shared = i >= FIRST_CHANNEL_INDEX && !(song.PairedOnArrival >> (i - FIRST_CHANNEL_INDEX) & 1);
-        if (shared)
-            for (const CSongEvent* e : s.Placed[i])
-                if (!IsWaitingOff(e) && e->GetKind() == MPEVENT_KIND_NOTE && e->GetInfo().Duration <= 0)
-                    song.Ends.Keep(e, s.Stream);
-        JoinEvents(song.Events[i], s.Placed[i]);
-    }
+    // The chunk ends at its last event (the End of Track's time counted too).
+    song.SongEnd = std::max(song.SongEnd, s.Time);
+    for (size_t i = 0; i < song.Events.size(); ++i) JoinEvents(song.Events[i], s.Placed[i]);
     return 1;
 }
 
@@ -949,7 +894,7 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             if (end > m_LastSongTime) return 0;
 
         // A note never let go sounds on no further than the song can reach.
-        if (!LeaveUnpaired(song.Arriving, song.Ends, m_LastSongTime, song.BlockEnds)) return 0;
+        if (!LeaveUnpaired(song.Arriving, song.SongEnd, m_LastSongTime, song.BlockEnds)) return 0;
         WaitingNotes waiting;
         for (int i = 0; i < SMF_SONG_TRACKS; ++i) {
             // A channel paired on arrival has no note left to pair.

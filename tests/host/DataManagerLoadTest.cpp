@@ -258,11 +258,12 @@ TEST(SmfLoad, AStrikeWithoutItsOwnNoteOffSoundsUntilTheOffThatSilencesItsKey) {
     }
 }
 
-// A note the song strikes and never lets go sounds on until the end of its
-// track (its last event, its End of Track where that comes later), as a
-// synthesizer plays it, or until its key is struck again (the key's one voice
-// moves there); the save writes its note-off there. A drum's stroke keeps the
-// shortest length. Each chunk below is given whole, End of Track included.
+// A note the song strikes and never lets go sounds on until the song's end
+// (the last event of its latest track, its End of Track where that comes
+// later), as a synthesizer plays it, or until its key is struck again (the
+// key's one voice moves there); the save writes its note-off there. A drum's
+// stroke keeps the shortest length. Each chunk below is given whole, End of
+// Track included.
 TEST(SmfLoad, ANoteNeverLetGoSoundsToTheEndOfItsTrack) {
     const Bytes eot = {0xFF, 0x2F, 0x00};
     struct Case {
@@ -291,14 +292,18 @@ TEST(SmfLoad, ANoteNeverLetGoSoundsToTheEndOfItsTrack) {
          {{0, 2000}}, " s0 e2000"},
         {"re-timed from 96 a quarter", 0, 96,
          {Cat({At(0, {0x90, 60, 100}), At(48, {0xB0, 7, 90}), At(48, eot)})}, 0, 60, {{0, 960}}, " s0 e960"},
-        {"format 1: to the end of its own chunk", 1, 960,
+        {"format 1: past its own track's end, to the song's", 1, 960,
          {Cat({At(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), At(3000, eot)}),
           Cat({At(480, {0x92, 60, 100}), At(20, eot)}), Cat({At(0, {0x93, 48, 100}), At(2000, {0x83, 48, 0}), At(0, eot)})},
-         2, 60, {{480, 20}}, " s480 e500"},
+         2, 60, {{480, 2520}}, " s480 e3000"},
+        {"format 1: a part cut at its end, its last note-on its track's last event", 1, 960,
+         {Cat({At(0, {0x92, 55, 100}), At(400, {0x82, 55, 0}), At(80, {0x92, 57, 100}), At(0, eot)}),
+          Cat({At(0, {0x93, 48, 100}), At(1920, {0x83, 48, 0}), At(0, eot)})},
+         2, 57, {{480, 1440}}, " s480 e1920"},
         {"format 1, its channel in two chunks", 1, 960,
          {Cat({At(0, {0x92, 62, 100}), At(100, {0x82, 62, 0}), At(900, eot)}),
           Cat({At(200, {0x92, 60, 100}), At(600, {0x92, 62, 100}), At(100, eot)})},
-         2, 60, {{200, 700}}, " s200 e900"},
+         2, 60, {{200, 800}}, " s200 e1000"},
         {"a drum never let go", 0, 960,
          {Cat({At(0, {0x99, 36, 100}), At(480, {0x99, 36, 100}), At(480, {0xB9, 7, 90}), At(0, eot)})}, 9, 36,
          {{0, 1}, {480, 1}}, " s0 e1 s480 e481"},
@@ -648,7 +653,7 @@ TEST(SmfLoad, AnOffWithoutANoteOnAChannelOfTwoChunksKeepsItsWholeRecord) {
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].Duration, 160);  // 16 ticks of 96 per quarter
     EXPECT_EQ(notes[0].Data3, 0x22);
-    EXPECT_EQ(notes[1].Duration, 40);  // never ended: it sounds to the end of its own chunk
+    EXPECT_EQ(notes[1].Duration, 80);  // never ended: it sounds to the song's end (the first chunk's)
 }
 
 TEST(SmfLoad, ANoteTooLongAfterPairingAcrossChunksFailsCleanly) {
