@@ -53,6 +53,17 @@
 //                        the next beat's note is struck, that note held
 //                        into a step of a semitone or a tone
 //
+// Last, from a stream of their own again (the parts without them come out as
+// they did before):
+//
+//   high run       (a guitar part in three) bar by bar a quarter, a quick
+//                  run of sixteenths from key 96 up (some starting a key or
+//                  two below it), then a quarter: the rows that keep such
+//                  keys play them on the song's own voice
+//   cut at the end (a part in four) a bar of quarters whose last note-on is
+//                  never let go (its note-off lost, as a sequencer or a cut
+//                  part leaves it): it sounds until the song's end
+//
 // The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
 // take each once), the tempo, the channel, the song's voice (or none), the
 // bend range, whether the part is played at one velocity or with accents, and
@@ -108,6 +119,9 @@ struct HumNote {
     bool again = false;
     // Let up on a tick where the pedal goes down, just after it.
     bool afterPedal = false;
+    // Never let go: the song holds no note-off for it (its length is only
+    // how far the part's sections reach past it).
+    bool neverLetGo = false;
 };
 
 struct HumSection {
@@ -177,6 +191,7 @@ struct Part {
             std::vector<smfbuild::TimedEvent>& track = n.track ? doubling : part;
             track.push_back({n.start, n.again ? smfbuild::kStruckAgainRank : smfbuild::kNoteOnRank,
                              {BYTE(0x90 | ch), BYTE(n.key), BYTE(n.velocity)}});
+            if (n.neverLetGo) continue;
             // A note of no length ends after its own note-on; a key let up as
             // the pedal goes down, after the pedal (of its rank, and put in
             // after it).
@@ -766,6 +781,53 @@ inline void HumPedalledSteps(Part& p, HumRandom& k) {
     }
 }
 
+// A guitar part's quick high run, bar by bar: a quarter, four sixteenths
+// down and up again from a key of 96-103 (or, in some bars, rising from a key
+// or two below 96 into them), each let up a little early, then a quarter.
+inline DWORD HumHighRun(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    return HumBars(w, now, k.Between(1, 3), [&](DWORD bar) {
+        const int low = k.Between(60, 79);
+        HumBarNote(w, bar, 0, 480 - k.Between(0, 30), low);
+        const bool rising = k.Chance(30);
+        int key = rising ? k.Between(94, 95) : k.Between(96, 103);
+        for (int i = 0; i < 4; ++i) {
+            HumBarNote(w, bar, 480 + 120 * i, 120 - k.Between(0, 20), key);
+            const int dir = rising || i >= 2 ? 1 : -1;
+            key = std::clamp(key + dir * k.Between(1, 2), rising ? 94 : 96, 127);
+        }
+        HumBarNote(w, bar, 960, 480 - k.Between(0, 30), low);
+    });
+}
+
+// A part cut at its end: three quarters, then a note on the fourth beat that
+// is never let go, written two bars long so that the song (the pad) goes on
+// under it.
+inline DWORD HumCutEnd(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    for (int at480 : {0, 480, 960}) HumBarNote(w, now, at480, 480 - k.Between(0, 60), w.Key());
+    HumBarNote(w, now, 1440, 8 * 480, w.Key());
+    w.p_.notes.back().neverLetGo = true;
+    return now + 4u * w.Beat();
+}
+
+// The sections drawn from a stream of their own (`e`), after every other:
+// a guitar part's high run, a part cut at its end.
+inline void HumLastSections(Part& p, HumRandom& e) {
+    HumWriter w(p, e);
+    w.base_ = e.Between(60, 110);
+    for (const HumNote& n : p.notes) w.end_ = std::max(w.end_, n.start + n.length);
+    if (!p.sections.empty()) w.end_ = std::max(w.end_, p.sections.back().to);
+    std::vector<std::pair<const char*, HumSectionWriter>> last;
+    if (!p.bass && e.Chance(35)) last.push_back({"high run", HumHighRun});
+    if (e.Chance(25)) last.push_back({"cut at the end", HumCutEnd});
+    for (const auto& section : last) {
+        const DWORD from = HumNextBar(p, w.end_ + p.division);
+        w.end_ = std::max(w.end_, section.second(w, from));
+        w.Section(section.first, from);
+    }
+}
+
 }  // namespace detail
 
 // The part of `seed`: a guitar part, or a bass part when `bass`.
@@ -817,6 +879,8 @@ inline Part Generate(uint32_t seed, bool bass) {
         detail::HumPedal(p, k);
         detail::HumPedalledSteps(p, k);
     }
+    HumRandom e((uint64_t(seed) * 2 + (bass ? 1 : 0)) ^ 0xC6E0D0000000000Dull);
+    detail::HumLastSections(p, e);
     return p;
 }
 
