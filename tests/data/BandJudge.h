@@ -284,9 +284,11 @@ public:
             const std::pair<DWORD, int> at = {scriptharness::OutputTicks(run, n.start), n.key};
             const int k = seen[at]++;
             // A slide plays quick passing notes only: a note longer than
-            // about half a beat tied into one is a lost note.
+            // about half a beat tied into one is a lost note, and so is a
+            // key from 96 (a guitar row that keeps such keys plays them on
+            // the song's own voice, which has no slide).
             const bool quick = uint64_t(n.length) * 480 <= uint64_t(kQuickMost) * Division(run);
-            if ((k < tied_[at] && quick) || (n.key >= 96 && !guitar)) {
+            if ((k < tied_[at] && quick && n.key < 96) || (n.key >= 96 && !guitar)) {
                 excused_.insert(Id(n));
                 continue;
             }
