@@ -128,6 +128,21 @@ TEST(SmfLoad, ASongPastTheLastSongTimeIsRefusedWhole) {
     }
 }
 
+// A note never let go sounds to the song's end, but no further than the last
+// song time: an End of Track past it (no event) loads as before, the note
+// ending at the last time.
+TEST(SmfLoad, ANoteNeverLetGoEndsNoLaterThanTheLastSongTime) {
+    Loaded song;
+    song.data.SetLastSongTime(1000);
+    ASSERT_EQ(song.Load(Smf0({0x00, 0x90, 0x3C, 0x40, 0x8F, 0x00, 0xFF, 0x01, 0x01, 'x'})), 0);  // an event past it
+    ASSERT_EQ(song.Load(Cat({Header(0, 1, 960), Chunk("MTrk", {0x64, 0x90, 0x3C, 0x40, 0x8F, 0x00, 0xFF, 0x2F, 0x00})})),
+              1);
+    const auto notes = OfKind(song, 1, MPEVENT_KIND_NOTE);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].Time, 100);
+    EXPECT_EQ(notes[0].Duration, 900);
+}
+
 TEST(SmfLoad, MapsMessagesToEventKinds) {
     Loaded song;
     ASSERT_EQ(song.Load(Smf0({0x00, 0xA2, 0x3C, 0x11,   // key pressure
