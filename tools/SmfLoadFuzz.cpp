@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes through CDataManager::Load. What a saved song
 // writes must load again; from the second writing on, the bytes are stable.
 // (Not from the first: notes of one key that overlap pair first in first out,
-// and a note left without its off gets the shortest length, so the first
-// writing can pair differently from the input.)
+// and a note left without its off sounds to the song's end or to its key's
+// next strike, so the first writing can pair differently from the input.)
 //
 //   cmake -S . -B build/fuzz -G Ninja -DVEXA_BUILD_APP=OFF -DVEXA_BUILD_TESTS=OFF -DVEXA_FUZZ=ON \
 //         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
