@@ -192,6 +192,38 @@ void EveryHighKeyRowPlaysTheRun(const RunShape& shape) {
     }
 }
 
+// The guitar rows without the high-note stage delete the keys from 96 (no
+// string reaches them): every other note is heard whole, none from 96
+// sounds, and nothing joins a deleted key to its neighbours, so the deletion
+// leaves no engine error.
+void EveryDeletingRowDeletesTheHighKeys(const RunShape& shape) {
+    std::vector<makescripts::ManifestRow> rows;
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"}))
+        if (!row.switches.count("highKey")) rows.push_back(row);
+    ASSERT_GE(rows.size(), 8u);
+    for (const makescripts::ManifestRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (WORD division : kDivisions) {
+            SCOPED_TRACE(std::string(shape.name) + ", division " + std::to_string(division));
+            const Bytes song = SongOf(shape, division);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run =
+                    scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+                std::vector<heldnotes::HeldNote> held;
+                for (const Note& n : phrasorcoretest::NotesOf(run.in, 0))
+                    if (n.key < kC6) held.push_back({n.start, n.key, n.length, "in the part"});
+                EXPECT_EQ(heldnotes::HeldNotesCut(run, held), "");
+                for (const Note& n : phrasorcoretest::NotesOf(run.out, 0))
+                    EXPECT_LT(n.key, kC6) << "output note at " << n.start;
+                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
+            }
+        }
+    }
+}
+
 }  // namespace highruntest
 
 // 99 98 97 in sixteenths: each struck on the song's voice, none tied into
@@ -217,4 +249,11 @@ TEST(ScriptHighRun, DyadsReachingTheHighKeysAreNotHammered) {
 // struck, not slid into.
 TEST(ScriptHighRun, AStepDownOutOfTheHighKeysIsStruck) {
     highruntest::EveryHighKeyRowPlaysTheRun(highruntest::kOutOfHighKeys);
+}
+
+// The same quick runs on the rows that delete the keys from 96: deleted
+// cleanly, every note below them heard.
+TEST(ScriptHighRun, TheRowsThatDeleteTheHighKeysDeleteARunThereCleanly) {
+    highruntest::EveryDeletingRowDeletesTheHighKeys(highruntest::kHighRun);
+    highruntest::EveryDeletingRowDeletesTheHighKeys(highruntest::kIntoHighRun);
 }
