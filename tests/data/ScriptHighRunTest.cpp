@@ -163,12 +163,10 @@ std::string NotesCut(const scriptharness::Run& run) {
     return failures.Result("joined notes on or after the song's voice", judged);
 }
 
-// The shape through every high-key guitar row at every division under every
-// draw: no note lost, every note heard whole, no join on the song's voice, no
-// engine error; under a forced draw, the run below the key tied in each bar.
-void EveryHighKeyRowPlaysTheRun(const RunShape& shape) {
-    const std::vector<makescripts::ManifestRow> rows = HighKeyRows();
-    ASSERT_GE(rows.size(), 21u);
+// `judge(run, row, division, draw)` for the shape through each of `rows` at
+// every division under every draw.
+template <class Judge>
+void ThroughRows(const std::vector<makescripts::ManifestRow>& rows, const RunShape& shape, Judge judge) {
     for (const makescripts::ManifestRow& row : rows) {
         SCOPED_TRACE(row.name);
         for (WORD division : kDivisions) {
@@ -179,17 +177,29 @@ void EveryHighKeyRowPlaysTheRun(const RunShape& shape) {
                 const scriptharness::Run run =
                     scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
                 ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_TRUE(NoteLost(run));
-                EXPECT_EQ(NotesCut(run), "");
-                EXPECT_TRUE(NoJoinOnTheSongsVoice(run, JoinCodes(row)));
-                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
-                EXPECT_TRUE(scriptjudge::NoEngineError(run));
-                if (shape.slideAt < 0 || draw.forced < 0) continue;
-                for (DWORD b = 1; b <= 4; ++b)
-                    EXPECT_TRUE(TiedAt(run, (b * kBar + DWORD(shape.slideAt)) * division / 480)) << "bar " << b;
+                judge(run, row, division, draw);
             }
         }
     }
+}
+
+// The shape through every high-key guitar row at every division under every
+// draw: no note lost, every note heard whole, no join on the song's voice, no
+// engine error; under a forced draw, the run below the key tied in each bar.
+void EveryHighKeyRowPlaysTheRun(const RunShape& shape) {
+    const std::vector<makescripts::ManifestRow> rows = HighKeyRows();
+    ASSERT_GE(rows.size(), 21u);
+    ThroughRows(rows, shape, [&](const scriptharness::Run& run, const makescripts::ManifestRow& row, WORD division,
+                                 const scriptharness::Draw& draw) {
+        EXPECT_TRUE(NoteLost(run));
+        EXPECT_EQ(NotesCut(run), "");
+        EXPECT_TRUE(NoJoinOnTheSongsVoice(run, JoinCodes(row)));
+        EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
+        EXPECT_TRUE(scriptjudge::NoEngineError(run));
+        if (shape.slideAt < 0 || draw.forced < 0) return;
+        for (DWORD b = 1; b <= 4; ++b)
+            EXPECT_TRUE(TiedAt(run, (b * kBar + DWORD(shape.slideAt)) * division / 480)) << "bar " << b;
+    });
 }
 
 // The guitar rows without the high-note stage delete the keys from 96 (no
@@ -201,27 +211,16 @@ void EveryDeletingRowDeletesTheHighKeys(const RunShape& shape) {
     for (const makescripts::ManifestRow& row : ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"}))
         if (!row.switches.count("highKey")) rows.push_back(row);
     ASSERT_GE(rows.size(), 8u);
-    for (const makescripts::ManifestRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        for (WORD division : kDivisions) {
-            SCOPED_TRACE(std::string(shape.name) + ", division " + std::to_string(division));
-            const Bytes song = SongOf(shape, division);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run =
-                    scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_TRUE(scriptjudge::NoEngineError(run));
-                std::vector<heldnotes::HeldNote> held;
-                for (const Note& n : phrasorcoretest::NotesOf(run.in, 0))
-                    if (n.key < kC6) held.push_back({n.start, n.key, n.length, "in the part"});
-                EXPECT_EQ(heldnotes::HeldNotesCut(run, held), "");
-                for (const Note& n : phrasorcoretest::NotesOf(run.out, 0))
-                    EXPECT_LT(n.key, kC6) << "output note at " << n.start;
-                EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
-            }
-        }
-    }
+    ThroughRows(rows, shape, [](const scriptharness::Run& run, const makescripts::ManifestRow&, WORD,
+                                const scriptharness::Draw&) {
+        EXPECT_TRUE(scriptjudge::NoEngineError(run));
+        std::vector<heldnotes::HeldNote> held;
+        for (const Note& n : phrasorcoretest::NotesOf(run.in, 0))
+            if (n.key < kC6) held.push_back({n.start, n.key, n.length, "in the part"});
+        EXPECT_EQ(heldnotes::HeldNotesCut(run, held), "");
+        for (const Note& n : phrasorcoretest::NotesOf(run.out, 0)) EXPECT_LT(n.key, kC6) << "output note at " << n.start;
+        EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run));
+    });
 }
 
 }  // namespace highruntest

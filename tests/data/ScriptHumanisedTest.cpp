@@ -205,13 +205,39 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     EXPECT_GT(crowded, 0);
     EXPECT_LT(crowded, 12);
     EXPECT_GT(struckTwice, 12);
-    int keyboard = 0, bassSteps = 0, lateKeyUps = 0;
+    // Last, some parts hold a guitar's quick run of sixteenths from key 96
+    // up, or a note never let go, which the song holds no note-off for and a
+    // synthesizer sounds to the song's last event.
+    int keyboard = 0, bassSteps = 0, lateKeyUps = 0, highRuns = 0, cutEnds = 0;
     for (uint32_t seed = 1; seed <= 32; ++seed) {
         for (bool bass : {false, true}) {
             SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
             const humanised::Part part = humanised::Generate(seed, bass);
             const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
             ASSERT_TRUE(smf.ok);
+            for (const humanised::HumSection& section : part.sections) {
+                if (section.name == "high run") {
+                    ++highRuns;
+                    EXPECT_FALSE(bass);
+                    size_t quickHigh = 0;
+                    for (const humanised::HumNote& n : part.notes)
+                        quickHigh += n.start >= section.from && n.start < section.to && n.key >= 96 &&
+                                             n.length <= part.division / 4
+                                         ? 1
+                                         : 0;
+                    EXPECT_GE(quickHigh, 2u) << part.Describe();
+                }
+                if (section.name != "cut at the end") continue;
+                ++cutEnds;
+                const auto held = std::find_if(part.notes.begin(), part.notes.end(),
+                                               [](const humanised::HumNote& n) { return n.neverLetGo; });
+                ASSERT_NE(held, part.notes.end()) << part.Describe();
+                EXPECT_EQ(smf.Of(part.channel, 0x90).size(), smf.Of(part.channel, 0x80).size() + 1) << part.Describe();
+                for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(smf, part.channel)) {
+                    if (n.start != held->start || n.key != held->key) continue;
+                    EXPECT_EQ(n.start + n.length, smf.events.back().time) << part.Describe();
+                }
+            }
             size_t pedalEvents = 0;
             for (const auto* e : smf.Of(part.channel, 0xB0)) pedalEvents += e->data1 == 64 ? 1 : 0;
             EXPECT_EQ(pedalEvents, part.pedal.size());
@@ -250,41 +276,6 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     EXPECT_LT(keyboard, 32);
     EXPECT_GT(bassSteps, 40);
     EXPECT_GE(lateKeyUps, 10);
-    // The last sections: a guitar's quick run of sixteenths from key 96 up,
-    // and a note never let go, which the song holds no note-off for and a
-    // synthesizer sounds to the song's last event.
-    int highRuns = 0, cutEnds = 0;
-    for (uint32_t seed = 1; seed <= 32; ++seed) {
-        for (bool bass : {false, true}) {
-            SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
-            const humanised::Part part = humanised::Generate(seed, bass);
-            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
-            ASSERT_TRUE(smf.ok);
-            for (const humanised::HumSection& section : part.sections) {
-                if (section.name == "high run") {
-                    ++highRuns;
-                    EXPECT_FALSE(bass);
-                    size_t quickHigh = 0;
-                    for (const humanised::HumNote& n : part.notes)
-                        quickHigh += n.start >= section.from && n.start < section.to && n.key >= 96 &&
-                                             n.length <= part.division / 4
-                                         ? 1
-                                         : 0;
-                    EXPECT_GE(quickHigh, 2u) << part.Describe();
-                }
-                if (section.name != "cut at the end") continue;
-                ++cutEnds;
-                const auto held = std::find_if(part.notes.begin(), part.notes.end(),
-                                               [](const humanised::HumNote& n) { return n.neverLetGo; });
-                ASSERT_NE(held, part.notes.end()) << part.Describe();
-                EXPECT_EQ(smf.Of(part.channel, 0x90).size(), smf.Of(part.channel, 0x80).size() + 1) << part.Describe();
-                for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(smf, part.channel)) {
-                    if (n.start != held->start || n.key != held->key) continue;
-                    EXPECT_EQ(n.start + n.length, smf.events.back().time) << part.Describe();
-                }
-            }
-        }
-    }
     EXPECT_GE(highRuns, 6);
     EXPECT_GE(cutEnds, 8);
 }

@@ -279,7 +279,7 @@ TEST(SmfLoad, AStrikeWithoutItsOwnNoteOffSoundsUntilTheOffThatSilencesItsKey) {
 // key's one voice moves there); the save writes its note-off there. A drum's
 // stroke keeps the shortest length. Each chunk below is given whole, End of
 // Track included.
-TEST(SmfLoad, ANoteNeverLetGoSoundsToTheEndOfItsTrack) {
+TEST(SmfLoad, ANoteNeverLetGoSoundsToTheSongsEnd) {
     const Bytes eot = {0xFF, 0x2F, 0x00};
     struct Case {
         const char* what;
