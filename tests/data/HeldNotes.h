@@ -72,22 +72,35 @@ inline std::string HeldNotesCut(const scriptharness::Run& run, const std::vector
     return faults.str();
 }
 
-// `judge(run)` for the song (its part on channel 0) converted through every
-// row of `families` under three seeds and both forced draws.
+// `judge(run, row, draw)` for the song (its part on `channel`) converted
+// through each of `rows` under three seeds and both forced draws.
 template <class Judge>
-inline void ThroughEveryRow(const phrasorcoretest::Bytes& song, std::initializer_list<const char*> families, Judge judge) {
-    const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf(families);
-    ASSERT_FALSE(rows.empty());
+inline void ThroughRows(const phrasorcoretest::Bytes& song, const std::vector<makescripts::ManifestRow>& rows,
+                        Judge judge, int channel = 0) {
     for (const makescripts::ManifestRow& row : rows) {
         SCOPED_TRACE(row.name);
         for (const scriptharness::Draw& draw : scriptharness::kDraws) {
             SCOPED_TRACE(draw.name);
             const scriptharness::Run run =
-                scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
+                scriptharness::ConvertUnder(song, channel, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
             ASSERT_EQ(run.result, 1) << run.message;
-            judge(run);
+            judge(run, row, draw);
         }
     }
+}
+
+// `judge(run)` for the song (its part on `channel`) converted through every
+// row of `families` under three seeds and both forced draws.
+template <class Judge>
+inline void ThroughEveryRow(const phrasorcoretest::Bytes& song, std::initializer_list<const char*> families, Judge judge,
+                            int channel = 0) {
+    const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf(families);
+    ASSERT_FALSE(rows.empty());
+    ThroughRows(
+        song, rows, [&](const scriptharness::Run& run, const makescripts::ManifestRow&, const scriptharness::Draw&) {
+            judge(run);
+        },
+        channel);
 }
 
 // A song through every guitar row under three seeds and both forced draws:

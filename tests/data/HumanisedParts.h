@@ -761,24 +761,28 @@ inline DWORD HumPedalledLegatoStep(HumWriter& w, DWORD now) {
     });
 }
 
-// The keyboard part's own steps under the pedal, after its other sections
-// (from a bar line at least a beat after them), drawn from `k`: the bass's
-// pedalled arpeggio and held step, the guitar's pedalled legato step.
-inline void HumPedalledSteps(Part& p, HumRandom& k) {
-    HumWriter w(p, k);
-    w.base_ = k.Between(60, 110);
+// A writer that goes on after everything the part holds so far, drawing
+// from `r` (its base velocity first).
+inline HumWriter HumWriterAfter(Part& p, HumRandom& r) {
+    HumWriter w(p, r);
+    w.base_ = r.Between(60, 110);
     for (const HumNote& n : p.notes) w.end_ = std::max(w.end_, n.start + n.length);
     if (!p.sections.empty()) w.end_ = std::max(w.end_, p.sections.back().to);
-    const std::vector<std::pair<const char*, HumSectionWriter>> steps =
-        p.bass ? std::vector<std::pair<const char*, HumSectionWriter>>{{"pedalled arpeggio", HumPedalledArpeggio},
-                                                                         {"pedalled held step", HumPedalledHeldStep}}
-               : std::vector<std::pair<const char*, HumSectionWriter>>{{"pedalled legato step", HumPedalledLegatoStep}};
-    for (const auto& section : steps) {
-        const DWORD from = HumNextBar(p, w.end_ + p.division);
+    return w;
+}
+
+// Each of `sections` in turn, from a bar line at least a beat after what
+// the writer wrote before; returns their names.
+inline std::vector<std::string> HumAppendSections(HumWriter& w,
+                                                  const std::vector<std::pair<const char*, HumSectionWriter>>& sections) {
+    std::vector<std::string> names;
+    for (const auto& section : sections) {
+        const DWORD from = HumNextBar(w.p_, w.end_ + w.p_.division);
         w.end_ = std::max(w.end_, section.second(w, from));
         w.Section(section.first, from);
-        p.pedalled.push_back(section.first);
+        names.push_back(section.first);
     }
+    return names;
 }
 
 // A guitar part's quick high run, bar by bar: a quarter, four sixteenths
@@ -811,21 +815,26 @@ inline DWORD HumCutEnd(HumWriter& w, DWORD now) {
     return now + 4u * w.Beat();
 }
 
+// The keyboard part's own steps under the pedal, after its other sections,
+// drawn from `k`: the bass's pedalled arpeggio and held step, the guitar's
+// pedalled legato step.
+inline void HumPedalledSteps(Part& p, HumRandom& k) {
+    HumWriter w = HumWriterAfter(p, k);
+    const std::vector<std::string> names = HumAppendSections(
+        w, p.bass ? std::vector<std::pair<const char*, HumSectionWriter>>{{"pedalled arpeggio", HumPedalledArpeggio},
+                                                                            {"pedalled held step", HumPedalledHeldStep}}
+                  : std::vector<std::pair<const char*, HumSectionWriter>>{{"pedalled legato step", HumPedalledLegatoStep}});
+    p.pedalled.insert(p.pedalled.end(), names.begin(), names.end());
+}
+
 // The sections drawn from a stream of their own (`e`), after every other:
 // a guitar part's high run, a part cut at its end.
 inline void HumLastSections(Part& p, HumRandom& e) {
-    HumWriter w(p, e);
-    w.base_ = e.Between(60, 110);
-    for (const HumNote& n : p.notes) w.end_ = std::max(w.end_, n.start + n.length);
-    if (!p.sections.empty()) w.end_ = std::max(w.end_, p.sections.back().to);
+    HumWriter w = HumWriterAfter(p, e);
     std::vector<std::pair<const char*, HumSectionWriter>> last;
     if (!p.bass && e.Chance(35)) last.push_back({"high run", HumHighRun});
     if (e.Chance(25)) last.push_back({"cut at the end", HumCutEnd});
-    for (const auto& section : last) {
-        const DWORD from = HumNextBar(p, w.end_ + p.division);
-        w.end_ = std::max(w.end_, section.second(w, from));
-        w.Section(section.first, from);
-    }
+    HumAppendSections(w, last);
 }
 
 }  // namespace detail

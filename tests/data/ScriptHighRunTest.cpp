@@ -163,23 +163,15 @@ std::string NotesCut(const scriptharness::Run& run) {
     return failures.Result("joined notes on or after the song's voice", judged);
 }
 
-// `judge(run, row, division, draw)` for the shape through each of `rows` at
-// every division under every draw.
+// `judge(run, row, division, draw)` for the shape at every division through
+// each of `rows` under every draw.
 template <class Judge>
 void ThroughRows(const std::vector<makescripts::ManifestRow>& rows, const RunShape& shape, Judge judge) {
-    for (const makescripts::ManifestRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        for (WORD division : kDivisions) {
-            SCOPED_TRACE(std::string(shape.name) + ", division " + std::to_string(division));
-            const Bytes song = SongOf(shape, division);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run =
-                    scriptharness::ConvertUnder(song, 0, row.name.c_str(), bandjudge::RowTarget(row.name), draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                judge(run, row, division, draw);
-            }
-        }
+    for (WORD division : kDivisions) {
+        SCOPED_TRACE(std::string(shape.name) + ", division " + std::to_string(division));
+        heldnotes::ThroughRows(SongOf(shape, division), rows,
+                               [&](const scriptharness::Run& run, const makescripts::ManifestRow& row,
+                                   const scriptharness::Draw& draw) { judge(run, row, division, draw); });
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BandJudge.h"
+#include "HeldNotes.h"
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
@@ -60,17 +61,14 @@ void EveryRowHearsTheNotesNeverLetGo(int program, const std::vector<int>& keys, 
     const std::vector<makescripts::ManifestRow> rows = ManifestRowsOf(families);
     ASSERT_FALSE(rows.empty());
     for (WORD division : {96, 192, 480, 960}) {
-        const phrasorcoretest::Bytes song = SongOf(program, keys, held, division);
-        for (const makescripts::ManifestRow& row : rows) {
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(row.name + ", division " + std::to_string(division) + ", " + draw.name);
-                const scriptharness::Run run = scriptharness::ConvertUnder(song, kPartChannel, row.name.c_str(),
-                                                                           bandjudge::RowTarget(row.name), draw);
-                ASSERT_EQ(run.result, 1) << run.message;
+        SCOPED_TRACE("division " + std::to_string(division));
+        heldnotes::ThroughRows(
+            SongOf(program, keys, held, division), rows,
+            [&](const scriptharness::Run& run, const makescripts::ManifestRow& row, const scriptharness::Draw&) {
                 for (const std::string& fault : bandjudge::MelodicFaults(run, kPartChannel, row.name, guitar))
                     ADD_FAILURE() << fault;
-            }
-        }
+            },
+            kPartChannel);
     }
 }
 
