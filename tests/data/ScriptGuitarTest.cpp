@@ -645,9 +645,19 @@ TEST(ScriptGuitar, CorpusSongs) {
             const scriptharness::Run run = Convert(song, script, kDraws[0], s.channel);
             ASSERT_EQ(run.result, 1) << run.message;
             EXPECT_TRUE(scriptjudge::EveryNoteAccountedFor(run, scriptjudge::kGuitarTakers));
+            // A chord reaching 96 plays on the song's voice at its written
+            // velocity; every other note in its code's zone.
+            std::set<DWORD> highChords;
+            if (row.Has("highKey"))
+                for (const HarnessNote& n : run.notes)
+                    if (n.fromInput && n.in.key >= 96) highChords.insert(n.in.start);
             std::set<LONG> codes;
             for (const HarnessNote& n : run.notes) {
                 if (!n.fromInput) continue;
+                if (highChords.count(n.in.start)) {
+                    EXPECT_EQ(n.out.velocity, n.in.velocity) << n.out;
+                    continue;
+                }
                 codes.insert(n.code);
                 const auto zone = row.zones.find(int(n.code));
                 ASSERT_NE(zone, row.zones.end()) << n.out << " code " << n.code;

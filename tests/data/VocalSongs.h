@@ -97,15 +97,31 @@ inline std::vector<Before> BeforeEach(const std::vector<scriptharness::HarnessNo
 // note comes out once, in the zone of its code, its key moved by whole octaves
 // into low..high (up only from below, down only from above, by the fewest
 // octaves unless a note of the same start already holds that key), and no two
-// notes of one key overlap.
+// notes of one key overlap. A note the channel plays on the song's own voice
+// (the voice of the song's first note there, which a run reaching C6 is
+// handed to) keeps its written key and velocity instead.
 inline ::testing::AssertionResult KeepsNotesZonesAndRange(const scriptharness::Run& run, const std::string& script,
                                                           int low, int high, size_t inputNotes) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     if (run.droppedNotes != 0 || run.notes.size() != inputNotes || run.inputNotes != int(inputNotes))
         return ::testing::AssertionFailure() << run.notes.size() << " notes out, " << run.droppedNotes << " dropped";
     const std::vector<articzones::Zone> zones = articzones::ZonesOf(script);
+    // A register the song never sets holds 0, as a synthesizer starts it.
+    auto songVoice = [&](int channel) {
+        const std::vector<phrasorcoretest::Note> written = phrasorcoretest::NotesOf(run.in, channel);
+        Voice v = written.empty() ? Voice() : VoiceAt(run.in, channel, written.front().start, written.front().key);
+        for (int* r : {&v.msb, &v.lsb, &v.program}) *r = std::max(*r, 0);
+        return v;
+    };
     for (const scriptharness::HarnessNote& n : run.notes) {
         if (!n.fromInput) return ::testing::AssertionFailure() << "note " << n.out << " from no input note";
+        const Voice voice = VoiceAt(run.out, n.channel, n.out.start, n.out.key);
+        const Voice song = songVoice(n.channel);
+        if (voice.msb == song.msb && voice.lsb == song.lsb && voice.program == song.program) {
+            if (n.out.key != n.in.key || n.out.velocity != n.in.velocity)
+                return ::testing::AssertionFailure() << "note " << n.out << " from " << n.in << " on the song's voice";
+            continue;
+        }
         if (!articzones::InZone(zones, int(n.code), n.out.velocity))
             return ::testing::AssertionFailure() << "note " << n.out << " of code " << n.code << " off its zone";
         const int move = n.out.key - n.in.key;

@@ -1,0 +1,172 @@
+// The stretches a converted part plays on the song's own voice: every row
+// whose high-note stage hands a run reaching key 96 (C6) to the voice the song
+// has on the channel plays the song's notes there as written, at their keys
+// and velocities (a guitar's strum may spread a chord), and nothing made for
+// the articulated voice (a zone code's loudness, a body tap, an accent's
+// muted strum, a key noise, a breath, a folded key) sounds there. The rows
+// still hand those runs over.
+//
+// Needs the CP932 execution character set (ScriptHarness.h).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BandJudge.h"
+#include "ManifestRows.h"
+#include "OrchJudge.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+#include "SongVoiceJudge.h"
+#include "tests/SmfBuild.h"
+
+namespace songvoicetest {
+
+using phrasorcoretest::Bytes;
+using phrasorcoretest::Note;
+
+constexpr int kC6 = 96;
+constexpr DWORD kBar = 1920;  // 480ths of a beat, four beats
+constexpr int kFlute = 73;
+constexpr int kSteelGuitar = 25;
+const WORD kDivisions[] = {96, 192, 480, 960};
+
+// A row whose high-note stage hands runs to the song's voice, with what the
+// worker hands the core for it.
+struct HandingRow {
+    std::string name;
+    scriptharness::Target target;
+    bandsongs::Voice voice;
+    bool guitar = false;  // played from a guitar program; its chords may be strummed
+    bool folds = false;   // folds a part into its range first (the pop vocal)
+};
+
+std::vector<HandingRow> HandingRows(bool guitars) {
+    std::vector<HandingRow> rows;
+    if (guitars) {
+        for (const makescripts::ManifestRow& row :
+             ManifestRowsOf({"nylon", "steel", "twelve", "clean", "amp", "otherGtr"}))
+            if (row.switches.count("highKey"))
+                rows.push_back({row.name, bandjudge::RowTarget(row.name), bandjudge::RowVoice(row.name), true, false});
+        return rows;
+    }
+    for (const makescripts::ManifestRow& row : ManifestRowsOf({"strings", "brass", "trumpet", "sax", "popVocal"})) {
+        if (row.family == "strings" && !row.switches.count("highKey")) continue;
+        const auto range = row.switches.find("range");
+        if (row.family == "popVocal" && (range == row.switches.end() || range->second != "girls")) continue;
+        rows.push_back({row.name, orchjudge::OrchTarget(orchjudge::OrchRowOf(row)), bandjudge::RowVoice(row.name), false,
+                        row.family == "popVocal"});
+    }
+    return rows;
+}
+
+// A melody on channel 0 (`program`) after a bar's lead-in: quarters climbing
+// from 72 to 108 by major thirds and back, three times, and a last 72; each
+// note 400 long, the velocities cycling 40 70 100 127 20 110.
+Bytes ClimbingMelody(int program, WORD division) {
+    std::vector<int> keys;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 72; k <= 108; k += 4) keys.push_back(k);
+        for (int k = 104; k > 72; k -= 4) keys.push_back(k);
+    }
+    keys.push_back(72);
+    const int velocities[] = {40, 70, 100, 127, 20, 110};
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
+    for (size_t i = 0; i < keys.size(); ++i)
+        smfbuild::AddNotes(events, {{DWORD(kBar + 480 * i) * division / 480, keys[i], velocities[i % 6],
+                                     DWORD(400) * division / 480}});
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// A steel guitar's eight bars: odd bars a chord 84 88 91 96 held the whole
+// bar (velocity 90); even bars a soft chord 60 64 67 (40) on beat 1 and a
+// loud 84 88 91 96 (120) on beat 2 held to the bar's end.
+Bytes HeldAndAccentedChords(WORD division) {
+    const std::vector<int> high = {84, 88, 91, 96}, low = {60, 64, 67};
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
+    auto chord = [&](const std::vector<int>& keys, DWORD at, DWORD length, int velocity) {
+        for (int k : keys) smfbuild::AddNotes(events, {{at * division / 480, k, velocity, length * division / 480}});
+    };
+    for (DWORD b = 1; b <= 8; ++b) {
+        const DWORD bar = b * kBar;
+        if (b % 2 == 1) {
+            chord(high, bar, kBar, 90);
+        } else {
+            chord(low, bar, 480, 40);
+            chord(high, bar + 480, kBar - 480, 120);
+        }
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// The song's notes from key 96.
+size_t HighNotes(const scriptharness::Run& run) {
+    size_t n = 0;
+    for (const Note& note : phrasorcoretest::NotesOf(run.in, 0)) n += note.key >= kC6 ? 1 : 0;
+    return n;
+}
+
+// `song(division)` through every row under every draw at every division:
+// every note on the song's voice as the song writes it (within 1/8 beat of
+// its start: a strum's spread), every note on the song's or the row's voice,
+// no engine error, and the song's notes from 96 handed over (every one of
+// them where no range fold comes first, some where one does).
+template <class Song>
+void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song song) {
+    for (WORD division : kDivisions) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const Bytes bytes = song(division);
+        for (const HandingRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                const songvoicejudge::SongVoiceNotes seen =
+                    songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, DWORD(run.out.division / 8));
+                EXPECT_TRUE(seen.result);
+                if (row.folds)
+                    EXPECT_GT(seen.handed, 0u);
+                else
+                    EXPECT_GE(seen.handed, HighNotes(run));
+                if (!row.folds) {
+                    EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
+                }
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            }
+        }
+    }
+}
+
+}  // namespace songvoicetest
+
+// A guitar melody climbing past 96: its notes from 96 keep their written
+// velocities on the song's voice (the zones turned 100 into 52 and a mute's
+// 70 into 122 there).
+TEST(ScriptSongVoice, AGuitarMelodyPastC6KeepsItsVelocities) {
+    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
+    ASSERT_EQ(rows.size(), 21u);
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+        rows, [](WORD division) { return songvoicetest::ClimbingMelody(songvoicetest::kSteelGuitar, division); });
+}
+
+// The same melody as a flute's through the strings, brass, trumpet, tenor sax
+// and girls' pop-vocal rows: written velocities, no key noise, no folded key
+// on the song's voice.
+TEST(ScriptSongVoice, AFluteMelodyPastC6KeepsItsVelocitiesKeysAndNoNoise) {
+    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(false);
+    ASSERT_EQ(rows.size(), 31u);
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+        rows, [](WORD division) { return songvoicetest::ClimbingMelody(songvoicetest::kFlute, division); });
+}
+
+// Chords reaching 96, held a bar and accented after a soft chord: no body tap
+// a beat later and no accent's muted strum on the song's voice, every chord
+// note at its written velocity.
+TEST(ScriptSongVoice, HeldAndAccentedChordsReachingC6GetNoTapOrStrum) {
+    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
+    ASSERT_EQ(rows.size(), 21u);
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(rows, songvoicetest::HeldAndAccentedChords);
+}

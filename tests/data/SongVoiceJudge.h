@@ -1,0 +1,108 @@
+#pragma once
+// The judge of the stretches a converted channel plays on the song's own voice
+// (the bank and program the song gives the channel there, which the high-note
+// stage hands a run reaching key 96 to):
+//
+//   SongVoicePlaysTheSong  every note struck while the channel is on the
+//                          song's voice, and not on the row's, is a note of
+//                          the song's at its written key and velocity,
+//                          starting within a strum's spread of its written
+//                          start and ending where the song's note ends: the
+//                          velocity zone codes, accents and range folds of
+//                          the articulated voice, and the notes made for it
+//                          (taps, strums, fret, key and breath noises), sound
+//                          there as plain notes of the wrong loudness, pitch
+//                          or none the song plays.
+//
+// The voice of a note-on is the one a synthesizer selects: the bank registers
+// taken by each program change, in file order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BandJudge.h"
+#include "BandSongs.h"
+#include "ScriptHarness.h"
+#include "ScriptJudge.h"
+
+namespace songvoicejudge {
+
+using bandsongs::Voice;
+using phrasorcoretest::Note;
+
+// What the judge saw: the notes struck on the song's voice, and of them those
+// that are no note of the song's as written.
+struct SongVoiceNotes {
+    size_t handed = 0;
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+};
+
+// Every note-on of `channel` in the output on the song's voice (at that time,
+// and not the row's voice `row`) matches a note of the song's on that channel:
+// the same key and velocity, its written start within `spread` output ticks,
+// each song note matched once; and it ends where the song's note ends, within
+// `spread` (a strum spreads a chord's starts, not its end).
+inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int channel, const Voice& row, DWORD spread,
+                                            int listed = 4) {
+    SongVoiceNotes seen;
+    if (run.result != 1) {
+        seen.result = ::testing::AssertionFailure() << "not converted: " << run.message;
+        return seen;
+    }
+    const std::vector<Note> written = phrasorcoretest::NotesOf(run.in, channel);
+    const std::vector<Note> played = phrasorcoretest::NotesOf(run.out, channel);
+    std::vector<bool> matched(written.size(), false);
+    auto distance = [](DWORD a, DWORD b) { return DWORD(std::labs(long(a) - long(b))); };
+    scriptjudge::Failures failures(listed);
+    Voice now;
+    int msb = 0, lsb = 0;
+    for (const phrasorcoretest::SmfEvent& e : run.out.events) {
+        if (e.Channel() != channel) continue;
+        if (e.Kind() == 0xB0 && e.data1 == 0) msb = e.data2;
+        if (e.Kind() == 0xB0 && e.data1 == 32) lsb = e.data2;
+        if (e.Kind() == 0xC0) now = {msb, lsb, e.data1};
+        if (!e.IsNoteOn() || now == row) continue;
+        const DWORD at = bandjudge::InputTick(run, e.time);
+        if (!(now == bandsongs::VoiceAt(run.in, channel, at))) continue;
+        ++seen.handed;
+        const Note* song = nullptr;
+        for (size_t i = 0; i < written.size() && !song; ++i) {
+            const Note& n = written[i];
+            if (matched[i] || n.key != e.data1 || n.velocity != e.data2) continue;
+            if (distance(scriptharness::OutputTicks(run, n.start), e.time) > spread) continue;
+            matched[i] = true;
+            song = &n;
+        }
+        std::ostringstream what;
+        what << "key " << int(e.data1) << " velocity " << int(e.data2) << " at " << e.time << " (input " << at
+             << ") on the song's voice " << now << ": ";
+        if (song) {
+            const DWORD end = scriptharness::OutputTicks(run, song->start + song->length);
+            for (const Note& p : played) {
+                if (p.start != e.time || p.key != e.data1 || distance(p.start + p.length, end) <= spread) continue;
+                what << "ends at " << p.start + p.length << ", the song's note at " << end;
+                failures.Add(what.str());
+                break;
+            }
+            continue;
+        }
+        const Note* near = nullptr;
+        for (const Note& n : written) {
+            if (distance(scriptharness::OutputTicks(run, n.start), e.time) > spread) continue;
+            if (!near || (n.key == e.data1 && near->key != e.data1)) near = &n;
+        }
+        if (near)
+            what << "the song writes key " << near->key << " velocity " << near->velocity << " there";
+        else
+            what << "the song writes no note there";
+        failures.Add(what.str());
+    }
+    seen.result = failures.Result("notes on the song's voice not as the song writes them", seen.handed);
+    return seen;
+}
+
+}  // namespace songvoicejudge
