@@ -101,6 +101,34 @@ Bytes HeldAndAccentedChords(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// A line that leaves a run on the song's voice with notes its family plays
+// ahead of their start: in each bar a 98, a loud chord 60 64 67 (the strings
+// start an f early), a 100 and a loud 74; in every other bar the chord and
+// the 74 come 5 ticks late (a groove pulls them back onto the beat).
+Bytes BackFromTheRun(int program, WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
+    for (DWORD b = 1; b <= 8; ++b) {
+        const DWORD bar = b * kBar, late = b % 2 == 0 ? 5 : 0;
+        auto note = [&](DWORD at, int key, int velocity) {
+            smfbuild::AddNotes(events, {{(bar + at) * division / 480, key, velocity, DWORD(400) * division / 480}});
+        };
+        note(0, 98, 90);
+        for (int k : {60, 64, 67}) note(480 + late, k, 120);
+        note(960, 100, 70);
+        note(1440 + late, 74, 110);
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// How far from its written start a note may sound (output ticks): a guitar's
+// stroke spreads a chord over less than 1/6 beat, other notes move less than
+// 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
+// program change).
+DWORD StrumSpread(const scriptharness::Run& run, const HandingRow& row) {
+    return DWORD(run.out.division / (row.guitar ? 6 : 8));
+}
+
 // The song's notes from key 96.
 size_t HighNotes(const scriptharness::Run& run) {
     size_t n = 0;
@@ -109,8 +137,8 @@ size_t HighNotes(const scriptharness::Run& run) {
 }
 
 // `song(division)` through every row under every draw at every division:
-// every note on the song's voice as the song writes it (within 1/8 beat of
-// its start: a strum's spread), every note on the song's or the row's voice,
+// every note on the song's voice as the song writes it (near its start:
+// StrumSpread), every note on the song's or the row's voice,
 // no engine error, and the song's notes from 96 handed over (every one of
 // them where no range fold comes first, some where one does).
 template <class Song>
@@ -125,7 +153,7 @@ void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song so
                 const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
                 ASSERT_EQ(run.result, 1) << run.message;
                 const songvoicejudge::SongVoiceNotes seen =
-                    songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, DWORD(run.out.division / 8));
+                    songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, StrumSpread(run, row));
                 EXPECT_TRUE(seen.result);
                 if (row.folds)
                     EXPECT_GT(seen.handed, 0u);
@@ -169,4 +197,16 @@ TEST(ScriptSongVoice, HeldAndAccentedChordsReachingC6GetNoTapOrStrum) {
     const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
     ASSERT_EQ(rows.size(), 21u);
     songvoicetest::EveryRowPlaysTheSongOnItsVoice(rows, songvoicetest::HeldAndAccentedChords);
+}
+
+// A run left for a note the family plays ahead (a strings' f, a sax's note the
+// groove pulls onto the beat): the row's voice is back before that note
+// sounds, so its velocity code never plays as loudness on the song's voice.
+TEST(ScriptSongVoice, TheRowsVoiceIsBackBeforeANotePlayedAhead) {
+    std::vector<songvoicetest::HandingRow> rows;
+    for (const songvoicetest::HandingRow& row : songvoicetest::HandingRows(false))
+        if (!row.folds) rows.push_back(row);  // the pop vocal folds this line below 96
+    ASSERT_EQ(rows.size(), 25u);
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+        rows, [](WORD division) { return songvoicetest::BackFromTheRun(songvoicetest::kFlute, division); });
 }

@@ -7,7 +7,8 @@
 //                          song's voice, and not on the row's, is a note of
 //                          the song's at its written key and velocity,
 //                          starting within a strum's spread of its written
-//                          start and ending where the song's note ends: the
+//                          start and ending where the song's note ends (or
+//                          where its key is struck again): the
 //                          velocity zone codes, accents and range folds of
 //                          the articulated voice, and the notes made for it
 //                          (taps, strums, fret, key and breath noises), sound
@@ -41,11 +42,20 @@ struct SongVoiceNotes {
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
 };
 
+// Whether a note of `key` starts at `tick` among `played`: a key struck again
+// ends the note that sounds it, as one voice per key and channel plays it.
+inline bool StruckAgainAt(const std::vector<Note>& played, int key, DWORD tick) {
+    for (const Note& p : played)
+        if (p.key == key && p.start == tick) return true;
+    return false;
+}
+
 // Every note-on of `channel` in the output on the song's voice (at that time,
 // and not the row's voice `row`) matches a note of the song's on that channel:
 // the same key and velocity, its written start within `spread` output ticks,
 // each song note matched once; and it ends where the song's note ends, within
-// `spread` (a strum spreads a chord's starts, not its end).
+// `spread` (a strum spreads a chord's starts, not its end), or where its key
+// is struck again.
 inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int channel, const Voice& row, DWORD spread,
                                             int listed = 4) {
     SongVoiceNotes seen;
@@ -69,25 +79,34 @@ inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int c
         const DWORD at = bandjudge::InputTick(run, e.time);
         if (!(now == bandsongs::VoiceAt(run.in, channel, at))) continue;
         ++seen.handed;
-        const Note* song = nullptr;
-        for (size_t i = 0; i < written.size() && !song; ++i) {
+        // The output note's end, where it is let go.
+        DWORD end = e.time;
+        for (const Note& p : played)
+            if (p.start == e.time && p.key == e.data1) end = p.start + p.length;
+        // Of the song's notes of this key and velocity starting near it, the
+        // one ending nearest its end (a key struck twice on one tick writes a
+        // strike of no length beside the held one).
+        size_t best = written.size();
+        DWORD bestOff = 0;
+        for (size_t i = 0; i < written.size(); ++i) {
             const Note& n = written[i];
             if (matched[i] || n.key != e.data1 || n.velocity != e.data2) continue;
             if (distance(scriptharness::OutputTicks(run, n.start), e.time) > spread) continue;
-            matched[i] = true;
-            song = &n;
+            const DWORD off = distance(scriptharness::OutputTicks(run, n.start + n.length), end);
+            if (best == written.size() || off < bestOff) {
+                best = i;
+                bestOff = off;
+            }
         }
         std::ostringstream what;
         what << "key " << int(e.data1) << " velocity " << int(e.data2) << " at " << e.time << " (input " << at
              << ") on the song's voice " << now << ": ";
-        if (song) {
-            const DWORD end = scriptharness::OutputTicks(run, song->start + song->length);
-            for (const Note& p : played) {
-                if (p.start != e.time || p.key != e.data1 || distance(p.start + p.length, end) <= spread) continue;
-                what << "ends at " << p.start + p.length << ", the song's note at " << end;
-                failures.Add(what.str());
-                break;
-            }
+        if (best < written.size()) {
+            matched[best] = true;
+            if (bestOff <= spread || StruckAgainAt(played, e.data1, end)) continue;
+            what << "ends at " << end << ", the song's note at "
+                 << scriptharness::OutputTicks(run, written[best].start + written[best].length);
+            failures.Add(what.str());
             continue;
         }
         const Note* near = nullptr;
