@@ -304,7 +304,8 @@ SongEventInfo OffRecord(const WaitingOff& off) {
 // voice moves there); else at the song's end (`songEnd`), as a note never let
 // go sounds until the song stops, whichever track it is in. A drum's stroke
 // sounds the same at any length: a drum channel's note that no off reached
-// keeps the shortest length, as drum parts that send no offs at all expect.
+// keeps the shortest length, as drum parts that send no offs at all expect
+// (LeaveUnpaired marks it with the length a conversion gives it).
 // SONG_TIME_ABSENT: the shortest length.
 INT64 UnpairedEnd(const WaitingNotes& w, size_t i, INT64 songEnd) {
     if (w.silenced[i] != WaitingNotes::kNotSilenced) return w.silenced[i];
@@ -314,10 +315,26 @@ INT64 UnpairedEnd(const WaitingNotes& w, size_t i, INT64 songEnd) {
     return songEnd;
 }
 
+// Where a stroke that starts at `time` (a tick of the song, from its start)
+// ends when the file lets it go one of its own ticks later, at `division`
+// ticks a quarter: the load puts the file's tick n at n x SMF_SONG_DIVISION /
+// division cut to a whole tick (the remainder of each delta is carried, so
+// the cuts never add up). SONG_TIME_ABSENT where the file's tick is not
+// longer than the song's: such a stroke lasts no more than the shortest length.
+INT64 DrumStrokeEnd(INT64 time, LONG division) {
+    if (division <= 0 || division >= SMF_SONG_DIVISION || time < 0) return SONG_TIME_ABSENT;
+    // The file's tick the stroke starts on: the first one put at `time` or later
+    // (the file's ticks are longer, so no two share a tick of the song).
+    const __int128 tick = (__int128(time) * division + SMF_SONG_DIVISION - 1) / SMF_SONG_DIVISION;
+    return INT64((tick + 1) * SMF_SONG_DIVISION / division);
+}
+
 // The notes still waiting end where a synthesizer stops them (UnpairedEnd),
 // no later than `last`; a note with no length there gets the shortest. The
-// blocks' ends grow to theirs.
-bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last,
+// blocks' ends grow to theirs. A drum's stroke that no off reached is marked
+// with the length of a stroke the file (of `division` ticks a quarter) lets
+// go one tick later, where that is longer and ends by `last`.
+bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last, LONG division,
                    std::array<INT64, SMF_SONG_TRACKS>& blockEnds) {
     for (size_t i = 0; i < w.notes.size(); ++i) {
         CSongEvent* note = w.notes[i];
@@ -332,6 +349,11 @@ bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last,
         // It ends with the off that silenced it, in that off's place among the pedal messages.
         const bool endsThere = w.silenced[i] != WaitingNotes::kNotSilenced && unpaired.Duration == heard;
         CDataManager::SetPedalsBeforeOff(unpaired, endsThere ? w.silencedPedals[i] : 0);
+        const bool stroke = w.silenced[i] == WaitingNotes::kNotSilenced && unpaired.Channel == midi::kDrumChannel;
+        const INT64 strokeEnd = stroke ? DrumStrokeEnd(unpaired.Time, division) : SONG_TIME_ABSENT;
+        const bool longer = strokeEnd != SONG_TIME_ABSENT && strokeEnd <= last &&
+                            strokeEnd - unpaired.Time > unpaired.Duration;
+        CDataManager::SetDrumStrokeLength(unpaired, longer ? LONG(strokeEnd - unpaired.Time) : 0);
         if (!note->SetInfo(unpaired, 1)) return false;
     }
     return true;
@@ -518,7 +540,7 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w, CDataManager::
         events[kept++] = event;
     }
     events.resize(kept);
-    return LeaveUnpaired(w, song.SongEnd, last, song.BlockEnds);
+    return LeaveUnpaired(w, song.SongEnd, last, song.Division, song.BlockEnds);
 }
 
 }  // namespace
@@ -894,7 +916,7 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             if (end > m_LastSongTime) return 0;
 
         // A note never let go sounds on no further than the song can reach.
-        if (!LeaveUnpaired(song.Arriving, song.SongEnd, m_LastSongTime, song.BlockEnds)) return 0;
+        if (!LeaveUnpaired(song.Arriving, song.SongEnd, m_LastSongTime, song.Division, song.BlockEnds)) return 0;
         WaitingNotes waiting;
         for (int i = 0; i < SMF_SONG_TRACKS; ++i) {
             // A channel paired on arrival has no note left to pair.

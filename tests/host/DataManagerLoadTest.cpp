@@ -338,6 +338,64 @@ TEST(SmfLoad, ANoteNeverLetGoSoundsToTheSongsEnd) {
     }
 }
 
+// A drum's stroke that the file never lets go keeps the shortest length, and
+// the save writes it so; where a tick of the file is longer than one of the
+// song, the load also marks it with the length of the same stroke let go one
+// tick of the file later (tick n lies at n x 960 / division, cut to a whole
+// tick), which a conversion reads. A stroke with an off of its own, one that
+// an off of its key silenced, another channel's note and a stroke of a file
+// whose ticks are not longer are not marked. Each chunk below is given whole,
+// End of Track included.
+TEST(SmfLoad, ADrumStrokeNeverLetGoIsMarkedWithTheLengthOfOneLetGoATickLater) {
+    const Bytes eot = {0xFF, 0x2F, 0x00};
+    const Bytes kick = Cat({At(0, {0x99, 36, 100}), At(10, {0x89, 36, 0})});
+    struct Case {
+        const char* what;
+        WORD format;
+        WORD division;
+        std::vector<Bytes> chunks;
+        int channel;
+        std::pair<INT64, LONG> note;  // the key's note as read: start and duration
+        LONG marked;                  // the length it is marked with
+        std::string saved;            // how the saved song sounds the key
+    };
+    const Case cases[] = {
+        {"480 a quarter", 0, 480, {Cat({kick, At(470, {0x99, 42, 90}), At(480, eot)})}, 9, {960, 1}, 2, " s960 e961"},
+        {"96 a quarter", 0, 96, {Cat({kick, At(38, {0x99, 42, 90}), At(96, eot)})}, 9, {480, 1}, 10, " s480 e481"},
+        {"384, on the file's tick 1 (at 2.5)", 0, 384, {Cat({At(1, {0x99, 42, 90}), At(384, eot)})}, 9, {2, 1}, 3,
+         " s2 e3"},
+        {"384, on the file's tick 2 (at 5)", 0, 384, {Cat({At(2, {0x99, 42, 90}), At(384, eot)})}, 9, {5, 1}, 2,
+         " s5 e6"},
+        {"format 1, its channel in two chunks", 1, 480,
+         {Cat({kick, At(950, eot)}), Cat({At(240, {0x99, 42, 90}), At(720, eot)})}, 9, {480, 1}, 2, " s480 e481"},
+        {"960 a quarter", 0, 960, {Cat({At(960, {0x99, 42, 90}), At(960, eot)})}, 9, {960, 1}, 0, " s960 e961"},
+        {"1920 a quarter", 0, 1920, {Cat({At(1921, {0x99, 42, 90}), At(1920, eot)})}, 9, {960, 1}, 0, " s960 e961"},
+        {"let go a tick later", 0, 480, {Cat({At(480, {0x99, 42, 90}), At(1, {0x89, 42, 0}), At(480, eot)})}, 9,
+         {960, 2}, 0, " s960 e962"},
+        {"silenced by the off of an earlier stroke", 0, 480,
+         {Cat({At(480, {0x99, 42, 90}), At(5, {0x99, 42, 80}), At(5, {0x89, 42, 0}), At(480, eot)})}, 9, {970, 10},
+         0, " s960 s970 e980"},
+        {"another channel's note", 0, 480, {Cat({At(480, {0x91, 42, 90}), At(480, eot)})}, 1, {960, 960}, 0,
+         " s960 e1920"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes input = Header(c.format, WORD(c.chunks.size()), c.division);
+        for (const Bytes& body : c.chunks) input = Cat({input, Chunk("MTrk", body)});
+        Loaded song;
+        ASSERT_EQ(song.Load(input), 1);
+        std::vector<SongEventInfo> notes;
+        for (int track = 0; track < song.TrackCount(); ++track)
+            for (const SongEventInfo& e : OfKind(song, track, MPEVENT_KIND_NOTE))
+                if (e.Channel == c.channel && e.Data1 == 42) notes.push_back(e);
+        ASSERT_FALSE(notes.empty());
+        const SongEventInfo& note = notes.back();
+        EXPECT_EQ(std::make_pair(note.Time, note.Duration), c.note);
+        EXPECT_EQ(CDataManager::DrumStrokeLength(note), c.marked);
+        EXPECT_EQ(RestrikeKeyHeard(song.Save(), c.channel, 42), c.saved);
+    }
+}
+
 TEST(SmfLoad, PlacesMetaEventsExclusivesAndLyrics) {
     Loaded song;
     ASSERT_EQ(song.Load(Smf0({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,     // tempo: conductor
