@@ -298,23 +298,6 @@ SongEventInfo OffRecord(const WaitingOff& off) {
     return info;
 }
 
-// Where a synthesizer stops a note that no off of its own ends: where an
-// off of its key silenced it (a key struck again with one off for both
-// strikes sounds until that off); else at the next strike of its key (its one
-// voice moves there); else at the song's end (`songEnd`), as a note never let
-// go sounds until the song stops, whichever track it is in. A drum's stroke
-// sounds the same at any length: a drum channel's note that no off reached
-// keeps the shortest length, as drum parts that send no offs at all expect
-// (LeaveUnpaired marks it with the length a conversion gives it).
-// SONG_TIME_ABSENT: the shortest length.
-INT64 UnpairedEnd(const WaitingNotes& w, size_t i, INT64 songEnd) {
-    if (w.silenced[i] != WaitingNotes::kNotSilenced) return w.silenced[i];
-    const CSongEvent* note = w.notes[i];
-    if (note->GetInfo().Channel == midi::kDrumChannel) return SONG_TIME_ABSENT;
-    if (w.next[i] != WaitingNotes::kEnd && w.notes[w.next[i]]) return w.notes[w.next[i]]->GetTime();
-    return songEnd;
-}
-
 // Where a stroke that starts at `time` (a tick of the song, from its start)
 // ends when the file lets it go one of its own ticks later, at `division`
 // ticks a quarter: the load puts the file's tick n at n x SMF_SONG_DIVISION /
@@ -329,18 +312,38 @@ INT64 DrumStrokeEnd(INT64 time, LONG division) {
     return INT64((tick + 1) * SMF_SONG_DIVISION / division);
 }
 
+// Where a synthesizer stops a note that no off of its own ends: where an
+// off of its key silenced it (a key struck again with one off for both
+// strikes sounds until that off); else at the next strike of its key (its one
+// voice moves there); else at the song's end (`songEnd`), as a note never let
+// go sounds until the song stops, whichever track it is in. A drum's stroke
+// sounds the same at any length: a drum channel's note that no off reached
+// ends as the same stroke let go one tick of the file (`division` a quarter)
+// later does, so that it is saved and converted as that stroke; where that
+// end passes `last` or a file tick is not longer than the song's, it keeps the
+// shortest length, as drum parts that send no offs at all expect.
+// SONG_TIME_ABSENT: the shortest length.
+INT64 UnpairedEnd(const WaitingNotes& w, size_t i, INT64 songEnd, INT64 last, LONG division) {
+    if (w.silenced[i] != WaitingNotes::kNotSilenced) return w.silenced[i];
+    const CSongEvent* note = w.notes[i];
+    if (note->GetInfo().Channel == midi::kDrumChannel) {
+        const INT64 strokeEnd = DrumStrokeEnd(note->GetTime(), division);
+        return strokeEnd != SONG_TIME_ABSENT && strokeEnd <= last ? strokeEnd : SONG_TIME_ABSENT;
+    }
+    if (w.next[i] != WaitingNotes::kEnd && w.notes[w.next[i]]) return w.notes[w.next[i]]->GetTime();
+    return songEnd;
+}
+
 // The notes still waiting end where a synthesizer stops them (UnpairedEnd),
 // no later than `last`; a note with no length there gets the shortest. The
-// blocks' ends grow to theirs. A drum's stroke that no off reached is marked
-// with the length of a stroke the file (of `division` ticks a quarter) lets
-// go one tick later, where that is longer and ends by `last`.
+// blocks' ends grow to theirs. `division`: the file's ticks a quarter.
 bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last, LONG division,
                    std::array<INT64, SMF_SONG_TRACKS>& blockEnds) {
     for (size_t i = 0; i < w.notes.size(); ++i) {
         CSongEvent* note = w.notes[i];
         if (!note) continue;
         SongEventInfo unpaired = note->GetInfo();
-        const INT64 end = UnpairedEnd(w, i, songEnd);
+        const INT64 end = UnpairedEnd(w, i, songEnd, last, division);
         const INT64 heard = end == SONG_TIME_ABSENT ? 0 : std::min(end, last) - unpaired.Time;
         unpaired.Duration = heard > 1 && heard <= INT64(INT32_MAX) ? LONG(heard) : 1;
         INT64& blockEnd = blockEnds[size_t(FIRST_CHANNEL_INDEX + (unpaired.Channel & 0x0F))];
@@ -349,11 +352,6 @@ bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last, LONG divisi
         // It ends with the off that silenced it, in that off's place among the pedal messages.
         const bool endsThere = w.silenced[i] != WaitingNotes::kNotSilenced && unpaired.Duration == heard;
         CDataManager::SetPedalsBeforeOff(unpaired, endsThere ? w.silencedPedals[i] : 0);
-        const bool stroke = w.silenced[i] == WaitingNotes::kNotSilenced && unpaired.Channel == midi::kDrumChannel;
-        const INT64 strokeEnd = stroke ? DrumStrokeEnd(unpaired.Time, division) : SONG_TIME_ABSENT;
-        const bool longer = strokeEnd != SONG_TIME_ABSENT && strokeEnd <= last &&
-                            strokeEnd - unpaired.Time > unpaired.Duration;
-        CDataManager::SetDrumStrokeLength(unpaired, longer ? LONG(strokeEnd - unpaired.Time) : 0);
         if (!note->SetInfo(unpaired, 1)) return false;
     }
     return true;

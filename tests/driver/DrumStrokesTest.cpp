@@ -113,10 +113,10 @@ TEST(DrumStrokes, AnUntouchedDrumChannelKeepsItsStrokesAsTheyWereRead) {
             const scriptharness::Run run = scriptharness::ConvertChannel(StrokeSong(r.division, letGo, true), kGuitar, script);
             ASSERT_EQ(run.result, 1) << run.message;
             // The song's own ticks at 960 a quarter: a stroke never let go
-            // keeps the shortest length, one tick.
+            // is let go one tick of the file later, as the other is.
             const DWORD start = DWORD(StrokeTick(r.division) * 960u / r.division) + DWORD(run.shift);
             const DWORD end = DWORD((StrokeTick(r.division) + 1) * 960u / r.division) + DWORD(run.shift);
-            const phrasorcoretest::Note stroke{start, kHiHat, 90, letGo ? end - start : 1};
+            const phrasorcoretest::Note stroke{start, kHiHat, 90, end - start};
             std::vector<phrasorcoretest::Note> expected = {stroke};
             for (DWORD beat : {0u, 2u})
                 expected.push_back({beat * 960 + DWORD(run.shift), kKick, 100, 120});
