@@ -11,7 +11,6 @@
 #include "services/ArticPref.h"
 #include "driver/ArticProc.h"
 #include "services/PHConvPrm.h"
-#include "driver/DrumStrokes.h"
 #include "driver/PedalMarks.h"
 #include "driver/PgBsel.h"
 #include "driver/VeloSens.h"
@@ -301,9 +300,7 @@ void CPhrasorProc::Convert(CPhrasorDoc* doc) {
     } else {
         ResetConvPrm(*m_pConvPrm);
         SetResolution(m_pConvPrm->Resolution);
-        if (doc && LengthenDrumStrokes(*doc) < 0) {
-            Fail(kFailPrepare, GetMessageText(kMsgWrkData));
-        } else if (PrepareConvert() != 0) {
+        if (PrepareConvert() != 0) {
             Fail(kFailPrepare, m_Message.IsEmpty() ? GetMessageText(kMsgNoProc) : m_Message);
         } else if (m_pArticProc->LoadRul(*m_pConvPrm) != 0) {
             Fail(kFailRuleLoad, PhrasorProcWithReport(kPhrasorProcRuleLoadText));

@@ -110,28 +110,6 @@ public:
         note.Extra2 = count > 0 ? note.Duration : unmarked.Extra2;
     }
 
-    // A drum channel's note that the file never lets go keeps the shortest
-    // length (one tick), which a save writes as it was read. The engine reads
-    // a song in coarser ticks and would cut that length to none: a stroke let
-    // go on its own tick, which a synthesizer that honours a drum's note-off
-    // may not play. So a load also marks such a note, where a tick of the
-    // file is longer than one of the song, with the length a stroke of the
-    // file let go one of its ticks later has there; a conversion gives it
-    // that length before the engine reads it. The mark lies in two of the
-    // note's extended attributes, like the pedal's: that length and the
-    // length the note had, so that a note whose end has moved since is not
-    // marked any more. 0 for an unmarked note and for every other event.
-    static LONG DrumStrokeLength(const SongEventInfo& note) {
-        if (note.Kind != MPEVENT_KIND_NOTE || note.Extra3 <= 0 || note.Extra4 != note.Duration) return 0;
-        return note.Extra3;
-    }
-    // Marks the note for its present length; a length of 0 (or less) clears the mark.
-    static void SetDrumStrokeLength(SongEventInfo& note, LONG length) {
-        const SongEventInfo unmarked;
-        note.Extra3 = length > 0 ? length : unmarked.Extra3;
-        note.Extra4 = length > 0 ? note.Duration : unmarked.Extra4;
-    }
-
     struct LoadContext;  // the song being read
     struct StreamState;  // the running state of one chunk being read
     struct SaveList;     // the events of one chunk being written
