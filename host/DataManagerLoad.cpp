@@ -298,32 +298,52 @@ SongEventInfo OffRecord(const WaitingOff& off) {
     return info;
 }
 
+// Where a stroke that starts at `time` (a tick of the song, from its start)
+// ends when the file lets it go one of its own ticks later, at `division`
+// ticks a quarter: the load puts the file's tick n at n x SMF_SONG_DIVISION /
+// division cut to a whole tick (the remainder of each delta is carried, so
+// the cuts never add up). SONG_TIME_ABSENT where the file's tick is not
+// longer than the song's: such a stroke lasts no more than the shortest length.
+INT64 DrumStrokeEnd(INT64 time, LONG division) {
+    if (division <= 0 || division >= SMF_SONG_DIVISION || time < 0) return SONG_TIME_ABSENT;
+    // The file's tick the stroke starts on: the first one put at `time` or later
+    // (the file's ticks are longer, so no two share a tick of the song).
+    const __int128 tick = (__int128(time) * division + SMF_SONG_DIVISION - 1) / SMF_SONG_DIVISION;
+    return INT64((tick + 1) * SMF_SONG_DIVISION / division);
+}
+
 // Where a synthesizer stops a note that no off of its own ends: where an
 // off of its key silenced it (a key struck again with one off for both
 // strikes sounds until that off); else at the next strike of its key (its one
 // voice moves there); else at the song's end (`songEnd`), as a note never let
 // go sounds until the song stops, whichever track it is in. A drum's stroke
 // sounds the same at any length: a drum channel's note that no off reached
-// keeps the shortest length, as drum parts that send no offs at all expect.
+// ends as the same stroke let go one tick of the file (`division` a quarter)
+// later does, so that it is saved and converted as that stroke; where that
+// end passes `last` or a file tick is not longer than the song's, it keeps the
+// shortest length, as drum parts that send no offs at all expect.
 // SONG_TIME_ABSENT: the shortest length.
-INT64 UnpairedEnd(const WaitingNotes& w, size_t i, INT64 songEnd) {
+INT64 UnpairedEnd(const WaitingNotes& w, size_t i, INT64 songEnd, INT64 last, LONG division) {
     if (w.silenced[i] != WaitingNotes::kNotSilenced) return w.silenced[i];
     const CSongEvent* note = w.notes[i];
-    if (note->GetInfo().Channel == midi::kDrumChannel) return SONG_TIME_ABSENT;
+    if (note->GetInfo().Channel == midi::kDrumChannel) {
+        const INT64 strokeEnd = DrumStrokeEnd(note->GetTime(), division);
+        return strokeEnd != SONG_TIME_ABSENT && strokeEnd <= last ? strokeEnd : SONG_TIME_ABSENT;
+    }
     if (w.next[i] != WaitingNotes::kEnd && w.notes[w.next[i]]) return w.notes[w.next[i]]->GetTime();
     return songEnd;
 }
 
 // The notes still waiting end where a synthesizer stops them (UnpairedEnd),
 // no later than `last`; a note with no length there gets the shortest. The
-// blocks' ends grow to theirs.
-bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last,
+// blocks' ends grow to theirs. `division`: the file's ticks a quarter.
+bool LeaveUnpaired(const WaitingNotes& w, INT64 songEnd, INT64 last, LONG division,
                    std::array<INT64, SMF_SONG_TRACKS>& blockEnds) {
     for (size_t i = 0; i < w.notes.size(); ++i) {
         CSongEvent* note = w.notes[i];
         if (!note) continue;
         SongEventInfo unpaired = note->GetInfo();
-        const INT64 end = UnpairedEnd(w, i, songEnd);
+        const INT64 end = UnpairedEnd(w, i, songEnd, last, division);
         const INT64 heard = end == SONG_TIME_ABSENT ? 0 : std::min(end, last) - unpaired.Time;
         unpaired.Duration = heard > 1 && heard <= INT64(INT32_MAX) ? LONG(heard) : 1;
         INT64& blockEnd = blockEnds[size_t(FIRST_CHANNEL_INDEX + (unpaired.Channel & 0x0F))];
@@ -518,7 +538,7 @@ bool PairNotes(std::vector<CSongEvent*>& events, WaitingNotes& w, CDataManager::
         events[kept++] = event;
     }
     events.resize(kept);
-    return LeaveUnpaired(w, song.SongEnd, last, song.BlockEnds);
+    return LeaveUnpaired(w, song.SongEnd, last, song.Division, song.BlockEnds);
 }
 
 }  // namespace
@@ -894,7 +914,7 @@ int CDataManager::Load(const BYTE* data, DWORD length, SmfLayout* layoutOut) {
             if (end > m_LastSongTime) return 0;
 
         // A note never let go sounds on no further than the song can reach.
-        if (!LeaveUnpaired(song.Arriving, song.SongEnd, m_LastSongTime, song.BlockEnds)) return 0;
+        if (!LeaveUnpaired(song.Arriving, song.SongEnd, m_LastSongTime, song.Division, song.BlockEnds)) return 0;
         WaitingNotes waiting;
         for (int i = 0; i < SMF_SONG_TRACKS; ++i) {
             // A channel paired on arrival has no note left to pair.

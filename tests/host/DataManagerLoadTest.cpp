@@ -277,8 +277,8 @@ TEST(SmfLoad, AStrikeWithoutItsOwnNoteOffSoundsUntilTheOffThatSilencesItsKey) {
 // (the last event of its latest track, its End of Track where that comes
 // later), as a synthesizer plays it, or until its key is struck again (the
 // key's one voice moves there); the save writes its note-off there. A drum's
-// stroke keeps the shortest length. Each chunk below is given whole, End of
-// Track included.
+// stroke in a file of 960 ticks a quarter keeps the shortest length. Each
+// chunk below is given whole, End of Track included.
 TEST(SmfLoad, ANoteNeverLetGoSoundsToTheSongsEnd) {
     const Bytes eot = {0xFF, 0x2F, 0x00};
     struct Case {
@@ -335,6 +335,72 @@ TEST(SmfLoad, ANoteNeverLetGoSoundsToTheSongsEnd) {
                 if (e.Channel == c.channel && e.Data1 == c.key) notes.emplace_back(e.Time, e.Duration);
         EXPECT_EQ(notes, c.notes);
         EXPECT_EQ(RestrikeKeyHeard(song.Save(), c.channel, c.key), c.saved);
+    }
+}
+
+// A drum's stroke that the file never lets go is read as the same stroke let
+// go one tick of the file later (tick n lies at n x 960 / division, cut to a
+// whole tick), and the save writes its off there; where a tick of the file is
+// not longer than one of the song, or that end passes the last song time, it
+// keeps the shortest length. The note carries no mark of it: it reads as the
+// stroke with that off does. A stroke with an off of its own, one that an off
+// of its key silenced and another channel's note read as before. Each chunk
+// below is given whole, End of Track included.
+TEST(SmfLoad, ADrumStrokeNeverLetGoIsReadAsOneLetGoATickOfTheFileLater) {
+    const Bytes eot = {0xFF, 0x2F, 0x00};
+    const Bytes kick = Cat({At(0, {0x99, 36, 100}), At(10, {0x89, 36, 0})});
+    struct Case {
+        const char* what;
+        WORD format;
+        WORD division;
+        std::vector<Bytes> chunks;
+        int channel;
+        std::pair<INT64, LONG> note;  // the key's last note as read: start and duration
+        std::string saved;            // how the saved song sounds the key
+        INT64 last = 0;               // the last song time; 0 for the reader's own
+    };
+    const Case cases[] = {
+        {"480 a quarter", 0, 480, {Cat({kick, At(470, {0x99, 42, 90}), At(480, eot)})}, 9, {960, 2}, " s960 e962"},
+        {"96 a quarter", 0, 96, {Cat({kick, At(38, {0x99, 42, 90}), At(96, eot)})}, 9, {480, 10}, " s480 e490"},
+        {"384, on the file's tick 1 (at 2.5)", 0, 384, {Cat({At(1, {0x99, 42, 90}), At(384, eot)})}, 9, {2, 3},
+         " s2 e5"},
+        {"384, on the file's tick 2 (at 5)", 0, 384, {Cat({At(2, {0x99, 42, 90}), At(384, eot)})}, 9, {5, 2},
+         " s5 e7"},
+        {"format 1, its channel in two chunks", 1, 480,
+         {Cat({kick, At(950, eot)}), Cat({At(240, {0x99, 42, 90}), At(720, eot)})}, 9, {480, 2}, " s480 e482"},
+        {"960 a quarter", 0, 960, {Cat({At(960, {0x99, 42, 90}), At(960, eot)})}, 9, {960, 1}, " s960 e961"},
+        {"1920 a quarter", 0, 1920, {Cat({At(1921, {0x99, 42, 90}), At(1920, eot)})}, 9, {960, 1}, " s960 e961"},
+        {"its end on the last song time", 0, 480, {Cat({At(500, {0x99, 42, 90}), At(0, eot)})}, 9, {1000, 2},
+         " s1000 e1002", 1002},
+        {"its end past the last song time", 0, 480, {Cat({At(500, {0x99, 42, 90}), At(0, eot)})}, 9, {1000, 1},
+         " s1000 e1001", 1001},
+        {"let go a tick later", 0, 480, {Cat({At(480, {0x99, 42, 90}), At(1, {0x89, 42, 0}), At(480, eot)})}, 9,
+         {960, 2}, " s960 e962"},
+        {"silenced by the off of an earlier stroke", 0, 480,
+         {Cat({At(480, {0x99, 42, 90}), At(5, {0x99, 42, 80}), At(5, {0x89, 42, 0}), At(480, eot)})}, 9, {970, 10},
+         " s960 s970 e980"},
+        {"another channel's note", 0, 480, {Cat({At(480, {0x91, 42, 90}), At(480, eot)})}, 1, {960, 960},
+         " s960 e1920"},
+    };
+    const SongEventInfo unmarked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes input = Header(c.format, WORD(c.chunks.size()), c.division);
+        for (const Bytes& body : c.chunks) input = Cat({input, Chunk("MTrk", body)});
+        Loaded song;
+        if (c.last > 0) song.data.SetLastSongTime(c.last);
+        ASSERT_EQ(song.Load(input), 1);
+        std::vector<SongEventInfo> notes;
+        for (int track = 0; track < song.TrackCount(); ++track)
+            for (const SongEventInfo& e : OfKind(song, track, MPEVENT_KIND_NOTE))
+                if (e.Channel == c.channel && e.Data1 == 42) notes.push_back(e);
+        ASSERT_FALSE(notes.empty());
+        const SongEventInfo& note = notes.back();
+        EXPECT_EQ(std::make_pair(note.Time, note.Duration), c.note);
+        EXPECT_EQ(std::vector<LONG>({note.Extra0, note.Extra1, note.Extra2, note.Extra3, note.Extra4, note.Extra5}),
+                  std::vector<LONG>({unmarked.Extra0, unmarked.Extra1, unmarked.Extra2, unmarked.Extra3,
+                                     unmarked.Extra4, unmarked.Extra5}));
+        EXPECT_EQ(RestrikeKeyHeard(song.Save(), c.channel, 42), c.saved);
     }
 }
 
