@@ -1041,7 +1041,10 @@ inline Part Generate(uint32_t seed, bool bass) {
         detail::HumPedalledSteps(p, k);
     }
     HumRandom e((uint64_t(seed) * 2 + (bass ? 1 : 0)) ^ 0xC6E0D0000000000Dull);
-    HumRandom v((uint64_t(seed) * 2 + (bass ? 1 : 0)) ^ 0x60C6A1B000000096ull);
+    // Its seed spread by an odd factor: the bass part's stream is then no
+    // longer the guitar part's one draw on, so that which guitar parts get
+    // one shape does not decide which bass parts get another.
+    HumRandom v((uint64_t(seed) * 2 + (bass ? 1 : 0)) * 0xD1B54A32D192ED03ull ^ 0x60C6A1B000000096ull);
     detail::HumLastSections(p, e, v);
     return p;
 }
