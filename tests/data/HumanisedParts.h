@@ -64,6 +64,24 @@
 //                  never let go (its note-off lost, as a sequencer or a cut
 //                  part leaves it): it sounds until the song's end
 //
+// Between those two, from a third stream of their own (the parts without
+// them come out as they did before), the shapes the rows that keep keys from
+// 96 play on the song's own voice as written:
+//
+//   high climb     (a part in three, guitar or bass) a line in quarters or
+//                  eighths climbing by 1-3 semitones from a key of 84-92
+//                  through 96 to a top of 100-108 and back below 96; in an
+//                  accented part at velocities from 20 to 127 in a shuffled
+//                  order (at the part's velocity in a part at one)
+//   held high chords (a guitar part in three) bar by bar a chord reaching 96
+//                  on the first beat, held through the second with nothing
+//                  starting meanwhile (struck on one tick, in some bars
+//                  strummed a little), then a chord reaching 96 or below it
+//                  on the third beat
+//   accented high chord (an accented guitar part in two) bar by bar a loud
+//                  chord reaching 96 (velocity 118-127) after soft ones
+//                  (30-50) on the beats before it
+//
 // The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
 // take each once), the tempo, the channel, the song's voice (or none), the
 // bend range, whether the part is played at one velocity or with accents, and
@@ -827,14 +845,148 @@ inline void HumPedalledSteps(Part& p, HumRandom& k) {
     p.pedalled.insert(p.pedalled.end(), names.begin(), names.end());
 }
 
-// The sections drawn from a stream of their own (`e`), after every other:
-// a guitar part's high run, a part cut at its end.
-inline void HumLastSections(Part& p, HumRandom& e) {
+// The velocity a part at one velocity is played at: the one most of its
+// notes take.
+inline int HumPartVelocity(const Part& p) {
+    std::vector<int> counts(128, 0);
+    for (const HumNote& n : p.notes) ++counts[size_t(std::clamp(n.velocity, 0, 127))];
+    return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+// A writer that goes on after everything the part holds so far, drawing from
+// `r`, at the part's velocity where the part is played at one.
+inline HumWriter HumWriterAfterAtItsVelocity(Part& p, HumRandom& r) {
+    HumWriter w = HumWriterAfter(p, r);
+    if (!p.accented) w.base_ = HumPartVelocity(p);
+    return w;
+}
+
+// A line from `from` climbing in steps of 1-3 semitones through key 96 to a
+// top of 100-108 and back down to a key or so above where it began (below 96),
+// in quarters or eighths, each note 0-8 ticks (at 480) late, let up 10-80
+// ticks before the next (or, in one line in three, held 10-40 ticks into it);
+// in an accented part its velocities a ladder from 20 to 127 in an order the
+// seed shuffles (each give or take 4), so that soft and loud notes lie on both
+// sides of 96; in a part at one velocity, that velocity.
+inline DWORD HumClimb(HumWriter& w, DWORD now, int from) {
+    HumRandom& k = w.r_;
+    const int top = k.Between(100, 108), bottom = std::min(95, from + k.Between(0, 4));
+    std::vector<int> keys;
+    for (int key = from; key < top; key += k.Between(1, 3)) keys.push_back(key);
+    keys.push_back(top);
+    for (int key = top - k.Between(1, 3); key > bottom; key -= k.Between(1, 3)) keys.push_back(key);
+    keys.push_back(bottom);
+    std::vector<int> velocities;
+    for (size_t i = 0; i < keys.size(); ++i) velocities.push_back(20 + int(107 * i / (keys.size() - 1)));
+    for (size_t i = velocities.size(); i > 1; --i)
+        std::swap(velocities[i - 1], velocities[size_t(k.Between(0, int(i) - 1))]);
+    const DWORD step = k.Chance(50) ? w.Beat() : w.Beat() / 2;
+    const bool legato = k.Chance(33);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const DWORD at = now + step * DWORD(i) + w.Ticks(k.Between(0, 8)), next = now + step * DWORD(i + 1);
+        const DWORD end = legato && i + 1 < keys.size() ? next + w.Ticks(k.Between(10, 40))
+                                                        : next - std::min(next - at - 1, w.Ticks(k.Between(10, 80)));
+        const int velocity = std::clamp(velocities[i] + k.Between(-4, 4), 1, 127);
+        w.Note(at, end - at, keys[i], w.p_.accented ? velocity : w.base_);
+    }
+    return now + step * DWORD(keys.size());
+}
+
+// A guitar or bass part's climb through key 96, from a key of 84-92.
+inline DWORD HumHighClimb(HumWriter& w, DWORD now) { return HumClimb(w, now, w.r_.Between(84, 92)); }
+
+// Chord keys reaching key 96: a close voicing of three to five keys whose top
+// is a key of 96-103 (in some chords the top alone reaches 96, in others two
+// or three keys do).
+inline std::vector<int> HumHighChordKeys(HumRandom& k) {
+    static const std::vector<std::vector<int>> shapes = {{0, 4, 7, 12}, {0, 3, 7, 12}, {0, 7, 12, 16},
+                                                         {0, 5, 9, 12}, {0, 4, 7, 12, 16}, {0, 7, 12}};
+    const std::vector<int>& shape = shapes[size_t(k.Between(0, int(shapes.size()) - 1))];
+    const int lowest = k.Between(96, 103) - shape.back();
+    std::vector<int> keys;
+    for (int offset : shape) keys.push_back(lowest + offset);
+    return keys;
+}
+
+// A guitar part's held chords reaching key 96, bar by bar: on the first beat
+// a chord reaching 96 held 560-900 ticks (at 480: through the second beat,
+// nothing else starting meanwhile), struck on one tick (in one bar in three
+// strummed over 5-20 ticks), then on the third beat, in some bars 1-6 ticks
+// late, another chord reaching 96 or a chord below it, held 480-900 ticks.
+inline DWORD HumHeldHighChords(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    return HumBars(w, now, k.Between(1, 3), [&](DWORD bar) {
+        // Each draw in a statement of its own: the song does not hang on the
+        // order a compiler evaluates arguments in.
+        const std::vector<int> first = HumHighChordKeys(k);
+        const DWORD spread = k.Chance(33) ? w.Ticks(k.Between(5, 20)) : 0;
+        const DWORD held = w.Ticks(k.Between(560, 900));
+        const bool up = k.Chance(50);
+        w.Chord(bar, held, first, spread, up, false);
+        const DWORD third = bar + 2 * w.Beat() + (k.Chance(50) ? w.Ticks(k.Between(1, 6)) : 0);
+        const std::vector<int> next = k.Chance(50) ? HumHighChordKeys(k) : w.ChordKeys();
+        const DWORD length = w.Ticks(k.Between(480, 900));
+        w.Chord(third, length, next, 0, true, false);
+    });
+}
+
+// An accented part's loud chord reaching key 96 after softer ones, bar by bar:
+// soft chords (velocity 30-50, reaching 96 or below it) on the first and
+// second beats let up after 300-440 ticks (at 480), then a loud one (118-127)
+// reaching 96 struck on one tick on the third beat and held 560-900; or, in
+// one bar in three, the loud chord on the second beat (0-6 ticks late, let up
+// after 380-460) between soft ones on the first, third and fourth. Each key
+// of a chord within 20 of the chord's velocity, as in every chord: the loud
+// chord's held keys are still louder than the soft ones' (a key struck twice
+// may strike louder first, as in every chord).
+inline DWORD HumAccentedHighChord(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    // A chord `beats` beats into the bar, `late480` ticks late: soft, let up
+    // after 300-440 ticks, or (`loud480` not 0) loud, let up after that.
+    const auto chord = [&](DWORD bar, int beats, int late480, int loud480) {
+        const std::vector<int> keys = loud480 || k.Chance(50) ? HumHighChordKeys(k) : w.ChordKeys();
+        const DWORD length = w.Ticks(loud480 ? loud480 : k.Between(300, 440));
+        const int velocity = loud480 ? k.Between(118, 127) : k.Between(30, 50);
+        w.Chord(bar + DWORD(beats) * w.Beat() + w.Ticks(late480), length, keys, 0, true, false, 0, velocity);
+    };
+    return HumBars(w, now, k.Between(1, 3), [&](DWORD bar) {
+        if (k.Chance(67)) {
+            chord(bar, 0, 0, 0);
+            chord(bar, 1, 0, 0);
+            chord(bar, 2, 0, k.Between(560, 900));
+        } else {
+            chord(bar, 0, 0, 0);
+            const int late = k.Between(0, 6);
+            chord(bar, 1, late, k.Between(380, 460));
+            chord(bar, 2, 0, 0);
+            chord(bar, 3, 0, 0);
+        }
+    });
+}
+
+// The sections drawn from streams of their own, after every other: from `e`
+// a guitar part's high run and a part cut at its end (which stays last, so
+// that its note never let go sounds on to the song's end); between them,
+// from `v`, a climb through key 96 (guitar and bass parts), a guitar part's
+// held chords reaching 96 and, in an accented guitar part, a loud chord
+// reaching 96 after softer ones. `e` is drawn as it was before `v`'s sections
+// were: the parts without them come out as they did.
+inline void HumLastSections(Part& p, HumRandom& e, HumRandom& v) {
     HumWriter w = HumWriterAfter(p, e);
     std::vector<std::pair<const char*, HumSectionWriter>> last;
     if (!p.bass && e.Chance(35)) last.push_back({"high run", HumHighRun});
-    if (e.Chance(25)) last.push_back({"cut at the end", HumCutEnd});
+    const bool cut = e.Chance(25);
     HumAppendSections(w, last);
+    std::vector<std::pair<const char*, HumSectionWriter>> high;
+    if (v.Chance(35)) high.push_back({"high climb", HumHighClimb});
+    if (!p.bass && v.Chance(35)) high.push_back({"held high chords", HumHeldHighChords});
+    if (!p.bass && p.accented && v.Chance(50)) high.push_back({"accented high chord", HumAccentedHighChord});
+    if (!high.empty()) {
+        HumWriter after = HumWriterAfterAtItsVelocity(p, v);
+        HumAppendSections(after, high);
+        w.end_ = std::max(w.end_, after.end_);
+    }
+    if (cut) HumAppendSections(w, {{"cut at the end", HumCutEnd}});
 }
 
 }  // namespace detail
@@ -889,8 +1041,55 @@ inline Part Generate(uint32_t seed, bool bass) {
         detail::HumPedalledSteps(p, k);
     }
     HumRandom e((uint64_t(seed) * 2 + (bass ? 1 : 0)) ^ 0xC6E0D0000000000Dull);
-    detail::HumLastSections(p, e);
+    // Its seed spread by an odd factor: the bass part's stream is then no
+    // longer the guitar part's one draw on, so that which guitar parts get
+    // one shape does not decide which bass parts get another.
+    HumRandom v((uint64_t(seed) * 2 + (bass ? 1 : 0)) * 0xD1B54A32D192ED03ull ^ 0x60C6A1B000000096ull);
+    detail::HumLastSections(p, e, v);
     return p;
+}
+
+// What is wrong with the section `s` of `p` as a climb (HumClimb) from a key
+// of `fromLow`-`fromHigh`, or "" when nothing is: single notes a quarter or an
+// eighth apart, each 0-8 ticks (at 480) late; keys rising by 1-3 semitones to
+// a top of 100-108, then falling by 1-3 to a key below 96 no lower than the
+// first; in an accented part velocities from 20 to 127 (give or take 4), the
+// keys from 96 at two or more of them; in a part at one velocity, that one.
+inline std::string HumClimbFault(const Part& p, const HumSection& s, int fromLow, int fromHigh) {
+    std::vector<HumNote> line;
+    for (const HumNote& n : p.notes)
+        if (n.start >= s.from && n.start < s.to) line.push_back(n);
+    if (line.size() < 5) return "a climb of " + std::to_string(line.size()) + " notes";
+    const DWORD step = line[1].start - s.from >= p.division ? p.division : p.division / 2;
+    const DWORD late = DWORD(8) * p.division / 480;
+    const auto top = std::max_element(line.begin(), line.end(),
+                                      [](const HumNote& a, const HumNote& b) { return a.key < b.key; });
+    int lowest = 127, highest = 0;
+    std::vector<int> highVelocities;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const HumNote& n = line[i];
+        const DWORD at = s.from + step * DWORD(i);
+        if (n.start < at || n.start > at + late) return "note " + std::to_string(i) + " at " + std::to_string(n.start);
+        if (i > 0) {
+            const int rise = (line.begin() + long(i) <= top ? 1 : -1) * (n.key - line[i - 1].key);
+            if (rise < 1 || rise > 3)
+                return "a step of " + std::to_string(n.key - line[i - 1].key) + " at note " + std::to_string(i);
+        }
+        lowest = std::min(lowest, n.velocity);
+        highest = std::max(highest, n.velocity);
+        if (n.key >= 96 && std::find(highVelocities.begin(), highVelocities.end(), n.velocity) == highVelocities.end())
+            highVelocities.push_back(n.velocity);
+    }
+    const int first = line.front().key, last = line.back().key;
+    if (first < fromLow || first > fromHigh || top->key < 100 || top->key > 108 || last >= 96 || last < first)
+        return "keys " + std::to_string(first) + " up to " + std::to_string(top->key) + " down to " +
+               std::to_string(last);
+    if (p.accented && (lowest > 24 || highest < 123 || highVelocities.size() < 2))
+        return "velocities " + std::to_string(lowest) + "-" + std::to_string(highest) + ", " +
+               std::to_string(highVelocities.size()) + " from key 96";
+    if (!p.accented && (lowest != highest || lowest != detail::HumPartVelocity(p)))
+        return "velocities " + std::to_string(lowest) + "-" + std::to_string(highest) + " in a part at one velocity";
+    return "";
 }
 
 }  // namespace humanised

@@ -31,6 +31,16 @@
 //   repeated pairs  a staccato riff of pairs on one key 1/20 to 1/8 beat
 //                   apart, and a joined line repeating each key once
 //
+// Last, in about half the parts, drawn from a stream of its own (the parts
+// without it come out as they did before):
+//
+//   high climb      a line in quarters or eighths climbing by 1-3 semitones
+//                   from a key of 79-88 through 96 to a top of 100-108 and
+//                   back below 96 (the rows play the keys from 96 on the
+//                   song's own voice); in an accented part at velocities from
+//                   20 to 127 in a shuffled order, in a part at one velocity
+//                   at that velocity
+//
 // Some seeds play the whole part at one velocity. A failure names the part by
 // `OrchDescribe`: the seed, its set-up and each section's ticks.
 #include <algorithm>
@@ -275,6 +285,12 @@ inline DWORD OrchRepeatedPairs(HumWriter& w, DWORD now) {
     return now + beat;
 }
 
+// A climb through key 96 from a key of 79-88, at and just above the top of
+// the other sections' lines.
+inline DWORD OrchHighClimb(HumWriter& w, DWORD now) {
+    return humanised::detail::HumClimb(w, now, w.r_.Between(79, 88));
+}
+
 // The part of `seed` on the song's voice `program` (bank 0/0).
 inline Part OrchGenerate(uint32_t seed, int program) {
     Part p;
@@ -316,6 +332,12 @@ inline Part OrchGenerate(uint32_t seed, int program) {
     humanised::detail::HumLaySections(w, p, r, all, order);
     std::stable_sort(p.bends.begin(), p.bends.end(),
                      [](const std::pair<DWORD, int>& a, const std::pair<DWORD, int>& b) { return a.first < b.first; });
+    // The climb, decided and drawn from a stream of its own.
+    humanised::HumRandom v((uint64_t(seed) * 7919 + 17) ^ 0x96C1140000000061ull);
+    if (v.Chance(50)) {
+        HumWriter after = humanised::detail::HumWriterAfterAtItsVelocity(p, v);
+        humanised::detail::HumAppendSections(after, {{"high climb", OrchHighClimb}});
+    }
     return p;
 }
 

@@ -3,7 +3,9 @@
 // runs, repeats, noise keys, very short notes, the song's own bends and
 // expression, slow stepwise lines, detached and pedal riffs, songs with no
 // free channel, parts played on a keyboard with the sustain pedal (with steps
-// bent or slid while it rings earlier notes), at every division), seeded by the part's seed, judged as the
+// bent or slid while it rings earlier notes), and in some last a quick run,
+// a climb, held and accented chords reaching key 96 or a note never let go,
+// at every division), seeded by the part's seed, judged as the
 // band songs are (BandJudge.h). The plain build runs the fixed seeds (1-32,
 // in two ctest entries of 16 each), the
 // sanitizers' build a few scripts over the first; the environment variable
@@ -142,6 +144,81 @@ int HumCountOver(bool bass, DWORD bar, const std::vector<std::array<int, 3>>& no
     return bass ? HumBassStepsUnderRingingNotes(part, releases) : HumLateKeyUpsAfterLegatoSteps(part, releases);
 }
 
+// The sections that only some parts end with.
+const char* const kHumLastSections[] = {"high run", "high climb", "held high chords", "accented high chord",
+                                        "cut at the end"};
+
+// The chords of the notes of `notes` starting from `from` to before `to`:
+// notes starting within `spread` ticks of a chord's first note join it.
+std::vector<std::vector<humanised::HumNote>> HumChordsIn(const std::vector<humanised::HumNote>& notes, DWORD from,
+                                                         DWORD to, DWORD spread) {
+    std::vector<std::vector<humanised::HumNote>> chords;
+    for (const humanised::HumNote& n : notes) {
+        if (n.start < from || n.start >= to) continue;
+        if (chords.empty() || n.start > chords.back().front().start + spread) chords.emplace_back();
+        chords.back().push_back(n);
+    }
+    return chords;
+}
+
+// The highest key of a chord, its held keys' lowest and highest velocity (a
+// key struck twice strikes first with no length), and whether its held keys
+// are let up together.
+struct HumChordLook {
+    int top = 0, softest = 127, loudest = 0;
+    bool together = true;
+    DWORD end = 0;
+};
+HumChordLook HumLook(const std::vector<humanised::HumNote>& chord) {
+    HumChordLook look;
+    for (const humanised::HumNote& n : chord) {
+        look.top = std::max(look.top, n.key);
+        if (n.length == 0) continue;
+        look.softest = std::min(look.softest, n.velocity);
+        look.loudest = std::max(look.loudest, n.velocity);
+        look.together = look.together && (look.end == 0 || look.end == n.start + n.length);
+        look.end = n.start + n.length;
+    }
+    return look;
+}
+
+// What is wrong with a guitar part's held high chords, or "": in each bar a
+// chord of three keys or more reaching key 96 on the first beat (spread over
+// up to 20 ticks at 480), its keys let up together more than a beat after it,
+// nothing else starting before the third beat.
+std::string HumHeldChordsFault(const humanised::Part& part, const humanised::HumSection& section) {
+    const DWORD bar = 4u * part.division, spread = 20u * part.division / 480;
+    if (section.to <= section.from) return "no bars";
+    for (DWORD at = section.from; at < section.to; at += bar) {
+        const std::vector<std::vector<humanised::HumNote>> chords =
+            HumChordsIn(part.notes, at, at + 2 * part.division, spread);
+        if (chords.size() != 1 || chords[0].front().start != at)
+            return std::to_string(chords.size()) + " chords in the first half of the bar at " + std::to_string(at);
+        const HumChordLook look = HumLook(chords[0]);
+        if (chords[0].size() < 3 || look.top < 96 || !look.together || look.end <= at + part.division)
+            return "the chord at " + std::to_string(at) + ": " + std::to_string(chords[0].size()) + " keys up to " +
+                   std::to_string(look.top) + ", let up at " + std::to_string(look.end);
+    }
+    return "";
+}
+
+// How many loud chords of three keys or more reaching key 96 an accented
+// part's section holds, each after a softer chord let up before it: every
+// held key of the loud chord 98 or more, every held key of the one before 70
+// or less.
+int HumAccentedChords(const humanised::Part& part, const humanised::HumSection& section) {
+    const std::vector<std::vector<humanised::HumNote>> chords = HumChordsIn(part.notes, section.from, section.to, 0);
+    int accented = 0;
+    for (size_t i = 1; i < chords.size(); ++i) {
+        const HumChordLook before = HumLook(chords[i - 1]), look = HumLook(chords[i]);
+        accented += chords[i].size() >= 3 && look.top >= 96 && look.softest >= 98 && before.loudest <= 70 &&
+                            before.end <= chords[i].front().start
+                        ? 1
+                        : 0;
+    }
+    return accented;
+}
+
 const std::initializer_list<const char*> kHumGuitarFamilies = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
 const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass", "pickBass", "fretless"};
 
@@ -156,7 +233,8 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 // up under it that ring on, keys let up on the pedal's tick just after it goes
 // down; a bass part's steps that the rows play by bending a string while the
 // pedal rings an earlier note, a guitar part's keys let up just after a legato
-// step is struck), the others without a pedal.
+// step is struck), the others without a pedal; and the last sections as
+// described, where some parts have them.
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     // The counts find what they look for: a bar's root let up under the pedal
     // rings through the eighths' step 52 -> 57 (the step on the beat after it,
@@ -183,9 +261,12 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
             for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
             // A keyboard part adds its steps under the pedal: the bass's
             // pedalled arpeggio and held step, the guitar's legato step; some
-            // parts end with a high run (a guitar's) or a note never let go.
-            EXPECT_EQ(sections.size(), (part.bends.empty() ? 15u : 16u) + (part.keyboard ? (bass ? 2u : 1u) : 0u) +
-                                           sections.count("high run") + sections.count("cut at the end"))
+            // parts end with a high run (a guitar's), the shapes reaching key
+            // 96 or a note never let go.
+            size_t last = 0;
+            for (const char* name : kHumLastSections) last += sections.count(name);
+            EXPECT_EQ(sections.size(),
+                      (part.bends.empty() ? 15u : 16u) + (part.keyboard ? (bass ? 2u : 1u) : 0u) + last)
                 << part.Describe();
             bent += part.bends.empty() ? 0 : 1;
             crowded += part.crowded ? 1 : 0;
@@ -209,13 +290,41 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     // up, or a note never let go, which the song holds no note-off for and a
     // synthesizer sounds to the song's last event.
     int keyboard = 0, bassSteps = 0, lateKeyUps = 0, highRuns = 0, cutEnds = 0;
+    // The shapes reaching key 96: a climb through it (guitar and bass), a
+    // guitar's held chords and an accented part's loud chord reaching it.
+    int guitarClimbs = 0, bassClimbs = 0, heldChords = 0, accentedChords = 0;
     for (uint32_t seed = 1; seed <= 32; ++seed) {
         for (bool bass : {false, true}) {
             SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
             const humanised::Part part = humanised::Generate(seed, bass);
             const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
             ASSERT_TRUE(smf.ok);
+            // The note never let go sounds to the song's end: nothing after it.
+            const bool cut = std::any_of(part.notes.begin(), part.notes.end(),
+                                         [](const humanised::HumNote& n) { return n.neverLetGo; });
+            if (cut) {
+                EXPECT_EQ(part.sections.back().name, "cut at the end") << part.Describe();
+            }
             for (const humanised::HumSection& section : part.sections) {
+                if (section.name == "high climb") {
+                    ++(bass ? bassClimbs : guitarClimbs);
+                    EXPECT_EQ(humanised::HumClimbFault(part, section, 84, 92), "") << part.Describe();
+                }
+                if (section.name == "held high chords") {
+                    ++heldChords;
+                    EXPECT_FALSE(bass);
+                    EXPECT_EQ(HumHeldChordsFault(part, section), "") << part.Describe();
+                }
+                if (section.name == "accented high chord") {
+                    ++accentedChords;
+                    EXPECT_FALSE(bass);
+                    EXPECT_TRUE(part.accented);
+                    // One in each bar of one to three (the section ends at a
+                    // bar line).
+                    const int bars = int((section.to - section.from) / (4u * part.division));
+                    EXPECT_TRUE(bars >= 1 && bars <= 3) << part.Describe();
+                    EXPECT_EQ(HumAccentedChords(part, section), bars) << part.Describe();
+                }
                 if (section.name == "high run") {
                     ++highRuns;
                     EXPECT_FALSE(bass);
@@ -278,6 +387,10 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     EXPECT_GE(lateKeyUps, 10);
     EXPECT_GE(highRuns, 6);
     EXPECT_GE(cutEnds, 8);
+    EXPECT_GE(guitarClimbs, 5);
+    EXPECT_GE(bassClimbs, 5);
+    EXPECT_GE(heldChords, 5);
+    EXPECT_GE(accentedChords, 4);
 }
 
 // A few scripts over the first seed: in every build.

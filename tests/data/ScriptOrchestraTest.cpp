@@ -3,7 +3,8 @@
 // (OrchestralParts.h: rolled and spread chords, strikes doubled a few ticks
 // apart, tremolo under held chord notes, the song's falls, glisses, scoops
 // (slow ones too), shakes and held bends, pickups before falls, counted
-// repeated notes, repeated-key pairs, parts at one velocity), judged as a
+// repeated notes, repeated-key pairs, a climb through key 96 at soft to loud
+// velocities, parts at one velocity), judged as a
 // player would hear the output (OrchJudge.h): every note heard at its pitch
 // (in any octave for the voices), the song's expression kept, no new same-key
 // overlap, one articulation per chord (notes within 1/16 beat), no legato code
@@ -102,7 +103,8 @@ void OrchGeneratedFamily(int program, std::initializer_list<const char*> familie
 }  // namespace
 
 // What the generator writes: one seed one song; the six divisions over seeds
-// 1-6; every section in every part; parts at one velocity among them; a song a
+// 1-6; every section in every part (and last, in some, a climb through key 96
+// at velocities from soft to loud); parts at one velocity among them; a song a
 // reader takes whole.
 TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
     std::set<WORD> divisions;
@@ -115,7 +117,7 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
         even = even || !part.accented;
         std::set<std::string> sections;
         for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
-        EXPECT_EQ(sections.size(), 17u) << orchparts::OrchDescribe(part);
+        EXPECT_EQ(sections.size(), 17u + sections.count("high climb")) << orchparts::OrchDescribe(part);
         const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
         ASSERT_TRUE(smf.ok);
         EXPECT_EQ(smf.division, part.division);
@@ -128,6 +130,26 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
     }
     EXPECT_EQ(divisions.size(), 6u);
     EXPECT_TRUE(even);
+    // The climb through key 96, last where a part has it, in accented parts and
+    // in parts at one velocity (which stay at it).
+    int climbs = 0, accentedClimbs = 0, evenClimbs = 0;
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE(seed);
+        const humanised::Part part = orchparts::OrchGenerate(seed, 48);
+        std::set<int> velocities;
+        for (const humanised::HumNote& n : part.notes) velocities.insert(n.velocity);
+        EXPECT_TRUE(part.accented || velocities.size() == 1u) << orchparts::OrchDescribe(part);
+        for (const humanised::HumSection& section : part.sections) {
+            if (section.name != "high climb") continue;
+            ++climbs;
+            ++(part.accented ? accentedClimbs : evenClimbs);
+            EXPECT_EQ(&section, &part.sections.back()) << orchparts::OrchDescribe(part);
+            EXPECT_EQ(humanised::HumClimbFault(part, section, 79, 88), "") << orchparts::OrchDescribe(part);
+        }
+    }
+    EXPECT_GE(climbs, 10);
+    EXPECT_GE(accentedClimbs, 3);
+    EXPECT_GE(evenClimbs, 3);
 }
 
 // One band part and the first seed through a row of each family: in every build.
