@@ -33,6 +33,10 @@
 //                       set, at its start, on its key (a kit's hi-hats on the
 //                       opening steps, an expanded brush's snares on its
 //                       stroke keys).
+//   SongVoicePlaysTheSong (SongVoiceJudge.h) every note on the song's voice is
+//                       a note of the song's at its written key and velocity,
+//                       within a guitar stroke's spread (1/6 beat) of its
+//                       start, ending where the song's does.
 //
 // The row's voice is the voice of the first algorithm-table row naming the
 // script; the conversion targets it as the program's worker does (kind 0 for
@@ -57,6 +61,7 @@
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
+#include "SongVoiceJudge.h"
 #include "data/AlgorithmTable.h"
 #include "data/VoiceAddressTable.h"
 
@@ -555,7 +560,8 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
           OtherChannelsKept(run, channel), scriptjudge::CreatedNotesOnSilentKeys(run),
           scriptjudge::RingingNotesInTune(run, channel, options), scriptjudge::RingsWhereTheInputRang(run, channel, options),
-          guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar)})
+          guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar),
+          songvoicejudge::SongVoicePlaysTheSong(run, channel, RowVoice(script), run.out.division / 6).result})
         if (!r) faults.push_back(r.message());
     return faults;
 }

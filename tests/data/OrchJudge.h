@@ -50,7 +50,9 @@
 //                  script keeps it, whatever the script writes on its tick;
 //   the rest       the engine's error list empty, every note on the song's or
 //                  the row's voice (the pop vocal's syllable programs aside),
-//                  the other channels unchanged (BandJudge.h).
+//                  the other channels unchanged (BandJudge.h), and every note
+//                  on the song's voice as the song writes it, within 1/8 beat
+//                  of its start (SongVoiceJudge.h).
 //
 // Ticks: the harness's notes are in the output's ticks; the engine's are 480
 // a quarter.
@@ -74,6 +76,7 @@
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
+#include "SongVoiceJudge.h"
 #include "platform/Text.h"
 
 namespace orchjudge {
@@ -697,7 +700,8 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
           EvenPartGrowlsByPosition(run, channel, row),
           row.family == "popVocal" ? ::testing::AssertionSuccess()
                                    : bandjudge::NotesOnTheirVoice(run, channel, bandjudge::RowVoice(row.name)),
-          bandjudge::OtherChannelsKept(run, channel)})
+          bandjudge::OtherChannelsKept(run, channel),
+          songvoicejudge::SongVoicePlaysTheSong(run, channel, bandjudge::RowVoice(row.name), run.out.division / 8).result})
         if (!r) faults.push_back(r.message());
     return faults;
 }

@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "BandJudge.h"
 #include "BandSongs.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
@@ -76,7 +75,7 @@ inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int c
         if (e.Kind() == 0xB0 && e.data1 == 32) lsb = e.data2;
         if (e.Kind() == 0xC0) now = {msb, lsb, e.data1};
         if (!e.IsNoteOn() || now == row) continue;
-        const DWORD at = bandjudge::InputTick(run, e.time);
+        const DWORD at = scriptjudge::InputTickOf(run, e.time);
         if (!(now == bandsongs::VoiceAt(run.in, channel, at))) continue;
         ++seen.handed;
         // The output note's end, where it is let go.
