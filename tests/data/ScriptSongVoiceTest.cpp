@@ -29,7 +29,10 @@ constexpr int kC6 = 96;
 constexpr DWORD kBar = 1920;  // 480ths of a beat, four beats
 constexpr int kFlute = 73;
 constexpr int kSteelGuitar = 25;
-const WORD kDivisions[] = {96, 192, 480, 960};
+const std::vector<WORD> kDivisions = {96, 192, 480, 960};
+// Every division the generated parts take: a tick of 384 a quarter is not a
+// whole number of the engine's ticks.
+const std::vector<WORD> kEveryDivision = {96, 120, 192, 384, 480, 960};
 
 // A row whose high-note stage hands runs to the song's voice, with what the
 // worker hands the core for it.
@@ -121,6 +124,23 @@ Bytes BackFromTheRun(int program, WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// A guitar's chords strummed by hand from a top note of 102 down to 49, the
+// strings 1 or 2 ticks of the song apart whatever its division, each held to
+// beat 3, where a single 72 follows: the strum is one chord, played whole on
+// the song's voice, and the row's voice is back for the 72.
+Bytes HandStrummedChords(WORD division) {
+    const std::vector<std::pair<DWORD, int>> strings = {{0, 102}, {1, 65}, {2, 61}, {4, 56}, {5, 53}, {7, 49}};
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
+    for (DWORD b = 1; b <= 8; ++b) {
+        const DWORD bar = b * kBar * division / 480;
+        for (const auto& s : strings)
+            smfbuild::AddNotes(events, {{bar + s.first, s.second, 90 - int(s.first), DWORD(900) * division / 480}});
+        smfbuild::AddNotes(events, {{bar + DWORD(960) * division / 480, 72, 100, DWORD(900) * division / 480}});
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
 // How far from its written start a note may sound (output ticks): a guitar's
 // stroke spreads a chord over less than 1/6 beat, other notes move less than
 // 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
@@ -142,8 +162,9 @@ size_t HighNotes(const scriptharness::Run& run) {
 // no engine error, and the song's notes from 96 handed over (every one of
 // them where no range fold comes first, some where one does).
 template <class Song>
-void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song song) {
-    for (WORD division : kDivisions) {
+void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song song,
+                                    const std::vector<WORD>& divisions = kDivisions) {
+    for (WORD division : divisions) {
         SCOPED_TRACE("division " + std::to_string(division));
         const Bytes bytes = song(division);
         for (const HandingRow& row : rows) {
@@ -209,4 +230,16 @@ TEST(ScriptSongVoice, TheRowsVoiceIsBackBeforeANotePlayedAhead) {
     ASSERT_EQ(rows.size(), 25u);
     songvoicetest::EveryRowPlaysTheSongOnItsVoice(
         rows, [](WORD division) { return songvoicetest::BackFromTheRun(songvoicetest::kFlute, division); });
+}
+
+// A chord strummed by hand up to a 102, at every division: its later
+// strings, a tick or two after the 102, play on the song's voice with it at
+// their written velocities (the change back to the row's voice fell on the
+// tick of the next string, after its note-on at 384 a quarter, and that string
+// played its zone code as loudness on the song's voice).
+TEST(ScriptSongVoice, AChordStrummedByHandIsOneChordOnTheSongsVoice) {
+    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
+    ASSERT_EQ(rows.size(), 21u);
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(rows, songvoicetest::HandStrummedChords,
+                                                  songvoicetest::kEveryDivision);
 }
