@@ -2,13 +2,13 @@
 // songs built in code, each a case a played part brings and the built songs of
 // ScriptGuitarTest.cpp do not:
 //
-// - A chord reaching key 96 plays whole on the song's voice, and the chord
-//   after it on the row's, each note's voice decoded as a synthesizer decodes
-//   it (the bank selects in force at the program change before the note):
-//   also when the chord is an up stroke, whose lowest string (the chord's
-//   first note) is struck last, and when the next chord follows one or two
-//   ticks later or a string of the chord before starts a tick ahead of it (a
-//   strum played by hand, one string a tick after the other).
+// - A chord reaching key 96 (the notes starting within 1/8 beat of a note
+//   from 96, so a strum played by hand, one string a tick after the other,
+//   is one chord) plays whole on the song's voice, and the chord after it on
+//   the row's, each note's voice decoded as a synthesizer decodes it (the bank
+//   selects in force at the program change before the note): also when the
+//   chord is an up stroke, whose lowest string (the chord's first note) is
+//   struck last.
 // - The amp guitar's bend gesture onto a note of a few ticks is back at centre
 //   when the next chord is struck, its fall at the end of a long note is back
 //   (bend and expression) for the notes it creates in the rest after, and notes
@@ -81,16 +81,21 @@ std::string GtrVoiceText(const familysongs::Voice& v) {
 }
 
 // Every input note of channel 1 that sounds is heard on the song's voice when a
-// note of 96 or more starts on its tick (its chord reaches 96), else on the
-// row's; a created note on either. The voice of a note is the one in force at
+// note of 96 or more starts within 1/8 beat of it (its chord reaches 96, a
+// strum played by hand included), else on the row's; a created note on either. The voice of a note is the one in force at
 // its note-on, as a synthesizer takes it.
 ::testing::AssertionResult GtrVoiceEveryNoteOnItsVoice(const scriptharness::Run& run) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
-    std::set<DWORD> highTicks;  // output ticks of the input chords reaching 96
+    std::set<DWORD> highTicks;  // output ticks of the input notes from 96
     for (const scriptharness::HarnessNote& n : run.notes)
         if (n.fromInput && n.in.key >= 96) highTicks.insert(n.in.start);
     for (size_t i = 0; i < run.droppedInput.size(); ++i)
         if (run.droppedInput[i].key >= 96) highTicks.insert(run.droppedInput[i].start);
+    const DWORD strum = run.out.division / 8;
+    auto inHighChord = [&](DWORD start) {
+        const auto near = highTicks.lower_bound(start > strum ? start - strum : 0);
+        return near != highTicks.end() && *near <= start + strum;
+    };
     std::map<std::pair<DWORD, int>, familysongs::Voice> voiceAt;  // (output start, key) of the note-ons
     for (const familysongs::VoiceAtNote& v : familysongs::VoicesAtNotes(run.out, 0))
         voiceAt.emplace(std::make_pair(v.start, v.key), v.voice);
@@ -102,7 +107,7 @@ std::string GtrVoiceText(const familysongs::Voice& v) {
         if (found == voiceAt.end()) continue;
         const familysongs::Voice& heard = found->second;
         bool right = heard == kGtrSongVoice || heard == kGtrRowVoice;
-        if (n.fromInput) right = heard == (highTicks.count(n.in.start) ? kGtrSongVoice : kGtrRowVoice);
+        if (n.fromInput) right = heard == (inHighChord(n.in.start) ? kGtrSongVoice : kGtrRowVoice);
         if (right) continue;
         if (++wrong <= 4)
             faults += "\n  " + std::string(n.fromInput ? "input " : "created ") + scriptjudge::Describe(n.out) + " on " +
@@ -179,10 +184,11 @@ TEST(ScriptGuitarVoice, AChordReaching96PlaysOnTheSongsVoiceAndTheNextOnTheRows)
          {{480, 48, 90, 240}, {480, 52, 90, 240}, {480, 55, 90, 240},
           {840, 52, 90, 120}, {840, 55, 90, 120}, {840, 60, 90, 120}, {840, 98, 90, 120},
           {960, 48, 90, 480}, {960, 52, 90, 480}, {960, 55, 90, 480}, {1920, 57, 90, 480}}},
-        // A chord with a noise key, its next strings struck two ticks apart: the
-        // change back stands a tick before the next string, its bank selects on
-        // the chord's own tick, where the change to the song's voice had its
-        // bank selects taken away before the transfer.
+        // A chord with a noise key, its next strings struck two ticks apart:
+        // one chord, on the song's voice whole (the change back stood a tick
+        // before the next string, its bank selects on the chord's own tick,
+        // where the change to the song's voice had its bank selects taken away
+        // before the transfer).
         {"a noise key, the next string two ticks later",
          {{480, 48, 90, 240}, {480, 98, 90, 60}, {482, 52, 90, 238}, {484, 55, 90, 236},
           {960, 48, 90, 240}, {960, 98, 90, 60}, {962, 52, 90, 238}, {964, 55, 90, 236}, {1920, 57, 90, 480}}},
