@@ -65,6 +65,30 @@ bool NoteTarget(CArticWrkEvnt* note, INT64 offset, CArticWrkBlk** blk, CArticWrk
     return true;
 }
 
+// Whether a bank select, program change or packed voice event stands at
+// time t in the note's block, looked for from the note's own place.
+bool VoiceChangeAt(CArticWrkBlk* blk, CArticWrkEvnt* note, INT64 t) {
+    const POSITION from = blk->LinkedPos(note);
+    if (!from) return false;
+    auto isVoice = [](const CArticWrkEvnt* e) {
+        const BYTE status = e->GetStatus();
+        if (status == midi::kPackedVoice || (status & 0xF0) == midi::kProgramChange) return true;
+        return (status & 0xF0) == midi::kControlChange &&
+               (e->GetPost1() == midi::kCcBankMsb || e->GetPost1() == midi::kCcBankLsb);
+    };
+    for (POSITION p = from; p;) {
+        const CArticWrkEvnt* e = blk->GetPrev(p);
+        if (!e || e->GetTime() < t) break;
+        if (e->GetTime() == t && isVoice(e)) return true;
+    }
+    for (POSITION p = from; p;) {
+        const CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e || e->GetTime() > t) break;
+        if (e->GetTime() == t && isVoice(e)) return true;
+    }
+    return false;
+}
+
 // Reports a refused conversion, unless one was reported already: 1.
 int RefuseConv(CArticExpEvnt* self, const char* content, const CString& detail) {
     if (self->GetErrKind() == 0) self->DispErrMsg(CArticExpEvnt::kPhase1Title, content, "ConvToWrk", detail);
@@ -555,8 +579,11 @@ int CArticExpInitPro3::CreInitPro(CArticWrkEvnt* note) {
     if (!NoteTarget(note, m_Time, &blk, &wrk, &t)) return 1;
     if (t >= INT64(0x7FFFFFFFFFFFFFFF) - 1) return 0;
     // The bank selects go one tick ahead of the program change; at time 0
-    // they stand at 0 ahead of it, never before the song's start.
-    const INT64 bankAt = std::max<INT64>(0, t - 1);
+    // they stand at 0 ahead of it, never before the song's start. Where a
+    // voice change already stands at the program change's time (the target
+    // voice set just before the part's first note), that change would take
+    // the bank back between them: they go on that time too, after it.
+    const INT64 bankAt = VoiceChangeAt(blk, note, t) ? t : std::max<INT64>(0, t - 1);
     if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 0, MidiData(m_BsMsb))) return rc;
     if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 32, MidiData(m_BsLsb))) return rc;
     CArticWrkEvnt* e = nullptr;

@@ -9,6 +9,7 @@
 // Needs the CP932 execution character set (ScriptHarness.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,88 @@ Bytes HandStrummedChords(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// A part that sets its voice where it starts playing: the bank select (0/0)
+// and `program` on the tick of its first note, at beat 2 (at tick 0 when
+// `setUpAtZero`), then a run 96 98 100 98 in eighths, 72 76 in quarters, a
+// 96, a 72, the run again and 72 76; velocities cycling 40 70 100 127 20 110.
+Bytes FirstNotesAHighRun(int program, WORD division, bool setUpAtZero = false) {
+    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480},
+                                                     {76, 480}, {96, 480}, {72, 480}, {96, 240}, {98, 240},
+                                                     {100, 240}, {98, 240}, {72, 480}, {76, 480}};
+    const int velocities[] = {40, 70, 100, 127, 20, 110};
+    const DWORD first = 480, setUp = setUpAtZero ? 0 : first;
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({setUp * division / 480, smfbuild::kSetUpRank, {0xB0, 0, 0}});
+    events.push_back({setUp * division / 480, smfbuild::kSetUpRank, {0xB0, 32, 0}});
+    events.push_back({setUp * division / 480, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
+    DWORD at = first;
+    for (size_t i = 0; i < line.size(); ++i) {
+        smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i % 6],
+                                     (line[i].second - 40) * division / 480}});
+        at += line[i].second;
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// A steel guitar that sets its voice on its first chord's tick (beat 2): a
+// chord 84 88 91 96 held a bar, a soft chord 60 64 67, then the high chord
+// again, twice.
+Bytes FirstChordReachingC6(WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    const DWORD first = 480;
+    events.push_back({first * division / 480, smfbuild::kSetUpRank, {0xB0, 0, 0}});
+    events.push_back({first * division / 480, smfbuild::kSetUpRank, {0xB0, 32, 0}});
+    events.push_back({first * division / 480, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
+    auto chord = [&](const std::vector<int>& keys, DWORD at, DWORD length, int velocity) {
+        for (int k : keys) smfbuild::AddNotes(events, {{at * division / 480, k, velocity, length * division / 480}});
+    };
+    DWORD at = first;
+    for (int round = 0; round < 2; ++round) {
+        chord({84, 88, 91, 96}, at, kBar - 20, 100);
+        chord({60, 64, 67}, at + kBar, 460, 40);
+        at += kBar + 480;
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// Quarters 79 84 91 97 99 97 (velocity 100), a rest of 16 beats, then an 84
+// (on a guitar the chord 50 66 74) and a 79: what a script makes ahead of the
+// note after the rest (a key noise, a strum's first string) is made for the
+// row's voice and must not sound before the voice is back.
+Bytes LongRestAfterAHighRun(int program, bool guitar, WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
+    DWORD at = kBar;
+    for (int key : {79, 84, 91, 97, 99, 97}) {
+        smfbuild::AddNotes(events, {{at * division / 480, key, 100, DWORD(440) * division / 480}});
+        at += 480;
+    }
+    at += 16 * 480;
+    const std::vector<int> after = guitar ? std::vector<int>{50, 66, 74} : std::vector<int>{84};
+    for (int key : after) smfbuild::AddNotes(events, {{at * division / 480, key, 100, DWORD(440) * division / 480}});
+    smfbuild::AddNotes(events, {{(at + 480) * division / 480, 79, 100, DWORD(440) * division / 480}});
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// A steel guitar's chords 84 88 91 96 held a bar, each with strum noises the
+// player's hand makes: three low keys (40 45 50) 2 to 5/960 of a beat long
+// on the chord's tick and just after it. On the song's voice each sounds as
+// short as the song writes it.
+Bytes ChordsWithStrumNoises(WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
+    for (DWORD b = 1; b <= 6; ++b) {
+        const DWORD bar = b * kBar * division / 480;
+        for (int k : {84, 88, 91, 96}) smfbuild::AddNotes(events, {{bar, k, 90, DWORD(1800) * division / 480}});
+        const std::vector<std::pair<int, DWORD>> noises = {{40, 2}, {45, 3}, {50, 5}};
+        for (size_t i = 0; i < noises.size(); ++i) {
+            const DWORD length = std::max<DWORD>(1, noises[i].second * division / 960);
+            smfbuild::AddNotes(events, {{bar + DWORD(i), noises[i].first, 30, length}});
+        }
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
 // How far from its written start a note may sound (output ticks): a guitar's
 // stroke spreads a chord over less than 1/6 beat, other notes move less than
 // 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
@@ -243,4 +326,47 @@ TEST(ScriptSongVoice, AChordStrummedByHandIsOneChordOnTheSongsVoice) {
     ASSERT_EQ(rows.size(), 21u);
     songvoicetest::EveryRowPlaysTheSongOnItsVoice(rows, songvoicetest::HandStrummedChords,
                                                   songvoicetest::kEveryDivision);
+}
+
+// A part that sets its voice on its first note's tick and starts with a run
+// reaching 96 (a flute's line through the strings, brass, trumpet, sax and
+// pop-vocal rows; a guitar's through the guitar rows): the first run is
+// handed over like every other, the target voice set before the first note
+// notwithstanding; and so it is when the part sets its voice at tick 0.
+TEST(ScriptSongVoice, APartsFirstRunIsHandedOverWhereItSetsItsVoice) {
+    const std::vector<WORD> divisions = {52, 96, 480};
+    for (bool guitars : {false, true}) {
+        const int program = guitars ? songvoicetest::kSteelGuitar : songvoicetest::kFlute;
+        for (bool atZero : {false, true}) {
+            SCOPED_TRACE(atZero ? "voice set at tick 0" : "voice set on the first note's tick");
+            songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+                songvoicetest::HandingRows(guitars),
+                [&](WORD division) { return songvoicetest::FirstNotesAHighRun(program, division, atZero); }, divisions);
+        }
+    }
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(songvoicetest::HandingRows(true),
+                                                  songvoicetest::FirstChordReachingC6, divisions);
+}
+
+// A rest of 16 beats after a run on the song's voice: the key noise and the
+// strum's first string a script makes ahead of the next note are made for the
+// row's voice, and the voice is back before them.
+TEST(ScriptSongVoice, AfterALongRestNothingMadeAheadSoundsOnTheSongsVoice) {
+    const std::vector<WORD> divisions = {52, 96, 480};
+    for (bool guitars : {false, true}) {
+        const int program = guitars ? songvoicetest::kSteelGuitar : songvoicetest::kFlute;
+        std::vector<songvoicetest::HandingRow> rows;
+        for (const songvoicetest::HandingRow& row : songvoicetest::HandingRows(guitars))
+            if (!row.folds) rows.push_back(row);  // the pop vocal folds this line below 96
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            rows, [&](WORD division) { return songvoicetest::LongRestAfterAHighRun(program, guitars, division); },
+            divisions);
+    }
+}
+
+// Strum noises of a few 960ths of a beat in chords reaching 96 end on the
+// song's voice where the song ends them.
+TEST(ScriptSongVoice, StrumNoisesOnTheSongsVoiceEndWhereTheSongEndsThem) {
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(songvoicetest::HandingRows(true),
+                                                  songvoicetest::ChordsWithStrumNoises, {96, 480, 960});
 }
