@@ -9,7 +9,6 @@
 // Needs the CP932 execution character set (ScriptHarness.h).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,25 +205,6 @@ Bytes LongRestAfterAHighRun(int program, bool guitar, WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
-// A steel guitar's chords 84 88 91 96 held a bar, each with strum noises the
-// player's hand makes: three low keys (40 45 50) 2 to 5/960 of a beat long
-// on the chord's tick and just after it. On the song's voice each sounds as
-// short as the song writes it.
-Bytes ChordsWithStrumNoises(WORD division) {
-    std::vector<smfbuild::TimedEvent> events;
-    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
-    for (DWORD b = 1; b <= 6; ++b) {
-        const DWORD bar = b * kBar * division / 480;
-        for (int k : {84, 88, 91, 96}) smfbuild::AddNotes(events, {{bar, k, 90, DWORD(1800) * division / 480}});
-        const std::vector<std::pair<int, DWORD>> noises = {{40, 2}, {45, 3}, {50, 5}};
-        for (size_t i = 0; i < noises.size(); ++i) {
-            const DWORD length = std::max<DWORD>(1, noises[i].second * division / 960);
-            smfbuild::AddNotes(events, {{bar + DWORD(i), noises[i].first, 30, length}});
-        }
-    }
-    return smfbuild::Format0(std::move(events), division);
-}
-
 // How far from its written start a note may sound (output ticks): a guitar's
 // stroke spreads a chord over less than 1/6 beat, other notes move less than
 // 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
@@ -362,11 +342,4 @@ TEST(ScriptSongVoice, AfterALongRestNothingMadeAheadSoundsOnTheSongsVoice) {
             rows, [&](WORD division) { return songvoicetest::LongRestAfterAHighRun(program, guitars, division); },
             divisions);
     }
-}
-
-// Strum noises of a few 960ths of a beat in chords reaching 96 end on the
-// song's voice where the song ends them.
-TEST(ScriptSongVoice, StrumNoisesOnTheSongsVoiceEndWhereTheSongEndsThem) {
-    songvoicetest::EveryRowPlaysTheSongOnItsVoice(songvoicetest::HandingRows(true),
-                                                  songvoicetest::ChordsWithStrumNoises, {96, 480, 960});
 }

@@ -172,19 +172,26 @@ TEST(ArticExpInit, BendRangeAtThePositionOrBeforeTheNearestNote) {
 TEST(ArticExpInit, ProgramAtANoteWithItsBankSelects) {
     struct Case {
         INT64 note;
+        INT64 songBank;  // a bank select of the song's at this time (-1: none)
         std::vector<Row> added;
     };
     const Case cases[] = {
-        {960, {{0xB0, 959, 0, 8}, {0xB0, 959, 32, 1}, {0xC0, 960, 25, 0}}},
-        {0, {{0xB0, 0, 0, 8}, {0xB0, 0, 32, 1}, {0xC0, 0, 25, 0}}},  // never before the song's start
+        {960, -1, {{0xB0, 959, 0, 8}, {0xB0, 959, 32, 1}, {0xC0, 960, 25, 0}}},
+        {0, -1, {{0xB0, 0, 0, 8}, {0xB0, 0, 32, 1}, {0xC0, 0, 25, 0}}},  // never before the song's start
+        // A voice change on the program change's own time (the target voice
+        // set just before a part's first note) would take the bank back from
+        // bank selects a tick ahead: they stand on that time, after it.
+        {960, 960, {{0xB0, 960, 0, 8}, {0xB0, 960, 32, 1}, {0xC0, 960, 25, 0}}},
+        {960, 959, {{0xB0, 959, 0, 8}, {0xB0, 959, 32, 1}, {0xC0, 960, 25, 0}}},
     };
     for (const Case& c : cases) {
         InitWorld w;
+        if (c.songBank >= 0) wrktest::AddCc(w.partBlk, 20, c.songBank, 0, 0);
         CArticWrkEvnt* note = w.Note(5, c.note, 60);
         CArticExpBlk* blk = w.PartExpBlk();
         blk->AddTail(new CArticExpInitPro3(blk, 1, &Notes{note}, 0, 8, 1, 25));
         EXPECT_EQ(w.Phase1(), 0);
-        EXPECT_EQ(w.Added(), c.added) << c.note;
+        EXPECT_EQ(w.Added(), c.added) << c.note << " " << c.songBank;
     }
 }
 
