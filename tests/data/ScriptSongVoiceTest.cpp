@@ -9,6 +9,7 @@
 // Needs the CP932 execution character set (ScriptHarness.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,6 +206,28 @@ Bytes LongRestAfterAHighRun(int program, bool guitar, WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// A steel guitar strummed every beat, chords 84 88 91 96 of 3/4 to a whole
+// beat, each with strum noises of 2 to 5/960 of a beat on two of its own
+// keys and its own tick, louder than the chord (as a recorded part has
+// them), written before the chord's strikes in odd bars and after them in
+// even bars: each strike on the song's voice ends where the song ends it.
+Bytes ChordsWithStrumNoises(WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
+    for (DWORD b = 4; b < 20; ++b) {
+        const DWORD at = b * division;
+        const DWORD held = division * (722 + 29 * (b % 8)) / 960;
+        auto noises = [&] {
+            for (int k : {84, 91})
+                smfbuild::AddNotes(events, {{at, k, 110, std::max<DWORD>(1, division * (2 + b % 4) / 960)}});
+        };
+        if (b % 2) noises();
+        for (int k : {84, 88, 91, 96}) smfbuild::AddNotes(events, {{at, k, 80, held}});
+        if (b % 2 == 0) noises();
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
 // How far from its written start a note may sound (output ticks): a guitar's
 // stroke spreads a chord over less than 1/6 beat, other notes move less than
 // 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
@@ -342,4 +365,13 @@ TEST(ScriptSongVoice, AfterALongRestNothingMadeAheadSoundsOnTheSongsVoice) {
             rows, [&](WORD division) { return songvoicetest::LongRestAfterAHighRun(program, guitars, division); },
             divisions);
     }
+}
+
+// Strum noises of a few 960ths of a beat struck on the keys and tick of a
+// chord reaching 96: on the song's voice each strike ends where the song
+// ends it (the articulated voice's one string per key gave the loud noise
+// the held note's length, and it rang most of a beat).
+TEST(ScriptSongVoice, StrumNoisesOnTheSongsVoiceEndWhereTheSongEndsThem) {
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(songvoicetest::HandingRows(true),
+                                                  songvoicetest::ChordsWithStrumNoises, {96, 480, 960});
 }
