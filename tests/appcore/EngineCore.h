@@ -20,6 +20,7 @@
 #include "app/Smf.h"
 #include "driver/PhrasorCoreIF.h"
 #include "host/PhrasorApp.h"
+#include "platform/Random.h"
 #include "TestPaths.h"
 
 namespace enginecore {
@@ -33,6 +34,20 @@ struct EngineFolder {
     ~EngineFolder() { GetPhrasorApp().OverrideProgramFolder(CString()); }
     EngineFolder(const EngineFolder&) = delete;
     EngineFolder& operator=(const EngineFolder&) = delete;
+};
+
+// Every draw of the engine's random generator is `value` while it lives. A
+// conversion seeds the generator from the clock's second when its core is
+// made, so two conversions that a case compares byte for byte (a folder run's
+// songs) draw alike only under fixed draws: a run that crosses a second would
+// tell them apart by chance alone. Made before the window, gone after it.
+struct FixedDraws {
+    explicit FixedDraws(int value = kRandMax / 2 + 1) {
+        SetRandomHook([value] { return value; });
+    }
+    ~FixedDraws() { SetRandomHook(nullptr); }
+    FixedDraws(const FixedDraws&) = delete;
+    FixedDraws& operator=(const FixedDraws&) = delete;
 };
 
 // The window's holder of the engine's own core.

@@ -108,8 +108,10 @@ TEST(ExtraTrackSong, AFolderRunConvertsTheSongAndLogsNothing) {
 // Two songs joined into one file: a second header (another division, or
 // format 0) and its track after the guitar song's two. A folder run converts
 // each with the first header, over the engine's own core, and writes what it
-// writes for the guitar song alone.
+// writes for the guitar song alone (the guitar script's chance fixed, so that
+// only the songs can tell the outputs apart).
 TEST(ExtraTrackSong, AJoinedSongConvertsAsItsFirstSongAlone) {
+    const FixedDraws draws;
     ExtraTrackFolderWindow w;
     w.prompter.skipErrorsTicked = true;
     const QByteArray song = GuitarSong();

@@ -22,6 +22,7 @@ struct EngineFolderWindow : EngineFolder, FolderWindow {
 }  // namespace
 
 TEST(MainWindowFolderEngine, SixFilesWriteThreeOutputsAndLogWhatWentWrongInFileOrder) {
+    const FixedDraws draws;  // beat is converted twice and the two outputs compared
     EngineFolderWindow w;
     w.copySong("beat.mid");
     w.copySong("TheEntertainer.mid");
