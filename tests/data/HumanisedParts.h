@@ -1240,7 +1240,8 @@ inline std::string HumKeysText(const std::vector<HumNote>& notes) {
 // then two to four keys below 96, falling; nothing else of the part starting
 // until a beat after the run's end.
 inline std::string HumOpeningRunFault(const Part& p) {
-    if (p.sections.empty() || p.sections.front().name != "opening high run") return "the first section is no opening run";
+    if (p.sections.empty() || p.sections.front().name != "opening high run")
+        return "the first section is no opening run";
     const HumSection& s = p.sections.front();
     const std::vector<HumNote> run = HumNotesIn(p, s);
     if (run.size() < 6 || p.notes.front().start != run.front().start || p.setUpAt != run.front().start)

@@ -334,7 +334,8 @@ inline DWORD OrchGlideOverAHeldChord(HumWriter& w, DWORD now) {
         const int above = w.r_.Between(5000, 8191), below = -w.r_.Between(5000, 8192);
         const int steps = int(length / slice) - w.r_.Between(0, 1);
         w.Chord(now, length, keys, 0, true, false);
-        for (int i = 0; i <= steps; ++i) p.bends.push_back({now + slice * DWORD(i), above + (below - above) * i / steps});
+        for (int i = 0; i <= steps; ++i)
+            p.bends.push_back({now + slice * DWORD(i), above + (below - above) * i / steps});
         const DWORD end = now + length, next = end + w.Ticks(w.r_.Pick({0, 240, 480}));
         p.bends.push_back({std::max(end, next - w.Ticks(w.r_.Between(0, 8))), 0});
         now = OrchPlainNote(w, next, {0, 480});

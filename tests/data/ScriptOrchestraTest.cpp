@@ -105,8 +105,8 @@ void OrchGeneratedFamily(int program, std::initializer_list<const char*> familie
 }
 
 // The sections only some generated parts have.
-const char* const kOrchSomeParts[] = {"high climb",    "opening high run", "high run then rest", "glide over a held chord",
-                                      "scooped notes", "sung dips"};
+const char* const kOrchSomeParts[] = {"high climb",    "opening high run", "high run then rest",
+                                      "glide over a held chord", "scooped notes", "sung dips"};
 
 // What is wrong with the section `s` of `part` as the shape it is named
 // after, or "" (also for a section of no such shape).
@@ -165,11 +165,11 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
             ++climbs;
             ++(part.accented ? accentedClimbs : evenClimbs);
             // After it only the shapes drawn after it.
-            for (const humanised::HumSection* after = &section + 1; after != part.sections.data() + part.sections.size();
-                 ++after)
+            for (auto after = part.sections.begin() + (&section - part.sections.data()) + 1;
+                 after != part.sections.end(); ++after)
                 EXPECT_TRUE(after->name == "high run then rest" || after->name == "glide over a held chord" ||
                             after->name == "scooped notes" || after->name == "sung dips")
-                    << orchparts::OrchDescribe(part);
+                    << "the climb, then " << after->name << ": " << orchparts::OrchDescribe(part);
             EXPECT_EQ(humanised::HumClimbFault(part, section, 79, 88), "") << orchparts::OrchDescribe(part);
         }
     }
