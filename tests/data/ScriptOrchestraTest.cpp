@@ -119,12 +119,76 @@ std::string OrchShapeFault(const humanised::Part& part, const humanised::HumSect
     return "";
 }
 
+// The shapes real parts have that some generated parts take, each drawn from
+// a stream of its own: a run reaching key 96 the part opens with (its voice,
+// bank 0/0, and bend range set on the first note's tick instead of tick 0),
+// a run into key 96 before a rest of 16 beats or more and a low note, a slow
+// glide of the song's bend across a held chord, notes scooped from a semitone
+// or so below, and a sung line dipping into each note under a bend range of
+// 2 (set by RPN 0 where the part's own is another, and set back after it):
+// their shapes, every part's set-up as the song gives it, and how many parts
+// have them (seeds 1-32: 14 opening runs, 13 rests, 13 glides, 15 scooped
+// phrases, 8 sung lines; seeds 1-1000: 363, 355, 400, 396, 393). Part of
+// the generator's test below.
+void OrchRunsAndTheSongsBends() {
+    std::map<std::string, int> counts;
+    int rangesSet = 0;
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE(seed);
+        const humanised::Part part = orchparts::OrchGenerate(seed, 48);
+        const std::string what = orchparts::OrchDescribe(part);
+        const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+        ASSERT_TRUE(smf.ok);
+        EXPECT_EQ(humanised::HumSetUpFault(part, smf), "") << what;
+        EXPECT_EQ(part.setUpAt != 0, part.sections.front().name == "opening high run") << what;
+        const std::vector<scriptjudge::ChannelState> states = scriptjudge::DecodeChannel(smf, part.channel);
+        for (const humanised::HumSection& section : part.sections) {
+            ++counts[section.name];
+            EXPECT_EQ(OrchShapeFault(part, section), "") << what;
+            if (section.name != "sung dips") continue;
+            // As a reader takes the song: a range of 2 and the bend at its
+            // lowest on each note's tick, the part's own range after the line.
+            for (const humanised::HumNote& n : humanised::HumNotesIn(part, section)) {
+                EXPECT_EQ(scriptjudge::StateAt(states, n.start).range, 2.0) << what;
+                EXPECT_EQ(scriptjudge::StateAt(states, n.start).bend, 0) << what;
+            }
+            EXPECT_EQ(scriptjudge::StateAt(states, section.to).range, double(orchparts::OrchRange(part))) << what;
+            rangesSet += part.ranges.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GE(counts["opening high run"], 8);
+    EXPECT_GE(counts["high run then rest"], 8);
+    EXPECT_GE(counts["glide over a held chord"], 8);
+    EXPECT_GE(counts["scooped notes"], 8);
+    EXPECT_GE(counts["sung dips"], 5);
+    EXPECT_GE(rangesSet, 3);
+    EXPECT_LT(rangesSet, counts["sung dips"]);
+    // The fault finders find what they look for: a glide that rises again, a
+    // scoop with no bend on its tick, a sung note that does not dip.
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE(seed);
+        const humanised::Part part = orchparts::OrchGenerate(seed, 48);
+        for (const humanised::HumSection& section : part.sections) {
+            humanised::Part broken = part;
+            const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(part, section);
+            for (auto& b : broken.bends)
+                if (b.first == notes.front().start || b.first == notes.front().start + part.division)
+                    b.second = section.name == "glide over a held chord" ? 8191 : 0;
+            if (section.name == "glide over a held chord" || section.name == "scooped notes" ||
+                section.name == "sung dips") {
+                EXPECT_NE(OrchShapeFault(broken, section), "") << section.name;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // What the generator writes: one seed one song; the six divisions over seeds
 // 1-6; every section in every part (and last, in some, a climb through key 96
 // at velocities from soft to loud); parts at one velocity among them; a song a
-// reader takes whole.
+// reader takes whole; the runs and the song's bends some parts take
+// (OrchRunsAndTheSongsBends).
 TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
     std::set<WORD> divisions;
     bool even = false;
@@ -176,68 +240,7 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
     EXPECT_GE(climbs, 10);
     EXPECT_GE(accentedClimbs, 3);
     EXPECT_GE(evenClimbs, 3);
-}
-
-// The shapes real parts have that some generated parts take, each drawn from
-// a stream of its own: a run reaching key 96 the part opens with (its voice,
-// bank 0/0, and bend range set on the first note's tick instead of tick 0),
-// a run into key 96 before a rest of 16 beats or more and a low note, a slow
-// glide of the song's bend across a held chord, notes scooped from a semitone
-// or so below, and a sung line dipping into each note under a bend range of
-// 2 (set by RPN 0 where the part's own is another, and set back after it):
-// their shapes, every part's set-up as the song gives it, and how many parts
-// have them (seeds 1-32: 14 opening runs, 13 rests, 13 glides, 15 scooped
-// phrases, 8 sung lines; seeds 1-1000: 363, 355, 400, 396, 393).
-TEST(ScriptOrchestra, TheGeneratorWritesRunsAndTheSongsBends) {
-    std::map<std::string, int> counts;
-    int rangesSet = 0;
-    for (uint32_t seed = 1; seed <= 32; ++seed) {
-        SCOPED_TRACE(seed);
-        const humanised::Part part = orchparts::OrchGenerate(seed, 48);
-        const std::string what = orchparts::OrchDescribe(part);
-        const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
-        ASSERT_TRUE(smf.ok);
-        EXPECT_EQ(humanised::HumSetUpFault(part, smf), "") << what;
-        EXPECT_EQ(part.setUpAt != 0, part.sections.front().name == "opening high run") << what;
-        const std::vector<scriptjudge::ChannelState> states = scriptjudge::DecodeChannel(smf, part.channel);
-        for (const humanised::HumSection& section : part.sections) {
-            ++counts[section.name];
-            EXPECT_EQ(OrchShapeFault(part, section), "") << what;
-            if (section.name != "sung dips") continue;
-            // As a reader takes the song: a range of 2 and the bend at its
-            // lowest on each note's tick, the part's own range after the line.
-            for (const humanised::HumNote& n : humanised::HumNotesIn(part, section)) {
-                EXPECT_EQ(scriptjudge::StateAt(states, n.start).range, 2.0) << what;
-                EXPECT_EQ(scriptjudge::StateAt(states, n.start).bend, 0) << what;
-            }
-            EXPECT_EQ(scriptjudge::StateAt(states, section.to).range, double(orchparts::OrchRange(part))) << what;
-            rangesSet += part.ranges.empty() ? 0 : 1;
-        }
-    }
-    EXPECT_GE(counts["opening high run"], 8);
-    EXPECT_GE(counts["high run then rest"], 8);
-    EXPECT_GE(counts["glide over a held chord"], 8);
-    EXPECT_GE(counts["scooped notes"], 8);
-    EXPECT_GE(counts["sung dips"], 5);
-    EXPECT_GE(rangesSet, 3);
-    EXPECT_LT(rangesSet, counts["sung dips"]);
-    // The fault finders find what they look for: a glide that rises again, a
-    // scoop with no bend on its tick, a sung note that does not dip.
-    for (uint32_t seed = 1; seed <= 32; ++seed) {
-        SCOPED_TRACE(seed);
-        const humanised::Part part = orchparts::OrchGenerate(seed, 48);
-        for (const humanised::HumSection& section : part.sections) {
-            humanised::Part broken = part;
-            const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(part, section);
-            for (auto& b : broken.bends)
-                if (b.first == notes.front().start || b.first == notes.front().start + part.division)
-                    b.second = section.name == "glide over a held chord" ? 8191 : 0;
-            if (section.name == "glide over a held chord" || section.name == "scooped notes" ||
-                section.name == "sung dips") {
-                EXPECT_NE(OrchShapeFault(broken, section), "") << section.name;
-            }
-        }
-    }
+    OrchRunsAndTheSongsBends();
 }
 
 // One band part and the first seed through a row of each family: in every build.
