@@ -82,6 +82,23 @@
 //                  chord reaching 96 (velocity 118-127) after soft ones
 //                  (30-50) on the beats before it
 //
+// After them (before the cut at the end), from a fourth stream of their own:
+//
+//   high run then rest (a guitar part in three) sixteenths or eighths
+//                  climbing by 1-3 semitones from a key of 84-92 to a top of
+//                  96-103, ending there (or a step below it, still from 96),
+//                  then a rest of 16-24 beats and a low note or a chord
+//
+// And from a fifth, once the part is written (the parts without it come out
+// as they did before):
+//
+//   opening high run (two guitar parts in five, 1-4 beats into the song)
+//                  eighths from a key of 96-99 up and back by 1-2 semitones
+//                  (96 98 100 98), then two to four lower notes falling from
+//                  below 96; the song sets the part's voice (bank 0/0) and
+//                  bend range on the run's first note's tick instead of tick
+//                  0, and the rest of the part follows it whole bars later
+//
 // The seed also picks the division (96, 120, 192, 384, 480, 960: seeds 1-6
 // take each once), the tempo, the channel, the song's voice (or none), the
 // bend range, whether the part is played at one velocity or with accents, and
@@ -157,6 +174,11 @@ struct Part {
     bool voice = true;
     int msb = 0, lsb = 0, program = 24;
     int bendRange = 2;  // semitones (RPN 0); 0: the song sets none (2)
+    // The tick the song sets the part's voice and bend range on: 0, or (a
+    // part whose set-up comes with its first note) its first note's tick.
+    DWORD setUpAt = 0;
+    // The bend ranges the part sets again later (time, semitones by RPN 0).
+    std::vector<std::pair<DWORD, int>> ranges;
     bool accented = true;
     bool crowded = false;  // every channel holds channel messages
     bool struckTwice = false;  // some chord keys struck twice on their tick
@@ -174,8 +196,10 @@ struct Part {
           << " bpm, channel " << channel + 1 << ", voice ";
         if (voice) s << msb << "/" << lsb << "/" << program;
         else s << "none";
-        s << ", bend range " << (bendRange ? bendRange : 2) << (bendRange ? "" : " (not set)") << ", "
-          << (accented ? "accented" : "one velocity") << (crowded ? ", no free channel" : "");
+        s << ", bend range " << (bendRange ? bendRange : 2) << (bendRange ? "" : " (not set)");
+        for (const auto& r : ranges) s << ", range " << r.second << " from " << r.first;
+        if (setUpAt) s << ", voice and range set on tick " << setUpAt;
+        s << ", " << (accented ? "accented" : "one velocity") << (crowded ? ", no free channel" : "");
         if (keyboard) {
             s << ", played on a keyboard with the sustain pedal (" << pedal.size() << " pedal changes) in:";
             for (const std::string& name : pedalled) s << " " << name << ";";
@@ -190,13 +214,17 @@ struct Part {
         const BYTE ch = BYTE(channel);
         std::vector<smfbuild::TimedEvent> part, doubling;
         if (voice) {
-            part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 0, BYTE(msb)}});
-            part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 32, BYTE(lsb)}});
-            part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xC0 | ch), BYTE(program)}});
+            part.push_back({setUpAt, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 0, BYTE(msb)}});
+            part.push_back({setUpAt, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), 32, BYTE(lsb)}});
+            part.push_back({setUpAt, smfbuild::kSetUpRank, {BYTE(0xC0 | ch), BYTE(program)}});
         }
-        if (bendRange)
-            for (const Bytes& rpn : {Bytes{101, 0}, Bytes{100, 0}, Bytes{6, BYTE(bendRange)}, Bytes{38, 0}})
-                part.push_back({0, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), rpn[0], rpn[1]}});
+        // The range set up, and set again later (before the bends of its tick).
+        std::vector<std::pair<DWORD, int>> setRanges;
+        if (bendRange) setRanges.push_back({setUpAt, bendRange});
+        setRanges.insert(setRanges.end(), ranges.begin(), ranges.end());
+        for (const auto& range : setRanges)
+            for (const Bytes& rpn : {Bytes{101, 0}, Bytes{100, 0}, Bytes{6, BYTE(range.second)}, Bytes{38, 0}})
+                part.push_back({range.first, smfbuild::kSetUpRank, {BYTE(0xB0 | ch), rpn[0], rpn[1]}});
         for (const auto& b : bends) {
             const int v = std::clamp(b.second + 8192, 0, 16383);
             part.push_back({b.first, smfbuild::kControlRank, {BYTE(0xE0 | ch), BYTE(v & 0x7F), BYTE(v >> 7)}});
@@ -964,14 +992,100 @@ inline DWORD HumAccentedHighChord(HumWriter& w, DWORD now) {
     });
 }
 
+// A run climbing into the keys from 96 and ending there: sixteenths or eighths
+// from a key of 84-92 up by 1-3 semitones to a top of 96-103 (in one run in
+// three then a step of 1-2 back down, still from 96), each let up 0-20 ticks
+// (at 480) early, the last held 240-480 ticks; then a rest of 16-24 beats.
+// Returns the beat after the rest, where the low note or chord comes.
+inline DWORD HumRunIntoARest(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    const DWORD step = k.Chance(50) ? w.Beat() / 4 : w.Beat() / 2;
+    const int top = k.Between(96, 103);
+    std::vector<int> keys;
+    for (int key = k.Between(84, 92); key < top; key += k.Between(1, 3)) keys.push_back(key);
+    keys.push_back(top);
+    if (top >= 98 && k.Chance(33)) keys.push_back(top - k.Between(1, 2));
+    DWORD end = now;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const DWORD at = now + step * DWORD(i);
+        const DWORD length = i + 1 < keys.size() ? step - std::min(step - 1, w.Ticks(k.Between(0, 20)))
+                                                 : w.Ticks(k.Between(240, 480));
+        w.Note(at, length, keys[i], w.Velocity(at));
+        end = at + length;
+    }
+    const DWORD rest = end + 16u * w.Beat() + w.Ticks(k.Between(0, 8 * 480));
+    return (rest + w.Beat() - 1) / w.Beat() * w.Beat();
+}
+
+// A guitar part's run into the keys from 96, a rest of 16-24 beats, then a
+// low note (a key of 40-47) or, in half the parts, a chord, held 1-2 beats.
+inline DWORD HumHighRunThenRest(HumWriter& w, DWORD now) {
+    HumRandom& k = w.r_;
+    const DWORD at = HumRunIntoARest(w, now), length = w.Beat() * DWORD(k.Between(1, 2));
+    if (k.Chance(50)) {
+        const std::vector<int> keys = w.ChordKeys();
+        w.Chord(at, length, keys, 0, true, false);
+    } else {
+        const int key = k.Between(40, 47);
+        w.Note(at, length, key, w.Velocity(at));
+    }
+    return at + length;
+}
+
+// Moves everything `p` holds `shift` ticks later.
+inline void HumShift(Part& p, DWORD shift) {
+    for (HumNote& n : p.notes) n.start += shift;
+    for (auto* timed : {&p.bends, &p.expression, &p.pedal, &p.ranges})
+        for (auto& e : *timed) e.first += shift;
+    for (HumSection& s : p.sections) s.from += shift, s.to += shift;
+}
+
+// A part that opens with a quick high run, drawn from `k`: eighths from a key
+// of 96-99 up by 1-2 semitones and back down the same steps (four to six of
+// them, all from 96: 96 98 100 98), then two to four lower notes falling from
+// below 96, the last a quarter; the first 1-4 beats into the song, each note
+// 0-6 ticks (at 480) late and let up 0-30 ticks before the next. The part's
+// voice (bank 0/0, its program) and bend range are set on the first note's
+// tick, and everything else the part holds moves later by whole bars, to a
+// beat or more after the run.
+inline void HumOpeningHighRun(Part& p, HumRandom& k) {
+    Part run;
+    run.division = p.division;
+    run.accented = p.accented;
+    HumWriter w(run, k);
+    w.base_ = p.accented ? k.Between(60, 110) : HumPartVelocity(p);
+    const int high = k.Between(4, 6), ups = high / 2;
+    std::vector<int> keys = {k.Between(96, 99)}, steps;
+    for (int i = 0; i < ups; ++i) {
+        steps.push_back(k.Between(1, 2));
+        keys.push_back(keys.back() + steps.back());
+    }
+    for (int i = ups + 1; i < high; ++i) keys.push_back(keys.back() - steps[size_t(high - 1 - i)]);
+    keys.push_back(std::min(95, keys.back() - k.Between(3, 7)));
+    for (int i = k.Between(2, 4); i > 1; --i) keys.push_back(keys.back() - k.Between(2, 5));
+    const DWORD from = w.Beat() * DWORD(k.Between(1, 4)), eighth = w.Beat() / 2;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const DWORD at = from + eighth * DWORD(i) + w.Ticks(k.Between(0, 6));
+        const DWORD next = from + eighth * DWORD(i + 1) + (i + 1 < keys.size() ? 0 : eighth);
+        w.Note(at, next - std::min(next - at - 1, w.Ticks(k.Between(0, 30))) - at, keys[i], w.Velocity(at));
+    }
+    HumShift(p, HumNextBar(p, w.end_));
+    p.notes.insert(p.notes.begin(), run.notes.begin(), run.notes.end());
+    p.sections.insert(p.sections.begin(), HumSection{"opening high run", from, w.end_});
+    p.setUpAt = p.notes.front().start;
+    p.voice = true;
+    p.msb = p.lsb = 0;
+}
+
 // The sections drawn from streams of their own, after every other: from `e`
 // a guitar part's high run and a part cut at its end (which stays last, so
 // that its note never let go sounds on to the song's end); between them,
 // from `v`, a climb through key 96 (guitar and bass parts), a guitar part's
 // held chords reaching 96 and, in an accented guitar part, a loud chord
-// reaching 96 after softer ones. `e` is drawn as it was before `v`'s sections
-// were: the parts without them come out as they did.
-inline void HumLastSections(Part& p, HumRandom& e, HumRandom& v) {
+// reaching 96 after softer ones; after them, from `q`, a guitar part's run
+// into the keys from 96 before a long rest. `e` is drawn as it was before
+// `v`'s and `q`'s sections were: the parts without them come out as they did.
+inline void HumLastSections(Part& p, HumRandom& e, HumRandom& v, HumRandom& q) {
     HumWriter w = HumWriterAfter(p, e);
     std::vector<std::pair<const char*, HumSectionWriter>> last;
     if (!p.bass && e.Chance(35)) last.push_back({"high run", HumHighRun});
@@ -984,6 +1098,11 @@ inline void HumLastSections(Part& p, HumRandom& e, HumRandom& v) {
     if (!high.empty()) {
         HumWriter after = HumWriterAfterAtItsVelocity(p, v);
         HumAppendSections(after, high);
+        w.end_ = std::max(w.end_, after.end_);
+    }
+    if (!p.bass && q.Chance(35)) {
+        HumWriter after = HumWriterAfterAtItsVelocity(p, q);
+        HumAppendSections(after, {{"high run then rest", HumHighRunThenRest}});
         w.end_ = std::max(w.end_, after.end_);
     }
     if (cut) HumAppendSections(w, {{"cut at the end", HumCutEnd}});
@@ -1045,7 +1164,12 @@ inline Part Generate(uint32_t seed, bool bass) {
     // longer the guitar part's one draw on, so that which guitar parts get
     // one shape does not decide which bass parts get another.
     HumRandom v((uint64_t(seed) * 2 + (bass ? 1 : 0)) * 0xD1B54A32D192ED03ull ^ 0x60C6A1B000000096ull);
-    detail::HumLastSections(p, e, v);
+    // The run before a long rest, and the run the part opens with: each from
+    // a stream of its own.
+    HumRandom q((uint64_t(seed) * 2 + (bass ? 1 : 0)) * 0x9FB21C651E98DF25ull ^ 0x5E57A1F7E2000016ull);
+    detail::HumLastSections(p, e, v, q);
+    HumRandom o((uint64_t(seed) * 2 + (bass ? 1 : 0)) * 0xA24BAED4963EE407ull ^ 0x0FE1196000000060ull);
+    if (!bass && o.Chance(40)) detail::HumOpeningHighRun(p, o);
     return p;
 }
 
@@ -1090,6 +1214,135 @@ inline std::string HumClimbFault(const Part& p, const HumSection& s, int fromLow
     if (!p.accented && (lowest != highest || lowest != detail::HumPartVelocity(p)))
         return "velocities " + std::to_string(lowest) + "-" + std::to_string(highest) + " in a part at one velocity";
     return "";
+}
+
+// The notes of `p` starting within the section `s`, by start.
+inline std::vector<HumNote> HumNotesIn(const Part& p, const HumSection& s) {
+    std::vector<HumNote> notes;
+    for (const HumNote& n : p.notes)
+        if (n.start >= s.from && n.start < s.to) notes.push_back(n);
+    std::stable_sort(notes.begin(), notes.end(), [](const HumNote& a, const HumNote& b) { return a.start < b.start; });
+    return notes;
+}
+
+// The keys of `notes`, as text.
+inline std::string HumKeysText(const std::vector<HumNote>& notes) {
+    std::string text;
+    for (const HumNote& n : notes) text += (text.empty() ? "" : " ") + std::to_string(n.key);
+    return text;
+}
+
+// What is wrong with the run `p` opens with (HumOpeningHighRun), or "": the
+// part's first section and first notes, its first note on the tick the part
+// is set up on, the run from a beat line 1-4 beats into the song; single notes
+// an eighth apart, each up to 6 ticks (at 480) late and let up before the
+// next; four to six keys from 96, stepping 1-2 semitones up and then down,
+// then two to four keys below 96, falling; nothing else of the part starting
+// until a beat after the run's end.
+inline std::string HumOpeningRunFault(const Part& p) {
+    if (p.sections.empty() || p.sections.front().name != "opening high run")
+        return "the first section is no opening run";
+    const HumSection& s = p.sections.front();
+    const std::vector<HumNote> run = HumNotesIn(p, s);
+    if (run.size() < 6 || p.notes.front().start != run.front().start || p.setUpAt != run.front().start)
+        return "a run of " + std::to_string(run.size()) + " notes, set up on tick " + std::to_string(p.setUpAt);
+    if (s.from % p.division != 0 || s.from < p.division || s.from > 4u * p.division)
+        return "the run from " + std::to_string(s.from);
+    size_t high = 0;
+    while (high < run.size() && run[high].key >= 96) ++high;
+    const size_t low = run.size() - high;
+    if (high < 4 || high > 6 || low < 2 || low > 4 || run.back().key >= 96) return "keys " + HumKeysText(run);
+    const DWORD eighth = p.division / 2, late = DWORD(6) * p.division / 480;
+    DWORD end = 0;
+    for (size_t i = 0; i < run.size(); ++i) {
+        const HumNote& n = run[i];
+        const DWORD at = s.from + eighth * DWORD(i);
+        if (n.start < at || n.start > at + late || (i + 1 < run.size() && n.start + n.length > run[i + 1].start) ||
+            n.length == 0)
+            return "note " + std::to_string(i) + " at " + std::to_string(n.start) + " for " + std::to_string(n.length);
+        end = std::max(end, n.start + n.length);
+        if (i == 0) continue;
+        const int step = n.key - run[i - 1].key;
+        const bool up = i <= high / 2, fine = i < high ? (up ? step >= 1 && step <= 2 : step <= -1 && step >= -2)
+                                                       : step < 0;
+        if (!fine) return "keys " + HumKeysText(run);
+    }
+    for (const HumNote& n : p.notes)
+        if (n.start > run.back().start && n.start < end + p.division)
+            return "a note at " + std::to_string(n.start) + " just after the run";
+    return "";
+}
+
+// What is wrong with the section `s` of `p` as a run into a rest
+// (HumRunIntoARest) and a low note, or (`chords`) a chord, or "": a run of
+// two notes or more climbing by 1-3 semitones (at most one step of 1-2 down
+// after its top) whose last note is from 96, then no note of the part for 16
+// to 25 beats from the run's end, then on one tick a note of a key up to 52
+// or a chord of three keys or more whose lowest is.
+inline std::string HumRunThenRestFault(const Part& p, const HumSection& s, bool chords) {
+    const std::vector<HumNote> notes = HumNotesIn(p, s);
+    if (notes.size() < 3) return "a section of " + std::to_string(notes.size()) + " notes";
+    std::vector<HumNote> run, low;
+    for (const HumNote& n : notes) (n.start == notes.back().start ? low : run).push_back(n);
+    if (run.size() < 2 || run.back().key < 96) return "the run " + HumKeysText(run);
+    const auto top = std::max_element(run.begin(), run.end(),
+                                      [](const HumNote& a, const HumNote& b) { return a.key < b.key; });
+    for (size_t i = 1; i < run.size(); ++i) {
+        const int step = run[i].key - run[i - 1].key;
+        const bool fine = run.begin() + long(i) <= top ? step >= 1 && step <= 3 : step >= -2 && step <= -1;
+        if (!fine || run.end() - top > 2) return "the run " + HumKeysText(run);
+    }
+    DWORD end = 0;
+    for (const HumNote& n : run) end = std::max(end, n.start + n.length);
+    const DWORD at = low.front().start;
+    if (at < end + 16u * p.division || at > end + 25u * p.division)
+        return "a rest from " + std::to_string(end) + " to " + std::to_string(at);
+    for (const HumNote& n : p.notes)
+        if (n.start > run.back().start && n.start < at)
+            return "a note at " + std::to_string(n.start) + " in the rest";
+    int lowest = 127;
+    for (const HumNote& n : low) lowest = std::min(lowest, n.key);
+    if (lowest > 52 || (low.size() > 1 && (!chords || low.size() < 3)))
+        return "after the rest " + HumKeysText(low);
+    return "";
+}
+
+// What is wrong with the set-up of the part's channel in `smf` (its song read
+// back), or "": where the part has a voice, a bank select (controllers 0 and
+// 32) and a program change as the part says, on the tick it is set up on,
+// before the channel's first note-on in the file, which is on that tick in a
+// part set up with its first note; the bend range (RPN 0's data entry) there
+// where the part sets one, and at each later range it sets.
+template <class Smf>
+inline std::string HumSetUpFault(const Part& p, const Smf& smf) {
+    size_t firstOn = 0;
+    while (firstOn < smf.events.size() &&
+           !(smf.events[firstOn].Channel() == p.channel && smf.events[firstOn].IsNoteOn()))
+        ++firstOn;
+    if (firstOn == smf.events.size()) return "no note";
+    if (p.setUpAt && smf.events[firstOn].time != p.setUpAt)
+        return "the first note at " + std::to_string(smf.events[firstOn].time) + ", the set-up at " +
+               std::to_string(p.setUpAt);
+    const auto item = [](DWORD time, const char* what, int value) {
+        return " " + std::to_string(time) + ":" + what + " " + std::to_string(value);
+    };
+    std::string got, want;
+    for (size_t i = 0; i < smf.events.size(); ++i) {
+        const auto& e = smf.events[i];
+        if (e.Channel() != p.channel) continue;
+        const bool control = e.Kind() == 0xB0, program = e.Kind() == 0xC0;
+        if (program || (control && (e.data1 == 0 || e.data1 == 32))) {
+            if (i > firstOn) return "the voice set after the first note";
+            got += item(e.time, program ? "program" : e.data1 == 0 ? "bank" : "bank lsb", program ? e.data1 : e.data2);
+        } else if (control && e.data1 == 6) {
+            got += item(e.time, "range", e.data2);
+        }
+    }
+    if (p.voice) want = item(p.setUpAt, "bank", p.msb) + item(p.setUpAt, "bank lsb", p.lsb) +
+                        item(p.setUpAt, "program", p.program);
+    if (p.bendRange) want += item(p.setUpAt, "range", p.bendRange);
+    for (const auto& r : p.ranges) want += item(r.first, "range", r.second);
+    return got == want ? "" : "set up" + got + " (the part says" + want + ")";
 }
 
 }  // namespace humanised

@@ -41,6 +41,26 @@
 //                   20 to 127 in a shuffled order, in a part at one velocity
 //                   at that velocity
 //
+// After it, each in a part in three or so, each decided and drawn from a
+// stream of its own (the parts without them come out as they did before):
+//
+//   high run then rest a run climbing into the keys from 96 and ending
+//                   there, a rest of 16-24 beats, then a low note
+//   glide over a held chord the song's bend set well above centre on a held
+//                   chord's tick, then falling step by step every 1/8 beat,
+//                   through 0, to well below it over 4-8 beats
+//   scooped notes   each note struck with the bend a semitone or so below
+//                   centre set on its tick, rising back to 0 over 1/8 beat
+//                   after about 1/6 beat
+//   sung dips       a sung line under a bend range of 2 (set by RPN 0 at its
+//                   start where the part's own range is another, and set back
+//                   after it): the bend falling to -8192 over the 1/4 beat
+//                   before each note and back to about 0 over 1/8 beat after
+//                   its note-on
+//   opening high run (from a stream of its own too, once the part is
+//                   written) the run the part opens with, its voice and bend
+//                   range set on its first note's tick (HumanisedParts.h)
+//
 // Some seeds play the whole part at one velocity. A failure names the part by
 // `OrchDescribe`: the seed, its set-up and each section's ticks.
 #include <algorithm>
@@ -291,6 +311,85 @@ inline DWORD OrchHighClimb(HumWriter& w, DWORD now) {
     return humanised::detail::HumClimb(w, now, w.r_.Between(79, 88));
 }
 
+// A run into the keys from 96 (HumRunIntoARest), a rest of 16-24 beats, then
+// a low note (a key of 43-52) held 1-2 beats.
+inline DWORD OrchHighRunThenRest(HumWriter& w, DWORD now) {
+    const DWORD at = humanised::detail::HumRunIntoARest(w, now), length = w.Beat() * DWORD(w.r_.Between(1, 2));
+    const int key = w.r_.Between(43, 52);
+    w.Note(at, length, key, w.Velocity(at));
+    return at + length;
+}
+
+// One or two chords of two to four keys held 4-8 beats, each under a slow
+// glide: the bend set well above centre (5000-8191) on the chord's tick, then
+// every 1/8 beat a step down, through 0, to well below it (-5000 to -8192) at
+// most a step before the chord ends; back at centre 0-8 ticks (at 480) before
+// the plain note after the chord, no earlier than the chord's end.
+inline DWORD OrchGlideOverAHeldChord(HumWriter& w, DWORD now) {
+    Part& p = w.p_;
+    const DWORD slice = std::max<DWORD>(1, w.Beat() / 8);
+    for (int chord = w.r_.Between(1, 2); chord > 0; --chord) {
+        const std::vector<int> keys = OrchChordKeys(w);
+        const DWORD length = w.Beat() * DWORD(w.r_.Between(4, 8));
+        const int above = w.r_.Between(5000, 8191), below = -w.r_.Between(5000, 8192);
+        const int steps = int(length / slice) - w.r_.Between(0, 1);
+        w.Chord(now, length, keys, 0, true, false);
+        for (int i = 0; i <= steps; ++i)
+            p.bends.push_back({now + slice * DWORD(i), above + (below - above) * i / steps});
+        const DWORD end = now + length, next = end + w.Ticks(w.r_.Pick({0, 240, 480}));
+        p.bends.push_back({std::max(end, next - w.Ticks(w.r_.Between(0, 8))), 0});
+        now = OrchPlainNote(w, next, {0, 480});
+    }
+    return now;
+}
+
+// A phrase of four to eight notes a half beat or a beat apart, each struck
+// with the bend a semitone or so (0.8-1.3 semitones) below centre set on its
+// tick, held there 14-18/96 of a beat (about 1/6), then rising back to the
+// centre over 1/8 beat in four steps.
+inline DWORD OrchScoopedNotes(HumWriter& w, DWORD now) {
+    const DWORD step = w.r_.Pick({w.Beat() / 2, w.Beat()});
+    int key = w.r_.Between(55, 72);
+    for (int i = w.r_.Between(4, 8); i > 0; --i) {
+        const double depth = w.r_.Between(80, 130) / 100.0;
+        const DWORD hold = w.Beat() * DWORD(w.r_.Between(14, 18)) / 96, rise = w.Beat() / 8;
+        OrchBend(w.p_, now, -depth);
+        w.Note(now, step - std::min(step - 1, w.Ticks(w.r_.Between(0, 30))), key, w.Velocity(now));
+        for (int s = 1; s <= 4; ++s) OrchBend(w.p_, now + hold + rise * DWORD(s) / 4, -depth * (4 - s) / 4);
+        now += step;
+        key = std::clamp(key + w.r_.Pick({-4, -3, -2, -1, 1, 2, 3, 4}), 50, 76);
+    }
+    return now;
+}
+
+// A sung line dipping into each note, under a bend range of 2 (the part sets
+// it by RPN 0 at the line's start where its own range is another, and sets
+// its own back after the line): four to eight notes a half beat or a beat
+// apart from a beat into the section, each let up 0-20 ticks (at 480) before
+// the next; before each note the bend falls from the centre to -8192 over
+// the 1/4 beat before its note-on (in four steps, the last on the note's
+// tick), and rises back to about 0 (-40 to 0) over 1/8 beat after it.
+inline DWORD OrchSungDips(HumWriter& w, DWORD now) {
+    Part& p = w.p_;
+    const int range = OrchRange(p);
+    if (range != 2) p.ranges.push_back({now, 2});
+    const DWORD step = w.r_.Pick({w.Beat() / 2, w.Beat()}), quarter = w.Beat() / 4, eighth = w.Beat() / 8;
+    int key = w.r_.Between(55, 72);
+    DWORD at = now + w.Beat(), end = at;
+    for (int i = w.r_.Between(4, 8); i > 0; --i) {
+        for (int s = 1; s <= 4; ++s) p.bends.push_back({at - quarter + quarter * DWORD(s) / 4, -8192 * s / 4});
+        const DWORD length = step - std::min(step - 1, w.Ticks(w.r_.Between(0, 20)));
+        w.Note(at, length, key, w.Velocity(at));
+        for (int s = 1; s <= 3; ++s) p.bends.push_back({at + eighth * DWORD(s) / 4, -8192 * (4 - s) / 4});
+        p.bends.push_back({at + eighth, -w.r_.Between(0, 40)});
+        end = at + length;
+        at += step;
+        key = std::clamp(key + w.r_.Pick({-4, -3, -2, -1, 1, 2, 3, 4}), 50, 76);
+    }
+    if (range != 2) p.ranges.push_back({end, range});
+    return end;
+}
+
 // The part of `seed` on the song's voice `program` (bank 0/0).
 inline Part OrchGenerate(uint32_t seed, int program) {
     Part p;
@@ -338,7 +437,132 @@ inline Part OrchGenerate(uint32_t seed, int program) {
         HumWriter after = humanised::detail::HumWriterAfterAtItsVelocity(p, v);
         humanised::detail::HumAppendSections(after, {{"high climb", OrchHighClimb}});
     }
+    // The shapes after it, and the run the part opens with: each decided and
+    // drawn from a stream of its own.
+    const uint64_t stream = uint64_t(seed) * 7919 + 17;
+    const std::pair<const char*, humanised::detail::HumSectionWriter> shapes[] = {
+        {"high run then rest", OrchHighRunThenRest},
+        {"glide over a held chord", OrchGlideOverAHeldChord},
+        {"scooped notes", OrchScoopedNotes},
+        {"sung dips", OrchSungDips}};
+    const int chances[] = {35, 40, 40, 40};
+    for (size_t i = 0; i < 4; ++i) {
+        humanised::HumRandom shape((stream + i + 1) * 0xC2B2AE3D27D4EB4Full ^ 0x0D1B5000000000A1ull);
+        if (!shape.Chance(chances[i])) continue;
+        HumWriter after = humanised::detail::HumWriterAfterAtItsVelocity(p, shape);
+        humanised::detail::HumAppendSections(after, {shapes[i]});
+    }
+    humanised::HumRandom opening(stream * 0x165667B19E3779F9ull ^ 0x0FE1196000000061ull);
+    if (opening.Chance(35)) humanised::detail::HumOpeningHighRun(p, opening);
     return p;
+}
+
+// The song's bend in force at `tick` (after that tick's bends), 0 before any.
+inline int OrchBendAt(const Part& p, DWORD tick) {
+    int value = 0;
+    DWORD latest = 0;
+    for (const auto& b : p.bends)
+        if (b.first <= tick && b.first >= latest) latest = b.first, value = b.second;
+    return value;
+}
+
+// The song's bends from `from` to before `to`, in time order.
+inline std::vector<std::pair<DWORD, int>> OrchBendsIn(const Part& p, DWORD from, DWORD to) {
+    std::vector<std::pair<DWORD, int>> bends;
+    for (const auto& b : p.bends)
+        if (b.first >= from && b.first < to) bends.push_back(b);
+    std::stable_sort(bends.begin(), bends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return bends;
+}
+
+// Whether `bends` never rise (`falling`) or never fall.
+inline bool OrchOneWay(const std::vector<std::pair<DWORD, int>>& bends, bool falling) {
+    for (size_t i = 1; i < bends.size(); ++i)
+        if (falling ? bends[i].second > bends[i - 1].second : bends[i].second < bends[i - 1].second) return false;
+    return true;
+}
+
+// What is wrong with the section `s` of `p` as glides over held chords
+// (OrchGlideOverAHeldChord), or "": one or more chords of two keys or more
+// struck on one tick and held 4 beats or more, under each the song's bend set
+// from 4096 up on its tick, then 24 steps or more never rising, to -4096 or
+// below at least 3 beats later, before the chord ends; back at 0 by the next
+// note.
+inline std::string OrchGlideFault(const Part& p, const humanised::HumSection& s) {
+    const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    int chords = 0;
+    for (size_t i = 0; i + 1 < notes.size(); ++i) {
+        const humanised::HumNote& n = notes[i];
+        if (notes[i + 1].start != n.start || n.length < 4u * p.division || (i > 0 && notes[i - 1].start == n.start))
+            continue;
+        ++chords;
+        const std::vector<std::pair<DWORD, int>> glide = OrchBendsIn(p, n.start, n.start + n.length);
+        const std::string at = "the glide over the chord at " + std::to_string(n.start) + ": ";
+        if (glide.size() < 24 || glide.front().first != n.start || glide.front().second < 4096 ||
+            glide.back().second > -4096 || glide.back().first - n.start < 3u * p.division)
+            return at + std::to_string(glide.size()) + " bends" +
+                   (glide.empty() ? "" : " from " + std::to_string(glide.front().second) + " to " +
+                                             std::to_string(glide.back().second));
+        if (!OrchOneWay(glide, true)) return at + "rising";
+        size_t next = i;
+        while (next < notes.size() && notes[next].start < n.start + n.length) ++next;
+        if (next == notes.size() || OrchBendAt(p, notes[next].start) != 0) return at + "not back at 0 by the next note";
+    }
+    return chords ? "" : "no held chord";
+}
+
+// What is wrong with the section `s` of `p` as scooped notes
+// (OrchScoopedNotes), or "": every note struck with the song's bend 0.7-1.4
+// semitones below centre set on its tick, held there 1/8 to 1/4 beat, then
+// rising without falling back to 0 over 1/16 to 1/8 beat after its first step.
+inline std::string OrchScoopFault(const Part& p, const humanised::HumSection& s) {
+    const double semitone = 8192.0 / OrchRange(p);
+    const DWORD beat = p.division;
+    const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    if (notes.size() < 4) return std::to_string(notes.size()) + " scooped notes";
+    for (const humanised::HumNote& n : notes) {
+        const std::vector<std::pair<DWORD, int>> bends = OrchBendsIn(p, n.start, n.start + beat / 2);
+        const std::string at = "the note at " + std::to_string(n.start) + ": ";
+        if (bends.size() < 3 || bends.front().first != n.start || bends.front().second > -0.7 * semitone ||
+            bends.front().second < -1.4 * semitone)
+            return at + "the bend on its tick " + std::to_string(bends.empty() ? 0 : bends.front().second);
+        const DWORD rise = bends[1].first;
+        size_t zero = 1;
+        while (zero < bends.size() && bends[zero].second != 0) ++zero;
+        if (rise - n.start < beat / 8 || rise - n.start > beat / 4 || zero == bends.size() ||
+            bends[zero].first - rise < beat / 16 || bends[zero].first - rise > beat / 8 ||
+            !OrchOneWay({bends.begin(), bends.begin() + long(zero) + 1}, false))
+            return at + "the rise from " + std::to_string(rise) + " to " +
+                   (zero == bends.size() ? "never 0" : std::to_string(bends[zero].first));
+    }
+    return "";
+}
+
+// What is wrong with the section `s` of `p` as a sung line dipping into each
+// note (OrchSungDips), or "": four notes or more under a bend range of 2; the
+// bend about 0 (-512 or more) 1/4 beat before each note-on, then falling in
+// three steps or more to -8192 on the note's tick, then rising back to -64
+// or more by 1/8 beat after it.
+inline std::string OrchSungDipFault(const Part& p, const humanised::HumSection& s) {
+    const DWORD quarter = p.division / 4, eighth = p.division / 8;
+    const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    if (notes.size() < 4) return std::to_string(notes.size()) + " sung notes";
+    for (const humanised::HumNote& n : notes) {
+        int range = OrchRange(p);
+        for (const auto& r : p.ranges)
+            if (r.first <= n.start) range = r.second;
+        const std::vector<std::pair<DWORD, int>> fall = OrchBendsIn(p, n.start - quarter + 1, n.start + 1);
+        const std::vector<std::pair<DWORD, int>> rise = OrchBendsIn(p, n.start, n.start + eighth + 1);
+        const std::string at = "the note at " + std::to_string(n.start) + ": ";
+        if (range != 2) return at + "a bend range of " + std::to_string(range);
+        if (OrchBendAt(p, n.start - quarter) < -512 || fall.size() < 3 || !OrchOneWay(fall, true) ||
+            OrchBendAt(p, n.start) != -8192)
+            return at + "the fall from " + std::to_string(OrchBendAt(p, n.start - quarter)) + " to " +
+                   std::to_string(OrchBendAt(p, n.start)) + " in " + std::to_string(fall.size()) + " steps";
+        if (rise.size() < 3 || !OrchOneWay(rise, false) || OrchBendAt(p, n.start + eighth) < -64)
+            return at + "the rise to " + std::to_string(OrchBendAt(p, n.start + eighth));
+    }
+    return "";
 }
 
 }  // namespace orchparts

@@ -3,8 +3,10 @@
 // runs, repeats, noise keys, very short notes, the song's own bends and
 // expression, slow stepwise lines, detached and pedal riffs, songs with no
 // free channel, parts played on a keyboard with the sustain pedal (with steps
-// bent or slid while it rings earlier notes), and in some last a quick run,
-// a climb, held and accented chords reaching key 96 or a note never let go,
+// bent or slid while it rings earlier notes), in some first a run from key
+// 96 with the voice set on its first note's tick, and in some last a quick
+// run, a climb, held and accented chords reaching key 96, a run into 96
+// before a rest of 16 beats or more, or a note never let go,
 // at every division), seeded by the part's seed, judged as the
 // band songs are (BandJudge.h). The plain build runs the fixed seeds (1-32,
 // in two ctest entries of 16 each), the
@@ -144,9 +146,10 @@ int HumCountOver(bool bass, DWORD bar, const std::vector<std::array<int, 3>>& no
     return bass ? HumBassStepsUnderRingingNotes(part, releases) : HumLateKeyUpsAfterLegatoSteps(part, releases);
 }
 
-// The sections that only some parts end with.
-const char* const kHumLastSections[] = {"high run", "high climb", "held high chords", "accented high chord",
-                                        "cut at the end"};
+// The sections that only some parts have: the run a guitar part opens with,
+// and those some parts end with.
+const char* const kHumLastSections[] = {"opening high run",    "high run", "high climb", "held high chords",
+                                        "accented high chord", "high run then rest", "cut at the end"};
 
 // The chords of the notes of `notes` starting from `from` to before `to`:
 // notes starting within `spread` ticks of a chord's first note join it.
@@ -222,6 +225,68 @@ int HumAccentedChords(const humanised::Part& part, const humanised::HumSection& 
 const std::initializer_list<const char*> kHumGuitarFamilies = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
 const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass", "pickBass", "fretless"};
 
+// The runs reaching key 96 that open a guitar part, its voice (bank 0/0, its
+// program) and bend range set on the first note's tick instead of tick 0,
+// and that go into a rest of 16 beats or more before a low note or chord:
+// their shapes, every part's set-up as the song gives it, and how many parts
+// have them (guitar parts of seeds 1-32: 12 open with a run, 12 rest after
+// one; of seeds 1-1000: 387 and 346; no bass part). Part of the generator's
+// test below.
+void HumOpeningAndRestingRuns() {
+    int opening = 0, resting = 0, restingChords = 0;
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        for (bool bass : {false, true}) {
+            SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
+            const humanised::Part part = humanised::Generate(seed, bass);
+            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+            ASSERT_TRUE(smf.ok);
+            EXPECT_EQ(humanised::HumSetUpFault(part, smf), "") << part.Describe();
+            const bool opens = part.sections.front().name == "opening high run";
+            EXPECT_EQ(part.setUpAt != 0, opens) << part.Describe();
+            if (opens) {
+                ++opening;
+                EXPECT_FALSE(bass);
+                EXPECT_TRUE(part.voice && part.msb == 0 && part.lsb == 0) << part.Describe();
+                EXPECT_EQ(humanised::HumOpeningRunFault(part), "") << part.Describe();
+            }
+            for (const humanised::HumSection& section : part.sections) {
+                if (section.name != "high run then rest") continue;
+                ++resting;
+                EXPECT_FALSE(bass);
+                EXPECT_EQ(humanised::HumRunThenRestFault(part, section, true), "") << part.Describe();
+                const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(part, section);
+                restingChords += notes.size() > 1 && notes[notes.size() - 2].start == notes.back().start ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(opening, 8);
+    EXPECT_GE(resting, 8);
+    EXPECT_GE(restingChords, 2);
+    EXPECT_LT(restingChords, resting);
+    // The fault finders find what they look for: an opening run whose first
+    // note is below 96, a song whose voice is set at tick 0 before its
+    // opening run, a note in the rest after a run.
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE(seed);
+        humanised::Part part = humanised::Generate(seed, false);
+        for (const humanised::HumSection& section : part.sections) {
+            if (section.name != "high run then rest") continue;
+            const DWORD low = humanised::HumNotesIn(part, section).back().start;
+            humanised::Part broken = part;
+            const auto at = std::find_if(broken.notes.begin(), broken.notes.end(),
+                                         [&](const humanised::HumNote& n) { return n.start == low; });
+            broken.notes.insert(at, {low - 4u * part.division, 10, 50, 90});
+            EXPECT_NE(humanised::HumRunThenRestFault(broken, section, true), "");
+        }
+        if (part.sections.front().name != "opening high run") continue;
+        humanised::Part atZero = part;
+        atZero.setUpAt = 0;
+        EXPECT_NE(humanised::HumSetUpFault(part, phrasorcoretest::ReadSmf(atZero.Song())), "");
+        part.notes.front().key = 95;
+        EXPECT_NE(humanised::HumOpeningRunFault(part), "");
+    }
+}
+
 }  // namespace
 
 // What the generator writes: one seed one song; the six divisions over seeds
@@ -233,8 +298,9 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 // up under it that ring on, keys let up on the pedal's tick just after it goes
 // down; a bass part's steps that the rows play by bending a string while the
 // pedal rings an earlier note, a guitar part's keys let up just after a legato
-// step is struck), the others without a pedal; and the last sections as
-// described, where some parts have them.
+// step is struck), the others without a pedal; the first and last sections
+// as described, where some parts have them (the runs reaching 96 some open
+// with or rest after: HumOpeningAndRestingRuns).
 TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     // The counts find what they look for: a bar's root let up under the pedal
     // rings through the eighths' step 52 -> 57 (the step on the beat after it,
@@ -391,6 +457,7 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     EXPECT_GE(bassClimbs, 5);
     EXPECT_GE(heldChords, 5);
     EXPECT_GE(accentedChords, 4);
+    HumOpeningAndRestingRuns();
 }
 
 // A few scripts over the first seed: in every build.

@@ -4,7 +4,10 @@
 // apart, tremolo under held chord notes, the song's falls, glisses, scoops
 // (slow ones too), shakes and held bends, pickups before falls, counted
 // repeated notes, repeated-key pairs, a climb through key 96 at soft to loud
-// velocities, parts at one velocity), judged as a
+// velocities, a run from 96 the part opens with (its voice set on the first
+// note's tick) or a run into 96 before a long rest, a glide of the song's bend
+// across a held chord, scooped notes, a sung line dipping into each note
+// under a bend range set for it, parts at one velocity), judged as a
 // player would hear the output (OrchJudge.h): every note heard at its pitch
 // (in any octave for the voices), the song's expression kept, no new same-key
 // overlap, one articulation per chord (notes within 1/16 beat), no legato code
@@ -32,6 +35,7 @@
 #include "OrchJudge.h"
 #include "OrchestralParts.h"
 #include "ScriptHarness.h"
+#include "ScriptJudge.h"
 #include "tests/driver/PhrasorCoreSmf.h"
 
 namespace {
@@ -100,12 +104,91 @@ void OrchGeneratedFamily(int program, std::initializer_list<const char*> familie
     }
 }
 
+// The sections only some generated parts have.
+const char* const kOrchSomeParts[] = {"high climb",    "opening high run", "high run then rest",
+                                      "glide over a held chord", "scooped notes", "sung dips"};
+
+// What is wrong with the section `s` of `part` as the shape it is named
+// after, or "" (also for a section of no such shape).
+std::string OrchShapeFault(const humanised::Part& part, const humanised::HumSection& s) {
+    if (s.name == "opening high run") return humanised::HumOpeningRunFault(part);
+    if (s.name == "high run then rest") return humanised::HumRunThenRestFault(part, s, false);
+    if (s.name == "glide over a held chord") return orchparts::OrchGlideFault(part, s);
+    if (s.name == "scooped notes") return orchparts::OrchScoopFault(part, s);
+    if (s.name == "sung dips") return orchparts::OrchSungDipFault(part, s);
+    return "";
+}
+
+// The shapes real parts have that some generated parts take, each drawn from
+// a stream of its own: a run reaching key 96 the part opens with (its voice,
+// bank 0/0, and bend range set on the first note's tick instead of tick 0),
+// a run into key 96 before a rest of 16 beats or more and a low note, a slow
+// glide of the song's bend across a held chord, notes scooped from a semitone
+// or so below, and a sung line dipping into each note under a bend range of
+// 2 (set by RPN 0 where the part's own is another, and set back after it):
+// their shapes, every part's set-up as the song gives it, and how many parts
+// have them (seeds 1-32: 14 opening runs, 13 rests, 13 glides, 15 scooped
+// phrases, 8 sung lines; seeds 1-1000: 363, 355, 400, 396, 393). Part of
+// the generator's test below.
+void OrchRunsAndTheSongsBends() {
+    std::map<std::string, int> counts;
+    int rangesSet = 0;
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE(seed);
+        const humanised::Part part = orchparts::OrchGenerate(seed, 48);
+        const std::string what = orchparts::OrchDescribe(part);
+        const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+        ASSERT_TRUE(smf.ok);
+        EXPECT_EQ(humanised::HumSetUpFault(part, smf), "") << what;
+        EXPECT_EQ(part.setUpAt != 0, part.sections.front().name == "opening high run") << what;
+        const std::vector<scriptjudge::ChannelState> states = scriptjudge::DecodeChannel(smf, part.channel);
+        for (const humanised::HumSection& section : part.sections) {
+            ++counts[section.name];
+            EXPECT_EQ(OrchShapeFault(part, section), "") << what;
+            if (section.name != "sung dips") continue;
+            // As a reader takes the song: a range of 2 and the bend at its
+            // lowest on each note's tick, the part's own range after the line.
+            for (const humanised::HumNote& n : humanised::HumNotesIn(part, section)) {
+                EXPECT_EQ(scriptjudge::StateAt(states, n.start).range, 2.0) << what;
+                EXPECT_EQ(scriptjudge::StateAt(states, n.start).bend, 0) << what;
+            }
+            EXPECT_EQ(scriptjudge::StateAt(states, section.to).range, double(orchparts::OrchRange(part))) << what;
+            rangesSet += part.ranges.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GE(counts["opening high run"], 8);
+    EXPECT_GE(counts["high run then rest"], 8);
+    EXPECT_GE(counts["glide over a held chord"], 8);
+    EXPECT_GE(counts["scooped notes"], 8);
+    EXPECT_GE(counts["sung dips"], 5);
+    EXPECT_GE(rangesSet, 3);
+    EXPECT_LT(rangesSet, counts["sung dips"]);
+    // The fault finders find what they look for: a glide that rises again, a
+    // scoop with no bend on its tick, a sung note that does not dip.
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE(seed);
+        const humanised::Part part = orchparts::OrchGenerate(seed, 48);
+        for (const humanised::HumSection& section : part.sections) {
+            humanised::Part broken = part;
+            const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(part, section);
+            for (auto& b : broken.bends)
+                if (b.first == notes.front().start || b.first == notes.front().start + part.division)
+                    b.second = section.name == "glide over a held chord" ? 8191 : 0;
+            if (section.name == "glide over a held chord" || section.name == "scooped notes" ||
+                section.name == "sung dips") {
+                EXPECT_NE(OrchShapeFault(broken, section), "") << section.name;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // What the generator writes: one seed one song; the six divisions over seeds
 // 1-6; every section in every part (and last, in some, a climb through key 96
 // at velocities from soft to loud); parts at one velocity among them; a song a
-// reader takes whole.
+// reader takes whole; the runs and the song's bends some parts take
+// (OrchRunsAndTheSongsBends).
 TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
     std::set<WORD> divisions;
     bool even = false;
@@ -117,7 +200,9 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
         even = even || !part.accented;
         std::set<std::string> sections;
         for (const humanised::HumSection& s : part.sections) sections.insert(s.name);
-        EXPECT_EQ(sections.size(), 17u + sections.count("high climb")) << orchparts::OrchDescribe(part);
+        size_t some = 0;
+        for (const char* name : kOrchSomeParts) some += sections.count(name);
+        EXPECT_EQ(sections.size(), 17u + some) << orchparts::OrchDescribe(part);
         const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
         ASSERT_TRUE(smf.ok);
         EXPECT_EQ(smf.division, part.division);
@@ -143,13 +228,19 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
             if (section.name != "high climb") continue;
             ++climbs;
             ++(part.accented ? accentedClimbs : evenClimbs);
-            EXPECT_EQ(&section, &part.sections.back()) << orchparts::OrchDescribe(part);
+            // After it only the shapes drawn after it.
+            for (auto after = part.sections.begin() + (&section - part.sections.data()) + 1;
+                 after != part.sections.end(); ++after)
+                EXPECT_TRUE(after->name == "high run then rest" || after->name == "glide over a held chord" ||
+                            after->name == "scooped notes" || after->name == "sung dips")
+                    << "the climb, then " << after->name << ": " << orchparts::OrchDescribe(part);
             EXPECT_EQ(humanised::HumClimbFault(part, section, 79, 88), "") << orchparts::OrchDescribe(part);
         }
     }
     EXPECT_GE(climbs, 10);
     EXPECT_GE(accentedClimbs, 3);
     EXPECT_GE(evenClimbs, 3);
+    OrchRunsAndTheSongsBends();
 }
 
 // One band part and the first seed through a row of each family: in every build.
