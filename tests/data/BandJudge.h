@@ -103,8 +103,19 @@ inline DWORD InputTick(const scriptharness::Run& run, DWORD outTick) {
     return DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
 }
 
+// Whether an output tick falls between two input ticks (the file's ticks are
+// finer than the output's, or of another size): it stands for the later one
+// as well.
+inline bool BetweenInputTicks(const scriptharness::Run& run, DWORD outTick) {
+    if (long(outTick) < run.shift) return false;
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    return (uint64_t(outTick) - uint64_t(run.shift)) * inDiv % run.out.division != 0;
+}
+
 // Every note of the part's channel and of its strings' channels sounds on the
-// row's voice or on the song's voice of the channel at that time.
+// row's voice or on the song's voice of the channel at that time (a note the
+// engine's coarser tick moved back from the tick where the song sets its
+// voice, the part's first note on its set-up's tick among them, is on it).
 inline ::testing::AssertionResult NotesOnTheirVoice(const scriptharness::Run& run, int channel, const Voice& row,
                                                     int listed = 3) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
@@ -119,6 +130,7 @@ inline ::testing::AssertionResult NotesOnTheirVoice(const scriptharness::Run& ru
             const DWORD at = InputTick(run, n.time);
             const Voice song = bandsongs::VoiceAt(run.in, channel, at);
             if (n.voice == song) continue;
+            if (BetweenInputTicks(run, n.time) && n.voice == bandsongs::VoiceAt(run.in, channel, at + 1)) continue;
             std::ostringstream what;
             what << "key " << n.key << " at " << n.time << " (input " << at << ") on channel " << ch << " plays "
                  << n.voice << ": the row's is " << row << ", the song's " << song;
