@@ -228,6 +228,25 @@ Bytes ChordsWithStrumNoises(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// A flute's line of quarters 72 upwards, every third beat a 96 with an 84
+// sung a tick of the engine later (a chord a tick ragged, two chords to the
+// pop vocal): the 84's syllable change must not land on the 96's tick.
+Bytes RaggedDyadsReachingC6(WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kFlute}});
+    const DWORD lag = std::max<DWORD>(1, division / 480);
+    for (DWORD i = 0; i < 12; ++i) {
+        const DWORD at = (480 + 480 * i) * division / 480, length = DWORD(400) * division / 480;
+        if (i % 3 == 1) {
+            smfbuild::AddNotes(events, {{at, 96, 90, length}});
+            smfbuild::AddNotes(events, {{at + lag, 84, 80, length}});
+        } else {
+            smfbuild::AddNotes(events, {{at, 72 + int(i), 90, length}});
+        }
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
 // How far from its written start a note may sound (output ticks): a guitar's
 // stroke spreads a chord over less than 1/6 beat, other notes move less than
 // 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
@@ -374,4 +393,30 @@ TEST(ScriptSongVoice, AfterALongRestNothingMadeAheadSoundsOnTheSongsVoice) {
 TEST(ScriptSongVoice, StrumNoisesOnTheSongsVoiceEndWhereTheSongEndsThem) {
     songvoicetest::EveryRowPlaysTheSongOnItsVoice(songvoicetest::HandingRows(true),
                                                   songvoicetest::ChordsWithStrumNoises, {96, 480, 960});
+}
+
+// A chord sung a tick ragged from a 96 through the girls' pop-vocal rows:
+// the next note's syllable change comes on its own tick, and the 96 is
+// sung on the song's voice.
+TEST(ScriptSongVoice, APopVocalsSyllableChangeLeavesARunAtTheTickBefore) {
+    std::vector<songvoicetest::HandingRow> rows;
+    for (const songvoicetest::HandingRow& row : songvoicetest::HandingRows(false))
+        if (row.folds) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 6u);
+    for (WORD division : {480, 960}) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const phrasorcoretest::Bytes bytes = songvoicetest::RaggedDyadsReachingC6(division);
+        for (const songvoicetest::HandingRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                const songvoicejudge::SongVoiceNotes seen =
+                    songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, songvoicetest::StrumSpread(run, row));
+                EXPECT_TRUE(seen.result);
+                EXPECT_GE(seen.handed, songvoicetest::HighNotes(run));  // no 96 is folded: every one is handed over
+            }
+        }
+    }
 }
