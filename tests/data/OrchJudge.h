@@ -35,6 +35,9 @@
 //                  highest bend of the note's first half), however slow; a fall
 //                  only on a chord whose own sounding the song's bend falls in
 //                  (before the channel's next note-on), never on the one before;
+//                  no note held off its pitch where the song's bend brings it
+//                  there (ScriptJudge.h NotesHeldOffPitch: a glide through a
+//                  held chord, a bend down and back), whatever its articulation;
 //   repeats        a chord that repeats a key of the chord before it (that
 //                  note sounding up to 1/8 beat before its start, at 480 a
 //                  quarter) takes no legato code in the winds and the voices
@@ -694,6 +697,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
           PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row),
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           ScoopsEndAtTheirPitch(run, channel, row), FallsOnTheFallingNote(run, channel, row),
+          scriptjudge::NoNoteHeldOffPitch(run, channel, row.Folds(), 3),
           RepeatedKeyNeverLegato(run, row), CountedStrokesStayStruck(run, channel, row),
           DoubleStopsTakeOneArticulation(run, row), EveryControllerKept(run, plain, channel),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
