@@ -14,6 +14,9 @@
 //   - a sung line dipping into each note: the bend (range 2) falls to -8192
 //     over the 1/4 beat before each note and rises to about the centre over
 //     the 1/8 beat after its note-on;
+//   - a scoop past the pitch: a note of 2 beats scooped into from 2
+//     semitones down (range 12) up to a semitone above its pitch, back to its
+//     pitch 1/4 beat after its middle;
 //   - a bend down and back: a note of 3 1/2 beats that the bend (range 12)
 //     takes 2 semitones down and back to its pitch four times, struck while
 //     it is down.
@@ -82,6 +85,16 @@ std::vector<BendPitchShape> BendPitchShapes() {
             for (int step = 1; step <= 3; ++step) down.bends.push_back({at + 90 + DWORD(step) * 30, -1365 * (3 - step) / 3});
         }
         shapes.push_back(down);
+    }
+    {
+        // A scoop from 2 semitones down rising a semitone past the note's
+        // pitch, held there past the note's middle and back to the pitch for
+        // its last 3/4 beat.
+        BendPitchShape past{"a scoop past the pitch and back", 12, {{480, 960, 67, 90}, {1680, 440, 65, 90}}, {}};
+        past.bends.push_back({470, -1365});
+        for (int step = 1; step <= 4; ++step) past.bends.push_back({480 + DWORD(step) * 15, -1365 + 2048 * step / 4});
+        past.bends.push_back({1080, 0});
+        shapes.push_back(past);
     }
     return shapes;
 }
