@@ -558,7 +558,8 @@ inline ::testing::AssertionResult NoEngineErrorButNoFreeChannel(const scriptharn
 }
 
 // Every judge of a guitar or bass run of `script` (the part on `channel`):
-// the engine's error list, the ear (ScriptJudge.h), the voices, the song's
+// the engine's error list, the ear (ScriptJudge.h, no note held off the pitch
+// the song's bend brings it to among them), the voices, the song's
 // controllers, the other channels. The failures' texts; none when it passes.
 inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int channel, const std::string& script,
                                               bool guitar) {
@@ -572,6 +573,7 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
           NotesOnTheirVoice(run, channel, RowVoice(script)), ControllersKept(run, channel, ExpressionStepAmount(lines)),
           OtherChannelsKept(run, channel), scriptjudge::CreatedNotesOnSilentKeys(run),
           scriptjudge::RingingNotesInTune(run, channel, options), scriptjudge::RingsWhereTheInputRang(run, channel, options),
+          scriptjudge::NoNoteHeldOffPitch(run, channel, false, 3),
           guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar),
           songvoicejudge::SongVoicePlaysTheSong(run, channel, RowVoice(script), run.out.division / 6).result})
         if (!r) faults.push_back(r.message());

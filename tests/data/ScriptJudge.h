@@ -56,6 +56,9 @@
 //                             the note the bend joins into);
 //   RingsWhereTheInputRang    what the input rings under its pedal the output
 //                             rings too (but the notes deleted or joined by rule).
+// And NoNoteHeldOffPitch: where the song's bend brings a sounding note to its
+// pitch and holds it near there, the output sounds it at its pitch or at the
+// song's (no level of the song's bend held on after the song leaves it).
 // Ticks: input ticks in the engine's 480 a quarter (cut to whole ticks, as
 // the engine reads a song), then in the output's division, + `Run::shift`.
 #include <gtest/gtest.h>
@@ -731,6 +734,124 @@ inline ::testing::AssertionResult RingingNotesInTune(const scriptharness::Run& r
         }
     }
     return failures.Result("ringing notes bent off their pitch", ringing);
+}
+
+// A note held off its pitch where the song brings it there. While an output
+// note of the input sounds (from its note-on to where it stops ringing,
+// RingEnds: one voice per key and channel, a key let up under the pedal
+// sounding on), wherever the song holds its input note within half a
+// semitone of the note's own pitch (the song's bend within half a semitone
+// of the centre) for `broughtTicks` or more (input ticks at 480 a quarter,
+// scaled to the song; the input note sounding there too), the output is
+// heard within half a semitone of the note's own pitch or of the song's
+// pitch then (the song's bend as played): never a level of the song's bend
+// (one it took from the note's start on, within 3 cents) held on after the
+// song has moved on from it. A bend of the run's own (a vibrato, a slide of
+// its voice) is judged elsewhere. With `octaves` the pitches
+// compare in any octave (a part folded into a voice's range). A note the run
+// joins the next note into by a bend or slide leaves its pitch by rule.
+struct HeldOff {
+    scriptharness::HarnessNote note;
+    DWORD at;      // the output tick where it is first heard off
+    double heard;  // semitones off the note's own pitch, as heard there
+    double song;   // the song's bend there (semitones)
+};
+
+inline std::vector<HeldOff> NotesHeldOffPitch(const scriptharness::Run& run, int channel, bool octaves = false,
+                                              long broughtTicks = 120) {
+    std::vector<HeldOff> held;
+    if (run.result != 1 || run.out.division == 0) return held;
+    const std::vector<ChannelState> in = DecodeChannel(run.in, channel);
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    const DWORD brought = DWORD(broughtTicks * inDiv / 480);
+    // The input notes by (output start, key), and where each stops ringing in the song.
+    const Releases inReleases(run.in, channel);
+    std::map<int, std::vector<DWORD>> inStrikes;
+    std::map<std::pair<DWORD, int>, Note> inputOf;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
+        inStrikes[n.key].push_back(n.start);
+        inputOf.insert({{scriptharness::OutputTicks(run, n.start), n.key}, n});
+    }
+    for (auto& s : inStrikes) std::sort(s.second.begin(), s.second.end());
+    const std::vector<DWORD> ends = RingEnds(run);
+    std::map<int, std::vector<ChannelState>> out;
+    for (size_t i = 0; i < run.notes.size(); ++i) {
+        const scriptharness::HarnessNote& n = run.notes[i];
+        if (!n.fromInput || AnyOf(n.expressions, kJoiners)) continue;
+        const auto found = inputOf.find({n.in.start, n.in.key});
+        if (found == inputOf.end()) continue;
+        const Note& m = found->second;
+        const DWORD inEnd = RingEnd(inReleases, m.key, m.start, m.start + m.length, inStrikes[m.key]);
+        if (!out.count(n.channel)) out[n.channel] = DecodeChannel(run.out, n.channel);
+        const std::vector<ChannelState>& states = out[n.channel];
+        // The song's stretches at the note's pitch: [from, to) in input ticks.
+        std::vector<std::pair<DWORD, DWORD>> stretches;
+        std::vector<DWORD> cuts = {m.start};
+        for (const ChannelState& s : in)
+            if (s.time > m.start && s.time < inEnd) cuts.push_back(s.time);
+        cuts.push_back(inEnd);
+        for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+            if (std::fabs(StateAt(in, cuts[c]).Offset()) > 0.5 + 1e-9) continue;
+            if (!stretches.empty() && stretches.back().second == cuts[c]) stretches.back().second = cuts[c + 1];
+            else stretches.push_back({cuts[c], cuts[c + 1]});
+        }
+        for (const auto& stretch : stretches) {
+            if (stretch.second - stretch.first < brought) continue;
+            const DWORD from = std::max(scriptharness::OutputTicks(run, stretch.first), n.out.start);
+            const DWORD to = std::min(scriptharness::OutputTicks(run, stretch.second), ends[i]);
+            if (from >= to) continue;
+            // Listened to from two engine ticks in (the output may write its
+            // copy of the song's bend that much apart), then wherever either
+            // side changes.
+            const DWORD lag = std::max<DWORD>(1, 2 * run.out.division / 480);
+            if (from + lag >= to) continue;
+            std::set<DWORD> ticks = {from + lag};
+            AddStateTimes(states, from + lag, to, ticks);
+            for (const ChannelState& s : in) {
+                const DWORD at = scriptharness::OutputTicks(run, s.time);
+                if (s.time > stretch.first && s.time < stretch.second && at > from + lag && at < to) ticks.insert(at);
+            }
+            bool off = false;
+            for (DWORD t : ticks) {
+                double heard = n.out.key + StateAt(states, t).Offset() - n.in.key;
+                if (octaves) heard = std::remainder(heard, 12.0);
+                const DWORD inTick = std::max(InputTickOf(run, t), stretch.first);
+                const double song = StateAt(in, inTick).Offset();
+                if (std::fabs(heard) <= 0.5 + 1e-9 || std::fabs(heard - song) <= 0.5 + 1e-9) continue;
+                // Off both: judged where it is a level the song's bend took
+                // from the note's start on (a bend of the run's own, a vibrato
+                // or a slide of its voice, is no level of the song's held on).
+                bool songLevel = std::fabs(heard - StateAt(in, m.start).Offset()) <= 0.03;
+                for (auto it = std::upper_bound(in.begin(), in.end(), m.start,
+                                                [](DWORD at, const ChannelState& st) { return at < st.time; });
+                     !songLevel && it != in.end() && it->time <= inTick; ++it)
+                    songLevel = std::fabs(heard - it->Offset()) <= 0.03;
+                if (!songLevel) continue;
+                held.push_back({n, t, heard, song});
+                off = true;
+                break;
+            }
+            if (off) break;
+        }
+    }
+    return held;
+}
+
+// No note held off its pitch where the song brings it there (NotesHeldOffPitch).
+inline ::testing::AssertionResult NoNoteHeldOffPitch(const scriptharness::Run& run, int channel, bool octaves = false,
+                                                     int listed = 5) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    Failures failures(listed);
+    for (const HeldOff& h : NotesHeldOffPitch(run, channel, octaves)) {
+        std::ostringstream what;
+        what << "key " << h.note.in.key << " (input " << InputTickOf(run, h.note.in.start) << ", out " << h.note.out.start
+             << ", code " << h.note.code << ") heard " << std::lround(h.heard * 100) << " cents off its pitch at "
+             << h.at << " where the song's bend is " << std::lround(h.song * 100) << " cents";
+        failures.Add(what.str());
+    }
+    return failures.Result("notes held off their pitch where the song brings them to it",
+                           size_t(std::count_if(run.notes.begin(), run.notes.end(),
+                                                [](const scriptharness::HarnessNote& n) { return n.fromInput; })));
 }
 
 // The input notes (but those deleted by rule, and those the run deleted or

@@ -423,3 +423,56 @@ TEST(ScriptJudge, PedalJudgesTable) {
     EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(JudgedRun(in, JudgeSong({{0, 0, 40, 960}})), 0, rule));
     EXPECT_FALSE(scriptjudge::RingsWhereTheInputRang(JudgedRun(in, JudgeSong({{0, 0, 40, 960}})), 0));
 }
+
+// A note held off its pitch where the song brings it there: the input 40
+// (0..1920, or as a case writes it) at range 12, the song's bend 2
+// semitones up from its note-on and back to the centre at 960 (or as a case
+// writes it), the output as the cases write it (range 12), each output note
+// paired with the input's first note.
+TEST(ScriptJudge, NoNoteHeldOffPitchTable) {
+    using pedaljudgetest::Pedal;
+    const std::vector<smfbuild::TimedEvent> glide = {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192)};
+    const std::vector<smfbuild::TimedEvent> up = {Bend(0, 0, 8192 + 1365)};
+    const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(1900, 0)};
+    const struct {
+        const char* what;
+        std::vector<smfbuild::TimedEvent> song;
+        std::vector<JudgeNote> in, out;
+        std::vector<smfbuild::TimedEvent> events;
+        bool octaves;
+        size_t held;
+    } cases[] = {
+        {"the song's bend as played", glide, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, glide, false, 0},
+        {"centred", glide, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {}, false, 0},
+        {"held at the bend of its note-on", glide, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 1},
+        {"held a quarter tone up", glide, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}},
+         {Bend(0, 0, 8192 + 171)}, false, 0},
+        {"held a key lower, the bend up a step and back at 960", glide, {{0, 0, 40, 1920}}, {{0, 0, 38, 1920}},
+         {Bend(0, 0, 8192 + 1365 * 2), Bend(0, 960, 8192 + 1365)}, false, 0},
+        {"the song at its pitch for 1/8 beat only", {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192), Bend(0, 1020, 8192 - 1365)},
+         {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 0},
+        {"the song passing its pitch in steps within half a semitone",
+         {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192 + 300), Bend(0, 1080, 8192 - 300), Bend(0, 1200, 8192 - 1365)},
+         {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 1},
+        {"a bend of the run's own, 84 cents down through the note (no level of the song's)", glide,
+         {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {Bend(0, 0, 8192 + 1365), Bend(0, 480, 8192 - 573)}, false, 0},
+        {"the song never at its pitch", {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192 + 2048)}, {{0, 0, 40, 1920}},
+         {{0, 0, 40, 1920}}, up, false, 0},
+        {"an octave up, held at the bend of its note-on, octaves allowed", glide, {{0, 0, 40, 1920}},
+         {{0, 0, 52, 1920}}, up, true, 1},
+        {"an octave up, centred, octaves allowed", glide, {{0, 0, 40, 1920}}, {{0, 0, 52, 1920}}, {}, true, 0},
+        {"let up under the pedal before the song comes back, held up while it rings", EventsThen(pedal, glide),
+         {{0, 0, 40, 480}}, {{0, 0, 40, 480}}, EventsThen(pedal, up), false, 1},
+        {"let up before the song comes back, no pedal", glide, {{0, 0, 40, 480}}, {{0, 0, 40, 480}}, up, false, 0},
+    };
+    for (const auto& c : cases) {
+        scriptharness::Run run = JudgedRun(JudgeSong(c.in, EventsThen(Range12(0), c.song)),
+                                                 JudgeSong(c.out, EventsThen(Range12(0), c.events)));
+        for (scriptharness::HarnessNote& n : run.notes)
+            if (!n.fromInput) {
+                n.fromInput = true;
+                n.in = phrasorcoretest::NotesOf(run.in, 0).front();
+            }
+        EXPECT_EQ(scriptjudge::NotesHeldOffPitch(run, 0, c.octaves).size(), c.held) << c.what;
+    }
+}
