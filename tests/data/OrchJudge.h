@@ -317,7 +317,8 @@ inline std::vector<std::pair<DWORD, DWORD>> OrchBendNotes(const scriptharness::R
 
 // The song's bends stay outside the notes of a bend articulation: where the
 // song moves the wheel and holds it (10 ticks or more at 480 a quarter), the
-// output's wheel is where the song's is once the tick has sounded.
+// output's wheel is where the song's is once the tick has sounded, or, where
+// no note of the channel sounds then, by the next note-on.
 inline ::testing::AssertionResult SongBendsKeptElsewhere(const scriptharness::Run& run, int channel, const OrchRow& row,
                                                          int listed = 3) {
     const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
@@ -337,9 +338,21 @@ inline ::testing::AssertionResult SongBendsKeptElsewhere(const scriptharness::Ru
         });
         if (under) continue;
         const int want = scriptjudge::StateAt(in, e->time).bend, got = scriptjudge::StateAt(out, at).bend;
-        if (want != got)
-            failures.Add("the song's bend " + std::to_string(want - 8192) + " at " + std::to_string(e->time) + " (out " +
-                         std::to_string(at) + ") is " + std::to_string(got - 8192));
+        if (want == got) continue;
+        // A wheel moved while no note of the channel sounds is heard from the
+        // next note-on: there the output's must be the song's.
+        DWORD next = 0;
+        bool silent = true;
+        for (const HarnessNote& n : run.notes) {
+            if (n.channel != channel) continue;
+            if (n.out.start < at && n.out.start + n.out.length > at) silent = false;
+            if (n.out.start >= at && (next == 0 || n.out.start < next)) next = n.out.start;
+        }
+        if (silent && next != 0 && scriptjudge::StateAt(in, bandjudge::InputTick(run, next)).bend == want &&
+            scriptjudge::StateAt(out, next).bend == want)
+            continue;
+        failures.Add("the song's bend " + std::to_string(want - 8192) + " at " + std::to_string(e->time) + " (out " +
+                     std::to_string(at) + ") is " + std::to_string(got - 8192));
     }
     return failures.Result("song bends lost", bends.size());
 }
