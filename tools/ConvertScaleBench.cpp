@@ -40,11 +40,22 @@
 //   Held/Empty/<n>, Held/Guitar/<n>  n notes of one key, all held open at
 //                       once (the note-ons 4 ticks apart, then the note-offs),
 //                       likewise: the same-key searches meet n sounding notes.
+//   Handover/<shape>/<script>/<n>  a part of n notes whose script hands runs
+//                       of notes to the song's voice and back (a program
+//                       change at each hand-over): notes from 96 and low
+//                       notes in turn (trumpet, sax), a legato line weaving
+//                       across 95-96 (strings, brass), a strum every 1/16
+//                       beat (pop vocal), chords from 96 and low in turn
+//                       (guitar); converted in a child process, sizes
+//                       doubling so that the growth can be read.
 //   Band/Empty/<song>, Band/Recommended/<song>  the same as Empty/ and
 //                       Recommended/ for each band song (the General MIDI
 //                       files of the folder VEXA_BAND_SONGS, none when it is
 //                       not there).
 //
+//   --handover [text] [n ...]  the hand-over parts (those whose names hold
+//                       the text) at each size, one line a case with its
+//                       times and their growth per size.
 //   --sweep [recommended] [curves] [text] [n ...]  the one-tick chord of every distinct script of
 //                       the target table (the drum kits' on channel 10),
 //                       converted with it as its row's target, each size in
@@ -65,7 +76,8 @@
 // the chords of 250 and 2,000 notes of every distinct script (and of 10,000
 // when it names "/10000"; "ChordSweepInCurves" those chords inside curves), one
 // naming "Swells/", "SwellsPedal/", "DenseCc/" or "Bends/" those songs of their smallest size
-// (or of the size it names), one naming "Tempo/" or "Held/" the tempo and
+// (or of the size it names), one naming "Handover/" the
+// hand-over parts of 2,000 notes (or of the size it names), one naming "Tempo/" or "Held/" the tempo and
 // held-note songs of every size; with VEXA_DIGEST_DIR
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
@@ -797,6 +809,156 @@ int PrintSweep(int argc, char** argv) {
     return 0;
 }
 
+// --- hand-overs to the song's voice ---
+
+// Parts whose scripts hand runs of notes to the song's own voice and back
+// (a program change and bank select at each hand-over), at n notes on
+// channel 1 with the given program:
+//   Alternating  a note from key 96 up and a low note in turn, one every
+//                1/8 beat: a hand-over there and back at every high note;
+//   Legato       a legato line (each note held 10 ticks into the next, one
+//                every 1/4 beat) weaving across 95-96;
+//   Strum        a chord of four strings a tick apart strummed every 1/16
+//                beat, reaching 96 every other strum;
+//   DenseChords  four-note chords on one tick every 1/4 beat, from 96 up and
+//                low in turn (further apart than the 1/8 beat within which a
+//                guitar script takes notes into a run from 96).
+Bytes MakeAlternatingSong(int notes, BYTE program) {
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program});
+    for (int i = 0; i < notes; ++i) {
+        const DWORD t = 480 + DWORD(i) * 60;
+        const BYTE key = BYTE(i % 2 == 0 ? 96 + (i / 2) % 5 : 48 + (i / 2) % 12);
+        song.Add(t, {midi::kNoteOn, key, BYTE(70 + i % 50)});
+        song.Add(t + 50, {midi::kNoteOff, key, 0x40});
+    }
+    return song.Song();
+}
+
+Bytes MakeLegatoWeaveSong(int notes, BYTE program) {
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program});
+    for (int i = 0; i < notes; ++i) {
+        const DWORD t = 480 + DWORD(i) * 120;
+        const BYTE key = BYTE(i % 2 == 0 ? 95 - (i / 2) % 3 : 96 + (i / 2) % 3);
+        song.Add(t, {midi::kNoteOn, key, BYTE(70 + i % 50)});
+        song.Add(t + 130, {midi::kNoteOff, key, 0x40});
+    }
+    return song.Song();
+}
+
+Bytes MakeStrumSong(int notes, BYTE program) {
+    static const BYTE kHigh[4] = {84, 88, 91, 96}, kLow[4] = {60, 64, 67, 72};
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program});
+    for (int i = 0; i < notes; ++i) {
+        const int strum = i / 4, string = i % 4;
+        const DWORD t = 480 + DWORD(strum) * 30 + DWORD(string);
+        const BYTE key = (strum % 2 == 0 ? kHigh : kLow)[string];
+        song.Add(t, {midi::kNoteOn, key, BYTE(70 + i % 50)});
+        song.Add(480 + DWORD(strum) * 30 + 28, {midi::kNoteOff, key, 0x40});
+    }
+    return song.Song();
+}
+
+Bytes MakeDenseChordSong(int notes, BYTE program) {
+    static const BYTE kHigh[4] = {96, 100, 103, 108}, kLow[4] = {52, 55, 59, 64};
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program});
+    for (int i = 0; i < notes; ++i) {
+        const int chord = i / 4;
+        const DWORD t = 480 + DWORD(chord) * 120;
+        const BYTE key = (chord % 2 == 0 ? kHigh : kLow)[i % 4];
+        song.Add(t, {midi::kNoteOn, key, BYTE(70 + i % 50)});
+        song.Add(t + 110, {midi::kNoteOff, key, 0x40});
+    }
+    return song.Song();
+}
+
+// A hand-over part, the script that converts it and the program the song gives its channel.
+struct HandoverCase {
+    const char* shape;
+    Bytes (*make)(int, BYTE);
+    const char* script;
+    BYTE program;
+    std::string Name() const { return std::string("Handover/") + shape + "/" + script; }
+};
+const HandoverCase kHandoverCases[] = {
+    {"Alternating", MakeAlternatingSong, "65", 56},    // trumpet
+    {"Alternating", MakeAlternatingSong, "83_1", 66},  // tenor sax
+    {"Legato", MakeLegatoWeaveSong, "49_0_2", 48},     // strings
+    {"Legato", MakeLegatoWeaveSong, "57", 61},         // brass
+    {"Strum", MakeStrumSong, "L96_06", 52},            // pop vocal
+    {"DenseChords", MakeDenseChordSong, "02", 25},     // steel guitar
+};
+constexpr int kHandoverSizes[] = {12500, 25000, 50000, 100000};
+
+// The part of n notes, converted with the first row of the case's script.
+SongJob HandoverJob(const HandoverCase& c, int notes) {
+    Selector();  // fills the target table
+    int row = -1;
+    for (int r = 0; r < kAlgorithmRowCount && row < 0; ++r)
+        if (std::string(ConvertThread::GetAlgorithmId(r).GetString()) == c.script) row = r;
+    SongJob job = EmptyJob(c.make(notes, c.program));
+    if (row < 0) job.error = std::string("no row converts with ") + c.script;
+    for (ChannelJob& ch : job.channels) ch.row = row;
+    return job;
+}
+
+void HandoverSong(benchmark::State& state, const HandoverCase& c) {
+    ChildRun run;
+    if (!TimeOneChannelInChild(state, HandoverJob(c, int(state.range(0))), "the part is not converted", &run)) return;
+    state.counters["notes"] = double(state.range(0));
+    state.counters["child_cpu_s"] = run.cpuSeconds;
+}
+
+// "--handover [text] [n ...]": each hand-over case (those whose names hold
+// the text, when given) converted in a child process at each size (the
+// benchmark's sizes unless given, which should double), one line a case:
+// the time at each size, the processor time ("c") and the growth of the
+// time from the size before ("x"). Once a run takes more than 120 s (or is
+// stopped at 600 s), the case's larger sizes are not run.
+int PrintHandover(int argc, char** argv) {
+    std::string filter;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strspn(argv[i], "0123456789") == std::strlen(argv[i]) && std::atoi(argv[i]) > 0)
+            sizes.push_back(std::atoi(argv[i]));
+        else
+            filter = argv[i];
+    }
+    if (sizes.empty()) sizes.assign(std::begin(kHandoverSizes), std::end(kHandoverSizes));
+    std::printf("%-28s", "case");
+    for (int n : sizes) std::printf(" %9d %8s %6s", n, "cpu", "growth");
+    std::printf("\n");
+    for (const HandoverCase& c : kHandoverCases) {
+        if (c.Name().find(filter) == std::string::npos) continue;
+        std::printf("%-28s", c.Name().c_str());
+        std::fflush(stdout);
+        double before = 0;
+        for (int n : sizes) {
+            ChildRun run;
+            std::string error;
+            if (before > 120 || before < 0) {
+                std::printf(" %9s %8s %6s", "skip", "", "");
+            } else if (RunInChild(HandoverJob(c, n), &run, &error, 600)) {
+                std::printf(" %8.3fs %7.3fc", run.seconds, run.cpuSeconds);
+                if (before > 0)
+                    std::printf(" %5.2fx", run.seconds / before);
+                else
+                    std::printf(" %6s", "");
+                before = run.seconds;
+            } else {
+                std::printf(" %9s %8s %6s", error == "the child process ended without a report" ? "over" : "error", "", "");
+                before = -1;
+            }
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 // FNV-1a of the bytes.
 unsigned long long Digest(const Bytes& bytes) {
     unsigned long long h = 1469598103934665603ULL;
@@ -899,6 +1061,15 @@ int PrintDigests() {
         for (const ChordVoice& voice : kChordVoices)
             PrintDigest("Chord/" + std::string(voice.name) + size, RecommendedJob(MakeChordSong(notes, voice.program)));
     }
+    // The hand-over parts only when the filter names them (of 2,000 notes, or
+    // of the size it names).
+    if (g_digestFilter.find("Handover/") != std::string::npos)
+        for (const HandoverCase& c : kHandoverCases)
+            for (int notes : {2000, 12500, 25000, 50000, 100000}) {
+                const std::string name = c.Name() + "/" + std::to_string(notes);
+                if (notes != 2000 && g_digestFilter.find("/" + std::to_string(notes)) == std::string::npos) continue;
+                if (name.find(g_digestFilter) != std::string::npos) PrintDigest(name, HandoverJob(c, notes));
+            }
     // The tempo maps and the held notes only when the filter names them.
     if (g_digestFilter.find("Tempo/") != std::string::npos || g_digestFilter.find("Held/") != std::string::npos) {
         for (int n : {10000, 20000, 40000}) {
@@ -938,6 +1109,7 @@ int main(int argc, char** argv) {
         return PrintDigests();
     }
     if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) return PrintSweep(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--handover") == 0) return PrintHandover(argc, argv);
     for (const char* script : {"Empty", "Recommended"}) {
         const bool recommended = script[0] == 'R';
         benchmark::RegisterBenchmark((std::string("Notes/") + script).c_str(),
@@ -992,6 +1164,13 @@ int main(int argc, char** argv) {
         auto* bench = benchmark::RegisterBenchmark(
             c.name, [song, recommended](benchmark::State& state) { ScaledSong(state, song, recommended); });
         for (int n : c.sizes) bench->Arg(n);
+        bench->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    for (const HandoverCase& c : kHandoverCases) {
+        const HandoverCase* hc = &c;
+        auto* bench = benchmark::RegisterBenchmark(c.Name().c_str(),
+                                                   [hc](benchmark::State& state) { HandoverSong(state, *hc); });
+        for (int n : kHandoverSizes) bench->Arg(n);
         bench->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
     // The corpus songs: registered after the generated ones, run by the shared main.

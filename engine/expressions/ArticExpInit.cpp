@@ -584,14 +584,18 @@ int CArticExpInitPro3::CreInitPro(CArticWrkEvnt* note) {
     // voice set just before the part's first note), that change would take
     // the bank back between them: they go on that time too, after it.
     const INT64 bankAt = VoiceChangeAt(blk, note, t) ? t : std::max<INT64>(0, t - 1);
-    if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 0, MidiData(m_BsMsb))) return rc;
-    if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 32, MidiData(m_BsLsb))) return rc;
+    // The block is in time order: the three events find their places from
+    // the note's own (the walk from the list's tail made a part's hand-overs
+    // cost the square of their number).
+    const POSITION near = blk->LinkedPos(note);
+    if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 0, MidiData(m_BsMsb), near)) return rc;
+    if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 32, MidiData(m_BsLsb), near)) return rc;
     CArticWrkEvnt* e = nullptr;
     if (int rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
     e->SetStatus(midi::kProgramChange);
     e->SetTime(t, 1);
     e->SetPost1(MidiData(m_ProgNo));
-    blk->Sort(e, 1);
+    blk->Sort(e, 1, near);
     e->SetCreate(1);
     return blk->SetCondPosMulti(e, MidiData(m_BsMsb), MidiData(m_BsLsb));
 }

@@ -392,3 +392,52 @@ TEST(ArticExpInit, WritersCopiesAndPhases) {
         delete clone;
     }
 }
+
+// Each hand-over's bank selects and program change go after every event of
+// their tick already in the block (the song's, and the hand-overs placed
+// before them), whichever note they are made from: one of an earlier or a
+// later tick, or one of their tick with more of the tick's events behind it.
+TEST(ArticExpInit, HandOversGoAfterEverythingAlreadyOnTheirTick) {
+    struct HandOver {
+        int note;  // index into the block's notes
+        LONG offset;
+        BYTE lsb, program;
+    };
+    const HandOver handOvers[] = {
+        {2, 0, 1, 25},     // at its note, with a controller of its tick behind the note
+        {2, 0, 2, 26},     // a second on the same tick
+        {3, -480, 3, 27},  // from a later note onto that tick
+        {0, 480, 4, 28},   // from an earlier note onto it
+        {3, -1, 5, 29},    // just ahead of its note
+        {0, -1, 6, 30},    // ahead of the block's first event
+    };
+    InitWorld w;
+    std::vector<CArticWrkEvnt*> notes;
+    notes.push_back(w.Note(5, 480, 60));
+    wrktest::AddCc(w.partBlk, 6, 480, 7, 100);
+    notes.push_back(w.Note(7, 480, 64));
+    wrktest::AddCc(w.partBlk, 8, 959, 10, 64);
+    notes.push_back(w.Note(9, 960, 62));
+    wrktest::AddCc(w.partBlk, 10, 960, 7, 90);
+    notes.push_back(w.Note(11, 1440, 65));
+    CArticExpBlk* blk = w.PartExpBlk();
+    ULONG no = 1;
+    for (const HandOver& h : handOvers)
+        blk->AddTail(new CArticExpInitPro3(blk, no++, &Notes{notes[size_t(h.note)]}, h.offset, 8, h.lsb, h.program));
+    EXPECT_EQ(w.Phase1(), 0);
+    const std::vector<Row> expected = {
+        // from the first note, one tick ahead
+        {0xB0, 478, 0, 8}, {0xB0, 478, 32, 6}, {0xC0, 479, 30, 0},
+        {0x90, 480, 60, 100}, {0xB0, 480, 7, 100}, {0x90, 480, 64, 100},
+        {0xB0, 959, 10, 64},
+        // the four onto 960, in the order they were made
+        {0xB0, 959, 0, 8}, {0xB0, 959, 32, 1}, {0xB0, 959, 0, 8}, {0xB0, 959, 32, 2},
+        {0xB0, 959, 0, 8}, {0xB0, 959, 32, 3}, {0xB0, 959, 0, 8}, {0xB0, 959, 32, 4},
+        {0x90, 960, 62, 100}, {0xB0, 960, 7, 90},
+        {0xC0, 960, 25, 0}, {0xC0, 960, 26, 0}, {0xC0, 960, 27, 0}, {0xC0, 960, 28, 0},
+        // from the last note, one tick ahead
+        {0xB0, 1438, 0, 8}, {0xB0, 1438, 32, 5}, {0xC0, 1439, 29, 0},
+        {0x90, 1440, 65, 100},
+    };
+    EXPECT_EQ(Rows(w.MidPartBlk()), expected);
+}
