@@ -430,11 +430,15 @@ TEST(ArticExpInit, HandOversGoAfterEverythingAlreadyOnTheirTick) {
         {0xB0, 478, 0, 8}, {0xB0, 478, 32, 6}, {0xC0, 479, 30, 0},
         {0x90, 480, 60, 100}, {0xB0, 480, 7, 100}, {0x90, 480, 64, 100},
         {0xB0, 959, 10, 64},
-        // the four onto 960, in the order they were made
-        {0xB0, 959, 0, 8}, {0xB0, 959, 32, 1}, {0xB0, 959, 0, 8}, {0xB0, 959, 32, 2},
-        {0xB0, 959, 0, 8}, {0xB0, 959, 32, 3}, {0xB0, 959, 0, 8}, {0xB0, 959, 32, 4},
+        // the four onto 960, in the order they were made; the first's bank
+        // selects a tick ahead, each later one's on 960 right before its
+        // program change (a tick ahead, the next bank would be in force for
+        // the program change before it)
+        {0xB0, 959, 0, 8}, {0xB0, 959, 32, 1},
         {0x90, 960, 62, 100}, {0xB0, 960, 7, 90},
-        {0xC0, 960, 25, 0}, {0xC0, 960, 26, 0}, {0xC0, 960, 27, 0}, {0xC0, 960, 28, 0},
+        {0xC0, 960, 25, 0}, {0xB0, 960, 0, 8}, {0xB0, 960, 32, 2},
+        {0xC0, 960, 26, 0}, {0xB0, 960, 0, 8}, {0xB0, 960, 32, 3},
+        {0xC0, 960, 27, 0}, {0xB0, 960, 0, 8}, {0xB0, 960, 32, 4}, {0xC0, 960, 28, 0},
         // from the last note, one tick ahead
         {0xB0, 1438, 0, 8}, {0xB0, 1438, 32, 5}, {0xC0, 1439, 29, 0},
         {0x90, 1440, 65, 100},
