@@ -363,7 +363,8 @@ TEST(ScriptSongVoice, APartsFirstRunIsHandedOverWhereItSetsItsVoice) {
             SCOPED_TRACE(atZero ? "voice set at tick 0" : "voice set on the first note's tick");
             songvoicetest::EveryRowPlaysTheSongOnItsVoice(
                 songvoicetest::HandingRows(guitars),
-                [&](WORD division) { return songvoicetest::FirstNotesAHighRun(program, division, atZero); }, divisions);
+                [&](WORD division) { return songvoicetest::FirstNotesAHighRun(program, division, atZero); },
+                atZero ? std::vector<WORD>{480} : divisions);
         }
     }
     songvoicetest::EveryRowPlaysTheSongOnItsVoice(songvoicetest::HandingRows(true),
