@@ -267,9 +267,11 @@ size_t HighNotes(const scriptharness::Run& run) {
 // StrumSpread), every note on the song's or the row's voice,
 // no engine error, and the song's notes from 96 handed over (every one of
 // them where no range fold comes first, some where one does).
+// `noFold`: the song has no note a fold brings to 96 or away from it, so the
+// rows that fold hand every note from 96 over too.
 template <class Song>
 void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song song,
-                                    const std::vector<WORD>& divisions = kDivisions) {
+                                    const std::vector<WORD>& divisions = kDivisions, bool noFold = false) {
     for (WORD division : divisions) {
         SCOPED_TRACE("division " + std::to_string(division));
         const Bytes bytes = song(division);
@@ -282,7 +284,7 @@ void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song so
                 const songvoicejudge::SongVoiceNotes seen =
                     songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, StrumSpread(run, row));
                 EXPECT_TRUE(seen.result);
-                if (row.folds)
+                if (row.folds && !noFold)
                     EXPECT_GT(seen.handed, 0u);
                 else
                     EXPECT_GE(seen.handed, HighNotes(run));
@@ -404,20 +406,5 @@ TEST(ScriptSongVoice, APopVocalsSyllableChangeLeavesARunAtTheTickBefore) {
     for (const songvoicetest::HandingRow& row : songvoicetest::HandingRows(false))
         if (row.folds) rows.push_back(row);
     ASSERT_EQ(rows.size(), 6u);
-    for (WORD division : {480, 960}) {
-        SCOPED_TRACE("division " + std::to_string(division));
-        const phrasorcoretest::Bytes bytes = songvoicetest::RaggedDyadsReachingC6(division);
-        for (const songvoicetest::HandingRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                const songvoicejudge::SongVoiceNotes seen =
-                    songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, songvoicetest::StrumSpread(run, row));
-                EXPECT_TRUE(seen.result);
-                EXPECT_GE(seen.handed, songvoicetest::HighNotes(run));  // no 96 is folded: every one is handed over
-            }
-        }
-    }
+    songvoicetest::EveryRowPlaysTheSongOnItsVoice(rows, songvoicetest::RaggedDyadsReachingC6, {480, 960}, true);
 }
