@@ -854,7 +854,8 @@ Bytes MakeStrumSong(int notes, BYTE program) {
     for (int i = 0; i < notes; ++i) {
         const int strum = i / 4, string = i % 4;
         const DWORD t = 480 + DWORD(strum) * 30 + DWORD(string);
-        const BYTE key = (strum % 2 == 0 ? kHigh : kLow)[string];
+        const BYTE* keys = strum % 2 == 0 ? kHigh : kLow;
+        const BYTE key = keys[string];
         song.Add(t, {midi::kNoteOn, key, BYTE(70 + i % 50)});
         song.Add(480 + DWORD(strum) * 30 + 28, {midi::kNoteOff, key, 0x40});
     }
@@ -868,7 +869,11 @@ Bytes MakeDenseChordSong(int notes, BYTE program) {
     for (int i = 0; i < notes; ++i) {
         const int chord = i / 4;
         const DWORD t = 480 + DWORD(chord) * 120;
-        const BYTE key = (chord % 2 == 0 ? kHigh : kLow)[i % 4];
+        // Keys chosen, then indexed: in (c ? a : b)[i % 4] GCC 12's
+        // -fsanitize=undefined saves i in the first arm only, so the sanitizer
+        // build's low chords took the last high note's key index (all 64).
+        const BYTE* keys = chord % 2 == 0 ? kHigh : kLow;
+        const BYTE key = keys[i % 4];
         song.Add(t, {midi::kNoteOn, key, BYTE(70 + i % 50)});
         song.Add(t + 110, {midi::kNoteOff, key, 0x40});
     }
