@@ -66,9 +66,8 @@ bool NoteTarget(CArticWrkEvnt* note, INT64 offset, CArticWrkBlk** blk, CArticWrk
 }
 
 // Whether a bank select, program change or packed voice event stands at
-// time t in the note's block, looked for from the note's own place.
-bool VoiceChangeAt(CArticWrkBlk* blk, CArticWrkEvnt* note, INT64 t) {
-    const POSITION from = blk->LinkedPos(note);
+// time t in the block, looked for from `from` (a note's own place) both ways.
+bool VoiceChangeAt(const CArticWrkBlk* blk, POSITION from, INT64 t) {
     if (!from) return false;
     auto isVoice = [](const CArticWrkEvnt* e) {
         const BYTE status = e->GetStatus();
@@ -583,11 +582,11 @@ int CArticExpInitPro3::CreInitPro(CArticWrkEvnt* note) {
     // voice change already stands at the program change's time (the target
     // voice set just before the part's first note), that change would take
     // the bank back between them: they go on that time too, after it.
-    const INT64 bankAt = VoiceChangeAt(blk, note, t) ? t : std::max<INT64>(0, t - 1);
     // The block is in time order: the three events find their places from
     // the note's own (the walk from the list's tail made a part's hand-overs
     // cost the square of their number).
     const POSITION near = blk->LinkedPos(note);
+    const INT64 bankAt = VoiceChangeAt(blk, near, t) ? t : std::max<INT64>(0, t - 1);
     if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 0, MidiData(m_BsMsb), near)) return rc;
     if (int rc = CArticWrkUtil::CreContCcTime(wrk, blk, bankAt, 32, MidiData(m_BsLsb), near)) return rc;
     CArticWrkEvnt* e = nullptr;
