@@ -225,6 +225,20 @@ int HumAccentedChords(const humanised::Part& part, const humanised::HumSection& 
 const std::initializer_list<const char*> kHumGuitarFamilies = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
 const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass", "pickBass", "fretless"};
 
+// Each guitar and bass part of seeds 1-32 with the song a reader takes of it.
+template <class Check>
+void HumEachFirstPart(Check check) {
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        for (bool bass : {false, true}) {
+            SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
+            const humanised::Part part = humanised::Generate(seed, bass);
+            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
+            ASSERT_TRUE(smf.ok);
+            check(part, smf, bass);
+        }
+    }
+}
+
 // The runs reaching key 96 that open a guitar part, its voice (bank 0/0, its
 // program) and bend range set on the first note's tick instead of tick 0,
 // and that go into a rest of 16 beats or more before a low note or chord:
@@ -234,31 +248,25 @@ const std::initializer_list<const char*> kHumBassFamilies = {"acBass", "elBass",
 // test below.
 void HumOpeningAndRestingRuns() {
     int opening = 0, resting = 0, restingChords = 0;
-    for (uint32_t seed = 1; seed <= 32; ++seed) {
-        for (bool bass : {false, true}) {
-            SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
-            const humanised::Part part = humanised::Generate(seed, bass);
-            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
-            ASSERT_TRUE(smf.ok);
-            EXPECT_EQ(humanised::HumSetUpFault(part, smf), "") << part.Describe();
-            const bool opens = part.sections.front().name == "opening high run";
-            EXPECT_EQ(part.setUpAt != 0, opens) << part.Describe();
-            if (opens) {
-                ++opening;
-                EXPECT_FALSE(bass);
-                EXPECT_TRUE(part.voice && part.msb == 0 && part.lsb == 0) << part.Describe();
-                EXPECT_EQ(humanised::HumOpeningRunFault(part), "") << part.Describe();
-            }
-            for (const humanised::HumSection& section : part.sections) {
-                if (section.name != "high run then rest") continue;
-                ++resting;
-                EXPECT_FALSE(bass);
-                EXPECT_EQ(humanised::HumRunThenRestFault(part, section, true), "") << part.Describe();
-                const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(part, section);
-                restingChords += notes.size() > 1 && notes[notes.size() - 2].start == notes.back().start ? 1 : 0;
-            }
+    HumEachFirstPart([&](const humanised::Part& part, const phrasorcoretest::Smf& smf, bool bass) {
+        EXPECT_EQ(humanised::HumSetUpFault(part, smf), "") << part.Describe();
+        const bool opens = part.sections.front().name == "opening high run";
+        EXPECT_EQ(part.setUpAt != 0, opens) << part.Describe();
+        if (opens) {
+            ++opening;
+            EXPECT_FALSE(bass);
+            EXPECT_TRUE(part.voice && part.msb == 0 && part.lsb == 0) << part.Describe();
+            EXPECT_EQ(humanised::HumOpeningRunFault(part), "") << part.Describe();
         }
-    }
+        for (const humanised::HumSection& section : part.sections) {
+            if (section.name != "high run then rest") continue;
+            ++resting;
+            EXPECT_FALSE(bass);
+            EXPECT_EQ(humanised::HumRunThenRestFault(part, section, true), "") << part.Describe();
+            const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(part, section);
+            restingChords += notes.size() > 1 && notes[notes.size() - 2].start == notes.back().start ? 1 : 0;
+        }
+    });
     EXPECT_GE(opening, 8);
     EXPECT_GE(resting, 8);
     EXPECT_GE(restingChords, 2);
@@ -359,94 +367,88 @@ TEST(ScriptHumanised, TheGeneratorWritesWhatItSays) {
     // The shapes reaching key 96: a climb through it (guitar and bass), a
     // guitar's held chords and an accented part's loud chord reaching it.
     int guitarClimbs = 0, bassClimbs = 0, heldChords = 0, accentedChords = 0;
-    for (uint32_t seed = 1; seed <= 32; ++seed) {
-        for (bool bass : {false, true}) {
-            SCOPED_TRACE(std::to_string(seed) + (bass ? " bass" : " guitar"));
-            const humanised::Part part = humanised::Generate(seed, bass);
-            const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
-            ASSERT_TRUE(smf.ok);
-            // The note never let go sounds to the song's end: nothing after it.
-            const bool cut = std::any_of(part.notes.begin(), part.notes.end(),
-                                         [](const humanised::HumNote& n) { return n.neverLetGo; });
-            if (cut) {
-                EXPECT_EQ(part.sections.back().name, "cut at the end") << part.Describe();
+    HumEachFirstPart([&](const humanised::Part& part, const phrasorcoretest::Smf& smf, bool bass) {
+        // The note never let go sounds to the song's end: nothing after it.
+        const bool cut = std::any_of(part.notes.begin(), part.notes.end(),
+                                     [](const humanised::HumNote& n) { return n.neverLetGo; });
+        if (cut) {
+            EXPECT_EQ(part.sections.back().name, "cut at the end") << part.Describe();
+        }
+        for (const humanised::HumSection& section : part.sections) {
+            if (section.name == "high climb") {
+                ++(bass ? bassClimbs : guitarClimbs);
+                EXPECT_EQ(humanised::HumClimbFault(part, section, 84, 92), "") << part.Describe();
             }
-            for (const humanised::HumSection& section : part.sections) {
-                if (section.name == "high climb") {
-                    ++(bass ? bassClimbs : guitarClimbs);
-                    EXPECT_EQ(humanised::HumClimbFault(part, section, 84, 92), "") << part.Describe();
-                }
-                if (section.name == "held high chords") {
-                    ++heldChords;
-                    EXPECT_FALSE(bass);
-                    EXPECT_EQ(HumHeldChordsFault(part, section), "") << part.Describe();
-                }
-                if (section.name == "accented high chord") {
-                    ++accentedChords;
-                    EXPECT_FALSE(bass);
-                    EXPECT_TRUE(part.accented);
-                    // One in each bar of one to three (the section ends at a
-                    // bar line).
-                    const int bars = int((section.to - section.from) / (4u * part.division));
-                    EXPECT_TRUE(bars >= 1 && bars <= 3) << part.Describe();
-                    EXPECT_EQ(HumAccentedChords(part, section), bars) << part.Describe();
-                }
-                if (section.name == "high run") {
-                    ++highRuns;
-                    EXPECT_FALSE(bass);
-                    size_t quickHigh = 0;
-                    for (const humanised::HumNote& n : part.notes)
-                        quickHigh += n.start >= section.from && n.start < section.to && n.key >= 96 &&
-                                             n.length <= part.division / 4
-                                         ? 1
-                                         : 0;
-                    EXPECT_GE(quickHigh, 2u) << part.Describe();
-                }
-                if (section.name != "cut at the end") continue;
-                ++cutEnds;
-                const auto held = std::find_if(part.notes.begin(), part.notes.end(),
-                                               [](const humanised::HumNote& n) { return n.neverLetGo; });
-                ASSERT_NE(held, part.notes.end()) << part.Describe();
-                EXPECT_EQ(smf.Of(part.channel, 0x90).size(), smf.Of(part.channel, 0x80).size() + 1) << part.Describe();
-                for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(smf, part.channel)) {
-                    if (n.start != held->start || n.key != held->key) continue;
-                    EXPECT_EQ(n.start + n.length, smf.events.back().time) << part.Describe();
-                }
+            if (section.name == "held high chords") {
+                ++heldChords;
+                EXPECT_FALSE(bass);
+                EXPECT_EQ(HumHeldChordsFault(part, section), "") << part.Describe();
             }
-            size_t pedalEvents = 0;
-            for (const auto* e : smf.Of(part.channel, 0xB0)) pedalEvents += e->data1 == 64 ? 1 : 0;
-            EXPECT_EQ(pedalEvents, part.pedal.size());
-            EXPECT_EQ(part.Describe().find("sustain pedal") != std::string::npos, part.keyboard) << part.Describe();
-            if (!part.keyboard) {
-                EXPECT_EQ(pedalEvents, 0u);
-                continue;
+            if (section.name == "accented high chord") {
+                ++accentedChords;
+                EXPECT_FALSE(bass);
+                EXPECT_TRUE(part.accented);
+                // One in each bar of one to three (the section ends at a
+                // bar line).
+                const int bars = int((section.to - section.from) / (4u * part.division));
+                EXPECT_TRUE(bars >= 1 && bars <= 3) << part.Describe();
+                EXPECT_EQ(HumAccentedChords(part, section), bars) << part.Describe();
             }
-            ++keyboard;
-            // Keys let up under the pedal ring on past their key-up; some are
-            // let up on a tick where the pedal goes down, after it.
-            const scriptjudge::Releases releases(smf, part.channel);
-            int ringing = 0, afterPedal = 0;
-            for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(smf, part.channel))
-                ringing += releases.End(n.key, n.start + n.length) > n.start + n.length ? 1 : 0;
-            for (const humanised::HumNote& n : part.notes)
-                afterPedal += n.afterPedal && releases.End(n.key, n.start + n.length) > n.start + n.length ? 1 : 0;
-            EXPECT_GT(ringing, 0) << part.Describe();
-            EXPECT_GT(afterPedal, 0) << part.Describe();
-            EXPECT_FALSE(part.pedalled.empty());
-            // Steps a bass row plays by bending the string while the pedal
-            // rings an earlier note; keys let up just after a guitar's legato
-            // step is struck, under the pedal.
-            if (bass) {
-                const int steps = HumBassStepsUnderRingingNotes(part, releases);
-                EXPECT_GE(steps, 4) << part.Describe();
-                bassSteps += steps;
-            } else {
-                const int keyUps = HumLateKeyUpsAfterLegatoSteps(part, releases);
-                EXPECT_GE(keyUps, 2) << part.Describe();
-                lateKeyUps += keyUps;
+            if (section.name == "high run") {
+                ++highRuns;
+                EXPECT_FALSE(bass);
+                size_t quickHigh = 0;
+                for (const humanised::HumNote& n : part.notes)
+                    quickHigh += n.start >= section.from && n.start < section.to && n.key >= 96 &&
+                                         n.length <= part.division / 4
+                                     ? 1
+                                     : 0;
+                EXPECT_GE(quickHigh, 2u) << part.Describe();
+            }
+            if (section.name != "cut at the end") continue;
+            ++cutEnds;
+            const auto held = std::find_if(part.notes.begin(), part.notes.end(),
+                                           [](const humanised::HumNote& n) { return n.neverLetGo; });
+            ASSERT_NE(held, part.notes.end()) << part.Describe();
+            EXPECT_EQ(smf.Of(part.channel, 0x90).size(), smf.Of(part.channel, 0x80).size() + 1) << part.Describe();
+            for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(smf, part.channel)) {
+                if (n.start != held->start || n.key != held->key) continue;
+                EXPECT_EQ(n.start + n.length, smf.events.back().time) << part.Describe();
             }
         }
-    }
+        size_t pedalEvents = 0;
+        for (const auto* e : smf.Of(part.channel, 0xB0)) pedalEvents += e->data1 == 64 ? 1 : 0;
+        EXPECT_EQ(pedalEvents, part.pedal.size());
+        EXPECT_EQ(part.Describe().find("sustain pedal") != std::string::npos, part.keyboard) << part.Describe();
+        if (!part.keyboard) {
+            EXPECT_EQ(pedalEvents, 0u);
+            return;
+        }
+        ++keyboard;
+        // Keys let up under the pedal ring on past their key-up; some are
+        // let up on a tick where the pedal goes down, after it.
+        const scriptjudge::Releases releases(smf, part.channel);
+        int ringing = 0, afterPedal = 0;
+        for (const phrasorcoretest::Note& n : phrasorcoretest::NotesOf(smf, part.channel))
+            ringing += releases.End(n.key, n.start + n.length) > n.start + n.length ? 1 : 0;
+        for (const humanised::HumNote& n : part.notes)
+            afterPedal += n.afterPedal && releases.End(n.key, n.start + n.length) > n.start + n.length ? 1 : 0;
+        EXPECT_GT(ringing, 0) << part.Describe();
+        EXPECT_GT(afterPedal, 0) << part.Describe();
+        EXPECT_FALSE(part.pedalled.empty());
+        // Steps a bass row plays by bending the string while the pedal
+        // rings an earlier note; keys let up just after a guitar's legato
+        // step is struck, under the pedal.
+        if (bass) {
+            const int steps = HumBassStepsUnderRingingNotes(part, releases);
+            EXPECT_GE(steps, 4) << part.Describe();
+            bassSteps += steps;
+        } else {
+            const int keyUps = HumLateKeyUpsAfterLegatoSteps(part, releases);
+            EXPECT_GE(keyUps, 2) << part.Describe();
+            lateKeyUps += keyUps;
+        }
+    });
     EXPECT_GT(keyboard, 4);
     EXPECT_LT(keyboard, 32);
     EXPECT_GT(bassSteps, 40);
