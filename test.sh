@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing (Qt included), builds, and runs every test twice:
 # once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer.
-# The user interface tests run on Qt's offscreen platform when there is no
-# display.
+# The user interface tests run on Qt's offscreen platform, with a desktop's
+# display or without one (the popup lists' entry starts a virtual X display of
+# its own).
 #
 # ./test.sh --screens instead runs only the screenshot gallery (tests/ui) on a
 # virtual X display and leaves its PNGs in build/screens/.
@@ -26,11 +27,14 @@ if [ "${1:-}" = --screens ]; then
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DCMAKE_UNITY_BUILD=ON >/dev/null
   cmake --build build/test -j "$jobs" --target test_ui
   mkdir -p build/screens
-  VEXA_SCREENS="$PWD/build/screens" xvfb-run -a -s "-screen 0 1280x1024x24" build/test/tests/ui/test_ui
+  QT_QPA_PLATFORM=xcb VEXA_SCREENS="$PWD/build/screens" xvfb-run -a -s "-screen 0 1280x1024x24" build/test/tests/ui/test_ui
   echo "Screenshots: build/screens/"
   exit 0
 fi
 scripts/deps.sh test
+# A platform the desktop names for its own programs (wayland, xcb) is not the
+# tests': their windows' sizes and layouts must not depend on a window manager.
+export QT_QPA_PLATFORM=offscreen
 
 # A compiler warning fails the build here (the program's own ./run.sh build
 # lets it pass).
