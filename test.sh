@@ -40,7 +40,7 @@ export QT_QPA_PLATFORM=offscreen
 # lets it pass).
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DVEXA_BUILD_APP=ON -DVEXA_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DVEXA_BUILD_APP=ON -DVEXA_WERROR=ON "-DVEXA_TEST_JOBS=$jobs" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
