@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,111 @@ Bytes RaggedDyadsReachingC6(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// The song's voice on channel 0 set at `at` (song ticks): bank MSB `msb`,
+// LSB 0 and `program`.
+void AddSongVoice(std::vector<smfbuild::TimedEvent>& events, DWORD at, int msb, int program) {
+    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 0, BYTE(msb)}});
+    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 32, 0}});
+    events.push_back({at, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
+}
+
+// A run 96 98 100 98 in eighths, then 72 and 76 in quarters, from `at`
+// (480ths of a beat); velocities cycling 40 70 100 127 20 110.
+void AddRunAndTail(std::vector<smfbuild::TimedEvent>& events, DWORD at, WORD division) {
+    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480}, {76, 480}};
+    const int velocities[] = {40, 70, 100, 127, 20, 110};
+    for (size_t i = 0; i < line.size(); ++i) {
+        smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i],
+                                     (line[i].second - 40) * division / 480}});
+        at += line[i].second;
+    }
+}
+
+// A song that changes the channel's voice between runs reaching 96: program
+// 0 (bank 0/0) at tick 0, then three times a run and its tail a bar long, a
+// bar apart (from bar 1, or from tick 0 when `atOnce`: the song then gets a
+// lead bar); in the bar's rest between the first and second, bank 8/0 with
+// the part's `program`, between the second and third program 0 (bank 0/0)
+// again.
+Bytes VoiceChangesBetweenRuns(int program, WORD division, bool atOnce = false) {
+    std::vector<smfbuild::TimedEvent> events;
+    AddSongVoice(events, 0, 0, 0);
+    const DWORD first = atOnce ? 0 : kBar;
+    for (DWORD k = 0; k < 3; ++k) AddRunAndTail(events, first + 2 * kBar * k, division);
+    AddSongVoice(events, (first + kBar + 960) * division / 480, 8, program);
+    AddSongVoice(events, (first + 3 * kBar + 960) * division / 480, 0, 0);
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// A part that starts with a run reaching 96 on beat 2 under program 0 (bank
+// 0/0, set at tick 0) and has the song set its own voice (bank 8/0 and
+// `program`) one tick of the song after that first note: the run's first
+// note sounds on program 0, the rest of it on the part's voice; then the
+// line of FirstNotesAHighRun from its fifth note on.
+Bytes VoiceSetATickAfterTheFirstNote(int program, WORD division) {
+    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480},
+                                                     {76, 480}, {96, 480}, {72, 480}, {96, 240}, {98, 240},
+                                                     {100, 240}, {98, 240}, {72, 480}, {76, 480}};
+    const int velocities[] = {40, 70, 100, 127, 20, 110};
+    const DWORD first = 480;
+    std::vector<smfbuild::TimedEvent> events;
+    AddSongVoice(events, 0, 0, 0);
+    AddSongVoice(events, first * division / 480 + 1, 8, program);
+    DWORD at = first;
+    for (size_t i = 0; i < line.size(); ++i) {
+        smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i % 6],
+                                     (line[i].second - 40) * division / 480}});
+        at += line[i].second;
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// Every voice the song gives `channel` (each program change with the bank
+// registers it takes), and 0/0/0 where a note sounds before any.
+std::vector<bandsongs::Voice> SongVoices(const phrasorcoretest::Smf& smf, int channel) {
+    std::vector<bandsongs::Voice> voices;
+    auto add = [&](const bandsongs::Voice& v) {
+        if (std::find(voices.begin(), voices.end(), v) == voices.end()) voices.push_back(v);
+    };
+    for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(smf, channel)) add(n.voice);
+    int msb = 0, lsb = 0;
+    for (const phrasorcoretest::SmfEvent& e : smf.events) {
+        if (e.Channel() != channel) continue;
+        if (e.Kind() == 0xB0 && e.data1 == 0) msb = e.data2;
+        if (e.Kind() == 0xB0 && e.data1 == 32) lsb = e.data2;
+        if (e.Kind() == 0xC0) add({msb, lsb, e.data1});
+    }
+    return voices;
+}
+
+// Every note-on of `channel` struck while the output has the channel on one
+// of the song's voices (SongVoices) and not on the row's is on the voice the
+// song has in force at it (its input tick, or the next where its output tick
+// falls between two of the input's); *wrong counts those that are not.
+::testing::AssertionResult EachNoteOnTheSongsVoiceAtIt(const scriptharness::Run& run, int channel,
+                                                       const bandsongs::Voice& row, size_t* wrong = nullptr) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const std::vector<bandsongs::Voice> song = SongVoices(run.in, channel);
+    scriptjudge::Failures failures(3);
+    size_t onSong = 0, off = 0;
+    for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(run.out, channel)) {
+        if (n.voice == row || std::find(song.begin(), song.end(), n.voice) == song.end()) continue;
+        ++onSong;
+        const DWORD at = bandjudge::InputTick(run, n.time);
+        const bandsongs::Voice want = bandsongs::VoiceAt(run.in, channel, at);
+        if (n.voice == want) continue;
+        if (bandjudge::BetweenInputTicks(run, n.time) && n.voice == bandsongs::VoiceAt(run.in, channel, at + 1))
+            continue;
+        ++off;
+        std::ostringstream what;
+        what << "key " << n.key << " at " << n.time << " (input " << at << ") plays " << n.voice << ", the song's "
+             << want;
+        failures.Add(what.str());
+    }
+    if (wrong) *wrong = off;
+    return failures.Result("notes on another of the song's voices than the one at them", onSong);
+}
+
 // How far from its written start a note may sound (output ticks): a guitar's
 // stroke spreads a chord over less than 1/6 beat, other notes move less than
 // 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
@@ -269,9 +375,13 @@ size_t HighNotes(const scriptharness::Run& run) {
 // them where no range fold comes first, some where one does).
 // `noFold`: the song has no note a fold brings to 96 or away from it, so the
 // rows that fold hand every note from 96 over too.
+// `voiceAtEachNote`: the song changes the channel's voice during the part, and
+// every note on one of its voices is on the one in force at it
+// (EachNoteOnTheSongsVoiceAtIt), on the rows that fold too.
 template <class Song>
 void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song song,
-                                    const std::vector<WORD>& divisions = kDivisions, bool noFold = false) {
+                                    const std::vector<WORD>& divisions = kDivisions, bool noFold = false,
+                                    bool voiceAtEachNote = false) {
     for (WORD division : divisions) {
         SCOPED_TRACE("division " + std::to_string(division));
         const Bytes bytes = song(division);
@@ -290,6 +400,9 @@ void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song so
                     EXPECT_GE(seen.handed, HighNotes(run));
                 if (!row.folds) {
                     EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
+                }
+                if (voiceAtEachNote) {
+                    EXPECT_TRUE(EachNoteOnTheSongsVoiceAtIt(run, 0, row.voice));
                 }
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
             }
@@ -407,4 +520,40 @@ TEST(ScriptSongVoice, APopVocalsSyllableChangeLeavesARunAtTheTickBefore) {
         if (row.folds) rows.push_back(row);
     ASSERT_EQ(rows.size(), 6u);
     songvoicetest::EveryRowPlaysTheSongOnItsVoice(rows, songvoicetest::RaggedDyadsReachingC6, {480, 960}, true);
+}
+
+// A song that changes the channel's voice between runs reaching 96 (program
+// 0, then bank 8 with the part's program, then program 0 again), through
+// every row that hands runs over, at three divisions (and at once from tick
+// 0, where the song gets a lead bar): each run plays on the voice the song
+// has at it (every run played on the channel's first voice, program 0).
+TEST(ScriptSongVoice, ARunPlaysOnTheVoiceTheSongHasAtIt) {
+    const std::vector<WORD> divisions = {52, 96, 480};
+    for (bool guitars : {false, true}) {
+        const int program = guitars ? songvoicetest::kSteelGuitar : songvoicetest::kFlute;
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            songvoicetest::HandingRows(guitars),
+            [&](WORD division) { return songvoicetest::VoiceChangesBetweenRuns(program, division); }, divisions,
+            false, true);
+        SCOPED_TRACE("the first run at once");
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            songvoicetest::HandingRows(guitars),
+            [&](WORD division) { return songvoicetest::VoiceChangesBetweenRuns(program, division, true); }, {480},
+            false, true);
+    }
+}
+
+// The song sets the part's voice one tick after the part's first note, a
+// run reaching 96: the run's first note plays on the voice the song has at
+// it, its later notes on the part's voice the song has from that tick on,
+// and so do the later runs (every run played on program 0).
+TEST(ScriptSongVoice, AVoiceSetATickAfterTheFirstNoteTakesTheRunFromThere) {
+    const std::vector<WORD> divisions = {52, 96, 480};
+    for (bool guitars : {false, true}) {
+        const int program = guitars ? songvoicetest::kSteelGuitar : songvoicetest::kFlute;
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            songvoicetest::HandingRows(guitars),
+            [&](WORD division) { return songvoicetest::VoiceSetATickAfterTheFirstNote(program, division); },
+            divisions, false, true);
+    }
 }
