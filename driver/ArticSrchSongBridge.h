@@ -18,7 +18,8 @@ public:
     // KV part messages.
     int GetChVoice(DWORD key, BYTE* pro, BYTE* msb, BYTE* lsb) const override;
     // Walked in the song (CArticEditorUtil::GetChVoiceAt), the key's port
-    // number and channel.
+    // number and channel, for a key of the client-channel table (1 without
+    // the table or the key in it).
     int GetChVoiceAt(CKPSManager* host, DWORD key, INT64 time, BYTE* pro, BYTE* msb, BYTE* lsb) const override;
     // The registered driver's conversion parameters.
     int GetTargetVoice(BYTE* pro, BYTE* msb, BYTE* lsb) const override;

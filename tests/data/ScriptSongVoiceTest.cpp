@@ -307,6 +307,85 @@ Bytes VoiceSetATickAfterTheFirstNote(int program, WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// A brass part's note or chord: start and length (480ths of a beat), keys,
+// velocity.
+struct BrassHit {
+    DWORD at, length;
+    std::vector<int> keys;
+    int velocity;
+};
+
+// A voice the song sets (480ths of a beat; a negative bank: the bank selects
+// left out, so the registers set before stand).
+struct BrassVoice {
+    DWORD at;
+    int msb, lsb, program;
+};
+
+Bytes BrassPart(const std::vector<BrassHit>& hits, const std::vector<BrassVoice>& voices, WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    for (const BrassVoice& v : voices) {
+        const DWORD at = v.at * division / 480;
+        if (v.msb >= 0) events.push_back({at, smfbuild::kSetUpRank, {0xB0, 0, BYTE(v.msb)}});
+        if (v.lsb >= 0) events.push_back({at, smfbuild::kSetUpRank, {0xB0, 32, BYTE(v.lsb)}});
+        events.push_back({at, smfbuild::kSetUpRank, {0xC0, BYTE(v.program)}});
+    }
+    for (const BrassHit& h : hits)
+        for (int k : h.keys)
+            smfbuild::AddNotes(events, {{h.at * division / 480, k, h.velocity, h.length * division / 480}});
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// Three brass parts whose songs change the channel's voice between runs
+// reaching 96, each in its own way (on variation banks of the General MIDI
+// voices, which no row plays):
+// - a trumpet's fanfare (program 56), its second phrase on bank 0/1 program
+//   56, its third on the muted trumpet (59) by a program change alone (the
+//   bank stays 0/1);
+// - a brass section's chords reaching 96 (program 61), then on the synth brass
+//   (bank 0/2 program 62), then back on 0/0 program 61;
+// - a horn line (program 60) whose song sets bank 0/1 program 61 on the tick of
+//   its second run's first note, and program 60 (bank 0/0) between the third
+//   and fourth notes of its third run.
+Bytes BrassPartWithVoiceChanges(int part, WORD division) {
+    std::vector<BrassHit> hits;
+    std::vector<BrassVoice> voices;
+    switch (part) {
+        case 0:
+            voices = {{0, 0, 0, 56}, {3 * kBar - 240, 0, 1, 56}, {5 * kBar - 240, -1, -1, 59}};
+            for (DWORD phrase = 0; phrase < 3; ++phrase) {
+                const DWORD at = kBar + 2 * kBar * phrase;
+                hits.push_back({at, 200, {84}, 90});
+                hits.push_back({at + 240, 200, {91}, 100});
+                hits.push_back({at + 480, 200, {96}, 110});
+                hits.push_back({at + 720, 200, {100}, 120});
+                hits.push_back({at + 960, 900, {103}, 127});
+                hits.push_back({at + kBar, 440, {79}, 80});
+                hits.push_back({at + kBar + 480, 900, {84}, 90});
+            }
+            break;
+        case 1:
+            voices = {{0, 0, 0, 61}, {2 * kBar + 960, 0, 2, 62}, {4 * kBar + 960, 0, 0, 61}};
+            for (DWORD phrase = 0; phrase < 3; ++phrase) {
+                const DWORD at = kBar + 2 * kBar * phrase;
+                hits.push_back({at, 440, {72, 76, 79}, 100});
+                hits.push_back({at + 480, 440, {84, 88, 96}, 110});
+                hits.push_back({at + 960, 440, {86, 91, 98}, 115});
+                hits.push_back({at + 1440, 900, {76, 79, 84}, 100});
+            }
+            break;
+        default:
+            voices = {{0, 0, 0, 60}, {3 * kBar, 0, 1, 61}, {5 * kBar + 600, 0, 0, 60}};
+            for (DWORD phrase = 0; phrase < 3; ++phrase) {
+                const DWORD at = kBar + 2 * kBar * phrase;
+                for (int i = 0; i < 6; ++i) hits.push_back({at + 240 * DWORD(i), 200, {96 + 2 * (i % 3)}, 70 + 8 * i});
+                hits.push_back({at + 1440, 900, {77}, 90});
+            }
+            break;
+    }
+    return BrassPart(hits, voices, division);
+}
+
 // Every voice the song gives `channel` (each program change with the bank
 // registers it takes), and 0/0/0 where a note sounds before any.
 std::vector<bandsongs::Voice> SongVoices(const phrasorcoretest::Smf& smf, int channel) {
@@ -555,5 +634,23 @@ TEST(ScriptSongVoice, AVoiceSetATickAfterTheFirstNoteTakesTheRunFromThere) {
             songvoicetest::HandingRows(guitars),
             [&](WORD division) { return songvoicetest::VoiceSetATickAfterTheFirstNote(program, division); },
             divisions, false, true);
+    }
+}
+
+// Three brass parts whose songs change the channel's voice between runs (and
+// on a run's first tick, and inside a run), through the brass and trumpet
+// rows: each run plays on the voice the song has at it.
+TEST(ScriptSongVoice, BrassPartsChangingVoiceBetweenRunsPlayEachRunOnItsVoice) {
+    const std::vector<makescripts::ManifestRow> brass = ManifestRowsOf({"brass", "trumpet"});
+    std::vector<songvoicetest::HandingRow> rows;
+    for (const songvoicetest::HandingRow& row : songvoicetest::HandingRows(false))
+        for (const makescripts::ManifestRow& b : brass)
+            if (b.name == row.name) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 11u);
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE("brass part " + std::to_string(part + 1));
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            rows, [&](WORD division) { return songvoicetest::BrassPartWithVoiceChanges(part, division); },
+            {52, 96, 480}, false, true);
     }
 }
