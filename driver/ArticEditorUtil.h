@@ -9,6 +9,7 @@
 // is the index of that id in the song's output port list, and a port address
 // is the place of a port among the ports of its device (the preferences'
 // port information).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_set>
@@ -394,10 +395,11 @@ private:
     struct MstrHit;
     static int LastMasterMeta(CKPSManager* host, INT64 time, int kind, MstrHit* hit);
     // The voices a port number and channel takes, in song order, each from
-    // its time on (GetChVoiceAt): 0, or 1 when the host or a time conversion
-    // fails.
+    // its time on (GetChVoiceAt), and the number of events the walk read: 0,
+    // or 1 when the host or a time conversion fails.
     struct ChVoiceChange;
-    static int WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, std::vector<ChVoiceChange>* changes);
+    static int WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, std::vector<ChVoiceChange>* changes,
+                            size_t* walkedEvents = nullptr);
     static int UsedPortChBy(CKPSManager* host, DWORD portNo, DWORD ch, bool skipConductor, bool skipHidden);
     static int ChMsgOnPortChBy(CKPSManager* host, DWORD portNo, DWORD ch, bool skipConductor, bool skipHidden,
                                bool notesOnly);

@@ -1,6 +1,7 @@
 // The conductor data the rule built-ins ask about: meter, key, chord and
 // tempo in force at a time, read from the song through the host interface.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -85,7 +86,11 @@ struct CArticEditorUtil::ChVoiceChange {
 // channel), gathered at its first question; a channel whose walk failed has
 // none kept, and its questions walk.
 struct CArticEditorUtil::ConductorTable::Voices {
-    std::map<DWORD, std::vector<ChVoiceChange>> changes;
+    struct Kept {
+        std::vector<ChVoiceChange> changes;
+        size_t walked;  // the events its walk read
+    };
+    std::map<DWORD, Kept> kept;
     unsigned checks = 0;
 };
 
@@ -361,8 +366,10 @@ bool KvPartStep(const tagMPEVENT& e, BYTE part, INT64 at, ChVoiceStep* step) {
 
 }  // namespace
 
-int CArticEditorUtil::WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, std::vector<ChVoiceChange>* changes) {
+int CArticEditorUtil::WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, std::vector<ChVoiceChange>* changes,
+                                   size_t* walkedEvents) {
     changes->clear();
+    size_t read = 0;
     if (!host) return 1;
     DWORD adrs = 0;
     if (GetPortAdrsFromPortNo(host, portNo, &adrs)) adrs = 0;
@@ -380,6 +387,7 @@ int CArticEditorUtil::WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, st
             INT64 start = 0;
             if (!TimeConvert(host, b.Start, &start)) return !(failed = true);
             const int events = CArticHostWalk::Events(host, trk, blk, kVoiceKinds, [&](const tagMPEVENT& e, POSITION) {
+                ++read;
                 INT64 inBlk = 0;
                 if (!TimeConvert(e.Time, kMstrTicks, 0, &inBlk, kMstrTicks, 0)) return !(failed = true);
                 const INT64 at = start + inBlk;
@@ -403,6 +411,7 @@ int CArticEditorUtil::WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, st
         });
         return !(failed |= blocks != 0);
     });
+    if (walkedEvents) *walkedEvents = read;
     if (failed || walked) return 1;
     // The song's order: by time, and on one tick as the walk met the events.
     std::stable_sort(steps.begin(), steps.end(),
@@ -436,15 +445,16 @@ int CArticEditorUtil::GetChVoiceAt(CKPSManager* host, DWORD portNo, DWORD ch, IN
     if (living && host && living->m_pHost == host) {
         if (!living->m_pVoices) living->m_pVoices = new ConductorTable::Voices();
         ConductorTable::Voices& voices = *living->m_pVoices;
-        auto kept = voices.changes.find(key);
-        if (kept == voices.changes.end()) {
-            std::vector<ChVoiceChange> made;
-            if (WalkChVoices(host, portNo, ch, &made) == 0) kept = voices.changes.emplace(key, std::move(made)).first;
+        auto kept = voices.kept.find(key);
+        if (kept == voices.kept.end()) {
+            ConductorTable::Voices::Kept made{{}, 0};
+            if (WalkChVoices(host, portNo, ch, &made.changes, &made.walked) == 0)
+                kept = voices.kept.emplace(key, std::move(made)).first;
         }
-        if (kept != voices.changes.end()) {
-            changes = &kept->second;
+        if (kept != voices.kept.end()) {
+            changes = &kept->second.changes;
             if constexpr (cachecheck::kOn) {
-                if (cachecheck::Due(voices.checks, changes->size())) {
+                if (cachecheck::Due(voices.checks, kept->second.walked)) {
                     const int r = WalkChVoices(host, portNo, ch, &walkedChanges);
                     cachecheck::Expect(r == 0 && walkedChanges == *changes, "the channel voices (GetChVoiceAt)");
                 }
