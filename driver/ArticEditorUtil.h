@@ -9,6 +9,7 @@
 // is the index of that id in the song's output port list, and a port address
 // is the place of a port among the ports of its device (the preferences'
 // port information).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_set>
@@ -169,9 +170,11 @@ public:
     static int GetTimeFromMeterClientInfo(CKPSManager* host, INT64 time, INT64* out);
     // While one lives (on this thread), the meter, key and chord questions
     // about its host are answered from a table of the conductor's first
-    // block, made at the first of them: for a stretch in which the song is
-    // read and never edited (a rule run asks them for every note). When the
-    // block's walk fails, the questions walk as they do without a table.
+    // block, made at the first of them, and the questions of a channel's
+    // voice at a time (GetChVoiceAt) from that channel's changes of voice,
+    // gathered at its first question: for a stretch in which the song is
+    // read and never edited (a rule run asks them for every note). When a
+    // walk fails, its questions walk as they do without a table.
     class ConductorTable {
     public:
         explicit ConductorTable(CKPSManager* host);
@@ -180,10 +183,12 @@ public:
         ConductorTable& operator=(const ConductorTable&) = delete;
 
         struct Table;
+        struct Voices;
 
     private:
         CKPSManager* m_pHost;      // not owned
         Table* m_pTable;           // owned; made at the first question
+        Voices* m_pVoices;         // owned; made at the first voice question
         ConductorTable* m_pOuter;  // the one this replaces while it lives
         friend class CArticEditorUtil;
     };
@@ -194,6 +199,17 @@ public:
     // The voice in force at the time on the track's port and channel, over
     // the tracks that are written out: 0, or 1 when the host fails.
     static int GetProNum(CKPSManager* host, POSITION trk, INT64 time, BYTE* msb, BYTE* lsb, BYTE* pro);
+    // The voice in force at an engine time on a port number and channel, as
+    // a synthesizer selects it: each program change (a packed voice event, a
+    // KV part program for the channel's part) takes the bank registers
+    // (controllers 0 and 32, a KV part bank) set before it, the song's events
+    // taken in time order (on one tick, track by track in song order), over
+    // the tracks that are written out, the conductor left out. The song walk
+    // times them as it times the notes, so an event on a note's tick counts
+    // for the note. 0 with the voice set; 1 with the outputs untouched when
+    // the song sets no voice there at or before the time, without a host,
+    // or when the host or a time conversion fails.
+    static int GetChVoiceAt(CKPSManager* host, DWORD portNo, DWORD ch, INT64 time, BYTE* msb, BYTE* lsb, BYTE* pro);
 
     // ------------------------------------------------------------ ports
     // The song's output ports in order: their ids and their names (CP932).
@@ -378,6 +394,12 @@ private:
     // host or by the walk: the walk's result.
     struct MstrHit;
     static int LastMasterMeta(CKPSManager* host, INT64 time, int kind, MstrHit* hit);
+    // The voices a port number and channel takes, in song order, each from
+    // its time on (GetChVoiceAt), and the number of events the walk read: 0,
+    // or 1 when the host or a time conversion fails.
+    struct ChVoiceChange;
+    static int WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, std::vector<ChVoiceChange>* changes,
+                            size_t* walkedEvents = nullptr);
     static int UsedPortChBy(CKPSManager* host, DWORD portNo, DWORD ch, bool skipConductor, bool skipHidden);
     static int ChMsgOnPortChBy(CKPSManager* host, DWORD portNo, DWORD ch, bool skipConductor, bool skipHidden,
                                bool notesOnly);

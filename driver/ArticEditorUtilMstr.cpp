@@ -1,8 +1,10 @@
 // The conductor data the rule built-ins ask about: meter, key, chord and
 // tempo in force at a time, read from the song through the host interface.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr DWORD kMstrTicks = MPTIME_FORMAT_TICKS;
+// The event kinds that set a channel's voice.
+constexpr LONG kVoiceKinds = MPEVENT_KIND_CONTROL | MPEVENT_KIND_PROGRAM | MPEVENT_KIND_VOICE | MPEVENT_KIND_SYSEX;
 constexpr WORD kDefaultTempo = 120;
 constexpr WORD kMaxTempo = 0xFFFF;
 
@@ -69,14 +73,36 @@ struct CArticEditorUtil::ConductorTable::Table {
     unsigned checks[kMstrKinds] = {};
 };
 
+// From its time on, a channel plays this voice.
+struct CArticEditorUtil::ChVoiceChange {
+    INT64 at;
+    BYTE msb, lsb, pro;
+    bool operator==(const ChVoiceChange& o) const {
+        return at == o.at && msb == o.msb && lsb == o.lsb && pro == o.pro;
+    }
+};
+
+// The voice changes of each channel asked about (port number x 256 +
+// channel), gathered at its first question; a channel whose walk failed has
+// none kept, and its questions walk.
+struct CArticEditorUtil::ConductorTable::Voices {
+    struct Kept {
+        std::vector<ChVoiceChange> changes;
+        size_t walked;  // the events its walk read
+    };
+    std::map<DWORD, Kept> kept;
+    unsigned checks = 0;
+};
+
 CArticEditorUtil::ConductorTable::ConductorTable(CKPSManager* host)
-    : m_pHost(host), m_pTable(nullptr), m_pOuter(t_pConductorTable) {
+    : m_pHost(host), m_pTable(nullptr), m_pVoices(nullptr), m_pOuter(t_pConductorTable) {
     t_pConductorTable = this;
 }
 
 CArticEditorUtil::ConductorTable::~ConductorTable() {
     t_pConductorTable = m_pOuter;
     delete m_pTable;
+    delete m_pVoices;
 }
 
 template <class Visit>
@@ -310,4 +336,141 @@ int CArticEditorUtil::GetProNum(CKPSManager* host, POSITION trk, INT64 time, BYT
         return !(failed |= blocks != 0);
     });
     return failed || walked ? 1 : 0;
+}
+
+namespace {
+
+// One event that sets part of a channel's voice, at its engine time, in the
+// order the song walk met it.
+struct ChVoiceStep {
+    enum Kind { kMsb, kLsb, kProgram, kVoice } kind;
+    INT64 at;
+    BYTE a, b, c;
+};
+
+// A KV part exclusive (43 1n 4C 08 part parameter value F7) for the part:
+// the step it makes; false for any other event.
+bool KvPartStep(const tagMPEVENT& e, BYTE part, INT64 at, ChVoiceStep* step) {
+    if (e.Kind != MPEVENT_KIND_SYSEX || e.Length != 8 || !e.Bytes) return false;
+    const BYTE* b = e.Bytes;
+    if (b[0] != 0x43 || (b[1] & 0xF0) != 0x10 || b[2] != 0x4C || b[3] != 0x08 || b[4] != part ||
+        b[7] != midi::kSysExContinue)
+        return false;
+    switch (b[5]) {
+        case 0x01: *step = {ChVoiceStep::kMsb, at, b[6], 0, 0}; return true;
+        case 0x02: *step = {ChVoiceStep::kLsb, at, b[6], 0, 0}; return true;
+        case 0x03: *step = {ChVoiceStep::kProgram, at, b[6], 0, 0}; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+int CArticEditorUtil::WalkChVoices(CKPSManager* host, DWORD portNo, DWORD ch, std::vector<ChVoiceChange>* changes,
+                                   size_t* walkedEvents) {
+    changes->clear();
+    size_t read = 0;
+    if (!host) return 1;
+    DWORD adrs = 0;
+    if (GetPortAdrsFromPortNo(host, portNo, &adrs)) adrs = 0;
+    const BYTE part = BYTE(adrs * 16 + (ch & 0x0F));
+    std::vector<ChVoiceStep> steps;
+    bool conductor = true;
+    bool failed = false;
+    const int walked = CArticHostWalk::Tracks(host, [&](const _MPTRACKINFO& t, POSITION trk) {
+        const bool skip = conductor || (t.Flags & MPTRACK_FLAG_STATE2) || (t.Channel >= 0 && DWORD(t.Channel) != ch) ||
+                          GetPortFromPortID(host, DWORD(t.Port)) != portNo;
+        conductor = false;
+        if (skip) return true;
+        const int blocks = CArticHostWalk::Blocks(host, trk, [&](const _MPBLOCKINFO& b, POSITION blk) {
+            // Timed as the song walk times the events it hands the engine.
+            INT64 start = 0;
+            if (!TimeConvert(host, b.Start, &start)) return !(failed = true);
+            const int events = CArticHostWalk::Events(host, trk, blk, kVoiceKinds, [&](const tagMPEVENT& e, POSITION) {
+                ++read;
+                INT64 inBlk = 0;
+                if (!TimeConvert(e.Time, kMstrTicks, 0, &inBlk, kMstrTicks, 0)) return !(failed = true);
+                const INT64 at = start + inBlk;
+                ChVoiceStep step{};
+                if (KvPartStep(e, part, at, &step)) {
+                    steps.push_back(step);
+                    return true;
+                }
+                if (e.Kind == MPEVENT_KIND_SYSEX || (t.Channel < 0 && DWORD(e.Channel) != ch)) return true;
+                if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcBankMsb)
+                    steps.push_back({ChVoiceStep::kMsb, at, BYTE(e.Data2), 0, 0});
+                else if (e.Kind == MPEVENT_KIND_CONTROL && e.Data1 == midi::kCcBankLsb)
+                    steps.push_back({ChVoiceStep::kLsb, at, BYTE(e.Data2), 0, 0});
+                else if (e.Kind == MPEVENT_KIND_PROGRAM)
+                    steps.push_back({ChVoiceStep::kProgram, at, BYTE(e.Data1), 0, 0});
+                else if (e.Kind == MPEVENT_KIND_VOICE)
+                    steps.push_back({ChVoiceStep::kVoice, at, BYTE(e.Data1), BYTE(e.Data2), BYTE(e.Data3)});
+                return true;
+            });
+            return !(failed |= events != 0);
+        });
+        return !(failed |= blocks != 0);
+    });
+    if (walkedEvents) *walkedEvents = read;
+    if (failed || walked) return 1;
+    // The song's order: by time, and on one tick as the walk met the events.
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ChVoiceStep& x, const ChVoiceStep& y) { return x.at < y.at; });
+    BYTE msb = 0, lsb = 0;
+    auto take = [&](INT64 at, BYTE pro) {
+        if (!changes->empty() && changes->back().at == at) changes->pop_back();
+        changes->push_back({at, msb, lsb, pro});
+    };
+    for (const ChVoiceStep& s : steps) {
+        switch (s.kind) {
+            case ChVoiceStep::kMsb: msb = s.a; break;
+            case ChVoiceStep::kLsb: lsb = s.a; break;
+            case ChVoiceStep::kProgram: take(s.at, s.a); break;
+            case ChVoiceStep::kVoice:
+                msb = s.a;
+                lsb = s.b;
+                take(s.at, s.c);
+                break;
+        }
+    }
+    return 0;
+}
+
+int CArticEditorUtil::GetChVoiceAt(CKPSManager* host, DWORD portNo, DWORD ch, INT64 time, BYTE* msb, BYTE* lsb,
+                                   BYTE* pro) {
+    const DWORD key = CArticArrayCh::MakeKey(portNo, ch);
+    std::vector<ChVoiceChange> walkedChanges;
+    const std::vector<ChVoiceChange>* changes = nullptr;
+    ConductorTable* living = t_pConductorTable;
+    if (living && host && living->m_pHost == host) {
+        if (!living->m_pVoices) living->m_pVoices = new ConductorTable::Voices();
+        ConductorTable::Voices& voices = *living->m_pVoices;
+        auto kept = voices.kept.find(key);
+        if (kept == voices.kept.end()) {
+            ConductorTable::Voices::Kept made{{}, 0};
+            if (WalkChVoices(host, portNo, ch, &made.changes, &made.walked) == 0)
+                kept = voices.kept.emplace(key, std::move(made)).first;
+        }
+        if (kept != voices.kept.end()) {
+            changes = &kept->second.changes;
+            if constexpr (cachecheck::kOn) {
+                if (cachecheck::Due(voices.checks, kept->second.walked)) {
+                    const int r = WalkChVoices(host, portNo, ch, &walkedChanges);
+                    cachecheck::Expect(r == 0 && walkedChanges == *changes, "the channel voices (GetChVoiceAt)");
+                }
+            }
+        }
+    }
+    if (!changes) {
+        if (WalkChVoices(host, portNo, ch, &walkedChanges)) return 1;
+        changes = &walkedChanges;
+    }
+    const auto after = std::upper_bound(changes->begin(), changes->end(), time,
+                                        [](INT64 t, const ChVoiceChange& c) { return t < c.at; });
+    if (after == changes->begin()) return 1;
+    const ChVoiceChange& now = *std::prev(after);
+    if (msb) *msb = now.msb;
+    if (lsb) *lsb = now.lsb;
+    if (pro) *pro = now.pro;
+    return 0;
 }

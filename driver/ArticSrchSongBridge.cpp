@@ -44,6 +44,15 @@ int CArticSrchSongBridge::GetChVoice(DWORD key, BYTE* pro, BYTE* msb, BYTE* lsb)
     return 0;
 }
 
+int CArticSrchSongBridge::GetChVoiceAt(CKPSManager* host, DWORD key, INT64 time, BYTE* pro, BYTE* msb,
+                                       BYTE* lsb) const {
+    // Only a channel of the song's channel table, as GetChVoice answers for.
+    CArticEditorMgr* mgr = CArticEditorUtil::GetEditorMgr();
+    CArticArrayCh* table = mgr ? mgr->GetClientCh() : nullptr;
+    if (!table || table->SearchOrigiCh(key) < 0) return 1;
+    return CArticEditorUtil::GetChVoiceAt(host, key / 256, key % 256, time, msb, lsb, pro);
+}
+
 int CArticSrchSongBridge::GetTargetVoice(BYTE* pro, BYTE* msb, BYTE* lsb) const {
     CArticView* view = CArticEditorUtil::GetView();
     const CPHConvPrm* prm = view ? view->GetConvPrm() : nullptr;

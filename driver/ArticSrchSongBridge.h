@@ -17,6 +17,10 @@ public:
     // voice each channel of the song has from its program, bank-select and
     // KV part messages.
     int GetChVoice(DWORD key, BYTE* pro, BYTE* msb, BYTE* lsb) const override;
+    // Walked in the song (CArticEditorUtil::GetChVoiceAt), the key's port
+    // number and channel, for a key of the client-channel table (1 without
+    // the table or the key in it).
+    int GetChVoiceAt(CKPSManager* host, DWORD key, INT64 time, BYTE* pro, BYTE* msb, BYTE* lsb) const override;
     // The registered driver's conversion parameters.
     int GetTargetVoice(BYTE* pro, BYTE* msb, BYTE* lsb) const override;
     int GetPortAdrsFromPortNo(CKPSManager* host, DWORD portNo, DWORD* adrs) const override;

@@ -168,7 +168,12 @@ int CArticSrchProNum::Search() {
     MstrVoice voice{};
     if (!trk || !song) return 1;
     const DWORD key = DWORD(trk->GetPort()) * 256 + DWORD(trk->GetCh());
-    if (song->GetChVoice(key, &voice[0], &voice[1], &voice[2]) != 0) return 1;
+    // The voice the song has in force at the note; where it sets none up to
+    // the note, the one the song gives the channel.
+    CKPSManager* host = MstrHost(this);
+    const bool atNote = host && note->GetTime() >= 0 &&
+                        song->GetChVoiceAt(host, key, note->GetTime(), &voice[0], &voice[1], &voice[2]) == 0;
+    if (!atNote && song->GetChVoice(key, &voice[0], &voice[1], &voice[2]) != 0) return 1;
     MstrPutVoice(outs, voice);
     return 0;
 }

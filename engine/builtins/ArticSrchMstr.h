@@ -74,11 +74,14 @@ public:
 };
 
 // ProNum(ev, &pg, &msb, &lsb): the program, bank MSB and bank LSB the song
-// gives the port and channel of the note's track. Without a block, track,
-// editor manager, table or entry, or when the song set no voice for the
-// channel (scripts tell "no program" from program 0 by it): 1 with the
-// outputs untouched; a failed
-// argument read writes 0.0 to the outputs obtained.
+// has in force on the port and channel of the note's track at the note's
+// time (a voice the song sets on the note's tick counts), as a synthesizer
+// plays the note; where the song sets none there up to the note (or the
+// rule program has no host), the voice the song gives the channel (its
+// entry in the song's channel table). Without a block, track, editor
+// manager, table or entry, or when the song set no voice for the channel
+// (scripts tell "no program" from program 0 by it): 1 with the outputs
+// untouched; a failed argument read writes 0.0 to the outputs obtained.
 class CArticSrchProNum : public ArticSrchWithO3<CArticSrchMstrMeter> {
     VX_DECLARE_CLASS(CArticSrchProNum)
 public:

@@ -33,6 +33,14 @@ public:
     // editor manager, its channel table or the key in it, and when no program,
     // bank select or voice event of the song set the channel's voice.
     virtual int GetChVoice(DWORD key, BYTE* pro, BYTE* msb, BYTE* lsb) const = 0;
+    // The program, bank MSB and bank LSB in force on the channel key at an
+    // engine time (an event on that tick counts), as a synthesizer selects
+    // them from the song's program changes and bank selects in song order: 0;
+    // 1 with the outputs untouched when the song sets no voice there at or
+    // before the time, and when the host cannot deliver the song; also, as
+    // GetChVoice, without an editor manager, its channel table or the key in
+    // it.
+    virtual int GetChVoiceAt(CKPSManager* host, DWORD key, INT64 time, BYTE* pro, BYTE* msb, BYTE* lsb) const = 0;
     // The target voice of the registered conversion: 0; 1 with the outputs
     // untouched without a registered driver or conversion parameters.
     virtual int GetTargetVoice(BYTE* pro, BYTE* msb, BYTE* lsb) const = 0;

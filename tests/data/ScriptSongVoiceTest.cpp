@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,190 @@ Bytes RaggedDyadsReachingC6(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// The song's voice on channel 0 set at `at` (song ticks): bank MSB `msb`,
+// LSB 0 and `program`.
+void AddSongVoice(std::vector<smfbuild::TimedEvent>& events, DWORD at, int msb, int program) {
+    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 0, BYTE(msb)}});
+    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 32, 0}});
+    events.push_back({at, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
+}
+
+// A run 96 98 100 98 in eighths, then 72 and 76 in quarters, from `at`
+// (480ths of a beat); velocities cycling 40 70 100 127 20 110.
+void AddRunAndTail(std::vector<smfbuild::TimedEvent>& events, DWORD at, WORD division) {
+    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480}, {76, 480}};
+    const int velocities[] = {40, 70, 100, 127, 20, 110};
+    for (size_t i = 0; i < line.size(); ++i) {
+        smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i],
+                                     (line[i].second - 40) * division / 480}});
+        at += line[i].second;
+    }
+}
+
+// A song that changes the channel's voice between runs reaching 96: program
+// 0 (bank 0/0) at tick 0, then three times a run and its tail a bar long, a
+// bar apart (from bar 1, or from tick 0 when `atOnce`: the song then gets a
+// lead bar); in the bar's rest between the first and second, bank 8/0 with
+// the part's `program`, between the second and third program 0 (bank 0/0)
+// again.
+Bytes VoiceChangesBetweenRuns(int program, WORD division, bool atOnce = false) {
+    std::vector<smfbuild::TimedEvent> events;
+    AddSongVoice(events, 0, 0, 0);
+    const DWORD first = atOnce ? 0 : kBar;
+    for (DWORD k = 0; k < 3; ++k) AddRunAndTail(events, first + 2 * kBar * k, division);
+    AddSongVoice(events, (first + kBar + 960) * division / 480, 8, program);
+    AddSongVoice(events, (first + 3 * kBar + 960) * division / 480, 0, 0);
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// A part that starts with a run reaching 96 on beat 2 under program 0 (bank
+// 0/0, set at tick 0) and has the song set its own voice (bank 8/0 and
+// `program`) one tick of the song after that first note: the run's first
+// note sounds on program 0, the rest of it on the part's voice; then the
+// line of FirstNotesAHighRun from its fifth note on.
+Bytes VoiceSetATickAfterTheFirstNote(int program, WORD division) {
+    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480},
+                                                     {76, 480}, {96, 480}, {72, 480}, {96, 240}, {98, 240},
+                                                     {100, 240}, {98, 240}, {72, 480}, {76, 480}};
+    const int velocities[] = {40, 70, 100, 127, 20, 110};
+    const DWORD first = 480;
+    std::vector<smfbuild::TimedEvent> events;
+    AddSongVoice(events, 0, 0, 0);
+    AddSongVoice(events, first * division / 480 + 1, 8, program);
+    DWORD at = first;
+    for (size_t i = 0; i < line.size(); ++i) {
+        smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i % 6],
+                                     (line[i].second - 40) * division / 480}});
+        at += line[i].second;
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// A brass part's note or chord: start and length (480ths of a beat), keys,
+// velocity.
+struct BrassHit {
+    DWORD at, length;
+    std::vector<int> keys;
+    int velocity;
+};
+
+// A voice the song sets (480ths of a beat; a negative bank: the bank selects
+// left out, so the registers set before stand).
+struct BrassVoice {
+    DWORD at;
+    int msb, lsb, program;
+};
+
+Bytes BrassPart(const std::vector<BrassHit>& hits, const std::vector<BrassVoice>& voices, WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    for (const BrassVoice& v : voices) {
+        const DWORD at = v.at * division / 480;
+        if (v.msb >= 0) events.push_back({at, smfbuild::kSetUpRank, {0xB0, 0, BYTE(v.msb)}});
+        if (v.lsb >= 0) events.push_back({at, smfbuild::kSetUpRank, {0xB0, 32, BYTE(v.lsb)}});
+        events.push_back({at, smfbuild::kSetUpRank, {0xC0, BYTE(v.program)}});
+    }
+    for (const BrassHit& h : hits)
+        for (int k : h.keys)
+            smfbuild::AddNotes(events, {{h.at * division / 480, k, h.velocity, h.length * division / 480}});
+    return smfbuild::Format0(std::move(events), division);
+}
+
+// Three brass parts whose songs change the channel's voice between runs
+// reaching 96, each in its own way (on variation banks of the General MIDI
+// voices, which no row plays):
+// - a trumpet's fanfare (program 56), its second phrase on bank 0/1 program
+//   56, its third on the muted trumpet (59) by a program change alone (the
+//   bank stays 0/1);
+// - a brass section's chords reaching 96 (program 61), then on the synth brass
+//   (bank 0/2 program 62), then back on 0/0 program 61;
+// - a horn line (program 60) whose song sets bank 0/1 program 61 on the tick of
+//   its second run's first note, and program 60 (bank 0/0) between the third
+//   and fourth notes of its third run.
+Bytes BrassPartWithVoiceChanges(int part, WORD division) {
+    std::vector<BrassHit> hits;
+    std::vector<BrassVoice> voices;
+    switch (part) {
+        case 0:
+            voices = {{0, 0, 0, 56}, {3 * kBar - 240, 0, 1, 56}, {5 * kBar - 240, -1, -1, 59}};
+            for (DWORD phrase = 0; phrase < 3; ++phrase) {
+                const DWORD at = kBar + 2 * kBar * phrase;
+                hits.push_back({at, 200, {84}, 90});
+                hits.push_back({at + 240, 200, {91}, 100});
+                hits.push_back({at + 480, 200, {96}, 110});
+                hits.push_back({at + 720, 200, {100}, 120});
+                hits.push_back({at + 960, 900, {103}, 127});
+                hits.push_back({at + kBar, 440, {79}, 80});
+                hits.push_back({at + kBar + 480, 900, {84}, 90});
+            }
+            break;
+        case 1:
+            voices = {{0, 0, 0, 61}, {2 * kBar + 960, 0, 2, 62}, {4 * kBar + 960, 0, 0, 61}};
+            for (DWORD phrase = 0; phrase < 3; ++phrase) {
+                const DWORD at = kBar + 2 * kBar * phrase;
+                hits.push_back({at, 440, {72, 76, 79}, 100});
+                hits.push_back({at + 480, 440, {84, 88, 96}, 110});
+                hits.push_back({at + 960, 440, {86, 91, 98}, 115});
+                hits.push_back({at + 1440, 900, {76, 79, 84}, 100});
+            }
+            break;
+        default:
+            voices = {{0, 0, 0, 60}, {3 * kBar, 0, 1, 61}, {5 * kBar + 600, 0, 0, 60}};
+            for (DWORD phrase = 0; phrase < 3; ++phrase) {
+                const DWORD at = kBar + 2 * kBar * phrase;
+                for (int i = 0; i < 6; ++i) hits.push_back({at + 240 * DWORD(i), 200, {96 + 2 * (i % 3)}, 70 + 8 * i});
+                hits.push_back({at + 1440, 900, {77}, 90});
+            }
+            break;
+    }
+    return BrassPart(hits, voices, division);
+}
+
+// Every voice the song gives `channel` (each program change with the bank
+// registers it takes), and 0/0/0 where a note sounds before any.
+std::vector<bandsongs::Voice> SongVoices(const phrasorcoretest::Smf& smf, int channel) {
+    std::vector<bandsongs::Voice> voices;
+    auto add = [&](const bandsongs::Voice& v) {
+        if (std::find(voices.begin(), voices.end(), v) == voices.end()) voices.push_back(v);
+    };
+    for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(smf, channel)) add(n.voice);
+    int msb = 0, lsb = 0;
+    for (const phrasorcoretest::SmfEvent& e : smf.events) {
+        if (e.Channel() != channel) continue;
+        if (e.Kind() == 0xB0 && e.data1 == 0) msb = e.data2;
+        if (e.Kind() == 0xB0 && e.data1 == 32) lsb = e.data2;
+        if (e.Kind() == 0xC0) add({msb, lsb, e.data1});
+    }
+    return voices;
+}
+
+// Every note-on of `channel` struck while the output has the channel on one
+// of the song's voices (SongVoices) and not on the row's is on the voice the
+// song has in force at it (its input tick, or the next where its output tick
+// falls between two of the input's); *wrong counts those that are not.
+::testing::AssertionResult EachNoteOnTheSongsVoiceAtIt(const scriptharness::Run& run, int channel,
+                                                       const bandsongs::Voice& row, size_t* wrong = nullptr) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const std::vector<bandsongs::Voice> song = SongVoices(run.in, channel);
+    scriptjudge::Failures failures(3);
+    size_t onSong = 0, off = 0;
+    for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(run.out, channel)) {
+        if (n.voice == row || std::find(song.begin(), song.end(), n.voice) == song.end()) continue;
+        ++onSong;
+        const DWORD at = bandjudge::InputTick(run, n.time);
+        const bandsongs::Voice want = bandsongs::VoiceAt(run.in, channel, at);
+        if (n.voice == want) continue;
+        if (bandjudge::BetweenInputTicks(run, n.time) && n.voice == bandsongs::VoiceAt(run.in, channel, at + 1))
+            continue;
+        ++off;
+        std::ostringstream what;
+        what << "key " << n.key << " at " << n.time << " (input " << at << ") plays " << n.voice << ", the song's "
+             << want;
+        failures.Add(what.str());
+    }
+    if (wrong) *wrong = off;
+    return failures.Result("notes on another of the song's voices than the one at them", onSong);
+}
+
 // How far from its written start a note may sound (output ticks): a guitar's
 // stroke spreads a chord over less than 1/6 beat, other notes move less than
 // 1/8 beat (a groove's push, a run at the song's first ticks moved behind its
@@ -269,9 +454,13 @@ size_t HighNotes(const scriptharness::Run& run) {
 // them where no range fold comes first, some where one does).
 // `noFold`: the song has no note a fold brings to 96 or away from it, so the
 // rows that fold hand every note from 96 over too.
+// `voiceAtEachNote`: the song changes the channel's voice during the part, and
+// every note on one of its voices is on the one in force at it
+// (EachNoteOnTheSongsVoiceAtIt), on the rows that fold too.
 template <class Song>
 void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song song,
-                                    const std::vector<WORD>& divisions = kDivisions, bool noFold = false) {
+                                    const std::vector<WORD>& divisions = kDivisions, bool noFold = false,
+                                    bool voiceAtEachNote = false) {
     for (WORD division : divisions) {
         SCOPED_TRACE("division " + std::to_string(division));
         const Bytes bytes = song(division);
@@ -290,6 +479,9 @@ void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song so
                     EXPECT_GE(seen.handed, HighNotes(run));
                 if (!row.folds) {
                     EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
+                }
+                if (voiceAtEachNote) {
+                    EXPECT_TRUE(EachNoteOnTheSongsVoiceAtIt(run, 0, row.voice));
                 }
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
             }
@@ -407,4 +599,58 @@ TEST(ScriptSongVoice, APopVocalsSyllableChangeLeavesARunAtTheTickBefore) {
         if (row.folds) rows.push_back(row);
     ASSERT_EQ(rows.size(), 6u);
     songvoicetest::EveryRowPlaysTheSongOnItsVoice(rows, songvoicetest::RaggedDyadsReachingC6, {480, 960}, true);
+}
+
+// A song that changes the channel's voice between runs reaching 96 (program
+// 0, then bank 8 with the part's program, then program 0 again), through
+// every row that hands runs over, at three divisions (and at once from tick
+// 0, where the song gets a lead bar): each run plays on the voice the song
+// has at it (every run played on the channel's first voice, program 0).
+TEST(ScriptSongVoice, ARunPlaysOnTheVoiceTheSongHasAtIt) {
+    const std::vector<WORD> divisions = {52, 96, 480};
+    for (bool guitars : {false, true}) {
+        const int program = guitars ? songvoicetest::kSteelGuitar : songvoicetest::kFlute;
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            songvoicetest::HandingRows(guitars),
+            [&](WORD division) { return songvoicetest::VoiceChangesBetweenRuns(program, division); }, divisions,
+            false, true);
+        SCOPED_TRACE("the first run at once");
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            songvoicetest::HandingRows(guitars),
+            [&](WORD division) { return songvoicetest::VoiceChangesBetweenRuns(program, division, true); }, {480},
+            false, true);
+    }
+}
+
+// The song sets the part's voice one tick after the part's first note, a
+// run reaching 96: the run's first note plays on the voice the song has at
+// it, its later notes on the part's voice the song has from that tick on,
+// and so do the later runs (every run played on program 0).
+TEST(ScriptSongVoice, AVoiceSetATickAfterTheFirstNoteTakesTheRunFromThere) {
+    const std::vector<WORD> divisions = {52, 96, 480};
+    for (bool guitars : {false, true}) {
+        const int program = guitars ? songvoicetest::kSteelGuitar : songvoicetest::kFlute;
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            songvoicetest::HandingRows(guitars),
+            [&](WORD division) { return songvoicetest::VoiceSetATickAfterTheFirstNote(program, division); },
+            divisions, false, true);
+    }
+}
+
+// Three brass parts whose songs change the channel's voice between runs (and
+// on a run's first tick, and inside a run), through the brass and trumpet
+// rows: each run plays on the voice the song has at it.
+TEST(ScriptSongVoice, BrassPartsChangingVoiceBetweenRunsPlayEachRunOnItsVoice) {
+    const std::vector<makescripts::ManifestRow> brass = ManifestRowsOf({"brass", "trumpet"});
+    std::vector<songvoicetest::HandingRow> rows;
+    for (const songvoicetest::HandingRow& row : songvoicetest::HandingRows(false))
+        for (const makescripts::ManifestRow& b : brass)
+            if (b.name == row.name) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 11u);
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE("brass part " + std::to_string(part + 1));
+        songvoicetest::EveryRowPlaysTheSongOnItsVoice(
+            rows, [&](WORD division) { return songvoicetest::BrassPartWithVoiceChanges(part, division); },
+            {52, 96, 480}, false, true);
+    }
 }

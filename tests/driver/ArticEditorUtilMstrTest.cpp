@@ -225,4 +225,60 @@ TEST(ArticEditorUtilMstr, ProgramInForceOnTheTracksChannel) {
     EXPECT_EQ(pro, 27);
 }
 
+// Channel 3's voice changes (song ticks; the engine's are half): bank selects
+// 8/1 before any program at 0, program 25 at 960, programs 26 and 27 on one
+// tick at 1920, a bank select 0 alone at 2880, program 40 at 3840 and a KV
+// part program 48 at 4800. Channel 4 only plays; channel 5 (program 33 at 0)
+// is moved to the second port.
+TEST(ArticEditorUtilMstr, ChannelVoiceInForceAtATime) {
+    BridgeSong song;
+    ASSERT_EQ(song.Load(smftest::Smf0(Cat({
+                  At(0, {0xB3, 0x00, 8}), At(0, {0xB3, 0x20, 1}), At(0, {0x93, 60, 100}), At(0, {0x94, 62, 100}),
+                  At(0, {0xC5, 33}), At(0, {0x95, 64, 100}), At(960, {0xC3, 25}), At(960, {0xC3, 26}),
+                  At(0, {0xC3, 27}), At(960, {0xB3, 0x00, 0}), At(960, {0xC3, 40}), At(1920, {0x83, 60, 0}),
+                  At(0, {0x84, 62, 0}), At(0, {0x85, 64, 0})}))),
+              1);
+    const POSITION trk = song.TrackOfCh(3);
+    song.InsertBytes(trk, song.Blocks(trk).at(0), MPEVENT_KIND_SYSEX, 4800,
+                     {0x43, 0x10, 0x4C, 0x08, 0x03, 0x03, 48, 0xF7});
+    song.SetTrack(song.TrackOfCh(5), 2, 5);
+    struct Case {
+        DWORD port, ch;
+        INT64 time;
+        int result;
+        BYTE msb, lsb, pro;  // 9/9/9: untouched
+    };
+    const Case kCases[] = {
+        {0, 3, 479, 1, 9, 9, 9},    // bank selects alone give no voice
+        {0, 3, 480, 0, 8, 1, 25},   // a program change on the time counts
+        {0, 3, 959, 0, 8, 1, 25},   //
+        {0, 3, 960, 0, 8, 1, 27},   // the last of one tick
+        {0, 3, 1440, 0, 8, 1, 27},  // a bank select waits for the next program change
+        {0, 3, 1920, 0, 0, 1, 40},  //
+        {0, 3, 2400, 0, 0, 1, 48},  // the KV part program of the channel's part
+        {0, 4, 2400, 1, 9, 9, 9},   // a channel the song gives no voice
+        {1, 5, 0, 0, 0, 0, 33},     // the channel on the second port
+        {0, 5, 100, 1, 9, 9, 9},    // not on the first
+        {1, 3, 2400, 1, 9, 9, 9},   //
+    };
+    auto check = [&](const char* how) {
+        for (const Case& c : kCases) {
+            BYTE msb = 9, lsb = 9, pro = 9;
+            EXPECT_EQ(CArticEditorUtil::GetChVoiceAt(song.Host(), c.port, c.ch, c.time, &msb, &lsb, &pro), c.result)
+                << how << " " << c.port << "/" << c.ch << " at " << c.time;
+            EXPECT_EQ((std::vector<int>{msb, lsb, pro}), (std::vector<int>{c.msb, c.lsb, c.pro}))
+                << how << " " << c.port << "/" << c.ch << " at " << c.time;
+        }
+    };
+    check("walked");
+    // While a conductor table lives, the answers come from each channel's
+    // changes gathered once, and are the walk's.
+    const CArticEditorUtil::ConductorTable table(song.Host());
+    check("kept");
+    check("kept again");
+    BYTE msb = 9, lsb = 9, pro = 9;
+    EXPECT_EQ(CArticEditorUtil::GetChVoiceAt(nullptr, 0, 3, 960, &msb, &lsb, &pro), 1);
+    EXPECT_EQ(pro, 9);
+}
+
 }  // namespace

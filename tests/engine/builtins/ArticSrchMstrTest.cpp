@@ -254,6 +254,43 @@ TEST_F(ProNumTest, TheSongsVoiceOfTheNotesPortAndChannel) {
     EXPECT_EQ(v, (std::vector<double>{0.0, 0.0, 0.0}));
 }
 
+// Channel 2 changes voice during the song: bank 5/0 program 48 at 0, bank 8
+// (LSB as before) program 25 at engine 960, then a bank select alone at 1440
+// and program 0 at 1920.
+const Bytes kMstrVoiceChanges =
+    Cat({At(0, {0xB2, 0x00, 5}), At(0, {0xB2, 0x20, 0}), At(0, {0xC2, 48}), At(0, {0x92, 60, 100}),
+         At(480, {0x82, 60, 0}), At(1440, {0xB2, 0x00, 8}), At(0, {0xC2, 25}), At(960, {0xB2, 0x00, 0}),
+         At(960, {0xC2, 0})});
+
+TEST_F(ProNumTest, TheVoiceInForceAtTheNotesTime) {
+    LoadSong({}, kMstrVoiceChanges);
+    SelectSong();
+    struct Case {
+        INT64 time;
+        std::vector<double> voice;  // program, bank MSB, bank LSB
+    };
+    const Case kCases[] = {
+        {0, {48.0, 5.0, 0.0}},    {959, {48.0, 5.0, 0.0}},  {960, {25.0, 8.0, 0.0}},  // a change on the note's tick
+        {1440, {25.0, 8.0, 0.0}},                                                    // a bank select alone
+        {1919, {25.0, 8.0, 0.0}}, {1920, {0.0, 0.0, 0.0}},  {5000, {0.0, 0.0, 0.0}},
+    };
+    ULONG no = 40;
+    for (const Case& c : kCases) {
+        CArticWrkTrk* t = wrktest::AddTrack(wrk, no, 1, 2, 0);
+        CArticWrkEvnt* at = Note(no++, c.time, 60, 480, 100, wrktest::AddBlock(t));
+        std::vector<double> v;
+        EXPECT_EQ(RunValues("CArticSrchProNum", {kThis}, 3, &v, at), 0) << c.time;
+        EXPECT_EQ(v, c.voice) << c.time;
+    }
+    // Without a host the rule program cannot ask the song at a time: the
+    // voice the song gives the channel before its first note.
+    rul.SetCEditor(nullptr);
+    CArticWrkTrk* t = wrktest::AddTrack(wrk, no, 1, 2, 0);
+    std::vector<double> v;
+    EXPECT_EQ(RunValues("CArticSrchProNum", {kThis}, 3, &v, Note(no, 1920, 60, 480, 100, wrktest::AddBlock(t))), 0);
+    EXPECT_EQ(v, (std::vector<double>{48.0, 5.0, 0.0}));
+}
+
 TEST_F(ProNumTest, NoEntryKeepsTheOutputs) {
     LoadSong({}, kMstrVoiceEvents);
     std::vector<double> v;

@@ -241,6 +241,7 @@ public:
     int GetTimeFromMeter(CKPSManager*, INT64, INT64*) const override { return 1; }
     int GetTimeFromKey(CKPSManager*, INT64, INT64*) const override { return 1; }
     int GetChVoice(DWORD, BYTE*, BYTE*, BYTE*) const override { return 1; }
+    int GetChVoiceAt(CKPSManager*, DWORD, INT64, BYTE*, BYTE*, BYTE*) const override { return 1; }
     int GetTargetVoice(BYTE*, BYTE*, BYTE*) const override { return 1; }
     int GetPortAdrsFromPortNo(CKPSManager* host, DWORD portNo, DWORD* adrs) const override {
         if (host != kSepHost || portNo != 1) return 1;
