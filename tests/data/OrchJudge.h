@@ -37,7 +37,10 @@
 //                  (before the channel's next note-on), never on the one before;
 //                  no note held off its pitch where the song's bend brings it
 //                  there (ScriptJudge.h NotesHeldOffPitch: a glide through a
-//                  held chord, a bend down and back), whatever its articulation;
+//                  held chord, a bend down and back), and every note the song
+//                  holds bent heard at the song's pitch (NotesHeldBentOffTheSong:
+//                  a next note's bend set a few ticks ahead of it is that
+//                  note's), whatever its articulation;
 //   repeats        a chord that repeats a key of the chord before it (that
 //                  note sounding up to 1/8 beat before its start, at 480 a
 //                  quarter) takes no legato code in the winds and the voices
@@ -400,8 +403,9 @@ inline DWORD OrchNextChordInput(const scriptharness::Run& run,
 // bend under a scoop note is the highest level the song's bend reaches in
 // the note's first half (its rise's end; the centre for a scoop into the
 // note's own pitch), within 6 cents, however slowly the song rises; or the
-// centre, where the rise passes the note's pitch and the song brings the
-// note back to it in its second half.
+// centre, where the song brings the note to within 1/4 semitone of its pitch
+// in its second half (a rise past the pitch and back, a dip rising on to a
+// few cents under it).
 inline ::testing::AssertionResult ScoopsEndAtTheirPitch(const scriptharness::Run& run, int channel, const OrchRow& row,
                                                         int listed = 3) {
     const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
@@ -416,13 +420,14 @@ inline ::testing::AssertionResult ScoopsEndAtTheirPitch(const scriptharness::Run
         double top = scriptjudge::StateAt(in, start + 1).Offset();
         for (const scriptjudge::ChannelState& s : in)
             if (s.time > start + 1 && s.time <= middle) top = std::max(top, s.Offset());
-        // A rise past the note's pitch that the song brings back to it after
-        // the middle (within 10 cents of the centre, or across it): the note
-        // sounds at its own pitch.
+        // A rise that the song brings on to the note's pitch, or back to it,
+        // after the middle (within 1/4 semitone of the centre, or across it):
+        // the note sounds at its own pitch.
         double low = top, high = top;
         for (const scriptjudge::ChannelState& s : in)
             if (s.time > middle && s.time < end) low = std::min(low, s.Offset()), high = std::max(high, s.Offset());
-        const bool backToPitch = std::abs(top) > 0.1 && low <= 0.1 && high >= -0.1;
+        const double near = scriptjudge::kAtPitch;
+        const bool backToPitch = std::abs(top) > near && low <= near && high >= -near;
         const double got = scriptjudge::StateAt(out, n.out.start + n.out.length / 2).Offset();
         if (std::abs(got - top) > 0.06 && !(backToPitch && std::abs(got) <= 0.06)) {
             std::ostringstream what;
@@ -720,6 +725,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           ScoopsEndAtTheirPitch(run, channel, row), FallsOnTheFallingNote(run, channel, row),
           scriptjudge::NoNoteHeldOffPitch(run, channel, row.Folds(), 3),
+          scriptjudge::NoNoteHeldBentOffTheSong(run, channel, row.Folds(), 3),
           RepeatedKeyNeverLegato(run, row), CountedStrokesStayStruck(run, channel, row),
           DoubleStopsTakeOneArticulation(run, row), EveryControllerKept(run, plain, channel),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
