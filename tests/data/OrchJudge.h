@@ -29,7 +29,9 @@
 //                  the tempo; judged with a margin) take no legato code;
 //   bends          under a note of a bend articulation the output's bend is
 //                  flat (the voice plays the bend itself); the song's bends
-//                  elsewhere stay where the song holds them; a scoop only where
+//                  elsewhere (past such a note's written end, where a strike
+//                  of its key played ahead cuts it) stay where the song holds
+//                  them; a scoop only where
 //                  the song's bend rises into the note across its note-on, and
 //                  the note after it at the pitch the song's rise reaches (the
 //                  highest bend of the note's first half), however slow; a fall
@@ -310,11 +312,18 @@ inline ::testing::AssertionResult BendFlatUnderBendArticulations(const scripthar
     return failures.Result("bends moving under a bend articulation", judged);
 }
 
-// The output spans (output ticks) of the notes of a bend articulation.
+// The output spans (output ticks) of the notes of a bend articulation, each
+// to its written end where it sounds shorter (a strike of its key played
+// ahead of its time cuts it): the bend under the written note is the
+// articulation's, which the voice plays.
 inline std::vector<std::pair<DWORD, DWORD>> OrchBendNotes(const scriptharness::Run& run, int channel, const OrchRow& row) {
     std::vector<std::pair<DWORD, DWORD>> spans;
-    for (const HarnessNote& n : run.notes)
-        if (n.channel == channel && row.BendArticulation(n.code)) spans.push_back({n.out.start, n.out.start + n.out.length});
+    for (const HarnessNote& n : run.notes) {
+        if (n.channel != channel || !row.BendArticulation(n.code)) continue;
+        DWORD end = n.out.start + n.out.length;
+        if (n.fromInput) end = std::max(end, n.in.start + n.in.length);
+        spans.push_back({n.out.start, end});
+    }
     return spans;
 }
 

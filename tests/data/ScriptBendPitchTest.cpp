@@ -307,3 +307,39 @@ TEST(ScriptBendPitch, NoNoteHeldOffThePitchTheSongBringsItTo) {
     EXPECT_EQ(faultedRuns, 0u) << faultedNotes << " notes held off their pitch in " << faultedRuns << " of " << runs
                                << " runs";
 }
+
+// The choir hears a note let drop (a phrase ends there) where the song's bend
+// falls after the note's middle to more than 3.5 semitones below centre; the
+// next note's bend set a few ticks ahead of it is no such fall. A line of
+// notes joined a few ticks apart, each held bent 4 semitones up or down
+// (range 12) with its bend set 20 ticks ahead of it, is sung as the same line
+// with one bend held through it: every note takes the same code in both.
+TEST(ScriptBendPitch, TheChoirSingsOnFromANoteHeldBentIntoTheNextNotesBend) {
+    BendPitchShape turning{"bends turning", 12, {}, {}}, held{"one bend", 12, {}, {}};
+    const int keys[] = {60, 62, 64, 65, 67, 65};
+    for (int i = 0; i < 6; ++i) {
+        const DWORD at = 480 + DWORD(i) * 500;
+        turning.notes.push_back({at, 480, keys[i], 90});
+        held.notes.push_back({at, 480, keys[i], 90});
+        turning.bends.push_back({at - 20, i % 2 ? -2731 : 2731});
+    }
+    held.bends.push_back({460, 2731});
+    for (const orchjudge::OrchRow& row : orchjudge::OrchRows({"choir"}))
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(row.name + " seed " + std::to_string(seed));
+            const scriptharness::Target target = orchjudge::OrchTarget(row);
+            const scriptharness::Script script = scriptharness::LibraryScript(row.name.c_str());
+            const scriptharness::Run a = scriptharness::ConvertChannel(BendPitchSong(turning, 480), 0, script, target, seed);
+            const scriptharness::Run b = scriptharness::ConvertChannel(BendPitchSong(held, 480), 0, script, target, seed);
+            ASSERT_EQ(a.result, 1) << a.message;
+            ASSERT_EQ(b.result, 1) << b.message;
+            std::map<std::pair<DWORD, int>, LONG> codes;
+            for (const scriptharness::HarnessNote& n : b.notes)
+                if (n.fromInput) codes[{n.in.start, n.in.key}] = n.code;
+            for (const scriptharness::HarnessNote& n : a.notes) {
+                if (!n.fromInput) continue;
+                const LONG same = codes[{n.in.start, n.in.key}];
+                EXPECT_EQ(n.code, same) << "key " << n.in.key << " at " << n.in.start;
+            }
+        }
+}
