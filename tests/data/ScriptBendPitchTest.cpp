@@ -40,6 +40,9 @@
 //   - sung notes of 2 beats dipping far: scooped into from -8192 up to 0.73,
 //     1 and 1.31 semitones below their pitch (range 2), held there past the
 //     middle, and rising to 12 to 24 cents below it for their last 3/4 beat.
+//
+// And the choir: a line of notes each held bent with its bend set a few
+// ticks ahead of it is sung on as one phrase (no note let drop).
 #include <gtest/gtest.h>
 
 #include <cstdint>
