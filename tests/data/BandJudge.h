@@ -559,7 +559,8 @@ inline ::testing::AssertionResult NoEngineErrorButNoFreeChannel(const scriptharn
 
 // Every judge of a guitar or bass run of `script` (the part on `channel`):
 // the engine's error list, the ear (ScriptJudge.h, no note held off the pitch
-// the song's bend brings it to among them), the voices, the song's
+// the song's bend brings it to, nor off the song's pitch where the song holds
+// it bent, among them), the voices, the song's
 // controllers, the other channels. The failures' texts; none when it passes.
 inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int channel, const std::string& script,
                                               bool guitar) {
@@ -574,6 +575,7 @@ inline std::vector<std::string> MelodicFaults(const scriptharness::Run& run, int
           OtherChannelsKept(run, channel), scriptjudge::CreatedNotesOnSilentKeys(run),
           scriptjudge::RingingNotesInTune(run, channel, options), scriptjudge::RingsWhereTheInputRang(run, channel, options),
           scriptjudge::NoNoteHeldOffPitch(run, channel, false, 3),
+          scriptjudge::NoNoteHeldBentOffTheSong(run, channel, false, 3),
           guitar ? ChordsMutedWhole(run, script) : ::testing::AssertionSuccess(), PulseKept(run, channel, guitar),
           songvoicejudge::SongVoicePlaysTheSong(run, channel, RowVoice(script), run.out.division / 6).result})
         if (!r) faults.push_back(r.message());

@@ -29,7 +29,9 @@
 //                  the tempo; judged with a margin) take no legato code;
 //   bends          under a note of a bend articulation the output's bend is
 //                  flat (the voice plays the bend itself); the song's bends
-//                  elsewhere stay where the song holds them; a scoop only where
+//                  elsewhere (past such a note's written end, where a strike
+//                  of its key played ahead cuts it) stay where the song holds
+//                  them; a scoop only where
 //                  the song's bend rises into the note across its note-on, and
 //                  the note after it at the pitch the song's rise reaches (the
 //                  highest bend of the note's first half), however slow; a fall
@@ -37,7 +39,10 @@
 //                  (before the channel's next note-on), never on the one before;
 //                  no note held off its pitch where the song's bend brings it
 //                  there (ScriptJudge.h NotesHeldOffPitch: a glide through a
-//                  held chord, a bend down and back), whatever its articulation;
+//                  held chord, a bend down and back), and every note the song
+//                  holds bent heard at the song's pitch (NotesHeldBentOffTheSong:
+//                  a next note's bend set a few ticks ahead of it is that
+//                  note's), whatever its articulation;
 //   repeats        a chord that repeats a key of the chord before it (that
 //                  note sounding up to 1/8 beat before its start, at 480 a
 //                  quarter) takes no legato code in the winds and the voices
@@ -307,11 +312,18 @@ inline ::testing::AssertionResult BendFlatUnderBendArticulations(const scripthar
     return failures.Result("bends moving under a bend articulation", judged);
 }
 
-// The output spans (output ticks) of the notes of a bend articulation.
+// The output spans (output ticks) of the notes of a bend articulation, each
+// to its written end where it sounds shorter (a strike of its key played
+// ahead of its time cuts it): the bend under the written note is the
+// articulation's, which the voice plays.
 inline std::vector<std::pair<DWORD, DWORD>> OrchBendNotes(const scriptharness::Run& run, int channel, const OrchRow& row) {
     std::vector<std::pair<DWORD, DWORD>> spans;
-    for (const HarnessNote& n : run.notes)
-        if (n.channel == channel && row.BendArticulation(n.code)) spans.push_back({n.out.start, n.out.start + n.out.length});
+    for (const HarnessNote& n : run.notes) {
+        if (n.channel != channel || !row.BendArticulation(n.code)) continue;
+        DWORD end = n.out.start + n.out.length;
+        if (n.fromInput) end = std::max(end, n.in.start + n.in.length);
+        spans.push_back({n.out.start, end});
+    }
     return spans;
 }
 
@@ -400,8 +412,9 @@ inline DWORD OrchNextChordInput(const scriptharness::Run& run,
 // bend under a scoop note is the highest level the song's bend reaches in
 // the note's first half (its rise's end; the centre for a scoop into the
 // note's own pitch), within 6 cents, however slowly the song rises; or the
-// centre, where the rise passes the note's pitch and the song brings the
-// note back to it in its second half.
+// centre, where the song brings the note to within 1/4 semitone of its pitch
+// in its second half (a rise past the pitch and back, a dip rising on to a
+// few cents under it).
 inline ::testing::AssertionResult ScoopsEndAtTheirPitch(const scriptharness::Run& run, int channel, const OrchRow& row,
                                                         int listed = 3) {
     const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
@@ -416,13 +429,14 @@ inline ::testing::AssertionResult ScoopsEndAtTheirPitch(const scriptharness::Run
         double top = scriptjudge::StateAt(in, start + 1).Offset();
         for (const scriptjudge::ChannelState& s : in)
             if (s.time > start + 1 && s.time <= middle) top = std::max(top, s.Offset());
-        // A rise past the note's pitch that the song brings back to it after
-        // the middle (within 10 cents of the centre, or across it): the note
-        // sounds at its own pitch.
+        // A rise that the song brings on to the note's pitch, or back to it,
+        // after the middle (within 1/4 semitone of the centre, or across it):
+        // the note sounds at its own pitch.
         double low = top, high = top;
         for (const scriptjudge::ChannelState& s : in)
             if (s.time > middle && s.time < end) low = std::min(low, s.Offset()), high = std::max(high, s.Offset());
-        const bool backToPitch = std::abs(top) > 0.1 && low <= 0.1 && high >= -0.1;
+        const double near = scriptjudge::kAtPitch;
+        const bool backToPitch = std::abs(top) > near && low <= near && high >= -near;
         const double got = scriptjudge::StateAt(out, n.out.start + n.out.length / 2).Offset();
         if (std::abs(got - top) > 0.06 && !(backToPitch && std::abs(got) <= 0.06)) {
             std::ostringstream what;
@@ -720,6 +734,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
           SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
           ScoopsEndAtTheirPitch(run, channel, row), FallsOnTheFallingNote(run, channel, row),
           scriptjudge::NoNoteHeldOffPitch(run, channel, row.Folds(), 3),
+          scriptjudge::NoNoteHeldBentOffTheSong(run, channel, row.Folds(), 3),
           RepeatedKeyNeverLegato(run, row), CountedStrokesStayStruck(run, channel, row),
           DoubleStopsTakeOneArticulation(run, row), EveryControllerKept(run, plain, channel),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),

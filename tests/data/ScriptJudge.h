@@ -58,7 +58,10 @@
 //                             rings too (but the notes deleted or joined by rule).
 // And NoNoteHeldOffPitch: where the song's bend brings a sounding note to its
 // pitch and holds it near there, the output sounds it at its pitch or at the
-// song's (no level of the song's bend held on after the song leaves it).
+// song's (no level of the song's bend held on after the song leaves it); and
+// NoNoteHeldBentOffTheSong: a note the song holds bent sounds at the song's
+// pitch (neither at its written key nor at another level). A listener hears a
+// pitch within 1/4 semitone (kAtPitch) as that pitch.
 // Ticks: input ticks in the engine's 480 a quarter (cut to whole ticks, as
 // the engine reads a song), then in the output's division, + `Run::shift`.
 #include <gtest/gtest.h>
@@ -736,14 +739,17 @@ inline ::testing::AssertionResult RingingNotesInTune(const scriptharness::Run& r
     return failures.Result("ringing notes bent off their pitch", ringing);
 }
 
+// How near a pitch a listener hears as that pitch (semitones).
+constexpr double kAtPitch = 0.25;
+
 // A note held off its pitch where the song brings it there. While an output
 // note of the input sounds (from its note-on to where it stops ringing,
 // RingEnds: one voice per key and channel, a key let up under the pedal
-// sounding on), wherever the song holds its input note within half a
-// semitone of the note's own pitch (the song's bend within half a semitone
-// of the centre) for `broughtTicks` or more (input ticks at 480 a quarter,
+// sounding on), wherever the song holds its input note within 1/4 semitone
+// (kAtPitch) of the note's own pitch (the song's bend within 1/4 semitone of
+// the centre) for `broughtTicks` or more (input ticks at 480 a quarter,
 // scaled to the song; the input note sounding there too), the output is
-// heard within half a semitone of the note's own pitch or of the song's
+// heard within 1/4 semitone of the note's own pitch or of the song's
 // pitch then (the song's bend as played): never a level of the song's bend
 // (one it took from the note's start on, within 3 cents) held on after the
 // song has moved on from it. A bend of the run's own (a vibrato, a slide of
@@ -791,7 +797,7 @@ inline std::vector<HeldOff> NotesHeldOffPitch(const scriptharness::Run& run, int
             if (s.time > m.start && s.time < inEnd) cuts.push_back(s.time);
         cuts.push_back(inEnd);
         for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-            if (std::fabs(StateAt(in, cuts[c]).Offset()) > 0.5 + 1e-9) continue;
+            if (std::fabs(StateAt(in, cuts[c]).Offset()) > kAtPitch + 1e-9) continue;
             if (!stretches.empty() && stretches.back().second == cuts[c]) stretches.back().second = cuts[c + 1];
             else stretches.push_back({cuts[c], cuts[c + 1]});
         }
@@ -817,7 +823,7 @@ inline std::vector<HeldOff> NotesHeldOffPitch(const scriptharness::Run& run, int
                 if (octaves) heard = std::remainder(heard, 12.0);
                 const DWORD inTick = std::max(InputTickOf(run, t), stretch.first);
                 const double song = StateAt(in, inTick).Offset();
-                if (std::fabs(heard) <= 0.5 + 1e-9 || std::fabs(heard - song) <= 0.5 + 1e-9) continue;
+                if (std::fabs(heard) <= kAtPitch + 1e-9 || std::fabs(heard - song) <= kAtPitch + 1e-9) continue;
                 // Off both: judged where it is a level the song's bend took
                 // from the note's start on (a bend of the run's own, a vibrato
                 // or a slide of its voice, is no level of the song's held on).
@@ -850,6 +856,121 @@ inline ::testing::AssertionResult NoNoteHeldOffPitch(const scriptharness::Run& r
         failures.Add(what.str());
     }
     return failures.Result("notes held off their pitch where the song brings them to it",
+                           size_t(std::count_if(run.notes.begin(), run.notes.end(),
+                                                [](const scriptharness::HarnessNote& n) { return n.fromInput; })));
+}
+
+// A note the song holds bent heard off the song's pitch. A note the song
+// holds bent is one whose every bend, from its note-on to where it stops
+// ringing (RingEnd, the pedal included) or to the next note's lead-in,
+// lies within 1/4 semitone (kAtPitch) of one value, more than 1/4 semitone
+// off the centre, for `heldTicks` or more (input ticks at 480 a quarter,
+// scaled to the song). A next note's lead-in is a bend set up to
+// `leadInTicks` before the channel's next note-on while the note has been
+// let up by then or is let up within that time: it belongs to the next
+// note, not to this one. While the output note sounds, from its written
+// start (two engine ticks in: the output may write its copy of the song's
+// bend that much apart) to there, it is heard within 1/4 semitone of the
+// song's pitch (the song's bend as played); heard off it for `heldTicks` or
+// more, or half the time judged on a shorter note (its written key, or a
+// level the song's bend does not take there), is a fault. With `octaves` the
+// pitches compare in any octave. A note the run joins the next note into by
+// a bend or slide leaves its pitch by rule.
+inline std::vector<HeldOff> NotesHeldBentOffTheSong(const scriptharness::Run& run, int channel, bool octaves = false,
+                                                    long heldTicks = 120, long leadInTicks = 30) {
+    std::vector<HeldOff> held;
+    if (run.result != 1 || run.out.division == 0) return held;
+    const std::vector<ChannelState> in = DecodeChannel(run.in, channel);
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    const DWORD heldIn = DWORD(heldTicks * inDiv / 480), leadIn = DWORD(std::max(1L, leadInTicks * inDiv / 480));
+    const DWORD heldOut = DWORD(std::max(1L, heldTicks * long(run.out.division) / 480));
+    const Releases inReleases(run.in, channel);
+    std::map<int, std::vector<DWORD>> inStrikes;
+    std::map<std::pair<DWORD, int>, Note> inputOf;
+    std::set<DWORD> onsets;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
+        inStrikes[n.key].push_back(n.start);
+        inputOf.insert({{scriptharness::OutputTicks(run, n.start), n.key}, n});
+        onsets.insert(n.start);
+    }
+    for (auto& s : inStrikes) std::sort(s.second.begin(), s.second.end());
+    const std::vector<DWORD> ends = RingEnds(run);
+    std::map<int, std::vector<ChannelState>> out;
+    for (size_t i = 0; i < run.notes.size(); ++i) {
+        const scriptharness::HarnessNote& n = run.notes[i];
+        if (!n.fromInput || AnyOf(n.expressions, kJoiners)) continue;
+        const auto found = inputOf.find({n.in.start, n.in.key});
+        if (found == inputOf.end()) continue;
+        const Note& m = found->second;
+        const DWORD keyUp = m.start + m.length;
+        // Where the note stops being the song's: its sound's end, or the first
+        // bend of a next note's lead-in.
+        DWORD cut = RingEnd(inReleases, m.key, m.start, keyUp, inStrikes[m.key]);
+        double low = StateAt(in, m.start).Offset(), high = low;
+        for (auto it = std::upper_bound(in.begin(), in.end(), m.start,
+                                        [](DWORD at, const ChannelState& st) { return at < st.time; });
+             it != in.end() && it->time < cut; ++it) {
+            if (it->bend == (it - 1)->bend && it->range == (it - 1)->range) continue;
+            const auto next = onsets.upper_bound(it->time);
+            if (next != onsets.end() && *next - it->time <= leadIn && keyUp <= it->time + leadIn) {
+                cut = it->time;
+                break;
+            }
+            low = std::min(low, it->Offset());
+            high = std::max(high, it->Offset());
+        }
+        if (cut < m.start + heldIn || high - low > 2 * kAtPitch + 1e-9) continue;
+        if (low >= -kAtPitch - 1e-9 && high <= kAtPitch + 1e-9) continue;  // at its pitch: NotesHeldOffPitch's
+        if (!out.count(n.channel)) out[n.channel] = DecodeChannel(run.out, n.channel);
+        const std::vector<ChannelState>& states = out[n.channel];
+        const DWORD lag = std::max<DWORD>(1, 2 * run.out.division / 480);
+        const DWORD from = std::max(scriptharness::OutputTicks(run, m.start), n.out.start) + lag;
+        const DWORD to = std::min(scriptharness::OutputTicks(run, cut), ends[i]);
+        if (from >= to) continue;
+        const DWORD needed = std::min(heldOut, std::max<DWORD>(1, (to - from) / 2));
+        std::set<DWORD> ticks = {from};
+        AddStateTimes(states, from, to, ticks);
+        for (const ChannelState& s : in) {
+            const DWORD at = scriptharness::OutputTicks(run, s.time);
+            if (s.time > m.start && s.time < cut && at > from && at < to) ticks.insert(at);
+        }
+        ticks.insert(to);
+        DWORD offFrom = 0;
+        bool off = false;
+        double heardThen = 0, songThen = 0;
+        for (auto t = ticks.begin(); std::next(t) != ticks.end(); ++t) {
+            double heard = n.out.key + StateAt(states, *t).Offset() - n.in.key;
+            const double song = StateAt(in, std::max(InputTickOf(run, *t), m.start)).Offset();
+            double apart = heard - song;
+            if (octaves) apart = std::remainder(apart, 12.0);
+            if (std::fabs(apart) <= kAtPitch + 1e-9) {
+                off = false;
+                continue;
+            }
+            if (!off) offFrom = *t, heardThen = heard, songThen = song;
+            off = true;
+            if (*std::next(t) - offFrom >= needed) {
+                held.push_back({n, offFrom, heardThen, songThen});
+                break;
+            }
+        }
+    }
+    return held;
+}
+
+// No note the song holds bent heard off the song's pitch (NotesHeldBentOffTheSong).
+inline ::testing::AssertionResult NoNoteHeldBentOffTheSong(const scriptharness::Run& run, int channel,
+                                                           bool octaves = false, int listed = 5) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    Failures failures(listed);
+    for (const HeldOff& h : NotesHeldBentOffTheSong(run, channel, octaves)) {
+        std::ostringstream what;
+        what << "key " << h.note.in.key << " (input " << InputTickOf(run, h.note.in.start) << ", out " << h.note.out.start
+             << ", code " << h.note.code << ") heard " << std::lround(h.heard * 100) << " cents off its key from "
+             << h.at << " where the song holds it bent " << std::lround(h.song * 100) << " cents";
+        failures.Add(what.str());
+    }
+    return failures.Result("notes the song holds bent heard off the song's pitch",
                            size_t(std::count_if(run.notes.begin(), run.notes.end(),
                                                 [](const scriptharness::HarnessNote& n) { return n.fromInput; })));
 }

@@ -424,8 +424,8 @@ TEST(ScriptJudge, PedalJudgesTable) {
     EXPECT_FALSE(scriptjudge::RingsWhereTheInputRang(JudgedRun(in, JudgeSong({{0, 0, 40, 960}})), 0));
 }
 
-// A note held off its pitch where the song brings it there: the input 40
-// (0..1920, or as a case writes it) at range 12, the song's bend 2
+// A note held off its pitch where the song brings it within 1/4 semitone of
+// it: the input 40 (0..1920, or as a case writes it) at range 12, the song's bend 2
 // semitones up from its note-on and back to the centre at 960 (or as a case
 // writes it), the output as the cases write it (range 12), each output note
 // paired with the input's first note.
@@ -434,6 +434,8 @@ TEST(ScriptJudge, NoNoteHeldOffPitchTable) {
     const std::vector<smfbuild::TimedEvent> glide = {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192)};
     const std::vector<smfbuild::TimedEvent> up = {Bend(0, 0, 8192 + 1365)};
     const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(1900, 0)};
+    // 53 cents down at the note-on, back to 16 cents below at 960.
+    const std::vector<smfbuild::TimedEvent> dip = {Bend(0, 0, 8192 - 362), Bend(0, 960, 8192 - 109)};
     const struct {
         const char* what;
         std::vector<smfbuild::TimedEvent> song;
@@ -451,9 +453,16 @@ TEST(ScriptJudge, NoNoteHeldOffPitchTable) {
          {Bend(0, 0, 8192 + 1365 * 2), Bend(0, 960, 8192 + 1365)}, false, 0},
         {"the song at its pitch for 1/8 beat only", {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192), Bend(0, 1020, 8192 - 1365)},
          {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 0},
-        {"the song passing its pitch in steps within half a semitone",
-         {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192 + 300), Bend(0, 1080, 8192 - 300), Bend(0, 1200, 8192 - 1365)},
+        {"the song passing its pitch in steps within 1/4 semitone",
+         {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192 + 150), Bend(0, 1080, 8192 - 150), Bend(0, 1200, 8192 - 1365)},
          {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 1},
+        {"the song passing its pitch in steps of 44 cents",
+         {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192 + 300), Bend(0, 1080, 8192 - 300), Bend(0, 1200, 8192 - 1365)},
+         {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 0},
+        {"a dip held 53 cents down where the song comes back to 16 cents below", dip, {{0, 0, 40, 1920}},
+         {{0, 0, 40, 1920}}, {Bend(0, 0, 8192 - 362)}, false, 1},
+        {"a dip, the song's bend as played", dip, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, dip, false, 0},
+        {"a dip, centred", dip, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {}, false, 0},
         {"a bend of the run's own, 84 cents down through the note (no level of the song's)", glide,
          {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {Bend(0, 0, 8192 + 1365), Bend(0, 480, 8192 - 573)}, false, 0},
         {"the song never at its pitch", {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192 + 2048)}, {{0, 0, 40, 1920}},
@@ -474,5 +483,66 @@ TEST(ScriptJudge, NoNoteHeldOffPitchTable) {
                 n.in = phrasorcoretest::NotesOf(run.in, 0).front();
             }
         EXPECT_EQ(scriptjudge::NotesHeldOffPitch(run, 0, c.octaves).size(), c.held) << c.what;
+    }
+}
+
+// A note the song holds bent heard off the song's pitch: the input 40
+// (0..1920, or as a case writes it) at range 12, the song's bend 2 semitones
+// up from its note-on (or as a case writes it), the output as the cases write
+// it (range 12), each output note of key 40 or 52 paired with the input's
+// first note, the others with the input note of their start and key.
+TEST(ScriptJudge, NoNoteHeldBentOffTheSongTable) {
+    using pedaljudgetest::Pedal;
+    const std::vector<smfbuild::TimedEvent> up = {Bend(0, 0, 8192 + 1365)};
+    // The next note 42 struck at 1940, its bend 2 semitones down set 25 ticks
+    // before it (5 before the held note's key-up).
+    const std::vector<smfbuild::TimedEvent> leadIn = {Bend(0, 0, 8192 + 1365), Bend(0, 1915, 8192 - 1365)};
+    const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(1900, 0)};
+    const struct {
+        const char* what;
+        std::vector<smfbuild::TimedEvent> song;
+        std::vector<JudgeNote> in, out;
+        std::vector<smfbuild::TimedEvent> events;
+        bool octaves;
+        size_t held;
+    } cases[] = {
+        {"the song's bend as played", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 0},
+        {"at its written key", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {}, false, 1},
+        {"20 cents under the song's pitch", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}},
+         {Bend(0, 0, 8192 + 1229)}, false, 0},
+        {"a key higher, its bend a step lower", up, {{0, 0, 40, 1920}}, {{0, 0, 42, 1920}}, {}, false, 0},
+        {"centred for its last 1/8 beat (a bend of the voice's own)", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}},
+         EventsThen(up, {Bend(0, 1860, 8192)}), false, 0},
+        {"centred from its last 1/4 beat", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}},
+         EventsThen(up, {Bend(0, 1800, 8192)}), false, 1},
+        {"a note of half a beat at its written key", up, {{0, 0, 40, 240}}, {{0, 0, 40, 240}}, {}, false, 1},
+        {"the song at its pitch, centred", {Bend(0, 0, 8192 + 150)}, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {}, false, 0},
+        {"the song moving it a semitone", {Bend(0, 0, 8192 + 1365), Bend(0, 960, 8192 + 682)}, {{0, 0, 40, 1920}},
+         {{0, 0, 40, 1920}}, {}, false, 0},
+        {"the next note's bend set ahead of it, both as the song plays them", leadIn,
+         {{0, 0, 40, 1920}, {0, 1940, 42, 480}}, {{0, 0, 40, 1920}, {0, 1940, 42, 480}}, leadIn, false, 0},
+        {"the next note's bend set ahead of it, the held note at its written key", leadIn,
+         {{0, 0, 40, 1920}, {0, 1940, 42, 480}}, {{0, 0, 40, 1920}, {0, 1940, 42, 480}},
+         {Bend(0, 1915, 8192 - 1365)}, false, 1},
+        {"a bend down 25 ticks before a note struck while it sounds on (no lead-in)",
+         {Bend(0, 0, 8192 + 1365), Bend(0, 1475, 8192 - 1365)}, {{0, 0, 40, 1920}, {0, 1500, 45, 480}},
+         {{0, 0, 40, 1920}, {0, 1500, 45, 480}}, {Bend(0, 1475, 8192 - 1365)}, false, 0},
+        {"let up under the pedal, at its written key while it rings", EventsThen(pedal, up), {{0, 0, 40, 480}},
+         {{0, 0, 40, 480}}, EventsThen(pedal, EventsThen(up, {Bend(0, 500, 8192)})), false, 1},
+        {"an octave up, the song's bend, octaves allowed", up, {{0, 0, 40, 1920}}, {{0, 0, 52, 1920}}, up, true, 0},
+        {"an octave up at its written key, octaves allowed", up, {{0, 0, 40, 1920}}, {{0, 0, 52, 1920}}, {}, true, 1},
+    };
+    for (const auto& c : cases) {
+        scriptharness::Run run = JudgedRun(JudgeSong(c.in, EventsThen(Range12(0), c.song)),
+                                           JudgeSong(c.out, EventsThen(Range12(0), c.events)));
+        const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, 0);
+        for (scriptharness::HarnessNote& n : run.notes)
+            if (n.out.key == 42 || n.out.key == 52) {
+                n.fromInput = true;
+                n.in = input.front();
+                for (const Note& i : input)
+                    if (i.key == n.out.key && i.start == n.out.start) n.in = i;
+            }
+        EXPECT_EQ(scriptjudge::NotesHeldBentOffTheSong(run, 0, c.octaves).size(), c.held) << c.what;
     }
 }

@@ -445,7 +445,7 @@ const char* const kStringsSets =
     "VEXA_tune_Str_Spic_f VEXA_tune_Str_Spic_ff VEXA_tune_tremolo VEXA_tune_Str_GlissDown set_NoteInfoToWrkEvnt";
 const char* const kBrassSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaNextOnset evaGraceTailDown evaShake SearchHarmo init_global "
+    "evaGraceHeadUp evaNextOnset evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global "
     "CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 "
     "evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaTopKeyTonguing EvaRepeatedKey "
     "CheckChordRepeatedKey TakeChordRepeatedKey PhraseStart ReasignBrassNormal ChangeShakeByPb ChangeGlissUpByPb "
@@ -453,7 +453,7 @@ const char* const kBrassSets =
     "VEXA_tune_Brass_GlissUp set_NoteInfoToWrkEvnt";
 const char* const kTrumpetSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
-    "evaGraceHeadUp evaGraceHeadDown evaGraceTailUp evaNextOnset evaGraceTailDown evaShake SearchHarmo init_global "
+    "evaGraceHeadUp evaNextOnset evaGraceHeadDown evaGraceTailUp evaGraceTailDown evaShake SearchHarmo init_global "
     "getVeloMaxMin getVeloMean CaribAttakReleaseTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord "
     "EvaPhraseStart1 EvaPhraseStart2 evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 "
     "EvaTopKeyTonguing EvaRepeatedKey CheckChordRepeatedKey TakeChordRepeatedKey PhraseStart Change_mf_f_ff "
