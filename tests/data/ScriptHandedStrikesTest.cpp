@@ -128,7 +128,9 @@ Bytes ShortRestrikesAhead(WORD division) {
 
 // A marimba's rolls around and above 96: a 98 struck every 1/12 beat for a
 // beat, a dyad 93+100 rolled hand to hand (each key every 1/12 beat, the
-// other between), a 96 every 1/16 beat, and a 72 after a rest.
+// other between), a 96 every 1/16 beat, and an 84 rolled in strokes 1/6 beat
+// apart from just after the last 96, while it sounds (the first stroke is
+// the 96's chord).
 Bytes MarimbaRolls(WORD division) {
     std::vector<Strike> line;
     for (DWORD i = 0; i < 12; ++i) line.push_back({40 * i, 98, 70 + int(i % 4) * 10, 35});
@@ -137,7 +139,7 @@ Bytes MarimbaRolls(WORD division) {
         line.push_back({500 + 40 * i, 100, 90 - int(i % 3) * 8, 35});
     }
     for (DWORD i = 0; i < 16; ++i) line.push_back({960 + 30 * i, 96, 60 + int(i % 5) * 9, 25});
-    line.push_back({1560, 72, 90, 300});
+    for (DWORD i = 0; i < 6; ++i) line.push_back({1415 + 80 * i, 84, 90 - 3 * int(i), 70});
     return SongOf(kMarimba, division, line);
 }
 
