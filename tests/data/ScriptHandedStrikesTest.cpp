@@ -117,7 +117,8 @@ Bytes ShortRestrikesAhead(WORD division) {
     auto ahead = [&](DWORD b) { return division * (5 + b % 6) / 960; };
     for (DWORD b = 3; b < 20; ++b) {
         const DWORD at = b * division, next = (b + 1) * division - ahead(b + 1);
-        const DWORD held = division * (722 + 29 * (b % 8)) / 960, blip = std::max<DWORD>(1, division * (2 + b % 4) / 960);
+        const DWORD held = division * (722 + 29 * (b % 8)) / 960;
+        const DWORD blip = std::max<DWORD>(1, division * (2 + b % 4) / 960);
         if (b > 3)
             for (int k : {84, 91}) smfbuild::AddNotes(events, {{at - ahead(b), k, 100, blip}});
         for (int k : {84, 91}) smfbuild::AddNotes(events, {{at, k, 80, b < 19 ? next - at : held}});
@@ -128,15 +129,16 @@ Bytes ShortRestrikesAhead(WORD division) {
 
 // A marimba's rolls around and above 96: a 98 struck every 1/12 beat for a
 // beat, a dyad 93+100 rolled hand to hand (each key every 1/12 beat, the
-// other between), a 96 every 1/16 beat, and an 84 rolled in strokes 1/6 beat
+// other between, each stroke held into the next of its key as a recorded
+// roll has them), a 96 every 1/16 beat, and an 84 rolled in strokes 1/6 beat
 // apart from just after the last 96, while it sounds (the first stroke is
 // the 96's chord).
 Bytes MarimbaRolls(WORD division) {
     std::vector<Strike> line;
     for (DWORD i = 0; i < 12; ++i) line.push_back({40 * i, 98, 70 + int(i % 4) * 10, 35});
     for (DWORD i = 0; i < 12; ++i) {
-        line.push_back({480 + 40 * i, 93, 80 - int(i % 3) * 8, 35});
-        line.push_back({500 + 40 * i, 100, 90 - int(i % 3) * 8, 35});
+        line.push_back({480 + 40 * i, 93, 80 - int(i % 3) * 8, 45});
+        line.push_back({500 + 40 * i, 100, 90 - int(i % 3) * 8, 45});
     }
     for (DWORD i = 0; i < 16; ++i) line.push_back({960 + 30 * i, 96, 60 + int(i % 5) * 9, 25});
     for (DWORD i = 0; i < 6; ++i) line.push_back({1415 + 80 * i, 84, 90 - 3 * int(i), 70});
@@ -160,7 +162,8 @@ void EveryStrikeIsHeard(const std::vector<HandingRow>& rows, Song song,
             const Bytes bytes = song(division);
             for (const scriptharness::Draw& draw : scriptharness::kDraws) {
                 SCOPED_TRACE(draw.name);
-                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
+                const scriptharness::Run run =
+                    scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
                 ASSERT_EQ(run.result, 1) << run.message;
                 const songvoicejudge::SongStrikes heard =
                     songvoicejudge::SongStrikesHeard(run, 0, row.voice, row.folds);
