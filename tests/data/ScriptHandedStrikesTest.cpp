@@ -216,9 +216,13 @@ TEST(ScriptHandedStrikes, ShortRestrikesAheadOfARunRingAsWritten) {
                                           {96, 480, 960});
 }
 
-// A marimba's rolls reaching 96 through both saxes and the strings: every
-// stroke of the rolls heard on the song's voice.
+// A marimba's rolls reaching 96 through the strings, brass, trumpet, sax and
+// choir rows: every stroke of the rolls heard on the song's voice (the saxes
+// merged strokes 1/16 beat apart, the strings tied the roll below 96 into its
+// first stroke and, like the brass and the trumpet, held each stroke of the
+// hand-to-hand roll into the next).
 TEST(ScriptHandedStrikes, MarimbaRollsAreStruckStrokeByStroke) {
-    handedstrikestest::EveryStrikeIsHeard(handedstrikestest::HandingRows({"sax", "strings"}),
-                                          handedstrikestest::MarimbaRolls);
+    handedstrikestest::EveryStrikeIsHeard(
+        handedstrikestest::HandingRows({"strings", "brass", "trumpet", "sax", "choir"}),
+        handedstrikestest::MarimbaRolls);
 }
