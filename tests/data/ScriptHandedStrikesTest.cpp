@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BandJudge.h"
+#include "BandSongs.h"
 #include "ManifestRows.h"
 #include "OrchJudge.h"
 #include "ScriptHarness.h"
