@@ -458,21 +458,22 @@ const char* const kTrumpetSets =
     "EvaPhraseStart1 EvaPhraseStart2 evaPhraseStartCC11 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 "
     "EvaTopKeyTonguing EvaRepeatedKey CheckChordRepeatedKey TakeChordRepeatedKey PhraseStart Change_mf_f_ff "
     "ChangeBrassNormal ReasignBrassNormal ChangeStraight evaLegato LegatoFrontKey ChangeLegato ChangeShakeByPb "
-    "ChangeFallsByPb ChangeGlissUpByPb TrpBreathNoise ChordReasignBrass set_NoteInfoToTime UpperKeyC6Start "
-    "UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Trp_Legato VEXA_tune_Trp_mf VEXA_tune_Trp_f "
-    "VEXA_tune_Trp_ff VEXA_tune_Trp_Straight VEXA_tune_Trp_Falls VEXA_tune_Trp_GlissUp VEXA_tune_Trp_Shake "
+    "ChangeFallsByPb ChangeGlissUpByPb TrpBreathNoise ChordReasignBrass set_NoteInfoToTime HandedDoubleStrike "
+    "HandedStrikeGate UpperKeyC6Start UpperKeyC6End ReasignBrassVelo ExecVexa VEXA_tune_Trp_Legato "
+    "VEXA_tune_Trp_mf VEXA_tune_Trp_f VEXA_tune_Trp_ff VEXA_tune_Trp_Straight VEXA_tune_Trp_Falls VEXA_tune_Trp_GlissUp VEXA_tune_Trp_Shake "
     "set_NoteInfoToWrkEvnt";
 const char* const kSaxSets =
     "init_NoteInfo GetGrpTime cntChordNum GapLengthChordFirst RestLengthMulChordFirst existPbAfterPre existPB "
     "evaGraceHeadUp evaNextOnset evaGraceTailDown evaShake SearchHarmo init_global getVeloMean "
     "CaribAttakReleaseTime TuneGateTime_SameNote OnTimeAve isNonGroovNoteBaseReso isNonGroovNoteDoubleReso "
     "TimeShiftFromBaseReso isOkTimeShift GrooveMoveAsOne infoGroovSwingRate isOkSwingRate srchGroovSwingRate "
-    "TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord EvaPhraseStart1 EvaPhraseStart2 EvaPhraseStart3 "
-    "EvaPhraseStart4 EvaPhraseStart5 EvaRepeatedKey CheckChordRepeatedKey TakeChordRepeatedKey PhraseStart "
-    "Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb ChordReasignSax KeyNoisePlace KeyNoiseOnFree "
-    "KeyNoiseOffFree VexaSaxKeyNoise set_NoteInfoToTime UpperKeyC6Start UpperKeyC6End VexaVeloCurve EraseNote "
-    "ExecVexa VEXA_tune_Sax_Legarto VEXA_tune_Sax_mp VEXA_tune_Sax_mf VEXA_tune_Sax_f VEXA_tune_Sax_Growl "
-    "VEXA_tune_Sax_Falls set_NoteInfoToWrkEvnt";
+    "TuneGateTime UpperKeyC6 CheckRangeUpperKeyC6 UpperKeyC6Chord HandedRestrikeApart EvaPhraseStart1 "
+    "EvaPhraseStart2 EvaPhraseStart3 EvaPhraseStart4 EvaPhraseStart5 EvaRepeatedKey CheckChordRepeatedKey "
+    "TakeChordRepeatedKey PhraseStart Change_mp_mf_f EvaTnSxChangeFalls ChangeFallsByPb ChordReasignSax "
+    "KeyNoisePlace KeyNoiseOnFree KeyNoiseOffFree VexaSaxKeyNoise set_NoteInfoToTime HandedDoubleStrike "
+    "HandedStrikeGate UpperKeyC6Start UpperKeyC6End VexaVeloCurve EraseNote ExecVexa VEXA_tune_Sax_Legarto "
+    "VEXA_tune_Sax_mp VEXA_tune_Sax_mf VEXA_tune_Sax_f VEXA_tune_Sax_Growl VEXA_tune_Sax_Falls "
+    "set_NoteInfoToWrkEvnt";
 
 std::vector<std::string> Words(const char* text) {
     std::istringstream in(text);
@@ -515,7 +516,7 @@ std::set<std::string> CreatedClasses(const LintScript& s) {
 }  // namespace
 
 // Strings and brass run their family's sets in order among their own; the
-// trumpet runs exactly its 54, the tenor sax exactly its 55, the growling one
+// trumpet runs exactly its 60, the tenor sax exactly its 62, the growling one
 // ("83_2", switch growl) adding "GrowlVeloAccents" and "ChangeGrowl"; the
 // high-note stage in the strings scripts with the switch highKey only.
 TEST(ScriptLint, FamilySetListsInOrder) {

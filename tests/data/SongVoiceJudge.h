@@ -14,11 +14,23 @@
 //                          (taps, strums, fret, key and breath noises), sound
 //                          there as plain notes of the wrong loudness, pitch
 //                          or none the song plays.
+//   SongStrikesHeard       and the other way round: every strike of the song
+//                          on the song's voice is heard there: each note
+//                          near a key from 96 (a run the row hands over) and
+//                          each note the song plays while the output has
+//                          the channel on the song's voice is struck near
+//                          its time, on the voice the song has there, and
+//                          ends near its written end or its key's next
+//                          strike; a key struck again is struck again
+//                          (strikes of one key 1/32 beat apart or closer
+//                          may be one), so no merge, tie or gate of the
+//                          articulated voice takes a strike of the song's.
 //
 // The voice of a note-on is the one a synthesizer selects: the bank registers
 // taken by each program change, in file order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -120,6 +132,142 @@ inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int c
         failures.Add(what.str());
     }
     seen.result = failures.Result("notes on the song's voice not as the song writes them", seen.handed);
+    return seen;
+}
+
+// What SongStrikesHeard saw: the song's strikes it judged, those it found no
+// output note for (lost), and those heard with a wrong end or on another
+// voice.
+struct SongStrikes {
+    size_t judged = 0;
+    size_t lost = 0;
+    size_t misplayed = 0;
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+};
+
+// Every strike of `channel` that the song's voice plays is heard there: the
+// song's notes starting within 1/8 beat of a note from key 96 that the row
+// hands over (`folds`: the row folds a part into its range first, and hands
+// over only what sounds on the song's voice near it), and every note starting
+// where the output has the channel on the song's voice (not the row's
+// `row`). Each is matched to an output note-on of its key, on the voice the
+// song gives the channel at the note, within 140/960 beat of its written start
+// (each output note matched once, the nearest first), which ends within 1/4
+// beat of the note's written end, of its key's next strike in the song if
+// that comes first, or where the output strikes its key again. A strike of a
+// key within 1/32 beat of another strike of it may be one with that strike:
+// such a strike may go without an output note of its own, and the note
+// heard for the first of them may end where the last ends.
+inline SongStrikes SongStrikesHeard(const scriptharness::Run& run, int channel, const Voice& row, bool folds = false,
+                                    int listed = 4) {
+    SongStrikes seen;
+    if (run.result != 1) {
+        seen.result = ::testing::AssertionFailure() << "not converted: " << run.message;
+        return seen;
+    }
+    std::vector<Note> written = phrasorcoretest::NotesOf(run.in, channel);
+    std::sort(written.begin(), written.end());
+    const std::vector<Note> played = phrasorcoretest::NotesOf(run.out, channel);
+    const std::vector<bandsongs::StruckNote> struck = bandsongs::StruckNotes(run.out, channel);
+    const DWORD division = run.out.division, inDivision = run.in.division ? run.in.division : 480;
+    const DWORD near = division * 140 / 960, endNear = division / 4, runNear = inDivision / 8,
+                oneStrike = inDivision / 32;
+    auto distance = [](DWORD a, DWORD b) { return DWORD(std::labs(long(a) - long(b))); };
+    auto endOf = [&](const bandsongs::StruckNote& s) {
+        DWORD end = s.time;
+        for (const Note& p : played)
+            if (p.start == s.time && p.key == s.key) end = std::max(end, p.start + p.length);
+        return end;
+    };
+    // Where the song's note stops sounding: its end, or its key's next strike.
+    auto writtenEnd = [&](size_t i) {
+        DWORD end = written[i].start + written[i].length;
+        for (size_t j = i + 1; j < written.size(); ++j)
+            if (written[j].key == written[i].key && written[j].start > written[i].start) {
+                end = std::min(end, written[j].start);
+                break;
+            }
+        return end;
+    };
+    // The strikes of the song's voice: near a note from 96 it hands over, or
+    // where the output plays the song's voice.
+    std::vector<bool> judged(written.size(), false);
+    for (size_t i = 0; i < written.size(); ++i) {
+        const Note& n = written[i];
+        const Voice song = bandsongs::VoiceAt(run.in, channel, n.start);
+        const Voice out = bandsongs::VoiceAt(run.out, channel, scriptharness::OutputTicks(run, n.start));
+        if (out == song && out != row) judged[i] = true;
+        for (const Note& high : written) {
+            if (judged[i]) break;
+            if (high.key < 96 || distance(high.start, n.start) > runNear) continue;
+            if (!folds) {
+                judged[i] = true;
+                continue;
+            }
+            for (const bandsongs::StruckNote& s : struck)
+                if (s.key == high.key && s.voice == song && s.voice != row &&
+                    distance(s.time, scriptharness::OutputTicks(run, high.start)) <= near)
+                    judged[i] = true;
+        }
+    }
+    std::vector<bool> used(struck.size(), false);
+    scriptjudge::Failures failures(listed);
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (!judged[i]) continue;
+        ++seen.judged;
+        const Note& n = written[i];
+        const DWORD at = scriptharness::OutputTicks(run, n.start);
+        const Voice song = bandsongs::VoiceAt(run.in, channel, n.start);
+        // The strikes of its key it may be one with: those following it
+        // within 1/32 beat of the one before, and one just before it.
+        size_t last = i;
+        bool joinsOne = false;
+        for (size_t j = 0; j < written.size(); ++j) {
+            if (j == i || written[j].key != n.key) continue;
+            if (distance(written[j].start, n.start) <= oneStrike) joinsOne = true;
+        }
+        for (size_t j = i + 1; j < written.size(); ++j) {
+            if (written[j].key != n.key) continue;
+            if (written[j].start - written[last].start > oneStrike) break;
+            last = j;
+        }
+        size_t best = struck.size();
+        for (size_t s = 0; s < struck.size(); ++s) {
+            if (used[s] || struck[s].key != n.key || distance(struck[s].time, at) > near) continue;
+            if (best == struck.size() || distance(struck[s].time, at) < distance(struck[best].time, at)) best = s;
+        }
+        std::ostringstream what;
+        what << "input " << n << " (output " << at << ", the song's voice " << song << "): ";
+        if (best == struck.size()) {
+            if (joinsOne) continue;
+            ++seen.lost;
+            what << "not struck";
+            failures.Add(what.str());
+            continue;
+        }
+        const bandsongs::StruckNote& s = struck[best];
+        const DWORD end = endOf(s);
+        bool endsRight = StruckAgainAt(played, s.key, end);
+        for (size_t j = i; j <= last && !endsRight; ++j)
+            if (written[j].key == n.key && distance(scriptharness::OutputTicks(run, writtenEnd(j)), end) <= endNear)
+                endsRight = true;
+        // A strike that may be one with a neighbour of its key needs no note
+        // of its own: the output note found may be the neighbour's.
+        if (joinsOne && (s.voice != song || !endsRight)) continue;
+        used[best] = true;
+        if (s.voice != song) {
+            ++seen.misplayed;
+            what << "struck at " << s.time << " on " << s.voice;
+            failures.Add(what.str());
+            continue;
+        }
+        if (endsRight) continue;
+        ++seen.misplayed;
+        what << "struck at " << s.time << ", ends at " << end << ", the song's at "
+             << scriptharness::OutputTicks(run, writtenEnd(i));
+        failures.Add(what.str());
+    }
+    seen.result = failures.Result("strikes of the song's voice not heard as written", seen.judged);
     return seen;
 }
 
