@@ -72,6 +72,21 @@ struct BendPitchShape {
     std::vector<SongBend> bends;
 };
 
+// The line dipping into each note (range 2), rising back after each note-on
+// in three steps of 1/32 beat to -2048 and a last one to `back` at `lastAt`.
+BendPitchShape DipsBackTo(const std::string& what, int back, DWORD lastAt) {
+    BendPitchShape dips{what, 2, {}, {}};
+    const int keys[] = {79, 83, 86, 90, 86, 83};
+    for (int i = 0; i < 6; ++i) {
+        const DWORD at = 480 + DWORD(i) * 480;
+        dips.notes.push_back({at, 470, keys[i], 90});
+        for (int step = 1; step <= 4; ++step) dips.bends.push_back({at - 120 + DWORD(step) * 30, -2048 * step});
+        for (int step = 1; step <= 4; ++step)
+            dips.bends.push_back({at + (step == 4 ? lastAt : DWORD(step) * 15), step == 4 ? back : -2048 * (4 - step)});
+    }
+    return dips;
+}
+
 std::vector<BendPitchShape> BendPitchShapes() {
     std::vector<BendPitchShape> shapes;
     {
@@ -91,18 +106,7 @@ std::vector<BendPitchShape> BendPitchShapes() {
         }
         shapes.push_back(scoops);
     }
-    {
-        BendPitchShape dips{"a line dipping into each note", 2, {}, {}};
-        const int keys[] = {79, 83, 86, 90, 86, 83};
-        for (int i = 0; i < 6; ++i) {
-            const DWORD at = 480 + DWORD(i) * 480;
-            dips.notes.push_back({at, 470, keys[i], 90});
-            for (int step = 1; step <= 4; ++step) dips.bends.push_back({at - 120 + DWORD(step) * 30, -2048 * step});
-            for (int step = 1; step <= 4; ++step)
-                dips.bends.push_back({at + DWORD(step) * 15, step == 4 ? -20 : -2048 * (4 - step)});
-        }
-        shapes.push_back(dips);
-    }
+    shapes.push_back(DipsBackTo("a line dipping into each note", -20, 60));
     {
         BendPitchShape down{"a bend down and back four times", 12, {{480, 1680, 67, 90}, {2400, 440, 69, 90}}, {}};
         // Each turn down by its tick (the first on the note-on), held 1/4 beat,
@@ -166,21 +170,6 @@ BendPitchShape HeldBentPairs() {
         at = next + 1440;
     }
     return s;
-}
-
-// The line dipping into each note (range 2), rising back after each note-on
-// in three steps of 1/32 beat to -2048 and a last one to `back` at `lastAt`.
-BendPitchShape DipsBackTo(const std::string& what, int back, DWORD lastAt) {
-    BendPitchShape dips{what, 2, {}, {}};
-    const int keys[] = {79, 83, 86, 90, 86, 83};
-    for (int i = 0; i < 6; ++i) {
-        const DWORD at = 480 + DWORD(i) * 480;
-        dips.notes.push_back({at, 470, keys[i], 90});
-        for (int step = 1; step <= 4; ++step) dips.bends.push_back({at - 120 + DWORD(step) * 30, -2048 * step});
-        for (int step = 1; step <= 4; ++step)
-            dips.bends.push_back({at + (step == 4 ? lastAt : DWORD(step) * 15), step == 4 ? back : -2048 * (4 - step)});
-    }
-    return dips;
 }
 
 // Sung notes of 2 beats dipping far (range 2): down to -8192 over the 1/4 beat

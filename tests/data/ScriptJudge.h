@@ -606,6 +606,23 @@ inline std::vector<std::pair<const scriptharness::HarnessNote*, const scriptharn
     return pairs;
 }
 
+// The song's notes of a channel indexed for the pitch judges: each key's
+// strikes (input ticks, in order), each note by its start in output ticks and
+// key, and the starts of its notes (input ticks).
+struct SongNoteIndex {
+    std::map<int, std::vector<DWORD>> strikes;
+    std::map<std::pair<DWORD, int>, Note> byOutputStart;
+    std::set<DWORD> onsets;
+    SongNoteIndex(const scriptharness::Run& run, int channel) {
+        for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
+            strikes[n.key].push_back(n.start);
+            byOutputStart.insert({{scriptharness::OutputTicks(run, n.start), n.key}, n});
+            onsets.insert(n.start);
+        }
+        for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
+    }
+};
+
 // Where each output note of the run stops sounding on its channel (in the
 // order of `run.notes`): a note the run created at its own end; a note of the
 // input where it stops ringing (Releases, RingEnd), cut at the next strike of
@@ -772,13 +789,9 @@ inline std::vector<HeldOff> NotesHeldOffPitch(const scriptharness::Run& run, int
     const DWORD brought = DWORD(broughtTicks * inDiv / 480);
     // The input notes by (output start, key), and where each stops ringing in the song.
     const Releases inReleases(run.in, channel);
-    std::map<int, std::vector<DWORD>> inStrikes;
-    std::map<std::pair<DWORD, int>, Note> inputOf;
-    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
-        inStrikes[n.key].push_back(n.start);
-        inputOf.insert({{scriptharness::OutputTicks(run, n.start), n.key}, n});
-    }
-    for (auto& s : inStrikes) std::sort(s.second.begin(), s.second.end());
+    SongNoteIndex index(run, channel);
+    std::map<int, std::vector<DWORD>>& inStrikes = index.strikes;
+    const std::map<std::pair<DWORD, int>, Note>& inputOf = index.byOutputStart;
     const std::vector<DWORD> ends = RingEnds(run);
     std::map<int, std::vector<ChannelState>> out;
     for (size_t i = 0; i < run.notes.size(); ++i) {
@@ -843,21 +856,30 @@ inline std::vector<HeldOff> NotesHeldOffPitch(const scriptharness::Run& run, int
     return held;
 }
 
+// The notes of `held` as failures of a run, each named with where it is heard
+// off (`heardOff`, then the output tick) and the song's bend there (`song`,
+// then its cents), counted among the run's notes from the input.
+inline ::testing::AssertionResult HeldOffFailures(const scriptharness::Run& run, const std::vector<HeldOff>& held,
+                                                  const char* heardOff, const char* song, const char* what,
+                                                  int listed) {
+    Failures failures(listed);
+    for (const HeldOff& h : held) {
+        std::ostringstream line;
+        line << "key " << h.note.in.key << " (input " << InputTickOf(run, h.note.in.start) << ", out " << h.note.out.start
+             << ", code " << h.note.code << ") heard " << std::lround(h.heard * 100) << " cents off " << heardOff << " "
+             << h.at << " where the song" << song << " " << std::lround(h.song * 100) << " cents";
+        failures.Add(line.str());
+    }
+    return failures.Result(what, size_t(std::count_if(run.notes.begin(), run.notes.end(),
+                                                      [](const scriptharness::HarnessNote& n) { return n.fromInput; })));
+}
+
 // No note held off its pitch where the song brings it there (NotesHeldOffPitch).
 inline ::testing::AssertionResult NoNoteHeldOffPitch(const scriptharness::Run& run, int channel, bool octaves = false,
                                                      int listed = 5) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
-    Failures failures(listed);
-    for (const HeldOff& h : NotesHeldOffPitch(run, channel, octaves)) {
-        std::ostringstream what;
-        what << "key " << h.note.in.key << " (input " << InputTickOf(run, h.note.in.start) << ", out " << h.note.out.start
-             << ", code " << h.note.code << ") heard " << std::lround(h.heard * 100) << " cents off its pitch at "
-             << h.at << " where the song's bend is " << std::lround(h.song * 100) << " cents";
-        failures.Add(what.str());
-    }
-    return failures.Result("notes held off their pitch where the song brings them to it",
-                           size_t(std::count_if(run.notes.begin(), run.notes.end(),
-                                                [](const scriptharness::HarnessNote& n) { return n.fromInput; })));
+    return HeldOffFailures(run, NotesHeldOffPitch(run, channel, octaves), "its pitch at", "'s bend is",
+                           "notes held off their pitch where the song brings them to it", listed);
 }
 
 // A note the song holds bent heard off the song's pitch. A note the song
@@ -885,15 +907,10 @@ inline std::vector<HeldOff> NotesHeldBentOffTheSong(const scriptharness::Run& ru
     const DWORD heldIn = DWORD(heldTicks * inDiv / 480), leadIn = DWORD(std::max(1L, leadInTicks * inDiv / 480));
     const DWORD heldOut = DWORD(std::max(1L, heldTicks * long(run.out.division) / 480));
     const Releases inReleases(run.in, channel);
-    std::map<int, std::vector<DWORD>> inStrikes;
-    std::map<std::pair<DWORD, int>, Note> inputOf;
-    std::set<DWORD> onsets;
-    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
-        inStrikes[n.key].push_back(n.start);
-        inputOf.insert({{scriptharness::OutputTicks(run, n.start), n.key}, n});
-        onsets.insert(n.start);
-    }
-    for (auto& s : inStrikes) std::sort(s.second.begin(), s.second.end());
+    SongNoteIndex index(run, channel);
+    std::map<int, std::vector<DWORD>>& inStrikes = index.strikes;
+    const std::map<std::pair<DWORD, int>, Note>& inputOf = index.byOutputStart;
+    const std::set<DWORD>& onsets = index.onsets;
     const std::vector<DWORD> ends = RingEnds(run);
     std::map<int, std::vector<ChannelState>> out;
     for (size_t i = 0; i < run.notes.size(); ++i) {
@@ -962,17 +979,8 @@ inline std::vector<HeldOff> NotesHeldBentOffTheSong(const scriptharness::Run& ru
 inline ::testing::AssertionResult NoNoteHeldBentOffTheSong(const scriptharness::Run& run, int channel,
                                                            bool octaves = false, int listed = 5) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
-    Failures failures(listed);
-    for (const HeldOff& h : NotesHeldBentOffTheSong(run, channel, octaves)) {
-        std::ostringstream what;
-        what << "key " << h.note.in.key << " (input " << InputTickOf(run, h.note.in.start) << ", out " << h.note.out.start
-             << ", code " << h.note.code << ") heard " << std::lround(h.heard * 100) << " cents off its key from "
-             << h.at << " where the song holds it bent " << std::lround(h.song * 100) << " cents";
-        failures.Add(what.str());
-    }
-    return failures.Result("notes the song holds bent heard off the song's pitch",
-                           size_t(std::count_if(run.notes.begin(), run.notes.end(),
-                                                [](const scriptharness::HarnessNote& n) { return n.fromInput; })));
+    return HeldOffFailures(run, NotesHeldBentOffTheSong(run, channel, octaves), "its key from", " holds it bent",
+                           "notes the song holds bent heard off the song's pitch", listed);
 }
 
 // The input notes (but those deleted by rule, and those the run deleted or

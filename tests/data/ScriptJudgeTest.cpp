@@ -424,6 +424,21 @@ TEST(ScriptJudge, PedalJudgesTable) {
     EXPECT_FALSE(scriptjudge::RingsWhereTheInputRang(JudgedRun(in, JudgeSong({{0, 0, 40, 960}})), 0));
 }
 
+// A case of the tables of notes heard off the song's pitch: the song's bends
+// (`song`), its notes (`in`), the output's notes and events (`out`,
+// `events`), whether a note an octave off counts as its pitch, and how many
+// notes the judge finds.
+namespace {
+struct BendJudgeCase {
+    const char* what;
+    std::vector<smfbuild::TimedEvent> song;
+    std::vector<JudgeNote> in, out;
+    std::vector<smfbuild::TimedEvent> events;
+    bool octaves;
+    size_t held;
+};
+}  // namespace
+
 // A note held off its pitch where the song brings it within 1/4 semitone of
 // it: the input 40 (0..1920, or as a case writes it) at range 12, the song's bend 2
 // semitones up from its note-on and back to the centre at 960 (or as a case
@@ -436,14 +451,7 @@ TEST(ScriptJudge, NoNoteHeldOffPitchTable) {
     const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(1900, 0)};
     // 53 cents down at the note-on, back to 16 cents below at 960.
     const std::vector<smfbuild::TimedEvent> dip = {Bend(0, 0, 8192 - 362), Bend(0, 960, 8192 - 109)};
-    const struct {
-        const char* what;
-        std::vector<smfbuild::TimedEvent> song;
-        std::vector<JudgeNote> in, out;
-        std::vector<smfbuild::TimedEvent> events;
-        bool octaves;
-        size_t held;
-    } cases[] = {
+    const BendJudgeCase cases[] = {
         {"the song's bend as played", glide, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, glide, false, 0},
         {"centred", glide, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {}, false, 0},
         {"held at the bend of its note-on", glide, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 1},
@@ -498,14 +506,7 @@ TEST(ScriptJudge, NoNoteHeldBentOffTheSongTable) {
     // before it (5 before the held note's key-up).
     const std::vector<smfbuild::TimedEvent> leadIn = {Bend(0, 0, 8192 + 1365), Bend(0, 1915, 8192 - 1365)};
     const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(1900, 0)};
-    const struct {
-        const char* what;
-        std::vector<smfbuild::TimedEvent> song;
-        std::vector<JudgeNote> in, out;
-        std::vector<smfbuild::TimedEvent> events;
-        bool octaves;
-        size_t held;
-    } cases[] = {
+    const BendJudgeCase cases[] = {
         {"the song's bend as played", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, up, false, 0},
         {"at its written key", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}}, {}, false, 1},
         {"20 cents under the song's pitch", up, {{0, 0, 40, 1920}}, {{0, 0, 40, 1920}},

@@ -144,26 +144,41 @@ Bytes HandStrummedChords(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
-// A part that sets its voice where it starts playing: the bank select (0/0)
-// and `program` on the tick of its first note, at beat 2 (at tick 0 when
-// `setUpAtZero`), then a run 96 98 100 98 in eighths, 72 76 in quarters, a
-// 96, a 72, the run again and 72 76; velocities cycling 40 70 100 127 20 110.
-Bytes FirstNotesAHighRun(int program, WORD division, bool setUpAtZero = false) {
-    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480},
-                                                     {76, 480}, {96, 480}, {72, 480}, {96, 240}, {98, 240},
-                                                     {100, 240}, {98, 240}, {72, 480}, {76, 480}};
+// The song's voice on channel 0 set at `at` (song ticks): bank MSB `msb`,
+// LSB 0 and `program`.
+void AddSongVoice(std::vector<smfbuild::TimedEvent>& events, DWORD at, int msb, int program) {
+    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 0, BYTE(msb)}});
+    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 32, 0}});
+    events.push_back({at, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
+}
+
+// A line of (key, step) on channel 0 from `at` (480ths of a beat), each note
+// sounding its step less 40, the velocities cycling 40 70 100 127 20 110.
+void AddLine(std::vector<smfbuild::TimedEvent>& events, const std::vector<std::pair<int, DWORD>>& line, DWORD at,
+             WORD division) {
     const int velocities[] = {40, 70, 100, 127, 20, 110};
-    const DWORD first = 480, setUp = setUpAtZero ? 0 : first;
-    std::vector<smfbuild::TimedEvent> events;
-    events.push_back({setUp * division / 480, smfbuild::kSetUpRank, {0xB0, 0, 0}});
-    events.push_back({setUp * division / 480, smfbuild::kSetUpRank, {0xB0, 32, 0}});
-    events.push_back({setUp * division / 480, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
-    DWORD at = first;
     for (size_t i = 0; i < line.size(); ++i) {
         smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i % 6],
                                      (line[i].second - 40) * division / 480}});
         at += line[i].second;
     }
+}
+
+// A run 96 98 100 98 in eighths, 72 76 in quarters, a 96, a 72, the run
+// again and 72 76.
+const std::vector<std::pair<int, DWORD>> kOpeningLine = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480},
+                                                         {76, 480}, {96, 480}, {72, 480}, {96, 240}, {98, 240},
+                                                         {100, 240}, {98, 240}, {72, 480}, {76, 480}};
+
+// A part that sets its voice where it starts playing: the bank select (0/0)
+// and `program` on the tick of its first note, at beat 2 (at tick 0 when
+// `setUpAtZero`), then a run 96 98 100 98 in eighths, 72 76 in quarters, a
+// 96, a 72, the run again and 72 76; velocities cycling 40 70 100 127 20 110.
+Bytes FirstNotesAHighRun(int program, WORD division, bool setUpAtZero = false) {
+    const DWORD first = 480, setUp = setUpAtZero ? 0 : first;
+    std::vector<smfbuild::TimedEvent> events;
+    AddSongVoice(events, setUp * division / 480, 0, program);
+    AddLine(events, kOpeningLine, first, division);
     return smfbuild::Format0(std::move(events), division);
 }
 
@@ -248,24 +263,10 @@ Bytes RaggedDyadsReachingC6(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
-// The song's voice on channel 0 set at `at` (song ticks): bank MSB `msb`,
-// LSB 0 and `program`.
-void AddSongVoice(std::vector<smfbuild::TimedEvent>& events, DWORD at, int msb, int program) {
-    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 0, BYTE(msb)}});
-    events.push_back({at, smfbuild::kSetUpRank, {0xB0, 32, 0}});
-    events.push_back({at, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
-}
-
 // A run 96 98 100 98 in eighths, then 72 and 76 in quarters, from `at`
 // (480ths of a beat); velocities cycling 40 70 100 127 20 110.
 void AddRunAndTail(std::vector<smfbuild::TimedEvent>& events, DWORD at, WORD division) {
-    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480}, {76, 480}};
-    const int velocities[] = {40, 70, 100, 127, 20, 110};
-    for (size_t i = 0; i < line.size(); ++i) {
-        smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i],
-                                     (line[i].second - 40) * division / 480}});
-        at += line[i].second;
-    }
+    AddLine(events, {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480}, {76, 480}}, at, division);
 }
 
 // A song that changes the channel's voice between runs reaching 96: program
@@ -290,20 +291,11 @@ Bytes VoiceChangesBetweenRuns(int program, WORD division, bool atOnce = false) {
 // note sounds on program 0, the rest of it on the part's voice; then the
 // line of FirstNotesAHighRun from its fifth note on.
 Bytes VoiceSetATickAfterTheFirstNote(int program, WORD division) {
-    const std::vector<std::pair<int, DWORD>> line = {{96, 240}, {98, 240}, {100, 240}, {98, 240}, {72, 480},
-                                                     {76, 480}, {96, 480}, {72, 480}, {96, 240}, {98, 240},
-                                                     {100, 240}, {98, 240}, {72, 480}, {76, 480}};
-    const int velocities[] = {40, 70, 100, 127, 20, 110};
     const DWORD first = 480;
     std::vector<smfbuild::TimedEvent> events;
     AddSongVoice(events, 0, 0, 0);
     AddSongVoice(events, first * division / 480 + 1, 8, program);
-    DWORD at = first;
-    for (size_t i = 0; i < line.size(); ++i) {
-        smfbuild::AddNotes(events, {{at * division / 480, line[i].first, velocities[i % 6],
-                                     (line[i].second - 40) * division / 480}});
-        at += line[i].second;
-    }
+    AddLine(events, kOpeningLine, first, division);
     return smfbuild::Format0(std::move(events), division);
 }
 
