@@ -203,19 +203,23 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
         const auto struck = keyStrikes.upper_bound(e.time);
         // The pedal's ticks from the note's end on, up to the next strike of
-        // its key: the first where the song still held the key.
+        // its key: the last where the song still held the key (a pedal let up
+        // and put down again a tick or two apart, the key let go after it went
+        // down: the key was down through both, and rings on).
         const std::multiset<INT64>& times = channelPedals->second;
+        INT64 letGo = -1;
         for (auto t = times.lower_bound(e.end); t != times.end() && *t <= e.end + kSlack; t = times.upper_bound(*t)) {
             const INT64 at = *t;
             if (struck != keyStrikes.end() && *struck <= at) break;
             if (at > k.end || (at == k.end && k.marked == 0)) break;
-            keyFree->second.Take(from);
-            taking.push_back(e);
-            SongEventInfo& info = taking.back().info;
-            info.Duration += LONG(at - e.end);
-            CDataManager::SetPedalsBeforeOff(info, at < k.end ? std::min(int(times.count(at)), 255) : k.marked);
-            break;
+            letGo = at;
         }
+        if (letGo < 0) return;
+        keyFree->second.Take(from);
+        taking.push_back(e);
+        SongEventInfo& info = taking.back().info;
+        info.Duration += LONG(letGo - e.end);
+        CDataManager::SetPedalsBeforeOff(info, letGo < k.end ? std::min(int(times.count(letGo)), 255) : k.marked);
     });
     m_Held.clear();
     m_Before.clear();

@@ -12,10 +12,11 @@
 // new note (on the channel, or on a channel the part put it on, a bass's
 // string, which the engine gives the part's pedal too) whose key the song
 // still held on a tick with pedal messages of the note's channel, at its end
-// or up to `kSlack` ticks after it, is let go on that tick after those
-// messages (all of them when the song's key-up came later, as many as the
-// song had before it when it came on that tick): the key was down when the
-// pedal changed, and rings on as the song has it. A note is never taken past
+// or up to `kSlack` ticks after it, is let go on the last such tick after
+// those messages (all of them when the song's key-up came later, as many as
+// the song had before it when it came on that tick): the key was down when
+// the pedal changed (through a pedal let up and put down again a tick or two
+// later too), and rings on as the song has it. A note is never taken past
 // a strike of its key. Untouched notes, on the channel or elsewhere, keep
 // what they have.
 #include <map>

@@ -244,6 +244,48 @@ Bytes ChordsWithStrumNoises(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// A steel guitar played on a keyboard, as a recorded part has it (bank
+// 121/15, program 25; the pedal let up a tick before each chord and pressed
+// again a few ticks after it; each chord's notes a tick or two apart): bar by
+// bar a chord on beat 1 (reaching 96 in odd bars, below it in even ones) held
+// to beat 3, where one of its keys is let go and struck again on one tick for
+// 2-5/960 beat, 5-10/960 beat ahead of a chord reaching 96-103 held
+// 722-954/960 beat (in bars 1-4 the key struck again is a key of that chord,
+// in bars 5-8 not; loud in odd bars, soft in even ones); then a low chord on
+// beat 4. Every tick is at least one of the song's.
+Bytes KeyboardReStrikesAheadOfHighChords(WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xB0, 0, 121}});
+    events.push_back({0, smfbuild::kSetUpRank, {0xB0, 32, 15}});
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
+    const auto ticks = [&](DWORD at960) { return std::max<DWORD>(1, at960 * division / 960); };
+    const auto pedal = [&](DWORD chord) {
+        events.push_back({chord - 1, smfbuild::kControlRank, {0xB0, 64, 0}});
+        events.push_back({chord + ticks(3), smfbuild::kControlRank, {0xB0, 64, 127}});
+    };
+    for (DWORD b = 1; b <= 8; ++b) {
+        const DWORD bar = 4 * b * division, high = bar + 2 * division, low = bar + 3 * division;
+        const bool odd = b % 2 == 1, inNext = b <= 4;
+        const std::vector<int> first = odd ? std::vector<int>{76, 79, 84, 88, 96} : std::vector<int>{55, 62, 67, 71, 79};
+        const int again = inNext ? 79 : first.front();
+        const DWORD strikeAt = high - ticks(5 + b % 6), strikeLength = ticks(2 + b % 4);
+        for (DWORD c : {bar, high, low}) pedal(c);
+        for (size_t i = 0; i < first.size(); ++i) {
+            const DWORD at = bar + DWORD(i % 3), velocity = 70 + 4 * DWORD(i);
+            const bool struckAgain = first[i] == again;
+            smfbuild::AddNotes(events, {{at, first[i], int(velocity), (struckAgain ? strikeAt : high - division / 30) - at}});
+            if (struckAgain) smfbuild::AddNotes(events, {{strikeAt, first[i], odd ? 110 : 50, strikeLength}});
+        }
+        const int top = 96 + int(b * 3 % 8);
+        const std::vector<int> chord = {79, 84, 88, top};
+        for (size_t i = 0; i < chord.size(); ++i)
+            smfbuild::AddNotes(events, {{high + DWORD(i * 2 % 3), chord[i], 80 + 5 * int(i),
+                                         DWORD(722 + 29 * (b % 8)) * division / 960}});
+        for (int k : {50, 57, 62, 66}) smfbuild::AddNotes(events, {{low + 1, k, 75, DWORD(division) * 15 / 16}});
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
 // A flute's line of quarters 72 upwards, every third beat a 96 with an 84
 // sung a tick of the engine later (a chord a tick ragged, two chords to the
 // pop vocal): the 84's syllable change must not land on the 96's tick.
@@ -644,5 +686,30 @@ TEST(ScriptSongVoice, BrassPartsChangingVoiceBetweenRunsPlayEachRunOnItsVoice) {
         songvoicetest::EveryRowPlaysTheSongOnItsVoice(
             rows, [&](WORD division) { return songvoicetest::BrassPartWithVoiceChanges(part, division); },
             {52, 96, 480}, false, true);
+// A steel guitar played on a keyboard whose held keys are let go and struck
+// again for a few 960ths of a beat just ahead of chords reaching 96-103, at
+// 384 a quarter (a tick of it is no whole number of the engine's ticks) and
+// at the other divisions: on the song's voice every strike of those chords,
+// the short ones too, is heard at its time and for as long as the song
+// sounds it, pedal included; nothing else sounds there.
+TEST(ScriptSongVoice, ShortReStrikesAheadOfHighChordsEndAsWritten) {
+    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
+    ASSERT_EQ(rows.size(), 21u);
+    for (WORD division : {52, 96, 384, 480, 960}) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const phrasorcoretest::Bytes bytes = songvoicetest::KeyboardReStrikesAheadOfHighChords(division);
+        for (const songvoicetest::HandingRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice,
+                                                                   songvoicetest::StrumSpread(run, row)).result);
+                EXPECT_TRUE(songvoicejudge::HighChordStrikesAsWritten(run, 0));
+                EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            }
+        }
     }
 }

@@ -25,6 +25,13 @@
 //                          (strikes of one key 1/32 beat apart or closer
 //                          may be one), so no merge, tie or gate of the
 //                          articulated voice takes a strike of the song's.
+//   HighChordStrikesAsWritten
+//                          every strike of a chord reaching key 96 is heard
+//                          on the song's voice near its time and for as long
+//                          as the song sounds it (the pedal and the next
+//                          strike of its key counted): a strike lost, merged
+//                          into another, or given another strike's length
+//                          fails it.
 //
 // The voice of a note-on is the one a synthesizer selects: the bank registers
 // taken by each program change, in file order.
@@ -269,6 +276,65 @@ inline SongStrikes SongStrikesHeard(const scriptharness::Run& run, int channel, 
     }
     seen.result = failures.Result("strikes of the song's voice not heard as written", seen.judged);
     return seen;
+// Where `n` of `notes` stops sounding: at its key-up, later where the pedal
+// holds it (`releases`), earlier where its key is struck again.
+inline DWORD SoundingEnd(const std::vector<Note>& notes, const scriptjudge::Releases& releases, const Note& n) {
+    DWORD end = releases.End(n.key, n.start + n.length);
+    for (const Note& m : notes)
+        if (m.key == n.key && m.start > n.start && m.start < end) end = m.start;
+    return end;
+}
+
+// Every strike of `channel` in a chord reaching key 96 (a note starting
+// within 1/8 beat of a note from 96) is heard on the voice the song has there:
+// a note of its key on that voice starts within 140/960 beat of it, and stops
+// sounding within 1/4 beat of where the song's strike does (SoundingEnd, both
+// sides). Strikes of one key 1/32 beat apart or closer may sound as one.
+inline ::testing::AssertionResult HighChordStrikesAsWritten(const scriptharness::Run& run, int channel,
+                                                          int listed = 4) {
+    if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const std::vector<Note> written = phrasorcoretest::NotesOf(run.in, channel);
+    const std::vector<Note> played = phrasorcoretest::NotesOf(run.out, channel);
+    const scriptjudge::Releases writtenReleases(run.in, channel), playedReleases(run.out, channel);
+    const long inBeat = run.in.division ? long(run.in.division) : 480, outBeat = long(run.out.division);
+    const auto apart = [](long a, long b) { return std::labs(a - b); };
+    scriptjudge::Failures failures(listed);
+    size_t strikes = 0;
+    for (const Note& n : written) {
+        const bool high = std::any_of(written.begin(), written.end(), [&](const Note& m) {
+            return m.key >= 96 && apart(long(m.start), long(n.start)) * 8 <= inBeat;
+        });
+        if (!high) continue;
+        ++strikes;
+        // Where the song's strikes of the key sound to, this one's and those
+        // that may sound as one with it, in output ticks.
+        std::vector<long> ends = {long(scriptharness::OutputTicks(run, SoundingEnd(written, writtenReleases, n)))};
+        for (const Note& m : written)
+            if (&m != &n && m.key == n.key && apart(long(m.start), long(n.start)) * 32 <= inBeat)
+                ends.push_back(long(scriptharness::OutputTicks(run, SoundingEnd(written, writtenReleases, m))));
+        const long at = long(scriptharness::OutputTicks(run, n.start));
+        const Voice voice = bandsongs::VoiceAt(run.in, channel, n.start);
+        const Note* nearest = nullptr;
+        bool heard = false;
+        for (const Note& p : played) {
+            if (p.key != n.key || apart(long(p.start), at) * 960 > 140 * outBeat) continue;
+            if (!(bandsongs::VoiceAt(run.out, channel, p.start) == voice)) continue;
+            if (!nearest || apart(long(p.start), at) < apart(long(nearest->start), at)) nearest = &p;
+            const long end = long(SoundingEnd(played, playedReleases, p));
+            heard = heard || std::any_of(ends.begin(), ends.end(), [&](long e) { return apart(end, e) * 4 <= outBeat; });
+        }
+        if (heard) continue;
+        std::ostringstream what;
+        what << "key " << n.key << " at " << at << " (input " << n.start << "), sounding to " << ends.front()
+             << " on the song's voice " << voice << ": ";
+        if (nearest)
+            what << "the nearest strike there, at " << nearest->start << ", sounds to "
+                 << SoundingEnd(played, playedReleases, *nearest);
+        else
+            what << "no strike of the key on that voice within 140/960 beat";
+        failures.Add(what.str());
+    }
+    return failures.Result("strikes of chords reaching 96 not heard as the song sounds them", strikes);
 }
 
 }  // namespace songvoicejudge

@@ -163,23 +163,31 @@ TEST(PedalRingCore, AConvertedGuitarsChordRingsUnderThePedalAsTheSongLetsItGo) {
 }
 
 // A part played with the sustain pedal at 960 ticks a quarter: a chord (or,
-// for a bass, a fifth) struck at 0; at beat 2 the pedal rises and goes down
-// again, and the keys are let go one tick later, so that they ring until the
-// pedal rises at beat 4; bars 2 to 4 hold a line of quarter notes. The engine
-// reads the song at 480 ticks a quarter, which brings the key-ups onto the
-// pedal's tick.
+// for a bass, a fifth) struck at 0 (or a tick later); at beat 2 the pedal
+// rises and goes down again (on its tick, or a tick or two later), and the
+// keys are let go a tick later (or on the tick it goes down, after it), so
+// that they ring until the pedal rises at beat 4; bars 2 to 4 hold a line of
+// quarter notes. The engine reads the song at 480 ticks a quarter, cutting a
+// note's start and its length, which brings the key-ups onto the pedal's
+// tick, or onto the tick it rises.
 struct PedalTickCase {
     const char* what;
     const char* script;
     BYTE program;
     std::vector<int> keys;
     std::vector<int> line;
-    int twice;  // a key of the chord struck twice on its tick (a strike of no length, then the held one), or 0
+    int twice;     // a key of the chord struck twice on its tick (a strike of no length, then the held one), or 0
+    DWORD struck;  // the chord's tick
+    DWORD down;    // ticks after beat 2 the pedal goes down again
+    DWORD keyUp;   // ticks after beat 2 the keys are let go (on the tick the pedal goes down: after it)
 };
 const PedalTickCase kPedalTickCases[] = {
-    {"a steel guitar's chord", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 0},
-    {"a steel guitar's chord with a key struck twice", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 55},
-    {"a fingered bass's fifth, its notes on the strings' channels", "18", 33, {33, 40}, {33, 36, 38, 40}, 0},
+    {"a steel guitar's chord", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 0, 0, 0, 1},
+    {"a steel guitar's chord with a key struck twice", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 55, 0, 0, 1},
+    {"a fingered bass's fifth, its notes on the strings' channels", "18", 33, {33, 40}, {33, 36, 38, 40}, 0, 0, 0, 1},
+    {"a steel guitar's chord struck a tick late, the pedal down again two ticks after it rises, the keys let go "
+     "then",
+     "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 0, 1, 2, 2},
 };
 
 Bytes PedalTickSong(const PedalTickCase& c) {
@@ -188,19 +196,21 @@ Bytes PedalTickSong(const PedalTickCase& c) {
         {0, kSetUpRank, {0xC2, c.program}},
         {0, kControlRank, {0xB2, 0x40, 0x7F}},
         {beat, kControlRank, {0xB2, 0x40, 0x00}},
-        {beat, kControlRank, {0xB2, 0x40, 0x7F}},
+        {beat + c.down, kControlRank, {0xB2, 0x40, 0x7F}},
         {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
     };
+    // A key-up on the pedal's tick comes after its messages.
+    const int keyUpRank = c.keyUp == c.down ? kNoteOnRank : kNoteOffRank;
     for (const int key : c.keys) {
         if (key == c.twice) {
-            part.push_back({0, kNoteOnRank, {0x92, BYTE(key), 0x70}});
-            part.push_back({0, smfbuild::kNoLengthOffRank, {0x82, BYTE(key), 0x40}});
-            part.push_back({0, smfbuild::kStruckAgainRank, {0x92, BYTE(key), 0x64}});
-            part.push_back({beat + 1, kNoteOffRank, {0x82, BYTE(key), 0x40}});
+            part.push_back({c.struck, kNoteOnRank, {0x92, BYTE(key), 0x70}});
+            part.push_back({c.struck, smfbuild::kNoLengthOffRank, {0x82, BYTE(key), 0x40}});
+            part.push_back({c.struck, smfbuild::kStruckAgainRank, {0x92, BYTE(key), 0x64}});
+            part.push_back({beat + c.keyUp, keyUpRank, {0x82, BYTE(key), 0x40}});
             continue;
         }
-        part.push_back({0, kNoteOnRank, {0x92, BYTE(key), 0x64}});
-        part.push_back({beat + 1, kNoteOffRank, {0x82, BYTE(key), 0x40}});
+        part.push_back({c.struck, kNoteOnRank, {0x92, BYTE(key), 0x64}});
+        part.push_back({beat + c.keyUp, keyUpRank, {0x82, BYTE(key), 0x40}});
     }
     for (int i = 0; i < 12; ++i) {
         const DWORD start = DWORD(4 + i) * beat;
