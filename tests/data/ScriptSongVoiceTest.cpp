@@ -686,6 +686,9 @@ TEST(ScriptSongVoice, BrassPartsChangingVoiceBetweenRunsPlayEachRunOnItsVoice) {
         songvoicetest::EveryRowPlaysTheSongOnItsVoice(
             rows, [&](WORD division) { return songvoicetest::BrassPartWithVoiceChanges(part, division); },
             {52, 96, 480}, false, true);
+    }
+}
+
 // A steel guitar played on a keyboard whose held keys are let go and struck
 // again for a few 960ths of a beat just ahead of chords reaching 96-103, at
 // 384 a quarter (a tick of it is no whole number of the engine's ticks) and

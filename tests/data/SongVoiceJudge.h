@@ -276,6 +276,8 @@ inline SongStrikes SongStrikesHeard(const scriptharness::Run& run, int channel, 
     }
     seen.result = failures.Result("strikes of the song's voice not heard as written", seen.judged);
     return seen;
+}
+
 // Where `n` of `notes` stops sounding: at its key-up, later where the pedal
 // holds it (`releases`), earlier where its key is struck again.
 inline DWORD SoundingEnd(const std::vector<Note>& notes, const scriptjudge::Releases& releases, const Note& n) {
