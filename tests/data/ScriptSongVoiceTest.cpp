@@ -107,6 +107,25 @@ Bytes HeldAndAccentedChords(WORD division) {
     return smfbuild::Format0(std::move(events), division);
 }
 
+// Short stabs on a steel guitar: in each bar chords reaching 96-100 on beats
+// 1, 2 and 3, each written 50/960 beat long (loud, soft, then spread a tick a
+// string by hand), and a low chord of a beat on beat 4.
+Bytes ShortStabsReachingC6(WORD division) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, kSteelGuitar}});
+    const DWORD stab = std::max<DWORD>(1, DWORD(50) * division / 960);
+    for (DWORD b = 1; b <= 8; ++b) {
+        const DWORD bar = b * kBar * division / 480, beat = division;
+        const std::vector<int> high = {79, 84, 88, 96 + int(b % 5)};
+        for (DWORD k = 0; k < 3; ++k)
+            for (size_t i = 0; i < high.size(); ++i)
+                smfbuild::AddNotes(events, {{bar + k * beat + (k == 2 ? DWORD(i) : 0), high[i],
+                                             k == 1 ? 45 : 100, stab}});
+        for (int key : {48, 55, 60}) smfbuild::AddNotes(events, {{bar + 3 * beat, key, 80, beat}});
+    }
+    return smfbuild::Format0(std::move(events), division);
+}
+
 // A line that leaves a run on the song's voice with notes its family plays
 // ahead of their start: in each bar a 98, a loud chord 60 64 67 (the strings
 // start an f early), a 100 and a loud 74; in every other bar the chord and
@@ -711,6 +730,28 @@ TEST(ScriptSongVoice, ShortReStrikesAheadOfHighChordsEndAsWritten) {
                                                                    songvoicetest::StrumSpread(run, row)).result);
                 EXPECT_TRUE(songvoicejudge::HighChordStrikesAsWritten(run, 0));
                 EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            }
+        }
+    }
+}
+
+// Chords reaching 96 written 50/960 beat long, struck, soft and spread by
+// hand, on every guitar row that hands them to the song's voice: each strike
+// ends where the song ends it (a strum may spread a chord's starts, never its
+// lengths).
+TEST(ScriptSongVoice, ShortStabsReachingC6EndAsWritten) {
+    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
+    for (WORD division : {96, 384, 960}) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const phrasorcoretest::Bytes bytes = songvoicetest::ShortStabsReachingC6(division);
+        for (const songvoicetest::HandingRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                EXPECT_TRUE(songvoicejudge::HighChordStrikesAsWritten(run, 0));
                 EXPECT_TRUE(scriptjudge::NoEngineError(run));
             }
         }
