@@ -621,6 +621,13 @@ struct SongNoteIndex {
         }
         for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
     }
+    // The song's note a converted note plays, where it is from the input and
+    // joins no other note into it; null otherwise.
+    const Note* Of(const scriptharness::HarnessNote& n) const {
+        if (!n.fromInput || AnyOf(n.expressions, kJoiners)) return nullptr;
+        const auto found = byOutputStart.find({n.in.start, n.in.key});
+        return found == byOutputStart.end() ? nullptr : &found->second;
+    }
 };
 
 // Where each output note of the run stops sounding on its channel (in the
@@ -791,15 +798,13 @@ inline std::vector<HeldOff> NotesHeldOffPitch(const scriptharness::Run& run, int
     const Releases inReleases(run.in, channel);
     SongNoteIndex index(run, channel);
     std::map<int, std::vector<DWORD>>& inStrikes = index.strikes;
-    const std::map<std::pair<DWORD, int>, Note>& inputOf = index.byOutputStart;
     const std::vector<DWORD> ends = RingEnds(run);
     std::map<int, std::vector<ChannelState>> out;
     for (size_t i = 0; i < run.notes.size(); ++i) {
         const scriptharness::HarnessNote& n = run.notes[i];
-        if (!n.fromInput || AnyOf(n.expressions, kJoiners)) continue;
-        const auto found = inputOf.find({n.in.start, n.in.key});
-        if (found == inputOf.end()) continue;
-        const Note& m = found->second;
+        const Note* songNote = index.Of(n);
+        if (!songNote) continue;
+        const Note& m = *songNote;
         const DWORD inEnd = RingEnd(inReleases, m.key, m.start, m.start + m.length, inStrikes[m.key]);
         if (!out.count(n.channel)) out[n.channel] = DecodeChannel(run.out, n.channel);
         const std::vector<ChannelState>& states = out[n.channel];
@@ -909,16 +914,14 @@ inline std::vector<HeldOff> NotesHeldBentOffTheSong(const scriptharness::Run& ru
     const Releases inReleases(run.in, channel);
     SongNoteIndex index(run, channel);
     std::map<int, std::vector<DWORD>>& inStrikes = index.strikes;
-    const std::map<std::pair<DWORD, int>, Note>& inputOf = index.byOutputStart;
     const std::set<DWORD>& onsets = index.onsets;
     const std::vector<DWORD> ends = RingEnds(run);
     std::map<int, std::vector<ChannelState>> out;
     for (size_t i = 0; i < run.notes.size(); ++i) {
         const scriptharness::HarnessNote& n = run.notes[i];
-        if (!n.fromInput || AnyOf(n.expressions, kJoiners)) continue;
-        const auto found = inputOf.find({n.in.start, n.in.key});
-        if (found == inputOf.end()) continue;
-        const Note& m = found->second;
+        const Note* songNote = index.Of(n);
+        if (!songNote) continue;
+        const Note& m = *songNote;
         const DWORD keyUp = m.start + m.length;
         // Where the note stops being the song's: its sound's end, or the first
         // bend of a next note's lead-in.

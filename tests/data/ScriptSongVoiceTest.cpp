@@ -500,6 +500,27 @@ size_t HighNotes(const scriptharness::Run& run) {
     return n;
 }
 
+// `song(division)` through every row of `rows` under every draw at every
+// division: converted, no engine error, and `check(run, row)`.
+template <class Song, class Check>
+void EveryRowUnderEveryDraw(const std::vector<HandingRow>& rows, const std::vector<WORD>& divisions, Song song,
+                            Check check) {
+    for (WORD division : divisions) {
+        SCOPED_TRACE("division " + std::to_string(division));
+        const Bytes bytes = song(division);
+        for (const HandingRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                SCOPED_TRACE(draw.name);
+                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
+                ASSERT_EQ(run.result, 1) << run.message;
+                check(run, row);
+                EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            }
+        }
+    }
+}
+
 // `song(division)` through every row under every draw at every division:
 // every note on the song's voice as the song writes it (near its start:
 // StrumSpread), every note on the song's or the row's voice,
@@ -514,32 +535,21 @@ template <class Song>
 void EveryRowPlaysTheSongOnItsVoice(const std::vector<HandingRow>& rows, Song song,
                                     const std::vector<WORD>& divisions = kDivisions, bool noFold = false,
                                     bool voiceAtEachNote = false) {
-    for (WORD division : divisions) {
-        SCOPED_TRACE("division " + std::to_string(division));
-        const Bytes bytes = song(division);
-        for (const HandingRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                const songvoicejudge::SongVoiceNotes seen =
-                    songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, StrumSpread(run, row));
-                EXPECT_TRUE(seen.result);
-                if (row.folds && !noFold)
-                    EXPECT_GT(seen.handed, 0u);
-                else
-                    EXPECT_GE(seen.handed, HighNotes(run));
-                if (!row.folds) {
-                    EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
-                }
-                if (voiceAtEachNote) {
-                    EXPECT_TRUE(EachNoteOnTheSongsVoiceAtIt(run, 0, row.voice));
-                }
-                EXPECT_TRUE(scriptjudge::NoEngineError(run));
-            }
+    EveryRowUnderEveryDraw(rows, divisions, song, [&](const scriptharness::Run& run, const HandingRow& row) {
+        const songvoicejudge::SongVoiceNotes seen =
+            songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, StrumSpread(run, row));
+        EXPECT_TRUE(seen.result);
+        if (row.folds && !noFold)
+            EXPECT_GT(seen.handed, 0u);
+        else
+            EXPECT_GE(seen.handed, HighNotes(run));
+        if (!row.folds) {
+            EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
         }
-    }
+        if (voiceAtEachNote) {
+            EXPECT_TRUE(EachNoteOnTheSongsVoiceAtIt(run, 0, row.voice));
+        }
+    });
 }
 
 }  // namespace songvoicetest
@@ -715,25 +725,15 @@ TEST(ScriptSongVoice, BrassPartsChangingVoiceBetweenRunsPlayEachRunOnItsVoice) {
 // the short ones too, is heard at its time and for as long as the song
 // sounds it, pedal included; nothing else sounds there.
 TEST(ScriptSongVoice, ShortReStrikesAheadOfHighChordsEndAsWritten) {
-    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
-    ASSERT_EQ(rows.size(), 21u);
-    for (WORD division : {52, 96, 384, 480, 960}) {
-        SCOPED_TRACE("division " + std::to_string(division));
-        const phrasorcoretest::Bytes bytes = songvoicetest::KeyboardReStrikesAheadOfHighChords(division);
-        for (const songvoicetest::HandingRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_TRUE(songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice,
-                                                                   songvoicetest::StrumSpread(run, row)).result);
-                EXPECT_TRUE(songvoicejudge::HighChordStrikesAsWritten(run, 0));
-                EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
-                EXPECT_TRUE(scriptjudge::NoEngineError(run));
-            }
-        }
-    }
+    ASSERT_EQ(songvoicetest::HandingRows(true).size(), 21u);
+    songvoicetest::EveryRowUnderEveryDraw(
+        songvoicetest::HandingRows(true), {52, 96, 384, 480, 960}, songvoicetest::KeyboardReStrikesAheadOfHighChords,
+        [](const scriptharness::Run& run, const songvoicetest::HandingRow& row) {
+            EXPECT_TRUE(songvoicejudge::SongVoicePlaysTheSong(run, 0, row.voice, songvoicetest::StrumSpread(run, row))
+                            .result);
+            EXPECT_TRUE(songvoicejudge::HighChordStrikesAsWritten(run, 0));
+            EXPECT_TRUE(bandjudge::NotesOnTheirVoice(run, 0, row.voice));
+        });
 }
 
 // Chords reaching 96 written 50/960 beat long, struck, soft and spread by
@@ -741,19 +741,9 @@ TEST(ScriptSongVoice, ShortReStrikesAheadOfHighChordsEndAsWritten) {
 // ends where the song ends it (a strum may spread a chord's starts, never its
 // lengths).
 TEST(ScriptSongVoice, ShortStabsReachingC6EndAsWritten) {
-    const std::vector<songvoicetest::HandingRow> rows = songvoicetest::HandingRows(true);
-    for (WORD division : {96, 384, 960}) {
-        SCOPED_TRACE("division " + std::to_string(division));
-        const phrasorcoretest::Bytes bytes = songvoicetest::ShortStabsReachingC6(division);
-        for (const songvoicetest::HandingRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            for (const scriptharness::Draw& draw : scriptharness::kDraws) {
-                SCOPED_TRACE(draw.name);
-                const scriptharness::Run run = scriptharness::ConvertUnder(bytes, 0, row.name.c_str(), row.target, draw);
-                ASSERT_EQ(run.result, 1) << run.message;
-                EXPECT_TRUE(songvoicejudge::HighChordStrikesAsWritten(run, 0));
-                EXPECT_TRUE(scriptjudge::NoEngineError(run));
-            }
-        }
-    }
+    songvoicetest::EveryRowUnderEveryDraw(
+        songvoicetest::HandingRows(true), {96, 384, 960}, songvoicetest::ShortStabsReachingC6,
+        [](const scriptharness::Run& run, const songvoicetest::HandingRow&) {
+            EXPECT_TRUE(songvoicejudge::HighChordStrikesAsWritten(run, 0));
+        });
 }
