@@ -205,6 +205,9 @@ TEST(SmfChannelFacts, VoiceAndPartModeChangesAfterTheFirstNote) {
     const Case cases[] = {
         {"the same voice again", {Ctrl(200, 2, 0, 0), Ctrl(200, 2, 32, 1), Prog(200, 2, 5)}, 0, 0},
         {"a different voice", {Prog(200, 2, 6)}, 1, 0},
+        {"a different voice a tick after the first note", {Prog(101, 2, 6)}, 1, 0},
+        {"a bank select that no program change follows", {Ctrl(200, 2, 0, 8), Ctrl(200, 2, 32, 2)}, 0, 0},
+        {"a keyboard part message with another program", {KvPart(200, 2, 0x03, 9)}, 1, 0},
         {"a different bank", {Ctrl(200, 2, 32, 2), Prog(200, 2, 5)}, 1, 0},
         {"a part-mode message for the channel's part", {KvPart(200, 2, 0x07, 1)}, 1, 1},
         {"a part-mode message for another part", {KvPart(200, 3, 0x07, 1)}, 0, 0},

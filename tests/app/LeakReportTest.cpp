@@ -1,0 +1,22 @@
+// Run only by the sanitizer build's entry test_app_x11_leak_reported, which
+// expects the leak check to name this allocation: what the suppressions for
+// Qt's X11 platform (lsan-x11.supp) leave out must not hide a leak of ours.
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QString>
+
+namespace {
+
+// Out of line, so that the report's stack names it.
+__attribute__((noinline)) void LeaveAnObjectAllocatedOnPurpose() {
+    QObject* leaked = new QObject;
+    leaked->setObjectName(QStringLiteral("left allocated on purpose"));
+}
+
+}  // namespace
+
+TEST(LeakReport, DISABLED_AnObjectOfOursLeftAllocatedIsReported) {
+    LeaveAnObjectAllocatedOnPurpose();
+    SUCCEED();
+}
