@@ -338,3 +338,16 @@ TEST(MainWindowFolder, ALogThatCannotBeWrittenIsShownInTheBox) {
     EXPECT_TRUE(shown.endsWith(w.entry("bad.mid", {"unexpected file."}))) << shown.toStdString();
     EXPECT_TRUE(QFileInfo(w.songs.filePath("Error.log")).isDir());
 }
+
+TEST(MainWindowFolder, AChannelWhoseVoiceChangesAfterItsFirstNoteIsLeftAsItWas) {
+    FolderWindow w;
+    // Channel 0 plays program 40 after its first note; channel 1 keeps one voice.
+    w.writeSong("two.mid", GuitarSong({Prog(600, 0, 40), Prog(0, 1, 24), Note(480, 1, 64), Note(960, 1, 64, 0)}));
+    w.runFolder();
+    EXPECT_EQ(w.kinds(), (QStringList{"folder", "confirm"}));
+    std::vector<int> converted;
+    for (const auto& call : w.core().m_Converts) converted.push_back(call.channel);
+    EXPECT_EQ(converted, std::vector<int>{1});
+    EXPECT_TRUE(QFileInfo::exists(w.songs.filePath("two_vexa.mid")));
+    EXPECT_FALSE(QFileInfo::exists(w.songs.filePath("Error.log")));
+}
