@@ -3,7 +3,8 @@
 # once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 # The user interface tests run on Qt's offscreen platform, with a desktop's
 # display or without one (the popup lists' entry starts a virtual X display of
-# its own).
+# its own), and load neither the machine's OpenGL driver nor what the desktop
+# names for its Qt programs (tests/app/main.cpp).
 #
 # ./test.sh --screens instead runs only the screenshot gallery (tests/ui) on a
 # virtual X display and leaves its PNGs in build/screens/.
