@@ -1,6 +1,7 @@
-// Run only by the sanitizer build's entry test_app_x11_leak_reported, which
-// expects the leak check to name this allocation: what the suppressions for
-// Qt's X11 platform (lsan-x11.supp) leave out must not hide a leak of ours.
+// Run only by the sanitizer build's entries test_app_leak_reported (offscreen)
+// and test_app_x11_leak_reported, which expect the leak check to name this
+// allocation: the suppressions (lsan.supp, lsan-x11.supp) must not hide a leak
+// of ours.
 #include <gtest/gtest.h>
 
 #include <QObject>

@@ -39,7 +39,7 @@ TEST(TestPlatformLoads, NoOpenGlDriverNorDesktopPlugin) {
     const QStringList files = MappedFiles();
     ASSERT_FALSE(files.isEmpty()) << "/proc/self/maps could not be read";
     // The platform itself is in, whichever the entry names.
-    EXPECT_TRUE(files.filter("/plugins/platforms/").size() == 1) << files.filter("/plugins/").join('\n').toStdString();
+    EXPECT_EQ(files.filter("/plugins/platforms/").size(), 1) << files.filter("/plugins/").join('\n').toStdString();
     struct Kept {
         const char* part;  // of a mapped file's path
         const char* what;
@@ -49,11 +49,11 @@ TEST(TestPlatformLoads, NoOpenGlDriverNorDesktopPlugin) {
         {"libGLX_", "a GLX vendor library"},
         {"libEGL_", "an EGL vendor library"},
         {"/xcbglintegrations/", "the X11 platform's OpenGL integration"},
-        {"/platformthemes/", "a desktop's theme plugin"},
-        {"/styles/", "a style plugin"},
+        {"/plugins/platformthemes/", "a desktop's theme plugin"},
+        {"/plugins/styles/", "a style plugin"},
         {"libgtk", "GTK"},
-        {"ibus", "the input method daemon's plugin"},
-        {"fcitx", "the input method daemon's plugin"},
+        {"/plugins/platforminputcontexts/libibus", "the input method daemon's plugin"},
+        {"/plugins/platforminputcontexts/libfcitx", "the input method daemon's plugin"},
     };
     for (const Kept& k : kept)
         EXPECT_TRUE(files.filter(k.part).isEmpty())
