@@ -42,7 +42,10 @@
 //                  held chord, a bend down and back), and every note the song
 //                  holds bent heard at the song's pitch (NotesHeldBentOffTheSong:
 //                  a next note's bend set a few ticks ahead of it is that
-//                  note's), whatever its articulation;
+//                  note's), whatever its articulation; a note played ahead
+//                  of its written start under the song's bend for it (set on
+//                  its tick or ahead of it) from its note-on on
+//                  (NotesPlayedAheadAtTheSongsBend);
 //   repeats        a chord that repeats a key of the chord before it (that
 //                  note sounding up to 1/8 beat before its start, at 480 a
 //                  quarter) takes no legato code in the winds and the voices
@@ -623,6 +626,41 @@ inline ::testing::AssertionResult OrchNotesHeard(const scriptharness::Run& run, 
     return failures.Result("notes not heard", input.size());
 }
 
+// A note played ahead of its written start (a slow attack started early)
+// sounds from its note-on at the song's pitch for it: from the output's
+// note-on up to the written start, while it sounds, the output's bend is the
+// song's bend in force at the written start (within a cent), a bend the song
+// sets ahead of the note (or on its tick) included. A note of a bend
+// articulation plays its own bend (judged by the bend under it).
+inline ::testing::AssertionResult NotesPlayedAheadAtTheSongsBend(const scriptharness::Run& run, int channel,
+                                                                 const OrchRow& row, int listed = 3) {
+    if (run.result != 1 || run.out.division == 0) return ::testing::AssertionFailure() << "not converted: " << run.message;
+    const std::vector<scriptjudge::ChannelState> in = scriptjudge::DecodeChannel(run.in, channel);
+    std::map<int, std::vector<scriptjudge::ChannelState>> out;
+    scriptjudge::Failures failures(listed);
+    size_t ahead = 0;
+    for (const HarnessNote& n : run.notes) {
+        if (!n.fromInput || n.out.start >= n.in.start || row.BendArticulation(n.code)) continue;
+        ++ahead;
+        if (!out.count(n.channel)) out[n.channel] = scriptjudge::DecodeChannel(run.out, n.channel);
+        const std::vector<scriptjudge::ChannelState>& states = out[n.channel];
+        const double want = scriptjudge::BendCentsAt(in, scriptjudge::InputTickOf(run, n.in.start));
+        const DWORD until = std::min(n.in.start, n.out.start + n.out.length);
+        std::set<DWORD> ticks = {n.out.start};
+        scriptjudge::AddStateTimes(states, n.out.start, until, ticks);
+        for (DWORD t : ticks) {
+            const double heard = scriptjudge::BendCentsAt(states, t);
+            if (std::fabs(heard - want) <= 1.0) continue;
+            std::ostringstream what;
+            what << scriptjudge::Describe(n.out) << " (code " << n.code << ", written at " << n.in.start
+                 << ") under a bend of " << heard << " cents at " << t << ", the song's " << want << " for it";
+            failures.Add(what.str());
+            break;
+        }
+    }
+    return failures.Result("notes played ahead off the song's bend", ahead);
+}
+
 // The engine's error list empty.
 inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run) {
     if (!run.errors.empty())
@@ -731,7 +769,8 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
          {OrchNoEngineError(run), OrchNotesHeard(run, plain, channel, row), OrchNoNewOverlap(run, plain),
           OrchExpressionKept(run, channel, row, amount), ChordsTakeOneArticulation(run, row),
           PhraseStartsNotLegato(run, channel, row), BendFlatUnderBendArticulations(run, channel, row),
-          SongBendsKeptElsewhere(run, channel, row), ScoopsOnASongScoop(run, channel, row),
+          SongBendsKeptElsewhere(run, channel, row), NotesPlayedAheadAtTheSongsBend(run, channel, row),
+          ScoopsOnASongScoop(run, channel, row),
           ScoopsEndAtTheirPitch(run, channel, row), FallsOnTheFallingNote(run, channel, row),
           scriptjudge::NoNoteHeldOffPitch(run, channel, row.Folds(), 3),
           scriptjudge::NoNoteHeldBentOffTheSong(run, channel, row.Folds(), 3),
