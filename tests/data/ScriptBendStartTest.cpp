@@ -154,8 +154,8 @@ size_t PlayedAhead(const scriptharness::Run& run, DWORD from, DWORD to, WORD div
 
 // Eighths struck 5 ticks after the grid (a tick at 96 a quarter), each on a
 // bend change; spread dyads (5 and 10 ticks after the grid) whose later note
-// is struck on a bend change;
-// then eighths on a level the song sends again on each note (480ths of a beat).
+// is struck on a bend change; then eighths on a level the song sends again on
+// each note (480ths of a beat).
 BendStartLine GrooveNotes(int range, int low) {
     BendStartLine l;
     const auto bend = [&](DWORD at, double semitones) { l.bends.push_back({at, WheelFor(semitones, range)}); };
@@ -208,31 +208,34 @@ TEST(ScriptBendStart, AStringsLoudNoteStartsAtTheSongsBendForIt) {
 }
 
 TEST(ScriptBendStart, TheGrooveMovesNoNoteOffTheSongsBend) {
-    std::vector<std::string> rows;
-    for (const orchjudge::OrchRow& row : orchjudge::OrchRows({"sax"})) rows.push_back(row.name);
-    const size_t saxRows = rows.size();
+    // The sax rows judged as orchestral rows, the basses by the start judge
+    // and the engine's error list (their own slides bend their strings).
+    struct GrooveRow {
+        std::string name;
+        bool sax;
+        orchjudge::OrchRow row;
+    };
+    std::vector<GrooveRow> rows;
+    for (const orchjudge::OrchRow& row : orchjudge::OrchRows({"sax"})) rows.push_back({row.name, true, row});
     for (const makescripts::ManifestRow& m : ManifestRowsOf({"acBass", "elBass", "pickBass", "fretless"}))
-        rows.push_back(m.name);
+        rows.push_back({m.name, false, {}});
     for (int range : {2, 12})
         for (WORD division : {WORD(96), WORD(480), WORD(960)})
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const bool sax = i < saxRows;
-                const BendStartLine line = GrooveNotes(range, sax ? 55 : 36);
+            for (const GrooveRow& r : rows) {
+                const BendStartLine line = GrooveNotes(range, r.sax ? 55 : 36);
                 const phrasorcoretest::Bytes song = BendStartSong(line, range, division);
-                SCOPED_TRACE(rows[i] + " at division " + std::to_string(division) + ", bend range " +
+                SCOPED_TRACE(r.name + " at division " + std::to_string(division) + ", bend range " +
                              std::to_string(range));
-                const scriptharness::Target target =
-                    sax ? orchjudge::OrchTarget(orchjudge::OrchRows({"sax"})[i]) : bandjudge::RowTarget(rows[i]);
+                const scriptharness::Target target = r.sax ? orchjudge::OrchTarget(r.row) : bandjudge::RowTarget(r.name);
                 const scriptharness::Run run =
-                    scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(rows[i].c_str()), target, 1);
+                    scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript(r.name.c_str()), target, 1);
                 ASSERT_EQ(run.result, 1) << run.message;
-                if (sax) {
-                    const orchjudge::OrchRow row = orchjudge::OrchRows({"sax"})[i];
+                if (r.sax) {
                     const scriptharness::Run plain =
                         scriptharness::ConvertChannel(song, 0, scriptharness::LibraryScript("Empty"), target, 1);
-                    for (const std::string& fault : orchjudge::OrchFaults(run, plain, 0, row)) ADD_FAILURE() << fault;
+                    for (const std::string& fault : orchjudge::OrchFaults(run, plain, 0, r.row)) ADD_FAILURE() << fault;
                 } else {
-                    EXPECT_TRUE(orchjudge::NotesPlayedAheadAtTheSongsBend(run, 0, orchjudge::OrchRow{}));
+                    EXPECT_TRUE(orchjudge::NotesPlayedAheadAtTheSongsBend(run, 0, r.row));
                     EXPECT_TRUE(scriptjudge::NoEngineError(run));
                 }
                 EXPECT_GT(PlayedAhead(run, line.steadyFrom, line.steadyTo, division), 0u)
