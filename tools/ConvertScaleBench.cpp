@@ -82,6 +82,12 @@
 // set, the songs are written into that folder too; with VEXA_DIGEST_REPEAT=n, each song is
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
+// "--shard k/n" after "--digest" (before or after the text) converts every
+// n-th of those conversions from the k-th (k from 1; the three songs of one
+// script count as one, "Script/<id>/") and prints "- <name>" for each of the
+// others, in the same order: the n shards together print every line of the
+// whole run, and each says which lines it leaves to the others
+// (tests/tools/CompareDigests.cmake runs them side by side).
 //
 // The phrase files and the model files are read from the source tree.
 #include <benchmark/benchmark.h>
@@ -974,8 +980,53 @@ unsigned long long Digest(const Bytes& bytes) {
 // Only the conversions whose names hold this text (all when empty).
 std::string g_digestFilter;
 
-void PrintDigest(const std::string& name, const SongJob& job) {
+// The unit a shard takes whole: the conversions of one script on the three
+// songs ("Script/<id>/"), which a run converting them in a row makes with the
+// script's sets kept (a shard taking them one by one would make those sets
+// again for each, half as much work again), or the conversion alone.
+std::string DigestUnit(const std::string& name) {
+    static const char kScripts[] = "Script/";
+    if (name.compare(0, sizeof kScripts - 1, kScripts) != 0) return name;
+    return name.substr(0, name.find('/', sizeof kScripts - 1));
+}
+
+// "--shard k/n": the units this run converts, counted in the order of the
+// whole run (those of the conversions the text selects): the k-th, the
+// (k + n)-th and so on.
+struct DigestShard {
+    int index = 1;     // k, from 1
+    int count = 1;     // n
+    int units = 0;     // the units met so far
+    std::string unit;  // the last of them
+    bool Takes(const std::string& name) {
+        const std::string u = DigestUnit(name);
+        if (units == 0 || u != unit) ++units, unit = u;
+        return (units - 1) % count == index - 1;
+    }
+};
+DigestShard g_digestShard;
+
+// "k/n" with 1 <= k <= n; false for anything else.
+bool ParseShard(const char* text, DigestShard* shard) {
+    int index = 0, count = 0, end = 0;
+    if (std::sscanf(text, "%d/%d%n", &index, &count, &end) != 2 || text[end] != '\0' || count < 1 || index < 1 ||
+        index > count)
+        return false;
+    shard->index = index;
+    shard->count = count;
+    return true;
+}
+
+// The job is made only for a conversion this run makes: a shard leaves the
+// preparing of the others' songs to them.
+template <typename MakeJob>
+void PrintDigest(const std::string& name, MakeJob makeJob) {
     if (name.find(g_digestFilter) == std::string::npos) return;
+    if (!g_digestShard.Takes(name)) {
+        std::printf("- %s\n", name.c_str());
+        return;
+    }
+    const SongJob job = makeJob();
     std::string error = job.error;
     Bytes out;
     const char* repeat = std::getenv("VEXA_DIGEST_REPEAT");
@@ -998,27 +1049,28 @@ void PrintDigest(const std::string& name, const SongJob& job) {
 }
 
 int PrintDigests() {
+    Selector();  // fills the target table, which the scripts' rows are read from
     for (const auto& file : BenchSongFiles()) {
         const Bytes song = ReadBenchFile(file);
-        PrintDigest("Empty/" + file.filename().string(), EmptyJob(song));
-        PrintDigest("Recommended/" + file.filename().string(), RecommendedJob(song));
+        PrintDigest("Empty/" + file.filename().string(), [&] { return EmptyJob(song); });
+        PrintDigest("Recommended/" + file.filename().string(), [&] { return RecommendedJob(song); });
     }
     // The band songs only when the filter names them.
     if (g_digestFilter.find("Band/") != std::string::npos)
         for (const auto& file : BandSongFiles()) {
             const Bytes song = ReadBenchFile(file);
-            PrintDigest("Band/Empty/" + file.filename().string(), EmptyJob(song));
-            PrintDigest("Band/Recommended/" + file.filename().string(), RecommendedJob(song));
+            PrintDigest("Band/Empty/" + file.filename().string(), [&] { return EmptyJob(song); });
+            PrintDigest("Band/Recommended/" + file.filename().string(), [&] { return RecommendedJob(song); });
         }
     const Bytes generated = MakeGeneratedSong(10000);
-    PrintDigest("Notes/Empty/10000", EmptyJob(generated));
-    PrintDigest("Notes/Recommended/10000", RecommendedJob(generated));
+    PrintDigest("Notes/Empty/10000", [&] { return EmptyJob(generated); });
+    PrintDigest("Notes/Recommended/10000", [&] { return RecommendedJob(generated); });
     // The chords inside curves only when the filter names them.
     if (g_digestFilter.find("ChordInCurves") != std::string::npos)
         for (const ChordVoice& voice : kChordVoices)
             for (int notes : {250, 1000, 2000})
                 PrintDigest("ChordInCurves/" + std::string(voice.name) + "/" + std::to_string(notes),
-                            RecommendedJob(MakeChordInCurvesSong(notes, voice.program)));
+                            [&] { return RecommendedJob(MakeChordInCurvesSong(notes, voice.program)); });
     // The curve songs only when the filter names their case (the smallest
     // size; another size when the filter names it).
     for (const CurveCase& curveCase : kCurveCases) {
@@ -1030,7 +1082,7 @@ int PrintDigests() {
                 if (notes != curveCase.sizes[0] && g_digestFilter.find("/" + std::to_string(notes)) == std::string::npos)
                     continue;
                 if (name.find(g_digestFilter) != std::string::npos)
-                    PrintDigest(name, RecommendedJob(curveCase.make(notes, voice)));
+                    PrintDigest(name, [&] { return RecommendedJob(curveCase.make(notes, voice)); });
             }
     }
     // The chord of every distinct script only when the filter names them (of
@@ -1044,27 +1096,28 @@ int PrintDigests() {
                 if (name.find(g_digestFilter) == std::string::npos ||
                     (notes == 10000 && g_digestFilter.find("/10000") == std::string::npos))
                     continue;
-                PrintDigest(name, SweepJob(entry, notes, inCurves));
+                PrintDigest(name, [&] { return SweepJob(entry, notes, inCurves); });
             }
     }
     for (const ChordVoice& voice : kChordVoices)
         for (int notes : {250, 1000})
             PrintDigest("Chord/" + std::string(voice.name) + "/" + std::to_string(notes),
-                        RecommendedJob(MakeChordSong(notes, voice.program)));
+                        [&] { return RecommendedJob(MakeChordSong(notes, voice.program)); });
     // The larger generated songs and chords only when the filter names their
     // size, so a profiler can watch one of them converted in this process.
     for (int notes : {50000, 200000}) {
         const std::string size = "/" + std::to_string(notes);
         if (g_digestFilter.find(size) == std::string::npos) continue;
         const Bytes large = MakeGeneratedSong(notes);
-        PrintDigest("Notes/Empty" + size, EmptyJob(large));
-        PrintDigest("Notes/Recommended" + size, RecommendedJob(large));
+        PrintDigest("Notes/Empty" + size, [&] { return EmptyJob(large); });
+        PrintDigest("Notes/Recommended" + size, [&] { return RecommendedJob(large); });
     }
     for (int notes : {2000, 10000}) {
         const std::string size = "/" + std::to_string(notes);
         if (g_digestFilter.find("Chord") == std::string::npos || g_digestFilter.find(size) == std::string::npos) continue;
         for (const ChordVoice& voice : kChordVoices)
-            PrintDigest("Chord/" + std::string(voice.name) + size, RecommendedJob(MakeChordSong(notes, voice.program)));
+            PrintDigest("Chord/" + std::string(voice.name) + size,
+                        [&] { return RecommendedJob(MakeChordSong(notes, voice.program)); });
     }
     // The hand-over parts only when the filter names them (of 2,000 notes, or
     // of the size it names).
@@ -1073,19 +1126,20 @@ int PrintDigests() {
             for (int notes : {2000, 12500, 25000, 50000, 100000}) {
                 const std::string name = c.Name() + "/" + std::to_string(notes);
                 if (notes != 2000 && g_digestFilter.find("/" + std::to_string(notes)) == std::string::npos) continue;
-                if (name.find(g_digestFilter) != std::string::npos) PrintDigest(name, HandoverJob(c, notes));
+                if (name.find(g_digestFilter) != std::string::npos)
+                    PrintDigest(name, [&] { return HandoverJob(c, notes); });
             }
     // The tempo maps and the held notes only when the filter names them.
     if (g_digestFilter.find("Tempo/") != std::string::npos || g_digestFilter.find("Held/") != std::string::npos) {
         for (int n : {10000, 20000, 40000}) {
             const Bytes tempos = MakeTempoSong(n);
-            PrintDigest("Tempo/Empty/" + std::to_string(n), EmptyJob(tempos));
-            PrintDigest("Tempo/Guitar/" + std::to_string(n), RecommendedJob(tempos));
+            PrintDigest("Tempo/Empty/" + std::to_string(n), [&] { return EmptyJob(tempos); });
+            PrintDigest("Tempo/Guitar/" + std::to_string(n), [&] { return RecommendedJob(tempos); });
         }
         for (int n : {5000, 10000, 20000}) {
             const Bytes held = MakeHeldSong(n);
-            PrintDigest("Held/Empty/" + std::to_string(n), EmptyJob(held));
-            PrintDigest("Held/Guitar/" + std::to_string(n), RecommendedJob(held));
+            PrintDigest("Held/Empty/" + std::to_string(n), [&] { return EmptyJob(held); });
+            PrintDigest("Held/Guitar/" + std::to_string(n), [&] { return RecommendedJob(held); });
         }
     }
     // Every script once, on every channel with notes of three songs.
@@ -1097,9 +1151,11 @@ int PrintDigests() {
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
         seen.push_back(name);
         for (const char* songName : {"bach_format0.mid", "beat.mid", "pitchBendTest.mid"}) {
-            SongJob job = EmptyJob(ReadBenchFile(BenchSongFolder() / songName));
-            for (ChannelJob& c : job.channels) c.row = row;
-            PrintDigest("Script/" + name + "/" + songName, job);
+            PrintDigest("Script/" + name + "/" + songName, [&] {
+                SongJob job = EmptyJob(ReadBenchFile(BenchSongFolder() / songName));
+                for (ChannelJob& c : job.channels) c.row = row;
+                return job;
+            });
         }
     }
     return 0;
@@ -1110,7 +1166,14 @@ int PrintDigests() {
 int main(int argc, char** argv) {
     GetPhrasorApp().OverrideProgramFolder(CString(testpaths::SourceDir() + "/data/"));
     if (argc > 1 && std::strcmp(argv[1], "--digest") == 0) {
-        if (argc > 2) g_digestFilter = argv[2];
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--shard") != 0) {
+                g_digestFilter = argv[i];
+            } else if (i + 1 >= argc || !ParseShard(argv[++i], &g_digestShard)) {
+                std::fprintf(stderr, "--shard takes k/n, 1 <= k <= n\n");
+                return 2;
+            }
+        }
         return PrintDigests();
     }
     if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) return PrintSweep(argc, argv);
