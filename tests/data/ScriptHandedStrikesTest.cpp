@@ -223,8 +223,13 @@ TEST(ScriptHandedStrikes, ShortRestrikesAheadOfARunRingAsWritten) {
 // merged strokes 1/16 beat apart, the strings tied the roll below 96 into its
 // first stroke and, like the brass and the trumpet, held each stroke of the
 // hand-to-hand roll into the next).
-TEST(ScriptHandedStrikes, MarimbaRollsAreStruckStrokeByStroke) {
-    handedstrikestest::EveryStrikeIsHeard(
-        handedstrikestest::HandingRows({"strings", "brass", "trumpet", "sax", "choir"}),
-        handedstrikestest::MarimbaRolls);
+// (The rows in two tests, each a few minutes under the sanitizers.)
+TEST(ScriptHandedStrikes, MarimbaRollsAreStruckStrokeByStrokeOnTheStringsAndBrass) {
+    handedstrikestest::EveryStrikeIsHeard(handedstrikestest::HandingRows({"strings", "brass"}),
+                                          handedstrikestest::MarimbaRolls);
+}
+
+TEST(ScriptHandedStrikes, MarimbaRollsAreStruckStrokeByStrokeOnTheTrumpetSaxAndChoir) {
+    handedstrikestest::EveryStrikeIsHeard(handedstrikestest::HandingRows({"trumpet", "sax", "choir"}),
+                                          handedstrikestest::MarimbaRolls);
 }

@@ -137,11 +137,20 @@ TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
     });
 }
 
-TEST(ScriptShortNote, ASlideRunsShortLastNoteNeverHoldsOverTheNextStrike) {
+// A slide run's short last note never holds over the next strike: the run
+// back to its first key and the run onto its last key, one test each (each a
+// few minutes under the sanitizers).
+TEST(ScriptShortNote, ASlideRunBacksShortLastNoteNeverHoldsOverTheNextStrike) {
     using shortnotetest::Shape;
     shortnotetest::EveryGuitarRowPlaysWhole({
         {"a slide run back to its first key", Shape::RunBack, 480, 57},
         {"a slide run back to its first key", Shape::RunBack, 960, 60},
+    });
+}
+
+TEST(ScriptShortNote, ASlideRunOntoItsLastKeysShortNoteNeverHoldsOverTheNextStrike) {
+    using shortnotetest::Shape;
+    shortnotetest::EveryGuitarRowPlaysWhole({
         {"a slide run onto its last key", Shape::RunOn, 480, 57},
         {"a slide run onto its last key", Shape::RunOn, 96, 60},
     });
