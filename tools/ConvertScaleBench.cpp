@@ -83,11 +83,10 @@
 // converted n times in a row and the last result printed, so that a profiler
 // sees the runs after the first, which find the script's sets kept).
 // "--shard k/n" after "--digest" (before or after the text) converts every
-// n-th of those conversions from the k-th (k from 1; the three songs of one
-// script count as one, "Script/<id>/") and prints "- <name>" for each of the
-// others, in the same order: the n shards together print every line of the
-// whole run, and each says which lines it leaves to the others
-// (tests/tools/CompareDigests.cmake runs them side by side).
+// n-th of those conversions from the k-th (k from 1) and prints "- <name>"
+// for each of the others, in the same order: the n shards together print
+// every line of the whole run, and each says which lines it leaves to the
+// others (tests/tools/CompareDigests.cmake runs them side by side).
 //
 // The phrase files and the model files are read from the source tree.
 #include <benchmark/benchmark.h>
@@ -980,29 +979,13 @@ unsigned long long Digest(const Bytes& bytes) {
 // Only the conversions whose names hold this text (all when empty).
 std::string g_digestFilter;
 
-// The unit a shard takes whole: the conversions of one script on the three
-// songs ("Script/<id>/"), which a run converting them in a row makes with the
-// script's sets kept (a shard taking them one by one would make those sets
-// again for each, half as much work again), or the conversion alone.
-std::string DigestUnit(const std::string& name) {
-    static const char kScripts[] = "Script/";
-    if (name.compare(0, sizeof kScripts - 1, kScripts) != 0) return name;
-    return name.substr(0, name.find('/', sizeof kScripts - 1));
-}
-
-// "--shard k/n": the units this run converts, counted in the order of the
-// whole run (those of the conversions the text selects): the k-th, the
-// (k + n)-th and so on.
+// "--shard k/n": the conversions this run makes, counted in the order of the
+// whole run (those the text selects): the k-th, the (k + n)-th and so on.
 struct DigestShard {
-    int index = 1;     // k, from 1
-    int count = 1;     // n
-    int units = 0;     // the units met so far
-    std::string unit;  // the last of them
-    bool Takes(const std::string& name) {
-        const std::string u = DigestUnit(name);
-        if (units == 0 || u != unit) ++units, unit = u;
-        return (units - 1) % count == index - 1;
-    }
+    int index = 1;  // k, from 1
+    int count = 1;  // n
+    int seen = 0;   // the conversions met so far
+    bool Takes() { return seen++ % count == index - 1; }
 };
 DigestShard g_digestShard;
 
@@ -1022,7 +1005,7 @@ bool ParseShard(const char* text, DigestShard* shard) {
 template <typename MakeJob>
 void PrintDigest(const std::string& name, MakeJob makeJob) {
     if (name.find(g_digestFilter) == std::string::npos) return;
-    if (!g_digestShard.Takes(name)) {
+    if (!g_digestShard.Takes()) {
         std::printf("- %s\n", name.c_str());
         return;
     }
