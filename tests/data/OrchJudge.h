@@ -59,6 +59,9 @@
 //   controllers    every controller of the song but the expression (judged
 //                  above) and the bank select kept as the conversion without a
 //                  script keeps it, whatever the script writes on its tick;
+//   rings          what the input rings under its sustain pedal past a
+//                  note's key-up rings as long on the output (a note played
+//                  ahead and let up before the pedal comes down does not);
 //   the rest       the engine's error list empty, every note on the song's or
 //                  the row's voice (the pop vocal's syllable programs aside),
 //                  the other channels unchanged (BandJudge.h), and every note
@@ -661,6 +664,31 @@ inline ::testing::AssertionResult NotesPlayedAheadAtTheSongsBend(const scripthar
     return failures.Result("notes played ahead off the song's bend", ahead);
 }
 
+// What the input rings under its sustain pedal past a note's key-up rings as
+// long on the output (scriptjudge::MissedRings: a note played ahead and let
+// up before the pedal comes down no longer rings), but what the conversion
+// without a script (`plain`) misses too and a note of a bend articulation
+// (it plays its own bend). The voices fold a part by octaves: not judged.
+inline ::testing::AssertionResult OrchRingsKept(const scriptharness::Run& run, const scriptharness::Run& plain,
+                                                int channel, const OrchRow& row, int listed = 3) {
+    if (row.Folds()) return ::testing::AssertionSuccess();
+    std::set<std::pair<DWORD, int>> plainMissed, bent;
+    for (const scriptjudge::Missed& m : scriptjudge::MissedRings(plain, channel)) plainMissed.insert({m.note.start, m.note.key});
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput && row.BendArticulation(n.code)) bent.insert({n.in.start, n.in.key});
+    scriptjudge::Failures failures(listed);
+    for (const scriptjudge::Missed& m : scriptjudge::MissedRings(run, channel)) {
+        if (plainMissed.count({m.note.start, m.note.key}) ||
+            bent.count({scriptharness::OutputTicks(run, m.note.start), m.note.key}))
+            continue;
+        std::ostringstream what;
+        what << "input " << scriptjudge::Describe(m.note) << " rings under the pedal but is not heard at pitch "
+             << m.pitch << " at out " << m.at;
+        failures.Add(what.str());
+    }
+    return failures.Result("ringing notes not heard", phrasorcoretest::NotesOf(run.in, channel).size());
+}
+
 // The engine's error list empty.
 inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run) {
     if (!run.errors.empty())
@@ -774,6 +802,7 @@ inline std::vector<std::string> OrchFaults(const scriptharness::Run& run, const 
           ScoopsEndAtTheirPitch(run, channel, row), FallsOnTheFallingNote(run, channel, row),
           scriptjudge::NoNoteHeldOffPitch(run, channel, row.Folds(), 3),
           scriptjudge::NoNoteHeldBentOffTheSong(run, channel, row.Folds(), 3),
+          OrchRingsKept(run, plain, channel, row),
           RepeatedKeyNeverLegato(run, row), CountedStrokesStayStruck(run, channel, row),
           DoubleStopsTakeOneArticulation(run, row), EveryControllerKept(run, plain, channel),
           row.family == "sax" || row.family == "debug" ? RestrikesPlayedOnce(run, row) : ::testing::AssertionSuccess(),
