@@ -127,6 +127,41 @@ int SortRuns(CArticWrkBlk* blk, InSet inSet, Moved moved, Before before) {
     return SortRunsWith(blk, inSet, [&](const std::vector<CArticWrkEvnt*>& run) { OrderRun(blk, run, moved, before); });
 }
 
+// The bank selects of each tick that come after every program change of that
+// tick, moved in their order to just before the tick's last program change. A
+// sound generator takes a bank select at the next program change only, and a
+// bank select set on the tick of a program change belongs to it, whatever lies
+// between them there (another controller, a note): a format-1 song merged
+// track by track has the bank select of a later track behind the program
+// change and volume of an earlier one. Left there it would reach no program
+// change of its tick, and the notes would play the new program on the bank
+// set before.
+void BankSelsToTheirProgram(CArticWrkBlk* blk) {
+    if (!blk || !blk->GetEvntList()) return;
+    // Like the runs above, a tick is ordered once the walk has stepped past
+    // it, and the moves stay among its own events.
+    std::vector<CArticWrkEvnt*> tick;
+    const auto order = [blk, &tick] {
+        size_t last = tick.size();
+        for (size_t i = 0; i < tick.size(); ++i)
+            if (IsProgram(tick[i])) last = i;
+        if (last == tick.size()) return;
+        CArticWrkEvnt* program = tick[last];
+        for (size_t i = last + 1; i < tick.size(); ++i)
+            if (IsBankSel(tick[i])) blk->MoveBefore(program->GetPosEvnt(), tick[i], 0);
+    };
+    for (POSITION p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
+        if (!tick.empty() && e->GetTime() != tick.front()->GetTime()) {
+            order();
+            tick.clear();
+        }
+        tick.push_back(e);
+    }
+    order();
+}
+
 // What sets a channel up before its notes: controllers (bank select
 // included), program changes, packed NRPN, RPN and voice events, exclusives.
 bool IsSetUp(const CArticWrkEvnt* e) {
@@ -339,7 +374,11 @@ int CArticTransMgr::SortProgChng(CArticWrkBlk* blk) {
     return SortRunsWith(blk, InNoteSet, [blk](const std::vector<CArticWrkEvnt*>& run) { OrderProgramRun(blk, run); });
 }
 
-int CArticTransMgr::SortBankSel(CArticWrkBlk* blk) { return SortRuns(blk, InBankSet, IsBankSel, IsProgram); }
+int CArticTransMgr::SortBankSel(CArticWrkBlk* blk) {
+    if (int rc = SortRuns(blk, InBankSet, IsBankSel, IsProgram)) return rc;
+    BankSelsToTheirProgram(blk);
+    return 0;
+}
 
 int CArticTransMgr::SortRpnNrpn(CArticWrkBlk* blk) {
     return SortRunsWith(blk, InParamSet, [blk](const std::vector<CArticWrkEvnt*>& run) {

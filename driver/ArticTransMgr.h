@@ -53,6 +53,9 @@ public:
     // the first kind move (in order) to just before the run's first event of
     // the second kind: program changes before notes, bank selects before
     // program changes, parameter numbers (98 to 101) before data entries.
+    // Then the bank selects of a tick that lie after every program change of
+    // that tick, whatever lies between, move (in order) to just before the
+    // tick's last program change: the one they take effect at.
     virtual int SortProgChng(CArticWrkBlk* blk);
     virtual int SortBankSel(CArticWrkBlk* blk);
     virtual int SortRpnNrpn(CArticWrkBlk* blk);

@@ -108,9 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{'P', 10}, {'C', 10, 0}, {'C', 10, 32}},
                   "C0@10 C32@10 P@10"},
         TransCase{"ProgramBeforeNote", {{'N', 10}, {'P', 10}}, "P@10 N@10"},
+        // A bank select behind the notes of its tick still belongs to the
+        // program change there: it goes ahead of it.
         TransCase{"NoteSeparatesBankSelectFromProgram",
                   {{'N', 5}, {'N', 10}, {'P', 10}, {'C', 10, 0}},
-                  "N@5 P@10 N@10 C0@10"},
+                  "N@5 C0@10 P@10 N@10"},
         // At the block's first note the set-up comes first, in its own order,
         // whatever lies between; later notes and other kinds keep their place.
         TransCase{"FirstNoteTakesItsSetUpFirst",
@@ -199,7 +201,49 @@ INSTANTIATE_TEST_SUITE_P(
         TransCase{"ProgramsAndParameterNumbersOfOneBlock",
                   {{'N', 0}, {'C', 10, 0}, {'N', 10}, {'P', 10}, {'C', 10, 32}, {'c', 20, 38}, {'c', 20, 99},
                    {'c', 20, 98}, {'C', 30, 6}, {'C', 40, 32}, {'C', 40, 0}},
-                  "N@0 C0@10 P@10 N@10 C32@10 C99@20 C98@20 C38@20 C6@30 C32@40 C0@40"}),
+                  "N@0 C0@10 C32@10 P@10 N@10 C99@20 C98@20 C38@20 C6@30 C32@40 C0@40"}),
+    [](const ::testing::TestParamInfo<TransCase>& info) { return std::string(info.param.name); });
+
+// A bank select of a tick that lies after every program change of that tick
+// (a format-1 song merges the bank select of a later track behind the program
+// change and volume of an earlier one) goes to just before the tick's last
+// program change, whatever lies between; the bank selects keep their own
+// order. One that some program change of its tick follows, or whose tick has
+// none, stays.
+INSTANTIATE_TEST_SUITE_P(
+    SameTickBankSelects, TransOrdering,
+    ::testing::Values(
+        TransCase{"ProgramVolumeThenBank",
+                  {{'P', 10}, {'C', 10, 7}, {'C', 10, 0}, {'C', 10, 32}},
+                  "C0@10 C32@10 P@10 C7@10"},
+        TransCase{"ProgramVolumeThenBankOnTheFirstNotesTick",
+                  {{'P', 0}, {'C', 0, 7}, {'N', 0}, {'C', 0, 0}, {'C', 0, 32}},
+                  "C0@0 C32@0 P@0 C7@0 N@0"},
+        TransCase{"NoteBetweenProgramAndBank",
+                  {{'N', 0}, {'P', 10}, {'N', 10}, {'C', 10, 0}, {'C', 10, 32}},
+                  "N@0 C0@10 C32@10 P@10 N@10"},
+        TransCase{"EachTickTakesItsOwnBank",
+                  {{'P', 10}, {'C', 10, 7}, {'C', 10, 0}, {'N', 15}, {'P', 20}, {'C', 20, 10}, {'C', 20, 32},
+                   {'N', 20}},
+                  "C0@10 P@10 C7@10 N@15 C32@20 P@20 C10@20 N@20"},
+        TransCase{"BankAlreadyBeforeTheProgram",
+                  {{'C', 10, 0}, {'C', 10, 32}, {'C', 10, 7}, {'P', 10}},
+                  "C0@10 C32@10 C7@10 P@10"},
+        TransCase{"MsbBeforeLsbAfterTheProgram",
+                  {{'C', 10, 0}, {'P', 10}, {'C', 10, 7}, {'C', 10, 32}},
+                  "C0@10 C32@10 P@10 C7@10"},
+        TransCase{"MovedBankSelectsKeepTheirOrder",
+                  {{'P', 10}, {'C', 10, 32}, {'C', 10, 7}, {'C', 10, 0}},
+                  "C32@10 C0@10 P@10 C7@10"},
+        TransCase{"BankBeforeALaterProgramOfTheTickStays",
+                  {{'P', 10}, {'C', 10, 7}, {'C', 10, 0}, {'C', 10, 10}, {'P', 10}},
+                  "P@10 C7@10 C0@10 C10@10 P@10"},
+        TransCase{"BankAfterTheLastOfTwoProgramsGoesBeforeIt",
+                  {{'P', 10}, {'C', 10, 7}, {'C', 10, 0}, {'C', 10, 10}, {'P', 10}, {'C', 10, 7}, {'C', 10, 32}},
+                  "P@10 C7@10 C0@10 C10@10 C32@10 P@10 C7@10"},
+        TransCase{"BankOnATickWithoutProgramStays",
+                  {{'P', 5}, {'C', 10, 0}, {'C', 10, 32}, {'C', 10, 7}, {'P', 20}},
+                  "P@5 C0@10 C32@10 C7@10 P@20"}),
     [](const ::testing::TestParamInfo<TransCase>& info) { return std::string(info.param.name); });
 
 TEST(TransMgr, MasterTrackKeepsItsOrder) {
