@@ -72,7 +72,9 @@ const std::set<std::string> kVlWriteBack = {"CArticExpTimeSft", "CArticExpDurAbs
 // note of the key of a folded note still sounding lasts to its end ("NoteWrapHold").
 // The choir also gathers its velocities' mean ("getVeloMean"), the loudness of
 // a part played at one velocity, and finds each chord's next note-on
-// ("evaNextOnset"), whose lead-in a note let drop stops before. Both mark a chord that sings a key again
+// ("evaNextOnset"), whose lead-in a note let drop stops before, and starts a
+// chord it sings ahead of its time as one ("ShiftChoirChord", "ShiftChoirTake").
+// Both mark a chord that sings a key again
 // ("EvaRepeatedKey", "CheckChordRepeatedKey", "TakeChordRepeatedKey"): a
 // singer sings a repeated pitch anew, never legato.
 std::vector<VlFamily> VlFamilies() {
@@ -84,7 +86,8 @@ std::vector<VlFamily> VlFamilies() {
         {"choir",
          {"55_1", "55_2", "55_3", "55_4", "55_5", "55_6"},
          {"ChangeWow", "ChangeHee", "ChangeVowelFollow", "NoteWrapClear", "NoteWrapDouble", "NoteWrapHold", "getVeloMean",
-          "EvaRepeatedKey", "CheckChordRepeatedKey", "TakeChordRepeatedKey", "evaNextOnset"},
+          "EvaRepeatedKey", "CheckChordRepeatedKey", "TakeChordRepeatedKey", "evaNextOnset", "ShiftChoirChord",
+          "ShiftChoirTake"},
          choir},
         {"popVocal",
          {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06", "L96_07", "L96_08", "L96_09", "L96_10",
