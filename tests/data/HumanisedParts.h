@@ -184,6 +184,9 @@ struct Part {
     bool struckTwice = false;  // some chord keys struck twice on their tick
     bool keyboard = false;     // played on a keyboard with the sustain pedal
     std::vector<std::pair<DWORD, int>> pedal;  // time, controller 64's value
+    // Controller 64 changes put after their tick's note-ons: a pedal pressed
+    // just after a strike on its tick.
+    std::vector<std::pair<DWORD, int>> pedalAfterStrikes;
     std::vector<std::string> pedalled;         // the sections played with the pedal
     std::vector<HumNote> notes;
     std::vector<std::pair<DWORD, int>> bends;  // time, -8192..8191
@@ -233,6 +236,8 @@ struct Part {
             part.push_back({e.first, smfbuild::kControlRank, {BYTE(0xB0 | ch), 11, BYTE(e.second)}});
         for (const auto& e : pedal)
             part.push_back({e.first, smfbuild::kControlRank, {BYTE(0xB0 | ch), 64, BYTE(e.second)}});
+        for (const auto& e : pedalAfterStrikes)
+            part.push_back({e.first, smfbuild::kNoLengthOffRank, {BYTE(0xB0 | ch), 64, BYTE(e.second)}});
         for (const HumNote& n : notes) {
             std::vector<smfbuild::TimedEvent>& track = n.track ? doubling : part;
             track.push_back({n.start, n.again ? smfbuild::kStruckAgainRank : smfbuild::kNoteOnRank,
@@ -679,11 +684,12 @@ inline bool HumPedalled(const std::string& section) {
 // within 100 ticks at 480 a quarter of the first) the pedal lifts before the
 // strikes and goes down 5-40 ticks (at 480) later; of the keys still down
 // then, some are let up on that tick just after the pedal, some early, under
-// the pedal; at the section's end the pedal lifts.
-inline void HumPedal(Part& p, HumRandom& k) {
+// the pedal; at the section's end the pedal lifts. `pedalled` names the
+// sections played with the pedal.
+inline void HumPedal(Part& p, HumRandom& k, bool (*pedalled)(const std::string&) = HumPedalled) {
     const auto ticks = [&](int at480) { return DWORD(at480) * p.division / 480; };
     for (const HumSection& section : p.sections) {
-        if (!HumPedalled(section.name)) continue;
+        if (!pedalled(section.name)) continue;
         std::vector<size_t> notes;
         for (size_t i = 0; i < p.notes.size(); ++i)
             if (p.notes[i].track == 0 && p.notes[i].start >= section.from && p.notes[i].start < section.to)
@@ -1035,7 +1041,7 @@ inline DWORD HumHighRunThenRest(HumWriter& w, DWORD now) {
 // Moves everything `p` holds `shift` ticks later.
 inline void HumShift(Part& p, DWORD shift) {
     for (HumNote& n : p.notes) n.start += shift;
-    for (auto* timed : {&p.bends, &p.expression, &p.pedal, &p.ranges})
+    for (auto* timed : {&p.bends, &p.expression, &p.pedal, &p.pedalAfterStrikes, &p.ranges})
         for (auto& e : *timed) e.first += shift;
     for (HumSection& s : p.sections) s.from += shift, s.to += shift;
 }

@@ -57,6 +57,27 @@
 //                   after it): the bend falling to -8192 over the 1/4 beat
 //                   before each note and back to about 0 over 1/8 beat after
 //                   its note-on
+//   struck twice on the tick  loud notes and chords a half beat or a beat
+//                   apart, one key of each (or every key of a chord, one
+//                   time in three) struck twice on its tick as recorded
+//                   tracks have it: a strike of no length, then the held one
+//   pedal-caught strikes  a key struck, then 1/4 to 3/8 beat later struck
+//                   again, loud and short (1/20 to 1/10 beat), the sustain
+//                   pedal pressed on that tick just after the strike and
+//                   lifted 1/2 to 1 1/2 beats later: the song rings it
+//   falling high run  a quick run from 100-108 falling through 96 to 80-88
+//                   (the rows hand the keys from 96 to the song's voice), a
+//                   note every 20-30 ticks (at 480: 1/16 beat or less), each
+//                   let up a tick or two before the next, loud
+//
+// And, each decided from a stream of its own, the ragged strikes of recorded
+// and keyboard-played parts: in one part in three some chord keys struck
+// twice on their tick all through (drawn as the chords are drawn), and in
+// one part in four the part played on a keyboard with the sustain pedal,
+// lifted at each chord change of its chords, dyads and legato lines and put
+// down again just after, some keys let up on the pedal's tick
+// (HumanisedParts.h).
+//
 //   opening high run (from a stream of its own too, once the part is
 //                   written) the run the part opens with, its voice and bend
 //                   range set on its first note's tick (HumanisedParts.h)
@@ -320,6 +341,74 @@ inline DWORD OrchHighRunThenRest(HumWriter& w, DWORD now) {
     return at + length;
 }
 
+// Loud in an accented part (100-127), else at the part's velocity.
+inline int OrchLoud(HumWriter& w, DWORD at) { return w.p_.accented ? w.r_.Between(100, 127) : w.Velocity(at); }
+
+// Three to six notes or chords a half beat or a beat apart, loud, one key of
+// each (every key of a chord one time in three) struck twice on its tick: a
+// strike of no length, then the held one.
+inline DWORD OrchStruckTwiceOnTheTick(HumWriter& w, DWORD now) {
+    const DWORD step = w.r_.Pick({w.Beat() / 2, w.Beat()});
+    for (int i = w.r_.Between(3, 6); i > 0; --i) {
+        const std::vector<int> keys = w.r_.Chance(50) ? OrchChordKeys(w) : std::vector<int>{w.r_.Between(55, 79)};
+        const bool all = w.r_.Chance(33);
+        const size_t twice = size_t(w.r_.Between(0, int(keys.size()) - 1));
+        const DWORD length = step - std::min(step - 1, w.Ticks(w.r_.Between(0, 60)));
+        const int velocity = OrchLoud(w, now);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (all || k == twice) w.StruckTwice(now, length, keys[k], velocity);
+            else w.Note(now, length, keys[k], w.ChordNoteVelocity(velocity));
+        }
+        now += step;
+    }
+    return now;
+}
+
+// Three to five times, a beat or two apart: a key struck for 1/8 to 1/4
+// beat, then 1/4 to 3/8 beat after it struck again, loud, for 1/20 to 1/10
+// beat, the sustain pedal pressed on that tick just after the strike and
+// lifted 1/2 to 1 1/2 beats later.
+inline DWORD OrchPedalCaughtStrikes(HumWriter& w, DWORD now) {
+    for (int i = w.r_.Between(3, 5); i > 0; --i) {
+        const int key = w.r_.Between(55, 79);
+        const DWORD again = now + w.Ticks(w.r_.Between(120, 180));
+        w.Note(now, w.Ticks(w.r_.Between(60, 110)), key, w.Velocity(now));
+        w.Note(again, std::max<DWORD>(1, w.Ticks(w.r_.Between(24, 48))), key, OrchLoud(w, again));
+        const DWORD lift = again + w.Ticks(w.r_.Between(240, 720));
+        w.p_.pedalAfterStrikes.push_back({again, 127});
+        w.p_.pedal.push_back({lift, 0});
+        now = lift + w.Beat() * DWORD(w.r_.Between(1, 2));
+    }
+    return now;
+}
+
+// Two or three quick runs falling from 100-108 through 96 to 80-88 by 1-2
+// semitones, a note every 20-30 ticks (at 480), each let up 1-2 ticks before
+// the next, loud; a rest of two beats after each.
+inline DWORD OrchFallingHighRun(HumWriter& w, DWORD now) {
+    for (int run = w.r_.Between(2, 3); run > 0; --run) {
+        const DWORD step = std::max<DWORD>(3, w.Ticks(w.r_.Between(20, 30)));
+        const int low = w.r_.Between(80, 88);
+        const int velocity = OrchLoud(w, now);
+        std::vector<int> keys;
+        for (int key = w.r_.Between(100, 108); key > low; key -= w.r_.Between(1, 2)) keys.push_back(key);
+        keys.push_back(low);
+        for (int key : keys) {
+            w.Note(now, step - std::min(step - 1, w.Ticks(w.r_.Between(1, 2))), key, velocity);
+            now += step;
+        }
+        now += 2 * w.Beat();
+    }
+    return now;
+}
+
+// The orchestral sections a keyboard player holds with the pedal.
+inline bool OrchPedalled(const std::string& section) {
+    for (const char* name : {"block chords", "rolled chords", "spread dyads", "legato line"})
+        if (section == name) return true;
+    return false;
+}
+
 // One or two chords of two to four keys held 4-8 beats, each under a slow
 // glide: the bend set well above centre (5000-8191) on the chord's tick, then
 // every 1/8 beat a step down, through 0, to well below it (-5000 to -8192) at
@@ -404,6 +493,11 @@ inline Part OrchGenerate(uint32_t seed, int program) {
     p.program = program;
     p.bendRange = r.Pick({2, 2, 3, 5, 7, 12, 12, 24});
     p.accented = seed % 2 == 1 ? r.Chance(70) : false;
+    // Some chord keys struck twice on their tick: decided from a stream of
+    // its own (drawn as the chords are).
+    const uint64_t stream = uint64_t(seed) * 7919 + 17;
+    humanised::HumRandom ragged(stream * 0x94D049BB133111EBull ^ 0x2A66ED0000000007ull);
+    p.struckTwice = ragged.Chance(33);
     HumWriter w(p, r);
     w.base_ = r.Between(60, 110);
 
@@ -439,7 +533,6 @@ inline Part OrchGenerate(uint32_t seed, int program) {
     }
     // The shapes after it, and the run the part opens with: each decided and
     // drawn from a stream of its own.
-    const uint64_t stream = uint64_t(seed) * 7919 + 17;
     const std::pair<const char*, humanised::detail::HumSectionWriter> shapes[] = {
         {"high run then rest", OrchHighRunThenRest},
         {"glide over a held chord", OrchGlideOverAHeldChord},
@@ -452,6 +545,21 @@ inline Part OrchGenerate(uint32_t seed, int program) {
         HumWriter after = humanised::detail::HumWriterAfterAtItsVelocity(p, shape);
         humanised::detail::HumAppendSections(after, {shapes[i]});
     }
+    // The ragged strikes of recorded and keyboard-played parts, each decided
+    // and drawn from a stream of its own.
+    const std::pair<const char*, humanised::detail::HumSectionWriter> raggedShapes[] = {
+        {"struck twice on the tick", OrchStruckTwiceOnTheTick},
+        {"pedal-caught strikes", OrchPedalCaughtStrikes},
+        {"falling high run", OrchFallingHighRun}};
+    for (size_t i = 0; i < 3; ++i) {
+        humanised::HumRandom shape((stream + i + 11) * 0xBF58476D1CE4E5B9ull ^ 0x7A66ED0000000013ull);
+        if (!shape.Chance(35)) continue;
+        HumWriter after = humanised::detail::HumWriterAfterAtItsVelocity(p, shape);
+        humanised::detail::HumAppendSections(after, {raggedShapes[i]});
+    }
+    humanised::HumRandom keyboard(stream * 0x9E3779B97F4A7C15ull ^ 0x0CEB0A4D00000025ull);
+    p.keyboard = keyboard.Chance(25);
+    if (p.keyboard) humanised::detail::HumPedal(p, keyboard, OrchPedalled);
     humanised::HumRandom opening(stream * 0x165667B19E3779F9ull ^ 0x0FE1196000000061ull);
     if (opening.Chance(35)) humanised::detail::HumOpeningHighRun(p, opening);
     return p;
@@ -489,7 +597,10 @@ inline bool OrchOneWay(const std::vector<std::pair<DWORD, int>>& bends, bool fal
 // below at least 3 beats later, before the chord ends; back at 0 by the next
 // note.
 inline std::string OrchGlideFault(const Part& p, const humanised::HumSection& s) {
-    const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    // A key struck twice on its tick: its strike of no length is no note of the chord.
+    std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    notes.erase(std::remove_if(notes.begin(), notes.end(), [](const humanised::HumNote& n) { return n.length == 0; }),
+                notes.end());
     int chords = 0;
     for (size_t i = 0; i + 1 < notes.size(); ++i) {
         const humanised::HumNote& n = notes[i];
@@ -563,6 +674,72 @@ inline std::string OrchSungDipFault(const Part& p, const humanised::HumSection& 
             return at + "the rise to " + std::to_string(OrchBendAt(p, n.start + eighth));
     }
     return "";
+}
+
+// What is wrong with the section `s` of `p` as keys struck twice on their
+// tick (OrchStruckTwiceOnTheTick), or "": three ticks or more where a key
+// has a strike of no length and then the held one.
+inline std::string OrchStruckTwiceFault(const Part& p, const humanised::HumSection& s) {
+    const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    int twice = 0;
+    for (const humanised::HumNote& held : notes)
+        if (held.again && held.length > 0 &&
+            std::any_of(notes.begin(), notes.end(), [&](const humanised::HumNote& n) {
+                return n.start == held.start && n.key == held.key && n.length == 0 && !n.again;
+            }))
+            ++twice;
+    return twice >= 3 ? "" : std::to_string(twice) + " keys struck twice on their tick";
+}
+
+// What is wrong with the section `s` of `p` as strikes the pedal catches
+// (OrchPedalCaughtStrikes), or "": three or more, each a strike of 1/20 to
+// 1/10 beat whose key was struck 1/4 to 3/8 beat before, the pedal pressed on
+// its tick after its note-on and lifted 1/2 to 1 1/2 beats later.
+inline std::string OrchPedalCaughtFault(const Part& p, const humanised::HumSection& s) {
+    const DWORD beat = p.division;
+    const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    int caught = 0;
+    for (const auto& press : p.pedalAfterStrikes) {
+        if (press.first < s.from || press.first >= s.to) continue;
+        const std::string at = "the pedal at " + std::to_string(press.first) + ": ";
+        const auto strike = std::find_if(notes.begin(), notes.end(),
+                                         [&](const humanised::HumNote& n) { return n.start == press.first; });
+        if (press.second < 64 || strike == notes.end()) return at + "no strike on its tick";
+        if (strike->length * 20 < beat - 20 || strike->length * 10 > beat + 10) return at + "a strike of " + std::to_string(strike->length);
+        const bool before = std::any_of(notes.begin(), notes.end(), [&](const humanised::HumNote& n) {
+            return n.key == strike->key && n.start * 4 <= press.first * 4 - beat + 4 && n.start * 8 + 3 * beat >= press.first * 8 - 8;
+        });
+        if (!before) return at + "its key not struck 1/4 to 3/8 beat before";
+        const bool lifted = std::any_of(p.pedal.begin(), p.pedal.end(), [&](const std::pair<DWORD, int>& e) {
+            return e.second == 0 && e.first * 2 + 2 >= press.first * 2 + beat && e.first * 2 <= press.first * 2 + 3 * beat + 2;
+        });
+        if (!lifted) return at + "not lifted 1/2 to 1 1/2 beats later";
+        ++caught;
+    }
+    return caught >= 3 ? "" : std::to_string(caught) + " strikes the pedal catches";
+}
+
+// What is wrong with the section `s` of `p` as quick runs falling through
+// key 96 (OrchFallingHighRun), or "": two or three runs, each from 100 or
+// above down to 88 or below, never rising, its notes 1/24 to 1/16 beat apart
+// (a tick of rounding aside).
+inline std::string OrchFallingRunFault(const Part& p, const humanised::HumSection& s) {
+    const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
+    int runs = 0;
+    for (size_t i = 0; i < notes.size();) {
+        size_t end = i + 1;
+        while (end < notes.size() && notes[end].start - notes[end - 1].start < p.division / 4) ++end;
+        const std::string at = "the run at " + std::to_string(notes[i].start) + ": ";
+        if (notes[i].key < 100 || notes[end - 1].key > 88) return at + "from " + std::to_string(notes[i].key) + " to " + std::to_string(notes[end - 1].key);
+        for (size_t k = i + 1; k < end; ++k) {
+            const DWORD step = notes[k].start - notes[k - 1].start;
+            if (notes[k].key >= notes[k - 1].key || step * 24 + 24 < p.division || step * 16 > p.division + 16u)
+                return at + "a step of " + std::to_string(step) + " to key " + std::to_string(notes[k].key);
+        }
+        ++runs;
+        i = end;
+    }
+    return runs >= 2 && runs <= 3 ? "" : std::to_string(runs) + " falling runs";
 }
 
 }  // namespace orchparts

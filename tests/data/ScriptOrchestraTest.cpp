@@ -106,7 +106,8 @@ void OrchGeneratedFamily(int program, std::initializer_list<const char*> familie
 
 // The sections only some generated parts have.
 const char* const kOrchSomeParts[] = {"high climb",    "opening high run", "high run then rest",
-                                      "glide over a held chord", "scooped notes", "sung dips"};
+                                      "glide over a held chord", "scooped notes", "sung dips",
+                                      "struck twice on the tick", "pedal-caught strikes", "falling high run"};
 
 // What is wrong with the section `s` of `part` as the shape it is named
 // after, or "" (also for a section of no such shape).
@@ -116,6 +117,9 @@ std::string OrchShapeFault(const humanised::Part& part, const humanised::HumSect
     if (s.name == "glide over a held chord") return orchparts::OrchGlideFault(part, s);
     if (s.name == "scooped notes") return orchparts::OrchScoopFault(part, s);
     if (s.name == "sung dips") return orchparts::OrchSungDipFault(part, s);
+    if (s.name == "struck twice on the tick") return orchparts::OrchStruckTwiceFault(part, s);
+    if (s.name == "pedal-caught strikes") return orchparts::OrchPedalCaughtFault(part, s);
+    if (s.name == "falling high run") return orchparts::OrchFallingRunFault(part, s);
     return "";
 }
 
@@ -125,18 +129,23 @@ std::string OrchShapeFault(const humanised::Part& part, const humanised::HumSect
 // a run into key 96 before a rest of 16 beats or more and a low note, a slow
 // glide of the song's bend across a held chord, notes scooped from a semitone
 // or so below, and a sung line dipping into each note under a bend range of
-// 2 (set by RPN 0 where the part's own is another, and set back after it):
+// 2 (set by RPN 0 where the part's own is another, and set back after it);
+// keys struck twice on their tick, short strikes the pedal catches, quick
+// runs falling through 96; chord keys struck twice all through and the part
+// played on a keyboard with the pedal:
 // their shapes, every part's set-up as the song gives it, and how many parts
 // have them (seeds 1-32: 14 opening runs, 13 rests, 13 glides, 15 scooped
 // phrases, 8 sung lines; seeds 1-1000: 363, 355, 400, 396, 393). Part of
 // the generator's test below.
 void OrchRunsAndTheSongsBends() {
     std::map<std::string, int> counts;
-    int rangesSet = 0;
+    int rangesSet = 0, struckTwice = 0, keyboard = 0;
     for (uint32_t seed = 1; seed <= 32; ++seed) {
         SCOPED_TRACE(seed);
         const humanised::Part part = orchparts::OrchGenerate(seed, 48);
         const std::string what = orchparts::OrchDescribe(part);
+        struckTwice += part.struckTwice ? 1 : 0;
+        keyboard += part.keyboard ? 1 : 0;
         const phrasorcoretest::Smf smf = phrasorcoretest::ReadSmf(part.Song());
         ASSERT_TRUE(smf.ok);
         EXPECT_EQ(humanised::HumSetUpFault(part, smf), "") << what;
@@ -161,6 +170,11 @@ void OrchRunsAndTheSongsBends() {
     EXPECT_GE(counts["glide over a held chord"], 8);
     EXPECT_GE(counts["scooped notes"], 8);
     EXPECT_GE(counts["sung dips"], 5);
+    EXPECT_GE(counts["struck twice on the tick"], 5);
+    EXPECT_GE(counts["pedal-caught strikes"], 5);
+    EXPECT_GE(counts["falling high run"], 5);
+    EXPECT_GE(struckTwice, 5);
+    EXPECT_GE(keyboard, 4);
     EXPECT_GE(rangesSet, 3);
     EXPECT_LT(rangesSet, counts["sung dips"]);
     // The fault finders find what they look for: a glide that rises again, a
@@ -232,7 +246,9 @@ TEST(ScriptOrchestra, TheGeneratorWritesWhatItSays) {
             for (auto after = part.sections.begin() + (&section - part.sections.data()) + 1;
                  after != part.sections.end(); ++after)
                 EXPECT_TRUE(after->name == "high run then rest" || after->name == "glide over a held chord" ||
-                            after->name == "scooped notes" || after->name == "sung dips")
+                            after->name == "scooped notes" || after->name == "sung dips" ||
+                            after->name == "struck twice on the tick" || after->name == "pedal-caught strikes" ||
+                            after->name == "falling high run")
                     << "the climb, then " << after->name << ": " << orchparts::OrchDescribe(part);
             EXPECT_EQ(humanised::HumClimbFault(part, section, 79, 88), "") << orchparts::OrchDescribe(part);
         }
