@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 #include "host/Block.h"
 #include "host/DataManager.h"
@@ -195,10 +197,36 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         // that started nearest to it (a stroke or a groove moves a start a
         // little; a key struck again is a note of its own), and of a key
         // struck twice on one tick the one held longest (a strike of no length
-        // and the held one play as the held note).
-        const auto keyFree = freeByKey.find(key);
-        const int from = keyFree == freeByKey.end() ? -1 : keyFree->second.Nearest(e.time);
-        if (from < 0 || keyFree->second.At(from).start > e.end) return;
+        // and the held one play as the held note). A note moved by octaves
+        // into a voice's range (a choir's, a vocal's) plays the song's note
+        // of its pitch an octave or more away: where no note of its own key
+        // sounds with it, the nearest of those that does.
+        const auto candidate = [&](int other) {
+            const auto found = freeByKey.find(other);
+            const int i = found == freeByKey.end() ? -1 : found->second.Nearest(e.time);
+            return std::make_pair(found, i >= 0 && found->second.At(i).start <= e.end ? i : -1);
+        };
+        const auto sounds = [&](const HeldKey& held) { return held.end >= e.time; };
+        auto [keyFree, from] = candidate(key);
+        if (from < 0 || !sounds(keyFree->second.At(from))) {
+            auto octave = keyFree;
+            int at = -1;
+            for (int other = key % 12; other < 128; other += 12) {
+                if (other == key) continue;
+                const auto [found, i] = candidate(other);
+                if (i < 0 || !sounds(found->second.At(i))) continue;
+                if (at < 0 || std::llabs(found->second.At(i).start - e.time) <
+                                  std::llabs(octave->second.At(at).start - e.time)) {
+                    octave = found;
+                    at = i;
+                }
+            }
+            if (at >= 0) {
+                keyFree = octave;
+                from = at;
+            }
+        }
+        if (from < 0) return;
         HeldKey& k = keyFree->second.At(from);
         const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
         const auto struck = keyStrikes.upper_bound(e.time);

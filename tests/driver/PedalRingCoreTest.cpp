@@ -288,3 +288,29 @@ TEST(PedalRingCore, AKeyStruckAgainKeepsItsFirstStrikesKeyUpBeforeThePedal) {
     ASSERT_TRUE(firstUp && firstPedal);
     EXPECT_LT(firstUp, firstPedal);
 }
+
+// A choir's chord reaching above its range: the row sings key 91 an octave
+// down, a note of another key than the song's. Let go on the pedal's tick
+// just after it goes down, as the song lets its other keys go, it rings
+// until the pedal rises as they do.
+TEST(PedalRingCore, AChoirsNoteSungAnOctaveDownRingsAsTheSongsKeyDid) {
+    const PedalTickCase c = {"a choir's chord reaching key 91", "55_1", 52, {60, 64, 67, 91}, {60, 62, 64, 65}, 0, 0, 0,
+                             0};
+    const std::vector<std::string> script = phrasorcoretest::LibraryScript(c.script);
+    ASSERT_FALSE(script.empty());
+    Bytes bytes = PedalTickSong(c);
+    CoreRun run;
+    ASSERT_EQ(run.Convert(bytes, 2, script), 1);
+    const phrasorcoretest::Smf out = ReadSmf(bytes);
+    ASSERT_TRUE(out.ok);
+    const std::vector<DWORD> rises = PedalRisesOf(out, 2);
+    ASSERT_GE(rises.size(), 2u);
+    std::vector<int> heardKeys;
+    for (const auto& note : NotesAsHeardOf(out, 2)) {
+        if (note.start >= rises[0]) continue;
+        heardKeys.push_back(note.key);
+        EXPECT_EQ(note.start + note.length, rises[1]) << note;
+    }
+    std::sort(heardKeys.begin(), heardKeys.end());
+    EXPECT_EQ(heardKeys, (std::vector<int>{60, 64, 67, 79})) << "the chord as the choir sings it";
+}
