@@ -689,6 +689,17 @@ inline ::testing::AssertionResult OrchRingsKept(const scriptharness::Run& run, c
     return failures.Result("ringing notes not heard", phrasorcoretest::NotesOf(run.in, channel).size());
 }
 
+// How many input notes starting from `from` to before `to` (480ths of a beat
+// in a song of `division`) the run plays ahead of their written starts.
+inline size_t NotesPlayedAheadIn(const scriptharness::Run& run, DWORD from, DWORD to, WORD division) {
+    const DWORD outFrom = scriptharness::OutputTicks(run, from * division / 480);
+    const DWORD outTo = scriptharness::OutputTicks(run, to * division / 480);
+    size_t ahead = 0;
+    for (const HarnessNote& n : run.notes)
+        if (n.fromInput && n.in.start >= outFrom && n.in.start < outTo && n.out.start < n.in.start) ++ahead;
+    return ahead;
+}
+
 // The engine's error list empty.
 inline ::testing::AssertionResult OrchNoEngineError(const scriptharness::Run& run) {
     if (!run.errors.empty())

@@ -142,16 +142,6 @@ phrasorcoretest::Bytes BendStartSong(const BendStartLine& line, int range, WORD 
     return smfbuild::Format0(events, division);
 }
 
-// The input notes from `from` to `to` (480ths of a beat) played ahead.
-size_t PlayedAhead(const scriptharness::Run& run, DWORD from, DWORD to, WORD division) {
-    const DWORD outFrom = scriptharness::OutputTicks(run, from * division / 480);
-    const DWORD outTo = scriptharness::OutputTicks(run, to * division / 480);
-    size_t ahead = 0;
-    for (const scriptharness::HarnessNote& n : run.notes)
-        if (n.fromInput && n.in.start >= outFrom && n.in.start < outTo && n.out.start < n.in.start) ++ahead;
-    return ahead;
-}
-
 // Eighths struck 5 ticks after the grid (a tick at 96 a quarter), each on a
 // bend change; spread dyads (5 and 10 ticks after the grid) whose later note
 // is struck on a bend change; then eighths on a level the song sends again on
@@ -200,7 +190,7 @@ TEST(ScriptBendStart, AStringsLoudNoteStartsAtTheSongsBendForIt) {
                 ASSERT_EQ(run.result, 1) << run.message;
                 for (const std::string& fault : orchjudge::OrchFaults(run, plain, 0, row)) ADD_FAILURE() << fault;
                 // The steady line still starts ahead: a level sent again is no change.
-                EXPECT_GT(PlayedAhead(run, line.steadyFrom, line.steadyTo, division), 0u)
+                EXPECT_GT(orchjudge::NotesPlayedAheadIn(run, line.steadyFrom, line.steadyTo, division), 0u)
                     << "no note of the steady line played ahead";
             }
         }
@@ -238,7 +228,7 @@ TEST(ScriptBendStart, TheGrooveMovesNoNoteOffTheSongsBend) {
                     EXPECT_TRUE(orchjudge::NotesPlayedAheadAtTheSongsBend(run, 0, r.row));
                     EXPECT_TRUE(scriptjudge::NoEngineError(run));
                 }
-                EXPECT_GT(PlayedAhead(run, line.steadyFrom, line.steadyTo, division), 0u)
+                EXPECT_GT(orchjudge::NotesPlayedAheadIn(run, line.steadyFrom, line.steadyTo, division), 0u)
                     << "no note of the steady line drawn back onto the grid";
             }
 }

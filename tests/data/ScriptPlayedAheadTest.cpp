@@ -147,16 +147,6 @@ phrasorcoretest::Bytes AheadSong(const AheadPart& part, WORD division, bool form
     return smfbuild::Format0(scaled(all), division);
 }
 
-// The input notes from `from` to `to` (480ths of a beat) played ahead.
-size_t NotesPlayedAhead(const scriptharness::Run& run, DWORD from, DWORD to, WORD division) {
-    const DWORD outFrom = scriptharness::OutputTicks(run, from * division / 480);
-    const DWORD outTo = scriptharness::OutputTicks(run, to * division / 480);
-    size_t ahead = 0;
-    for (const scriptharness::HarnessNote& n : run.notes)
-        if (n.fromInput && n.in.start >= outFrom && n.in.start < outTo && n.out.start < n.in.start) ++ahead;
-    return ahead;
-}
-
 // The part through every strings row at each division and format: every
 // orchestral judge, the held notes whole, and (where `soundAhead` says so
 // for the row) some loud note of the counterpart played ahead.
@@ -181,7 +171,7 @@ void ThroughEveryStringsRow(const AheadPart& part, const std::function<bool(cons
                 for (const std::string& fault : orchjudge::OrchFaults(run, plain, channel, row)) ADD_FAILURE() << fault;
                 EXPECT_EQ(heldnotes::HeldNotesCut(run, held), "");
                 if (soundAhead(row)) {
-                    EXPECT_GT(NotesPlayedAhead(run, part.soundFrom, part.soundTo, division), 0u)
+                    EXPECT_GT(orchjudge::NotesPlayedAheadIn(run, part.soundFrom, part.soundTo, division), 0u)
                         << "no loud note of the counterpart played ahead";
                 }
             }
