@@ -187,54 +187,18 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     for (auto& byKey : freeByKey) byKey.second.Sort();
     // The new notes: chosen first, edited after the walk.
     std::vector<PedalSongEvent> taking;
-    ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
-        if (e.info.Kind != MPEVENT_KIND_NOTE || m_Before.count(e.object) || CDataManager::PedalsBeforeOff(e.info))
-            return;
-        const auto channelPedals = pedals.find(e.channel);
-        if (channelPedals == pedals.end()) return;
+    // Lets the new note `e` go as the song's note `k` (at `from` among its
+    // key's free notes) was let go; false when the song did not hold it there.
+    const auto letGoAs = [&](const PedalSongEvent& e, FreeByStart<HeldKey>& keyFree, int from) {
+        HeldKey& k = keyFree.At(from);
         const int key = int(e.info.Data1);
-        // The song's note the new one plays: of the notes of its key, the one
-        // that started nearest to it (a stroke or a groove moves a start a
-        // little; a key struck again is a note of its own), and of a key
-        // struck twice on one tick the one held longest (a strike of no length
-        // and the held one play as the held note). A note moved by octaves
-        // into a voice's range (a choir's, a vocal's) plays the song's note
-        // of its pitch an octave or more away: where no note of its own key
-        // sounds with it, the nearest of those that does.
-        const auto candidate = [&](int other) {
-            const auto found = freeByKey.find(other);
-            const int i = found == freeByKey.end() ? -1 : found->second.Nearest(e.time);
-            return std::make_pair(found, i >= 0 && found->second.At(i).start <= e.end ? i : -1);
-        };
-        const auto sounds = [&](const HeldKey& held) { return held.end >= e.time; };
-        auto [keyFree, from] = candidate(key);
-        if (from < 0 || !sounds(keyFree->second.At(from))) {
-            auto octave = keyFree;
-            int at = -1;
-            for (int other = key % 12; other < 128; other += 12) {
-                if (other == key) continue;
-                const auto [found, i] = candidate(other);
-                if (i < 0 || !sounds(found->second.At(i))) continue;
-                if (at < 0 || std::llabs(found->second.At(i).start - e.time) <
-                                  std::llabs(octave->second.At(at).start - e.time)) {
-                    octave = found;
-                    at = i;
-                }
-            }
-            if (at >= 0) {
-                keyFree = octave;
-                from = at;
-            }
-        }
-        if (from < 0) return;
-        HeldKey& k = keyFree->second.At(from);
         const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
         const auto struck = keyStrikes.upper_bound(e.time);
         // The pedal's ticks from the note's end on, up to the next strike of
         // its key: the last where the song still held the key (a pedal let up
         // and put down again a tick or two apart, the key let go after it went
         // down: the key was down through both, and rings on).
-        const std::multiset<INT64>& times = channelPedals->second;
+        const std::multiset<INT64>& times = pedals[e.channel];
         INT64 letGo = -1;
         for (auto t = times.lower_bound(e.end); t != times.end() && *t <= e.end + kSlack; t = times.upper_bound(*t)) {
             const INT64 at = *t;
@@ -242,13 +206,62 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
             if (at > k.end || (at == k.end && k.marked == 0)) break;
             letGo = at;
         }
-        if (letGo < 0) return;
-        keyFree->second.Take(from);
+        if (letGo < 0) return false;
+        keyFree.Take(from);
         taking.push_back(e);
         SongEventInfo& info = taking.back().info;
         info.Duration += LONG(letGo - e.end);
         CDataManager::SetPedalsBeforeOff(info, letGo < k.end ? std::min(int(times.count(letGo)), 255) : k.marked);
+        return true;
+    };
+    // Of the free notes of `key`, the one whose start lies nearest to the new
+    // note's that starts by its end: its place, -1 when none.
+    const auto candidate = [&](const PedalSongEvent& e, int key) {
+        const auto found = freeByKey.find(key);
+        const int i = found == freeByKey.end() ? -1 : found->second.Nearest(e.time);
+        return i >= 0 && found->second.At(i).start <= e.end ? i : -1;
+    };
+    const auto sounds = [](const PedalSongEvent& e, const HeldKey& held) { return held.end >= e.time; };
+    // The new notes that no song note of their own key sounds with, for a
+    // second walk once every note of its own key has taken its song note.
+    std::vector<PedalSongEvent> unmatched;
+    ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
+        if (e.info.Kind != MPEVENT_KIND_NOTE || m_Before.count(e.object) || CDataManager::PedalsBeforeOff(e.info))
+            return;
+        if (!pedals.count(e.channel)) return;
+        // The song's note the new one plays: of the notes of its key, the one
+        // that started nearest to it (a stroke or a groove moves a start a
+        // little; a key struck again is a note of its own), and of a key
+        // struck twice on one tick the one held longest (a strike of no length
+        // and the held one play as the held note).
+        const int key = int(e.info.Data1);
+        const int from = candidate(e, key);
+        if (from >= 0 && sounds(e, freeByKey[key].At(from))) letGoAs(e, freeByKey[key], from);
+        else unmatched.push_back(e);
     });
+    // A note moved by octaves into a voice's range (a choir's, a vocal's)
+    // plays the song's note of its pitch an octave or more away: the nearest
+    // free one that sounds with it. Without one, the nearest note of its own
+    // key, as above.
+    for (const PedalSongEvent& e : unmatched) {
+        const int key = int(e.info.Data1);
+        int octaveKey = -1, octave = -1;
+        for (int other = key % 12; other < 128; other += 12) {
+            const int i = other == key ? -1 : candidate(e, other);
+            if (i < 0 || !sounds(e, freeByKey[other].At(i))) continue;
+            if (octave < 0 || std::llabs(freeByKey[other].At(i).start - e.time) <
+                                  std::llabs(freeByKey[octaveKey].At(octave).start - e.time)) {
+                octaveKey = other;
+                octave = i;
+            }
+        }
+        if (octave >= 0) {
+            letGoAs(e, freeByKey[octaveKey], octave);
+            continue;
+        }
+        const int from = candidate(e, key);
+        if (from >= 0) letGoAs(e, freeByKey[key], from);
+    }
     m_Held.clear();
     m_Before.clear();
     for (const PedalSongEvent& note : taking)
