@@ -40,8 +40,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BandSongs.h"
@@ -88,8 +90,13 @@ inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int c
     scriptjudge::Failures failures(listed);
     Voice now;
     int msb = 0, lsb = 0;
+    // The note-ons met so far by tick, key and velocity: a key struck twice
+    // on one tick (a strike of no length, then the held one) is played as
+    // two notes there, the shorter first.
+    std::map<std::tuple<DWORD, int, int>, int> strikesOnTick;
     for (const phrasorcoretest::SmfEvent& e : run.out.events) {
         if (e.Channel() != channel) continue;
+        const int nth = e.IsNoteOn() ? strikesOnTick[{e.time, e.data1, e.data2}]++ : 0;
         if (e.Kind() == 0xB0 && e.data1 == 0) msb = e.data2;
         if (e.Kind() == 0xB0 && e.data1 == 32) lsb = e.data2;
         if (e.Kind() == 0xC0) now = {msb, lsb, e.data1};
@@ -97,10 +104,12 @@ inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int c
         const DWORD at = scriptjudge::InputTickOf(run, e.time);
         if (!(now == bandsongs::VoiceAt(run.in, channel, at))) continue;
         ++seen.handed;
-        // The output note's end, where it is let go.
+        // The output note's end, where it is let go: the played note its
+        // note-on is.
         DWORD end = e.time;
+        int left = nth;
         for (const Note& p : played)
-            if (p.start == e.time && p.key == e.data1) end = p.start + p.length;
+            if (p.start == e.time && p.key == e.data1 && p.velocity == e.data2 && left-- == 0) end = p.start + p.length;
         // Of the song's notes of this key and velocity starting near it, the
         // one ending nearest its end (a key struck twice on one tick writes a
         // strike of no length beside the held one).
