@@ -207,9 +207,13 @@ TEST(ScriptPedalSlide, AStepOnAnotherStringThanTheRingingRootOnEveryBass) {
 
 // The arpeggio and the fall where no channel is free for the strings: every
 // string plays on the part's channel, and every note the pedal rings there
-// stays in tune (the rows strike those steps, whose own notes ring).
-TEST(ScriptPedalSlide, TheSlidesOnASharedChannelLeaveTheRingingNotesInTuneOnEveryBass) {
+// stays in tune (the rows strike those steps, whose own notes ring). A test
+// each (each a ctest entry of its own).
+TEST(ScriptPedalSlide, TheSlidesOnASharedChannelLeaveTheRingingArpeggioInTuneOnEveryBass) {
     pedalslidetest::EveryBassRowRings(pedalslidetest::kArpeggio, true);
+}
+
+TEST(ScriptPedalSlide, TheSlidesOnASharedChannelLeaveTheRingingStepDownInTuneOnEveryBass) {
     pedalslidetest::EveryBassRowRings(pedalslidetest::kFall, true);
 }
 
