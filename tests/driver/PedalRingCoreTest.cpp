@@ -180,6 +180,7 @@ struct PedalTickCase {
     DWORD struck;  // the chord's tick
     DWORD down;    // ticks after beat 2 the pedal goes down again
     DWORD keyUp;   // ticks after beat 2 the keys are let go (on the tick the pedal goes down: after it)
+    std::vector<int> sung = {};  // the chord's keys as the row plays them, where it moves one by octaves
 };
 const PedalTickCase kPedalTickCases[] = {
     {"a steel guitar's chord", "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 0, 0, 0, 1},
@@ -188,6 +189,10 @@ const PedalTickCase kPedalTickCases[] = {
     {"a steel guitar's chord struck a tick late, the pedal down again two ticks after it rises, the keys let go "
      "then",
      "01_1", 25, {52, 55, 59, 64}, {57, 59, 60, 62}, 0, 1, 2, 2},
+    // The choir sings key 91 an octave down: a note of another key than the
+    // song's rings as the song's key did.
+    {"a choir's chord reaching key 91, let go on the pedal's tick after it goes down", "55_1", 52, {60, 64, 67, 91},
+     {60, 62, 64, 65}, 0, 0, 0, 0, {60, 64, 67, 79}},
 };
 
 Bytes PedalTickSong(const PedalTickCase& c) {
@@ -232,11 +237,12 @@ TEST(PedalRingCore, KeysLetGoATickAfterThePedalStillRingOnceTheEngineHasReadThem
         ASSERT_TRUE(out.ok) << c.what;
         // Each key of the chord, on whichever channel the part put it, rings
         // until that channel's pedal rises the second time.
+        const std::vector<int>& keys = c.sung.empty() ? c.keys : c.sung;
         std::vector<int> heardKeys;
         for (int channel = 0; channel < 16; ++channel) {
             const std::vector<DWORD> rises = PedalRisesOf(out, channel);
             for (const auto& note : NotesAsHeardOf(out, channel)) {
-                if (std::find(c.keys.begin(), c.keys.end(), note.key) == c.keys.end() || rises.size() < 2 ||
+                if (std::find(keys.begin(), keys.end(), note.key) == keys.end() || rises.size() < 2 ||
                     note.start >= rises[0])
                     continue;
                 heardKeys.push_back(note.key);
@@ -244,7 +250,7 @@ TEST(PedalRingCore, KeysLetGoATickAfterThePedalStillRingOnceTheEngineHasReadThem
             }
         }
         std::sort(heardKeys.begin(), heardKeys.end());
-        EXPECT_EQ(heardKeys, c.keys) << c.what;
+        EXPECT_EQ(heardKeys, keys) << c.what;
     }
 }
 
@@ -287,30 +293,4 @@ TEST(PedalRingCore, AKeyStruckAgainKeepsItsFirstStrikesKeyUpBeforeThePedal) {
     }
     ASSERT_TRUE(firstUp && firstPedal);
     EXPECT_LT(firstUp, firstPedal);
-}
-
-// A choir's chord reaching above its range: the row sings key 91 an octave
-// down, a note of another key than the song's. Let go on the pedal's tick
-// just after it goes down, as the song lets its other keys go, it rings
-// until the pedal rises as they do.
-TEST(PedalRingCore, AChoirsNoteSungAnOctaveDownRingsAsTheSongsKeyDid) {
-    const PedalTickCase c = {"a choir's chord reaching key 91", "55_1", 52, {60, 64, 67, 91}, {60, 62, 64, 65}, 0, 0, 0,
-                             0};
-    const std::vector<std::string> script = phrasorcoretest::LibraryScript(c.script);
-    ASSERT_FALSE(script.empty());
-    Bytes bytes = PedalTickSong(c);
-    CoreRun run;
-    ASSERT_EQ(run.Convert(bytes, 2, script), 1);
-    const phrasorcoretest::Smf out = ReadSmf(bytes);
-    ASSERT_TRUE(out.ok);
-    const std::vector<DWORD> rises = PedalRisesOf(out, 2);
-    ASSERT_GE(rises.size(), 2u);
-    std::vector<int> heardKeys;
-    for (const auto& note : NotesAsHeardOf(out, 2)) {
-        if (note.start >= rises[0]) continue;
-        heardKeys.push_back(note.key);
-        EXPECT_EQ(note.start + note.length, rises[1]) << note;
-    }
-    std::sort(heardKeys.begin(), heardKeys.end());
-    EXPECT_EQ(heardKeys, (std::vector<int>{60, 64, 67, 79})) << "the chord as the choir sings it";
 }
