@@ -187,8 +187,8 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     for (auto& byKey : freeByKey) byKey.second.Sort();
     // The new notes: chosen first, edited after the walk.
     std::vector<PedalSongEvent> taking;
-    // Lets the new note `e` go as the song's note `k` (at `from` among its
-    // key's free notes) was let go; false when the song did not hold it there.
+    // Lets the new note `e` go as the song's note at `from` among its key's
+    // free notes was let go, where the song still held that key there.
     const auto letGoAs = [&](const PedalSongEvent& e, FreeByStart<HeldKey>& keyFree, int from) {
         HeldKey& k = keyFree.At(from);
         const int key = int(e.info.Data1);
@@ -206,13 +206,12 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
             if (at > k.end || (at == k.end && k.marked == 0)) break;
             letGo = at;
         }
-        if (letGo < 0) return false;
+        if (letGo < 0) return;
         keyFree.Take(from);
         taking.push_back(e);
         SongEventInfo& info = taking.back().info;
         info.Duration += LONG(letGo - e.end);
         CDataManager::SetPedalsBeforeOff(info, letGo < k.end ? std::min(int(times.count(letGo)), 255) : k.marked);
-        return true;
     };
     // Of the free notes of `key`, the one whose start lies nearest to the new
     // note's that starts by its end: its place, -1 when none.

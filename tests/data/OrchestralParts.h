@@ -697,6 +697,8 @@ inline std::string OrchStruckTwiceFault(const Part& p, const humanised::HumSecti
 // its tick after its note-on and lifted 1/2 to 1 1/2 beats later.
 inline std::string OrchPedalCaughtFault(const Part& p, const humanised::HumSection& s) {
     const DWORD beat = p.division;
+    // A span of ticks from `lo` to `hi`, a tick of rounding aside.
+    const auto within = [](DWORD ticks, DWORD lo, DWORD hi) { return ticks + 1 >= lo && ticks <= hi + 1; };
     const std::vector<humanised::HumNote> notes = humanised::HumNotesIn(p, s);
     int caught = 0;
     for (const auto& press : p.pedalAfterStrikes) {
@@ -705,13 +707,13 @@ inline std::string OrchPedalCaughtFault(const Part& p, const humanised::HumSecti
         const auto strike = std::find_if(notes.begin(), notes.end(),
                                          [&](const humanised::HumNote& n) { return n.start == press.first; });
         if (press.second < 64 || strike == notes.end()) return at + "no strike on its tick";
-        if (strike->length * 20 < beat - 20 || strike->length * 10 > beat + 10) return at + "a strike of " + std::to_string(strike->length);
+        if (!within(strike->length, beat / 20, beat / 10)) return at + "a strike of " + std::to_string(strike->length);
         const bool before = std::any_of(notes.begin(), notes.end(), [&](const humanised::HumNote& n) {
-            return n.key == strike->key && n.start * 4 <= press.first * 4 - beat + 4 && n.start * 8 + 3 * beat >= press.first * 8 - 8;
+            return n.key == strike->key && n.start < press.first && within(press.first - n.start, beat / 4, beat * 3 / 8);
         });
         if (!before) return at + "its key not struck 1/4 to 3/8 beat before";
         const bool lifted = std::any_of(p.pedal.begin(), p.pedal.end(), [&](const std::pair<DWORD, int>& e) {
-            return e.second == 0 && e.first * 2 + 2 >= press.first * 2 + beat && e.first * 2 <= press.first * 2 + 3 * beat + 2;
+            return e.second == 0 && e.first > press.first && within(e.first - press.first, beat / 2, beat * 3 / 2);
         });
         if (!lifted) return at + "not lifted 1/2 to 1 1/2 beats later";
         ++caught;
@@ -730,7 +732,8 @@ inline std::string OrchFallingRunFault(const Part& p, const humanised::HumSectio
         size_t end = i + 1;
         while (end < notes.size() && notes[end].start - notes[end - 1].start < p.division / 4) ++end;
         const std::string at = "the run at " + std::to_string(notes[i].start) + ": ";
-        if (notes[i].key < 100 || notes[end - 1].key > 88) return at + "from " + std::to_string(notes[i].key) + " to " + std::to_string(notes[end - 1].key);
+        if (notes[i].key < 100 || notes[end - 1].key > 88)
+            return at + "from " + std::to_string(notes[i].key) + " to " + std::to_string(notes[end - 1].key);
         for (size_t k = i + 1; k < end; ++k) {
             const DWORD step = notes[k].start - notes[k - 1].start;
             if (notes[k].key >= notes[k - 1].key || step * 24 + 24 < p.division || step * 16 > p.division + 16u)

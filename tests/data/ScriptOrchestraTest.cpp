@@ -23,6 +23,7 @@
 // more by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
@@ -178,7 +179,10 @@ void OrchRunsAndTheSongsBends() {
     EXPECT_GE(rangesSet, 3);
     EXPECT_LT(rangesSet, counts["sung dips"]);
     // The fault finders find what they look for: a glide that rises again, a
-    // scoop with no bend on its tick, a sung note that does not dip.
+    // scoop with no bend on its tick, a sung note that does not dip; keys
+    // struck twice without their strikes of no length, strikes the pedal
+    // catches with the pedal pressed a beat late, a falling run from one key
+    // lower.
     for (uint32_t seed = 1; seed <= 32; ++seed) {
         SCOPED_TRACE(seed);
         const humanised::Part part = orchparts::OrchGenerate(seed, 48);
@@ -192,6 +196,20 @@ void OrchRunsAndTheSongsBends() {
                 section.name == "sung dips") {
                 EXPECT_NE(OrchShapeFault(broken, section), "") << section.name;
             }
+            humanised::Part ragged = part;
+            if (section.name == "struck twice on the tick") {
+                ragged.notes.erase(std::remove_if(ragged.notes.begin(), ragged.notes.end(),
+                                                  [](const humanised::HumNote& n) { return n.length == 0; }),
+                                   ragged.notes.end());
+            } else if (section.name == "pedal-caught strikes") {
+                for (auto& press : ragged.pedalAfterStrikes) press.first += part.division;
+            } else if (section.name == "falling high run") {
+                for (humanised::HumNote& n : ragged.notes)
+                    if (n.start >= section.from && n.start < section.to) n.key -= 12;
+            } else {
+                continue;
+            }
+            EXPECT_NE(OrchShapeFault(ragged, section), "") << section.name;
         }
     }
 }
