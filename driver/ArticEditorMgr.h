@@ -236,6 +236,14 @@ public:
     // 1 when a program change on the channel or a KV voice exclusive for it
     // follows the event in its block; 0 otherwise (and when hasNext is 0).
     virtual int CheckPg(POSITION trk, POSITION blk, POSITION evnt, int hasNext, LONG ch) const;
+    // Like CheckPg, for a bank select the copies before the first note take:
+    // 1 only when such a program change (or voice exclusive) follows it in its
+    // block by the engine time `until` (the block starting at `blkStart`), so
+    // that the copy takes it too. A keyboard takes a bank select at the next
+    // program change; one the copy leaves behind (the song's, after the part's
+    // first note) would leave the copied bank select selecting nothing, and
+    // the notes would play the row's program on the bank before.
+    int CheckPgUntil(POSITION trk, POSITION blk, POSITION evnt, LONG ch, INT64 blkStart, INT64 until) const;
     // The scan's first-event time (song ticks within the block) from an
     // event that is not a system-on message or a meter or key: once per
     // block, or every time (Inv).

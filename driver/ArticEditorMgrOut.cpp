@@ -82,6 +82,29 @@ bool IsKvPart(const tagMPEVENT& e) {
            e.Bytes[2] == 0x4C && (e.Bytes[3] == 0x08 || e.Bytes[3] == 0x0A);
 }
 
+// A program change of channel ch, or a KV part exclusive for it.
+bool SetsProgramOf(const tagMPEVENT& e, LONG ch) {
+    return (e.Kind == MPEVENT_KIND_PROGRAM && e.Channel == ch) || (IsKvPart(e) && LONG(e.Bytes[4] & 0x0F) == ch);
+}
+
+// Walks the events after `evnt` in its block: 1 as soon as `found(event)`
+// says so, 0 when `past(event)` ends the walk first or the block ends.
+template <class Found, class Past>
+int FindAfter(CKPSManager* host, POSITION trk, POSITION blk, POSITION evnt, Found found, Past past) {
+    bool after = false;
+    int result = 0;
+    CArticHostWalk::Events(host, trk, blk, [&](const tagMPEVENT& e, POSITION at) {
+        if (!after) {
+            after = at == evnt;
+            return true;
+        }
+        if (past(e)) return false;
+        if (found(e)) result = 1;
+        return result == 0;
+    });
+    return result;
+}
+
 // One block of the block positions as the copies read it.
 struct OutBlk {
     POSITION trk = nullptr;
@@ -238,20 +261,21 @@ void OutSetUpAheadOfFirstNote(CArticWrkBlk* blk) {
 
 int CArticEditorMgr::CheckPg(POSITION trk, POSITION blk, POSITION evnt, int hasNext, LONG ch) const {
     if (!hasNext) return 0;
-    bool after = false;
-    int found = 0;
-    CArticHostWalk::Events(m_pHost, trk, blk, [&](const tagMPEVENT& e, POSITION at) {
-        if (!after) {
-            after = at == evnt;
-            return true;
-        }
-        if (e.Kind == MPEVENT_KIND_PROGRAM && e.Channel == ch) found = 1;
-        if (e.Kind == MPEVENT_KIND_SYSEX && e.Bytes && e.Length > 6 && e.Bytes[0] == 0x43 && e.Bytes[1] == 0x10 &&
-            e.Bytes[2] == 0x4C && (e.Bytes[3] == 0x08 || e.Bytes[3] == 0x0A) && LONG(e.Bytes[4] & 0x0F) == ch)
-            found = 1;
-        return found == 0;
-    });
-    return found;
+    return FindAfter(
+        m_pHost, trk, blk, evnt, [ch](const tagMPEVENT& e) { return SetsProgramOf(e, ch); },
+        [](const tagMPEVENT&) { return false; });
+}
+
+int CArticEditorMgr::CheckPgUntil(POSITION trk, POSITION blk, POSITION evnt, LONG ch, INT64 blkStart,
+                                  INT64 until) const {
+    // A block's events are in time order: the first one past `until` ends the
+    // search (as one whose time cannot be converted does).
+    return FindAfter(
+        m_pHost, trk, blk, evnt, [ch](const tagMPEVENT& e) { return SetsProgramOf(e, ch); },
+        [&](const tagMPEVENT& e) {
+            INT64 inBlk = 0;
+            return !CArticEditorUtil::TimeConvert(m_pHost, m_ClientBeatMul, e.Time, &inBlk) || blkStart + inBlk > until;
+        });
 }
 
 void CArticEditorMgr::CheckFirstEvntInv(const tagMPEVENT* e) {
@@ -474,7 +498,7 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, DWORD ch
                 if (!belongs) return 0;
                 const BYTE cc = e.Data1;
                 if (cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) {
-                    if (!CheckPg(b.trk, b.blk, at, 1, LONG(ch))) return 0;
+                    if (!CheckPgUntil(b.trk, b.blk, at, LONG(ch), b.start, m_FirstNoteOnTime)) return 0;
                     if (voiceOut) {
                         e.Data2 = cc == midi::kCcBankMsb ? target.msb : target.lsb;
                         (cc == midi::kCcBankMsb ? m_OutMsb : m_OutLsb) = true;
@@ -652,7 +676,9 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
             case MPEVENT_KIND_CONTROL: {
                 const BYTE cc = e.Data1;
                 if (rpn.Update(e)) break;
-                if ((cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) && !CheckPg(b.trk, b.blk, at, 1, e.Channel)) return 0;
+                if ((cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) &&
+                    !CheckPgUntil(b.trk, b.blk, at, e.Channel, b.start, m_FirstNoteOnTime - 1))
+                    return 0;
                 if (!KeepLaterCc(e, target, rpn, voiceOut)) return 0;
                 break;
             }

@@ -1,18 +1,18 @@
 // A song that sets its channel's voice on tick 0 with the bank select after
 // the program change of that tick (a format-1 song whose program change and
 // volume stand in one track and whose bank select stands in a later track,
-// merged in track order; or a format-0 song written so), through one row of
-// every family: every note of the part, and of a bass's strings on their own
-// channels, plays the row's voice as a synthesizer selects it (the bank
-// registers taken at each program change). The conversion writes the row's
-// bank select and program change where the song has them; a bank select of
-// the tick that comes after every program change of it would reach none of
-// them, and the notes would play the row's program on the bank set before.
-// (The song's bank selects are written only for a channel that changes
-// program later on; without one the transfer writes the row's own ahead of
-// the program change: each song is converted with its program set again and
-// without.) Beside them, the same songs with the bank select ahead of the
-// program change.
+// merged in track order; or a format-0 song written so), or a tick or more
+// after it, before the first note, through one row of every family: every
+// note of the part, and of a bass's strings on their own channels, plays the
+// row's voice as a synthesizer selects it (the bank registers taken at each
+// program change). A bank select after every program change of its tick, or
+// one that stands later with no program change behind it before the first
+// note, would reach none of them, and the notes would play the row's program
+// on the bank set before. (The song's bank selects are written only for a
+// channel that changes program later on; without one the transfer writes the
+// row's own ahead of the program change: each song is converted with its
+// program set again and without.) Beside them, the same songs with the bank
+// select ahead of the program change.
 //
 // Needs the CP932 execution character set (ScriptHarness.h).
 #include <gtest/gtest.h>
@@ -74,14 +74,20 @@ RowUnderTest RowOf(const BankOrderRow& row) {
 
 // Where the song's events of tick 0 stand: the voice's track holds the
 // program change and the volume (CC 7 of 100); the bank select (MSB 0, LSB 0)
-// lies in it or in a track after it. The line's notes are quarters, from beat
-// 2 unless `noteAtZero` (then from tick 0, ahead of the bank selects the later
-// track holds).
+// lies in it or in a track after it, on tick 0 or `bankAfter` ticks later
+// (half a beat with kHalfBeat), before the line's first note. The line's notes
+// are quarters, from beat 2 unless `noteAtZero` (then from tick 0, ahead of the
+// bank selects the later track holds).
+constexpr int kHalfBeat = -1;
+
 struct BankOrderSong {
     const char* name;
     bool msbInVoiceTrack;  // the MSB before the program change, in the voice's track
     bool lsbInVoiceTrack;  // likewise the LSB
     bool noteAtZero;
+    int bankAfter = 0;         // ticks after the program change the rest of the bank select stands (or kHalfBeat)
+    bool inVoiceTrack = false;  // that bank select in the voice's track, after its program change
+    bool lsbAlone = false;      // the song selects no MSB at all
 };
 
 // The bank select (or its LSB) after the program change of its tick.
@@ -89,6 +95,22 @@ const BankOrderSong kBankAfterProgram[] = {
     {"program, volume, then the bank select in a later track", false, false, false},
     {"the bank select in a later track, after a note of its tick", false, false, true},
     {"the MSB before the program change, the LSB in a later track", true, false, false},
+};
+// The bank select (or its LSB alone) a tick, a few ticks or half a beat after
+// the program change, before the first note: in a track after the voice's, or
+// in the voice's own.
+const BankOrderSong kBankLaterInALaterTrack[] = {
+    {"the bank select a tick later, in a later track", false, false, false, 1},
+    {"the bank select 3 ticks later, in a later track", false, false, false, 3},
+    {"the bank select half a beat later, in a later track", false, false, false, kHalfBeat},
+    {"the LSB alone a tick later, in a later track", true, false, false, 1, false, true},
+};
+const BankOrderSong kBankLaterInTheVoicesTrack[] = {
+    {"the bank select a tick later, in the voice's track", false, false, false, 1, true},
+    {"the bank select 3 ticks later, in the voice's track", false, false, false, 3, true},
+    {"the bank select half a beat later, in the voice's track", false, false, false, kHalfBeat, true},
+    {"the LSB alone half a beat later, in the voice's track", true, false, false, kHalfBeat, true, true},
+    {"the MSB before the program change, the LSB 3 ticks later in the voice's track", true, false, false, 3, true},
 };
 // The sound counterpart: the bank select before the program change.
 const BankOrderSong kBankBeforeProgram[] = {
@@ -108,12 +130,14 @@ Bytes BankOrderSongOf(const BankOrderSong& kind, bool programAgain, int program,
     // the later track adds (after every event the voice's track has there).
     constexpr int kLaterTrackRank = smfbuild::kStruckAgainRank + 1;
     std::vector<smfbuild::TimedEvent> voice, later;
-    if (kind.msbInVoiceTrack) voice.push_back({0, smfbuild::kSetUpRank, {0xB0, 0, 0}});
+    if (kind.msbInVoiceTrack && !kind.lsbAlone) voice.push_back({0, smfbuild::kSetUpRank, {0xB0, 0, 0}});
     if (kind.lsbInVoiceTrack) voice.push_back({0, smfbuild::kSetUpRank, {0xB0, 32, 0}});
     voice.push_back({0, smfbuild::kSetUpRank, {0xC0, BYTE(program)}});
     voice.push_back({0, smfbuild::kSetUpRank, {0xB0, 7, 100}});
-    if (!kind.msbInVoiceTrack) later.push_back({0, kLaterTrackRank, {0xB0, 0, 0}});
-    if (!kind.lsbInVoiceTrack) later.push_back({0, kLaterTrackRank, {0xB0, 32, 0}});
+    const DWORD bankTick = kind.bankAfter == kHalfBeat ? DWORD(division) / 2 : DWORD(kind.bankAfter);
+    std::vector<smfbuild::TimedEvent>& bankTrack = kind.inVoiceTrack ? voice : later;
+    if (!kind.msbInVoiceTrack) bankTrack.push_back({bankTick, kLaterTrackRank, {0xB0, 0, 0}});
+    if (!kind.lsbInVoiceTrack) bankTrack.push_back({bankTick, kLaterTrackRank, {0xB0, 32, 0}});
     const DWORD first = kind.noteAtZero ? 0 : division;
     for (size_t i = 0; i < keys.size(); ++i)
         smfbuild::AddNotes(voice, {{first + DWORD(i) * division, keys[i], 90, DWORD(division) * 7 / 8}});
@@ -140,7 +164,7 @@ Bytes BankOrderSongOf(const BankOrderSong& kind, bool programAgain, int program,
     return ::testing::AssertionSuccess();
 }
 
-// Each song (with the program set again and without) at 96, 240 and 960 a
+// Each song (with the program set again and without) at 96, 240, 480 and 960 a
 // quarter, in format 0 and format 1, through one row of the guitar, bass,
 // strings, brass, trumpet, sax and choir families under every draw:
 // converted, and every note on the row's voice.
@@ -158,7 +182,7 @@ void EveryFamilyOnTheRowsVoice(const BankOrderSong (&songs)[N]) {
         for (const BankOrderSong& song : songs)
             for (bool programAgain : {true, false})
                 for (WORD format : {0, 1})
-                    for (WORD division : {96, 240, 960}) {
+                    for (WORD division : {96, 240, 480, 960}) {
                         SCOPED_TRACE(std::string(song.name) + (programAgain ? ", the program set again" : "") +
                                      ", format " + std::to_string(format) + " at " + std::to_string(division));
                         const Bytes bytes =
@@ -182,6 +206,14 @@ void EveryFamilyOnTheRowsVoice(const BankOrderSong (&songs)[N]) {
 
 TEST(ScriptBankOrder, ABankSelectAfterTheProgramChangeOfItsTickSelectsTheRowsVoice) {
     bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankAfterProgram);
+}
+
+TEST(ScriptBankOrder, ABankSelectInALaterTrackTicksAfterTheProgramChangeSelectsTheRowsVoice) {
+    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankLaterInALaterTrack);
+}
+
+TEST(ScriptBankOrder, ABankSelectTicksAfterTheProgramChangeInItsTrackSelectsTheRowsVoice) {
+    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankLaterInTheVoicesTrack);
 }
 
 TEST(ScriptBankOrder, ABankSelectBeforeTheProgramChangeSelectsTheRowsVoice) {
