@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 
 #include "host/Block.h"
@@ -238,24 +239,35 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         if (from >= 0 && sounds(e, freeByKey[key].At(from))) letGoAs(e, freeByKey[key], from);
         else unmatched.push_back(e);
     });
-    // A note moved by octaves into a voice's range (a choir's, a vocal's)
-    // plays the song's note of its pitch an octave or more away: the nearest
-    // free one that sounds with it. Without one, the nearest note of its own
-    // key, as above.
+    // A note moved by octaves (a key shift, or a fold into a choir's or a
+    // vocal's range) plays the song's note of its pitch an octave or more
+    // away: of the free ones that sound with it, the one it was made from
+    // where that can be told: the nearest start, then the length nearest to
+    // its own, then the nearest in pitch (of a chord struck with its keys
+    // doubled two octaves down, a top note let go before the pedal plays the
+    // top note of the song, not the one held on below it). Without one, the
+    // nearest note of its own key, as above.
     for (const PedalSongEvent& e : unmatched) {
         const int key = int(e.info.Data1);
-        int octaveKey = -1, octave = -1;
+        const INT64 length = e.end - e.time;
+        struct Source {
+            int key = -1, at = -1;
+            INT64 start = 0, length = 0;
+            int pitch = 0;
+            bool operator<(const Source& o) const {
+                return std::tie(start, length, pitch) < std::tie(o.start, o.length, o.pitch);
+            }
+        } best;
         for (int other = key % 12; other < 128; other += 12) {
             const int i = other == key ? -1 : candidate(e, other);
             if (i < 0 || !sounds(e, freeByKey[other].At(i))) continue;
-            if (octave < 0 || std::llabs(freeByKey[other].At(i).start - e.time) <
-                                  std::llabs(freeByKey[octaveKey].At(octave).start - e.time)) {
-                octaveKey = other;
-                octave = i;
-            }
+            const HeldKey& held = freeByKey[other].At(i);
+            const Source found{other, i, std::llabs(held.start - e.time), std::llabs(held.end - held.start - length),
+                               std::abs(other - key)};
+            if (best.at < 0 || found < best) best = found;
         }
-        if (octave >= 0) {
-            letGoAs(e, freeByKey[octaveKey], octave);
+        if (best.at >= 0) {
+            letGoAs(e, freeByKey[best.key], best.at);
             continue;
         }
         const int from = candidate(e, key);

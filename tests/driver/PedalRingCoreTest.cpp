@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "tests/SmfBuild.h"
@@ -293,4 +294,90 @@ TEST(PedalRingCore, AKeyStruckAgainKeepsItsFirstStrikesKeyUpBeforeThePedal) {
     }
     ASSERT_TRUE(firstUp && firstPedal);
     EXPECT_LT(firstUp, firstPedal);
+}
+
+// A piano chord struck at 0 on channel 2 (480 ticks a quarter) with its keys
+// doubled two octaves down: the top keys let go a tick before the sustain
+// pedal goes down at beat 1, the lower keys held on and let go at beat 2
+// under the pedal, which rises at beat 3. Bars 2 to 4 hold a line of quarter
+// notes. Converted by a script that moves each note an octave up, or by a row
+// that folds the top keys into its range, each output note of the chord is
+// let go as the song's note it was made from: one made from a top key before
+// the pedal goes down, one made from a lower key when the pedal rises.
+struct OctaveSourceCase {
+    const char* what;
+    std::vector<const char*> rows;  // library scripts; none: the script moving every note an octave up
+    BYTE program;
+    std::vector<int> lower, top;  // the song's keys, the top ones two octaves above the lower
+    std::vector<int> fromLower, fromTop;  // the keys the conversion plays them at
+};
+
+const OctaveSourceCase kOctaveSourceCases[] = {
+    {"every note an octave up", {}, 0, {62, 65}, {86, 89}, {74, 77}, {98, 101}},
+    {"the choir's top keys folded an octave down", {"55_1", "55_2", "55_3", "55_4", "55_5", "55_6"}, 52, {62, 65},
+     {86, 89}, {62, 65}, {74, 77}},
+    {"the boys' pop vocal folding its top keys", {"L96_07", "L96_08", "L96_09", "L96_10", "L96_11", "L96_12"}, 52,
+     {62, 65}, {86, 89}, {62, 65}, {74, 77}},
+    {"the girls' pop vocal folding its top keys", {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06"}, 52,
+     {74, 77}, {98, 101}, {74, 77}, {86, 89}},
+};
+
+Bytes OctaveSourceSong(const OctaveSourceCase& c) {
+    const DWORD beat = kPedalRingBeat;
+    std::vector<TimedEvent> part = {
+        {0, kSetUpRank, {0xC2, c.program}},
+        {beat, kControlRank, {0xB2, 0x40, 0x7F}},
+        {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+    };
+    for (size_t i = 0; i < c.lower.size(); ++i) {
+        part.push_back({0, kNoteOnRank, {0x92, BYTE(c.lower[i]), 0x64}});
+        part.push_back({0, kNoteOnRank, {0x92, BYTE(c.top[i]), 0x64}});
+        part.push_back({beat - 1, kNoteOffRank, {0x82, BYTE(c.top[i]), 0x40}});
+        part.push_back({2 * beat, kNoteOffRank, {0x82, BYTE(c.lower[i]), 0x40}});
+    }
+    const int line[] = {62, 64, 65, 67};
+    for (int i = 0; i < 12; ++i) {
+        const DWORD start = DWORD(4 + i) * beat;
+        part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
+        part.push_back({start + beat - 40, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
+    }
+    return smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(kPedalRingBeat));
+}
+
+// The chord's notes before the pedal goes down, each let go as its source.
+void ExpectLetGoAsTheirSources(const OctaveSourceCase& c, const std::string& row, const phrasorcoretest::Script& script) {
+    const std::string what = std::string(c.what) + " " + row;
+    ASSERT_FALSE(script.empty()) << what;
+    Bytes bytes = OctaveSourceSong(c);
+    CoreRun run;
+    ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
+    const phrasorcoretest::Smf out = ReadSmf(bytes);
+    ASSERT_TRUE(out.ok) << what;
+    // The pedal goes down once and rises once.
+    std::vector<DWORD> downs;
+    for (const auto* e : out.Of(2, 0xB0))
+        if (e->data1 == 64 && e->data2 >= 64) downs.push_back(e->time);
+    const std::vector<DWORD> rises = PedalRisesOf(out, 2);
+    ASSERT_EQ(downs.size(), 1u) << what;
+    ASSERT_EQ(rises.size(), 1u) << what;
+    std::vector<int> heardKeys;
+    for (const auto& note : NotesAsHeardOf(out, 2)) {
+        if (note.start >= downs[0]) continue;  // the chord is all that sounds before the pedal goes down
+        heardKeys.push_back(note.key);
+        const bool fromTop = std::find(c.fromTop.begin(), c.fromTop.end(), note.key) != c.fromTop.end();
+        if (fromTop) EXPECT_LT(note.start + note.length, downs[0]) << what << ": " << note;
+        else EXPECT_EQ(note.start + note.length, rises[0]) << what << ": " << note;
+    }
+    std::vector<int> keys = c.fromLower;
+    keys.insert(keys.end(), c.fromTop.begin(), c.fromTop.end());
+    std::sort(keys.begin(), keys.end());
+    std::sort(heardKeys.begin(), heardKeys.end());
+    EXPECT_EQ(heardKeys, keys) << what;
+}
+
+TEST(PedalRingCore, ANoteMovedByOctavesIsLetGoAsTheSongsNoteItWasMadeFrom) {
+    for (const OctaveSourceCase& c : kOctaveSourceCases) {
+        if (c.rows.empty()) ExpectLetGoAsTheirSources(c, "", phrasorcoretest::kUp12);
+        for (const char* row : c.rows) ExpectLetGoAsTheirSources(c, row, phrasorcoretest::LibraryScript(row));
+    }
 }
