@@ -676,9 +676,7 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
             case MPEVENT_KIND_CONTROL: {
                 const BYTE cc = e.Data1;
                 if (rpn.Update(e)) break;
-                if ((cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) &&
-                    !CheckPgUntil(b.trk, b.blk, at, e.Channel, b.start, m_FirstNoteOnTime - 1))
-                    return 0;
+                if ((cc == midi::kCcBankMsb || cc == midi::kCcBankLsb) && !CheckPg(b.trk, b.blk, at, 1, e.Channel)) return 0;
                 if (!KeepLaterCc(e, target, rpn, voiceOut)) return 0;
                 break;
             }
