@@ -32,23 +32,26 @@ struct HeldNote {
 };
 
 // The held notes cut short: each must sound from its start to its end (less
-// the lateness the guitar judge allows a stroke's last string, 80 ticks at 480
-// a beat, and 30 ticks before the end), and at its pitch (within half a
-// semitone) up to its middle (the amp guitar lets a note before a rest fall at
-// its tail, its own gesture); each failure with where the note first fails.
-inline std::string HeldNotesCut(const scriptharness::Run& run, const std::vector<HeldNote>& held) {
+// the lateness the guitar judge allows a stroke's last string, `late` ticks at
+// 480 a beat, 80 by default, and `early` ticks before the end, 30 by default),
+// and at its pitch (within half a semitone) up to its middle (the amp guitar
+// lets a note before a rest fall at its tail, its own gesture); each failure
+// with where the note first fails. A part no one strums is judged with no
+// lateness: a note sounds from its first moment.
+inline std::string HeldNotesCut(const scriptharness::Run& run, const std::vector<HeldNote>& held, DWORD late = 80,
+                                DWORD early = 30) {
     std::vector<int> channels = {0};
     channels.insert(channels.end(), run.stringChannels.begin(), run.stringChannels.end());
     std::vector<std::vector<scriptjudge::ChannelState>> states;
     for (int ch : channels) states.push_back(scriptjudge::DecodeChannel(run.out, ch));
     const WORD division = run.in.division ? run.in.division : 480;
-    const DWORD late = DWORD(30) * division / 480, strokeLate = DWORD(80) * division / 480;
+    const DWORD endEarly = early * division / 480, strokeLate = late * division / 480;
     std::ostringstream faults;
     int count = 0;
     for (const HeldNote& p : held) {
         const DWORD from = scriptharness::OutputTicks(run, p.start + strokeLate);
         const DWORD middle = scriptharness::OutputTicks(run, p.start + p.length / 2);
-        const DWORD to = scriptharness::OutputTicks(run, p.start + p.length - late);
+        const DWORD to = scriptharness::OutputTicks(run, p.start + p.length - endEarly);
         std::set<DWORD> ticks = {from, middle};
         for (const auto& channel : states)
             for (const scriptjudge::ChannelState& s : channel)

@@ -24,6 +24,14 @@
 // keys struck once, the pedal pressed before the note and let up at its end,
 // the run's next note a sixteenth after it. Those loud notes are still played
 // ahead. (Times in 480ths of a beat.)
+//
+// And, through every choir and every strings row at divisions 240, 480 and
+// 960, format 0 and 1: players merged on one channel, a soft chord struck
+// every 1/8 beat (each key twice on its tick) and a loud chord of its keys
+// and one more 0, 2 or 6 ticks after every fourth of them. No strike is cut:
+// every soft strike held and the loud chord sound from their first moment
+// (the loud chord's shared keys up to the next soft strike, its third key to
+// its end). Beside it the loud chords alone, still sung or played ahead.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -147,11 +155,48 @@ phrasorcoretest::Bytes AheadSong(const AheadPart& part, WORD division, bool form
     return smfbuild::Format0(scaled(all), division);
 }
 
-// The part through every strings row at each division and format: every
-// orchestral judge, the held notes whole, and (where `soundAhead` says so
-// for the row) some loud note of the counterpart played ahead.
-void ThroughEveryStringsRow(const AheadPart& part, const std::function<bool(const orchjudge::OrchRow&)>& soundAhead) {
-    for (WORD division : {WORD(96), WORD(240), WORD(960)})
+// Several players merged on one channel, as orchestral files have them: a
+// soft chord of keys 60 and 64 struck every 1/8 beat, each key twice on its
+// tick (a strike of no length, then one held to 4 ticks before the next), and
+// on every fourth of them a loud chord of those keys and 67, `gap` ticks
+// after the soft strikes, held half a beat; for each gap in turn (0, 2, 6),
+// 16 soft chords and 4 loud ones a beat apart. Each soft strike held must
+// sound from its first moment to its end, the loud chord's third key too, and
+// its two other keys up to the next soft strike (which takes their sound
+// over). The counterpart: the same loud chords without the soft strikes.
+AheadPart MergedPlayersPart() {
+    AheadPart p;
+    const DWORD step = 60, soft = step - 4, loud = 240;
+    DWORD at = 480;
+    for (DWORD gap : {0u, 2u, 6u}) {
+        const std::string what = "among merged players, the loud chord " + std::to_string(gap) + " ticks after";
+        for (int i = 0; i < 16; ++i, at += step) {
+            for (int k : {60, 64}) {
+                smfbuild::AddTwiceStruck(p.events, {at, k, 40, soft}, 36);
+                p.held.push_back({at, k, soft, "struck softly twice " + what});
+            }
+            if (i % 4) continue;
+            smfbuild::AddNotes(p.events, {{at + gap, 60, 120, loud}, {at + gap, 64, 120, loud}, {at + gap, 67, 120, loud}});
+            p.held.push_back({at + gap, 60, step - gap, what});
+            p.held.push_back({at + gap, 64, step - gap, what});
+            p.held.push_back({at + gap, 67, loud, what});
+        }
+        at += 480;
+    }
+    p.soundFrom = at;
+    for (int i = 0; i < 4; ++i, at += 4 * step)
+        smfbuild::AddNotes(p.events, {{at, 60, 120, loud}, {at, 64, 120, loud}, {at, 67, 120, loud}});
+    p.soundTo = at;
+    return p;
+}
+
+// The part through every row of `families` at each division and format:
+// every orchestral judge, the held notes whole (from `late` ticks after
+// their start), and (where `soundAhead` says so for the row) some loud note
+// of the counterpart played ahead.
+void ThroughRows(const AheadPart& part, std::initializer_list<const char*> families, std::initializer_list<WORD> divisions,
+                 const std::function<bool(const orchjudge::OrchRow&)>& soundAhead, DWORD late = 80) {
+    for (WORD division : divisions)
         for (bool format1 : {false, true}) {
             const phrasorcoretest::Bytes song = AheadSong(part, division, format1);
             std::vector<heldnotes::HeldNote> held = part.held;
@@ -159,7 +204,7 @@ void ThroughEveryStringsRow(const AheadPart& part, const std::function<bool(cons
                 h.start = h.start * division / 480;
                 h.length = h.length * division / 480;
             }
-            for (const orchjudge::OrchRow& row : orchjudge::OrchRows({"strings"})) {
+            for (const orchjudge::OrchRow& row : orchjudge::OrchRows(families)) {
                 SCOPED_TRACE(row.name + " at division " + std::to_string(division) + ", format " + (format1 ? "1" : "0"));
                 const scriptharness::Target target = orchjudge::OrchTarget(row);
                 const int channel = 0;
@@ -169,13 +214,18 @@ void ThroughEveryStringsRow(const AheadPart& part, const std::function<bool(cons
                     scriptharness::ConvertChannel(song, channel, scriptharness::LibraryScript(row.name.c_str()), target, 1);
                 ASSERT_EQ(run.result, 1) << run.message;
                 for (const std::string& fault : orchjudge::OrchFaults(run, plain, channel, row)) ADD_FAILURE() << fault;
-                EXPECT_EQ(heldnotes::HeldNotesCut(run, held), "");
+                EXPECT_EQ(heldnotes::HeldNotesCut(run, held, late), "");
                 if (soundAhead(row)) {
                     EXPECT_GT(orchjudge::NotesPlayedAheadIn(run, part.soundFrom, part.soundTo, division), 0u)
                         << "no loud note of the counterpart played ahead";
                 }
             }
         }
+}
+
+// The strings' shapes at divisions 96, 240 and 960.
+void ThroughEveryStringsRow(const AheadPart& part, const std::function<bool(const orchjudge::OrchRow&)>& soundAhead) {
+    ThroughRows(part, {"strings"}, {WORD(96), WORD(240), WORD(960)}, soundAhead);
 }
 
 bool EveryRow(const orchjudge::OrchRow&) { return true; }
@@ -198,4 +248,9 @@ TEST(ScriptPlayedAhead, ANoteThePedalCatchesOnItsTickRingsUntilThePedalRises) {
 
 TEST(ScriptPlayedAhead, TheNoteAfterARunHandedToTheSongsVoiceIsOnItsVoice) {
     playedaheadtest::ThroughEveryStringsRow(playedaheadtest::HighRunPart(), playedaheadtest::EveryRow);
+}
+
+TEST(ScriptPlayedAhead, AChordStruckAmongMergedPlayersKeepsEveryStrike) {
+    playedaheadtest::ThroughRows(playedaheadtest::MergedPlayersPart(), {"choir", "strings"},
+                                 {WORD(240), WORD(480), WORD(960)}, playedaheadtest::EveryRow, 0);
 }
