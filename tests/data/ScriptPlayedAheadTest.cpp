@@ -13,7 +13,9 @@
 //     part played at one velocity with such strikes: the held note sounds
 //     from its start to its end;
 //   - a short loud note whose key was struck 1/4 or 3/8 beat before, the
-//     sustain pedal pressed on its tick after its note-on: it rings until
+//     sustain pedal pressed on its tick after its note-on; and a loud note of
+//     1/8 beat (longer than its earlier start) whose key was struck 1/4 beat
+//     before, the pedal pressed 1/48 beat before its key-up: it rings until
 //     the pedal rises;
 //   - a quick run falling from above key 96 (which the rows hand to the
 //     song's voice) below it, a note every 20, 24 or 30 ticks (1/16 beat or
@@ -93,8 +95,9 @@ AheadPart TwiceStruckPart(int velocity) {
 }
 
 // A short loud note whose key was struck `before` ahead, the pedal pressed
-// on its tick after its note-on (or, as the counterpart, pressed a beat
-// before the first strike and let up at the note's end).
+// on its tick after its note-on; a loud note of 1/8 beat, the pedal pressed
+// 1/48 beat before its key-up (or, as the counterpart, pressed a beat before
+// the first strike and let up at the note's end).
 AheadPart PedalPart() {
     AheadPart p;
     const auto pedal = [&p](DWORD at, int rank, BYTE value) { p.events.push_back({at, rank, {0xB0, 64, value}}); };
@@ -105,6 +108,10 @@ AheadPart PedalPart() {
         pedal(again, smfbuild::kNoLengthOffRank, 127);
         pedal(again + 720, smfbuild::kControlRank, 0);
     }
+    smfbuild::AddNotes(p.events, {{at, 71, 90, 100}, {at + 120, 71, 120, 60}});
+    pedal(at + 170, smfbuild::kControlRank, 127);
+    pedal(at + 840, smfbuild::kControlRank, 0);
+    at += 1920;
     p.soundFrom = at;
     for (int i = 0; i < 4; ++i, at += 1920) {
         const DWORD again = at + 480 + (i % 2 ? 120 : 180);
