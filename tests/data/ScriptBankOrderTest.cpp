@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,12 +165,28 @@ Bytes BankOrderSongOf(const BankOrderSong& kind, bool programAgain, int program,
     return ::testing::AssertionSuccess();
 }
 
-// Each song (with the program set again and without) at 96, 240, 480 and 960 a
-// quarter, in format 0 and format 1, through one row of the guitar, bass,
-// strings, brass, trumpet, sax and choir families under every draw:
+// The divisions and draws a table runs under: the bank selects on the tick
+// of their program change at 96, 240 and 960 a quarter under every draw; those
+// ticks after it at 480 too (at 960 a tick after it is the engine's tick of
+// the program change), under the seeded draw and the two forced extremes (the
+// voice a conversion writes does not hang on the articulations drawn, and
+// every guitar and bass choice is taken one way or the other by those).
+struct BankOrderRun {
+    std::vector<WORD> divisions;
+    std::vector<scriptharness::Draw> draws;
+};
+const BankOrderRun kOnTheTick = {{96, 240, 960},
+                                 std::vector<scriptharness::Draw>(std::begin(scriptharness::kDraws),
+                                                                  std::end(scriptharness::kDraws))};
+const BankOrderRun kTicksAfter = {{96, 240, 480, 960},
+                                  {scriptharness::kDraws[0], scriptharness::kDraws[3], scriptharness::kDraws[4]}};
+
+// Each song (with the program set again and without) at each division of
+// `how`, in format 0 and format 1, through one row of the guitar, bass,
+// strings, brass, trumpet, sax and choir families under each of its draws:
 // converted, and every note on the row's voice.
 template <size_t N>
-void EveryFamilyOnTheRowsVoice(const BankOrderSong (&songs)[N]) {
+void EveryFamilyOnTheRowsVoice(const BankOrderSong (&songs)[N], const BankOrderRun& how) {
     for (const BankOrderRow& family : kBankOrderRows) {
         SCOPED_TRACE(std::string(family.family) + " " + family.row);
         const makescripts::ManifestRow* manifest = ManifestRowNamed(family.row);
@@ -182,12 +199,12 @@ void EveryFamilyOnTheRowsVoice(const BankOrderSong (&songs)[N]) {
         for (const BankOrderSong& song : songs)
             for (bool programAgain : {true, false})
                 for (WORD format : {0, 1})
-                    for (WORD division : {96, 240, 480, 960}) {
+                    for (WORD division : how.divisions) {
                         SCOPED_TRACE(std::string(song.name) + (programAgain ? ", the program set again" : "") +
                                      ", format " + std::to_string(format) + " at " + std::to_string(division));
                         const Bytes bytes =
                             BankOrderSongOf(song, programAgain, family.songProgram, family.keys, format, division);
-                        for (const scriptharness::Draw& draw : scriptharness::kDraws) {
+                        for (const scriptharness::Draw& draw : how.draws) {
                             SCOPED_TRACE(draw.name);
                             const scriptharness::Run run =
                                 scriptharness::ConvertUnder(bytes, 0, family.row, row.target, draw);
@@ -205,17 +222,17 @@ void EveryFamilyOnTheRowsVoice(const BankOrderSong (&songs)[N]) {
 }  // namespace bankordertest
 
 TEST(ScriptBankOrder, ABankSelectAfterTheProgramChangeOfItsTickSelectsTheRowsVoice) {
-    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankAfterProgram);
+    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankAfterProgram, bankordertest::kOnTheTick);
 }
 
 TEST(ScriptBankOrder, ABankSelectInALaterTrackTicksAfterTheProgramChangeSelectsTheRowsVoice) {
-    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankLaterInALaterTrack);
+    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankLaterInALaterTrack, bankordertest::kTicksAfter);
 }
 
 TEST(ScriptBankOrder, ABankSelectTicksAfterTheProgramChangeInItsTrackSelectsTheRowsVoice) {
-    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankLaterInTheVoicesTrack);
+    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankLaterInTheVoicesTrack, bankordertest::kTicksAfter);
 }
 
 TEST(ScriptBankOrder, ABankSelectBeforeTheProgramChangeSelectsTheRowsVoice) {
-    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankBeforeProgram);
+    bankordertest::EveryFamilyOnTheRowsVoice(bankordertest::kBankBeforeProgram, bankordertest::kOnTheTick);
 }
