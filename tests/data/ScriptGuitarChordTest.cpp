@@ -10,7 +10,8 @@
 //     note, a short up stroke with one string hammered on from the chord
 //     before, a short up stroke whose top strings are accents, a short up
 //     stroke whose last string a line note is slurred from, on the chord's
-//     track or on another track of the channel);
+//     track or on another track of the channel, a chop whose last string
+//     struck a tick late rings on into a rest);
 //   - a doubled chord loses no pitch: a chord written twice or three times on
 //     one tick (on one track or on two tracks of the channel), and a one-tick
 //     chord of 300 notes cycling keys 30-89, sound exactly as the chord written
@@ -154,6 +155,8 @@ std::vector<GtrChordMuteCase> GtrChordMuteCases() {
         {"a short up stroke and, on a second track, a line note a tone above its last string",
          {{1062, 62, 96, 49}, {1062, 67, 96, 49}, {1062, 74, 96, 39}, {1066, 53, 96, 63}, {1920, 52, 90, 400}},
          {{840, 55, 100, 222}, {1100, 55, 100, 222}, {1340, 57, 100, 222}}},
+        {"a chop whose last string, a tick late, rings on into a rest",
+         {{960, 52, 100, 40}, {960, 55, 100, 40}, {960, 59, 100, 40}, {961, 67, 100, 1000}, {3840, 52, 90, 400}}},
         {"spread fingerstyle chords over a low thumb note",
          {{960, 40, 90, 100}, {970, 52, 90, 110}, {980, 56, 90, 120},
           {1920, 43, 90, 100}, {1930, 55, 90, 110}, {1940, 59, 90, 120}}},
