@@ -177,6 +177,39 @@ void AmpBendsTheStepsOnlyWithoutThePedal(const PedalShape& shape) {
     }
 }
 
+// Keys let up long ago that the pedal still rings: a bar of the part played
+// with the pedal pressed, a rest of `restBeats` beats with the pedal held,
+// then a phrase that would take a created note on each of those keys before
+// their next strike (a fret noise on the key of the note before after a leap,
+// a body tap before a single note, a muted strum before a down stroke, a tap
+// an octave below a held chord on the second beat). At 480 a beat, scaled.
+phrasorcoretest::Bytes LongRingSong(WORD division, int restBeats) {
+    std::vector<smfbuild::TimedEvent> events;
+    events.push_back({0, smfbuild::kSetUpRank, {0xC0, 24}});
+    const auto at = [division](int beat, int sixteenths = 0) { return DWORD(beat * division + sixteenths * division / 4); };
+    const DWORD eighth = division / 2;
+    // The bar: a chord let up after an eighth, then single notes.
+    const int first = 4;
+    std::vector<smfbuild::SongNote> notes = {{at(first), 40, 80, eighth}, {at(first), 47, 80, eighth},
+                                             {at(first), 52, 80, eighth}, {at(first), 59, 80, eighth},
+                                             {at(first + 1), 64, 80, eighth}, {at(first + 2), 69, 80, eighth},
+                                             {at(first + 3), 57, 80, eighth}};
+    // The phrase on a bar line after the rest: a leap from the 57 (the note
+    // before, long let up), a step to a key of the bar after half a beat's
+    // rest, then a down stroke on a bar line held two beats, its lowest key
+    // an octave above a key of the bar.
+    const int later = first + 4 + restBeats - restBeats % 4;
+    notes.push_back({at(later), 76, 80, eighth});
+    notes.push_back({at(later + 1), 69, 80, eighth});
+    notes.push_back({at(later + 2), 64, 80, eighth});
+    for (int key : {52, 59, 64, 67, 71}) notes.push_back({at(later + 4), key, 100, DWORD(2 * division)});
+    notes.push_back({at(later + 8), 40, 80, eighth});
+    smfbuild::AddNotes(events, notes);
+    events.push_back({at(first, 1), smfbuild::kControlRank, {0xB0, 64, 127}});
+    events.push_back({at(later + 10), smfbuild::kControlRank, {0xB0, 64, 0}});
+    return smfbuild::Format0(std::move(events), division);
+}
+
 const std::initializer_list<const char*> kGuitars = {"nylon", "steel", "twelve", "clean", "amp", "otherGtr"};
 const std::initializer_list<const char*> kBasses = {"acBass", "elBass", "pickBass", "fretless"};
 
@@ -231,4 +264,22 @@ TEST(ScriptPedal, TheAmpGuitarsLegatoStepLeavesTheNoteItReachesRingingInTune) {
 TEST(ScriptPedal, TheLegatoStepsRingOnEveryGuitar) {
     for (const pedaltest::PedalShape& shape : {pedaltest::LegatoLetUpLate(10), pedaltest::kLegatoReached})
         pedaltest::EveryRowRings(shape, pedaltest::kGuitars, true);
+}
+
+// A key let up under the pedal rings as long as the pedal stays down, however
+// long ago it was let up: no created note lands on it on any guitar row, with
+// the pedal held over rests of a few bars and of many.
+TEST(ScriptPedal, AKeyLetUpLongAgoUnderTheHeldPedalTakesNoCreatedNote) {
+    for (int restBeats : {8, 24, 40}) {
+        for (WORD division : {96, 480}) {
+            SCOPED_TRACE("a rest of " + std::to_string(restBeats) + " beats, division " + std::to_string(division));
+            heldnotes::ThroughEveryRow(pedaltest::LongRingSong(division, restBeats), pedaltest::kGuitars,
+                                       [&](const scriptharness::Run& run) {
+                                           const scriptjudge::Options o = bandjudge::GuitarOptions(run, 0);
+                                           EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
+                                           EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
+                                           EXPECT_TRUE(scriptjudge::NoEngineError(run));
+                                       });
+        }
+    }
 }
