@@ -267,8 +267,9 @@ TEST(ScriptPedal, TheLegatoStepsRingOnEveryGuitar) {
 }
 
 // A key let up under the pedal rings as long as the pedal stays down, however
-// long ago it was let up: no created note lands on it on any guitar row, with
-// the pedal held over rests of a few bars and of many.
+// long ago it was let up: no created note lands on it on any guitar row, and
+// no bend of the channel (the amp's slide into the phrase after the rest) pulls
+// it off its pitch, with the pedal held over rests of a few bars and of many.
 TEST(ScriptPedal, AKeyLetUpLongAgoUnderTheHeldPedalTakesNoCreatedNote) {
     for (int restBeats : {8, 24, 40}) {
         for (WORD division : {96, 480}) {
@@ -276,6 +277,8 @@ TEST(ScriptPedal, AKeyLetUpLongAgoUnderTheHeldPedalTakesNoCreatedNote) {
             heldnotes::ThroughEveryRow(pedaltest::LongRingSong(division, restBeats), pedaltest::kGuitars,
                                        [&](const scriptharness::Run& run) {
                                            const scriptjudge::Options o = bandjudge::GuitarOptions(run, 0);
+                                           EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
+                                           EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
                                            EXPECT_TRUE(scriptjudge::CreatedNotesOnSilentKeys(run, o));
                                            EXPECT_TRUE(scriptjudge::NoSameKeyOverlap(run, o));
                                            EXPECT_TRUE(scriptjudge::NoEngineError(run));
