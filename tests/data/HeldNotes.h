@@ -19,6 +19,7 @@
 #include "ManifestRows.h"
 #include "ScriptHarness.h"
 #include "ScriptJudge.h"
+#include "tests/SmfBuild.h"
 
 namespace heldnotes {
 
@@ -30,6 +31,35 @@ struct HeldNote {
     DWORD length;
     std::string after;
 };
+
+// Several players merged on one channel, as orchestral files have them, from
+// `at` (480ths of a beat): a soft chord of keys 60 and 64 struck every 1/8
+// beat, each key twice on its tick (a strike of no length, then one held to 4
+// ticks before the next), and on every fourth of them a loud chord of those
+// keys and 67, `gap` ticks after the soft strikes, held half a beat; for each
+// gap in turn (0, 2, 6), 16 soft chords and 4 loud ones a beat apart. Adds
+// the events and the held notes: each soft strike held from its first moment
+// to its end, the loud chord's third key too, and its two other keys up to the
+// next soft strike (which takes their sound over). The time after the shape.
+inline DWORD AddMergedPlayers(std::vector<smfbuild::TimedEvent>& events, std::vector<HeldNote>& held, DWORD at) {
+    const DWORD step = 60, soft = step - 4, loud = 240;
+    for (DWORD gap : {0u, 2u, 6u}) {
+        const std::string what = "among merged players, the loud chord " + std::to_string(gap) + " ticks after";
+        for (int i = 0; i < 16; ++i, at += step) {
+            for (int k : {60, 64}) {
+                smfbuild::AddTwiceStruck(events, {at, k, 40, soft}, 36);
+                held.push_back({at, k, soft, "struck softly twice " + what});
+            }
+            if (i % 4) continue;
+            smfbuild::AddNotes(events, {{at + gap, 60, 120, loud}, {at + gap, 64, 120, loud}, {at + gap, 67, 120, loud}});
+            held.push_back({at + gap, 60, step - gap, what});
+            held.push_back({at + gap, 64, step - gap, what});
+            held.push_back({at + gap, 67, loud, what});
+        }
+        at += 480;
+    }
+    return at;
+}
 
 // The held notes cut short: each must sound from its start to its end (less
 // the lateness the guitar judge allows a stroke's last string, `late` ticks at

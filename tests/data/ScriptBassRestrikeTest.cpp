@@ -47,23 +47,7 @@ struct RestrikePart {
 
 RestrikePart MergedPlayersPart() {
     RestrikePart p;
-    const DWORD step = 60, soft = step - 4, loud = 240;
-    DWORD at = 480;
-    for (DWORD gap : {0u, 2u, 6u}) {
-        const std::string what = "among merged players, the loud chord " + std::to_string(gap) + " ticks after";
-        for (int i = 0; i < 16; ++i, at += step) {
-            for (int k : {60, 64}) {
-                smfbuild::AddTwiceStruck(p.events, {at, k, 40, soft}, 36);
-                p.held.push_back({at, k, soft, "struck softly twice " + what});
-            }
-            if (i % 4) continue;
-            smfbuild::AddNotes(p.events, {{at + gap, 60, 120, loud}, {at + gap, 64, 120, loud}, {at + gap, 67, 120, loud}});
-            p.held.push_back({at + gap, 60, step - gap, what});
-            p.held.push_back({at + gap, 64, step - gap, what});
-            p.held.push_back({at + gap, 67, loud, what});
-        }
-        at += 480;
-    }
+    heldnotes::AddMergedPlayers(p.events, p.held, 480);
     return p;
 }
 

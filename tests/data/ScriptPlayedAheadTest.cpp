@@ -162,34 +162,12 @@ phrasorcoretest::Bytes AheadSong(const AheadPart& part, WORD division, bool form
     return smfbuild::Format0(scaled(all), division);
 }
 
-// Several players merged on one channel, as orchestral files have them: a
-// soft chord of keys 60 and 64 struck every 1/8 beat, each key twice on its
-// tick (a strike of no length, then one held to 4 ticks before the next), and
-// on every fourth of them a loud chord of those keys and 67, `gap` ticks
-// after the soft strikes, held half a beat; for each gap in turn (0, 2, 6),
-// 16 soft chords and 4 loud ones a beat apart. Each soft strike held must
-// sound from its first moment to its end, the loud chord's third key too, and
-// its two other keys up to the next soft strike (which takes their sound
-// over). The counterpart: the same loud chords without the soft strikes.
+// Several players merged on one channel (heldnotes::AddMergedPlayers); the
+// counterpart: the same loud chords without the soft strikes.
 AheadPart MergedPlayersPart() {
     AheadPart p;
-    const DWORD step = 60, soft = step - 4, loud = 240;
-    DWORD at = 480;
-    for (DWORD gap : {0u, 2u, 6u}) {
-        const std::string what = "among merged players, the loud chord " + std::to_string(gap) + " ticks after";
-        for (int i = 0; i < 16; ++i, at += step) {
-            for (int k : {60, 64}) {
-                smfbuild::AddTwiceStruck(p.events, {at, k, 40, soft}, 36);
-                p.held.push_back({at, k, soft, "struck softly twice " + what});
-            }
-            if (i % 4) continue;
-            smfbuild::AddNotes(p.events, {{at + gap, 60, 120, loud}, {at + gap, 64, 120, loud}, {at + gap, 67, 120, loud}});
-            p.held.push_back({at + gap, 60, step - gap, what});
-            p.held.push_back({at + gap, 64, step - gap, what});
-            p.held.push_back({at + gap, 67, loud, what});
-        }
-        at += 480;
-    }
+    const DWORD step = 60, loud = 240;
+    DWORD at = heldnotes::AddMergedPlayers(p.events, p.held, 480);
     p.soundFrom = at;
     for (int i = 0; i < 4; ++i, at += 4 * step)
         smfbuild::AddNotes(p.events, {{at, 60, 120, loud}, {at, 64, 120, loud}, {at, 67, 120, loud}});
