@@ -193,12 +193,15 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     const auto letGoAs = [&](const PedalSongEvent& e, FreeByStart<HeldKey>& keyFree, int from) {
         HeldKey& k = keyFree.At(from);
         const int key = int(e.info.Data1);
+        // The next strike of its key from the note's end on (a strike while it
+        // sounds is the song's own, a key struck again before the first
+        // strike is let go: the key stays down through both).
         const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
-        const auto struck = keyStrikes.upper_bound(e.time);
-        // The pedal's ticks from the note's end on, up to the next strike of
-        // its key: the last where the song still held the key (a pedal let up
-        // and put down again a tick or two apart, the key let go after it went
-        // down: the key was down through both, and rings on).
+        const auto struck = keyStrikes.lower_bound(std::max(e.end, e.time + 1));
+        // The pedal's ticks from the note's end on, up to that strike: the
+        // last where the song still held the key (a pedal let up and put down
+        // again a tick or two apart, the key let go after it went down: the
+        // key was down through both, and rings on).
         const std::multiset<INT64>& times = pedals[e.channel];
         INT64 letGo = -1;
         for (auto t = times.lower_bound(e.end); t != times.end() && *t <= e.end + kSlack; t = times.upper_bound(*t)) {

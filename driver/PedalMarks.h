@@ -17,11 +17,13 @@
 // the song had before it when it came on that tick): the key was down when
 // the pedal changed (through a pedal let up and put down again a tick or two
 // later too), and rings on as the song has it. A note is never taken past
-// a strike of its key. A note moved by octaves (a key shift, a voice's fold
-// into its range) plays the song's note of its pitch an octave or more away
-// where no note of its own key sounds with it: the one it was made from
-// where that can be told (the nearest start, then the nearest length, then
-// pitch). Untouched notes, on the channel or elsewhere, keep what they have.
+// a later strike of its key (one while it sounds is the song's own: a key
+// struck again and let go twice on one tick rings for both strikes). A note
+// moved by octaves (a key shift, a voice's fold into its range) plays the
+// song's note of its pitch an octave or more away where no note of its own
+// key sounds with it: the one it was made from where that can be told (the
+// nearest start, then the nearest length, then pitch). Untouched notes, on
+// the channel or elsewhere, keep what they have.
 #include <map>
 #include <set>
 #include <vector>

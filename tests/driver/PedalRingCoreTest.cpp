@@ -296,6 +296,15 @@ TEST(PedalRingCore, AKeyStruckAgainKeepsItsFirstStrikesKeyUpBeforeThePedal) {
     EXPECT_LT(firstUp, firstPedal);
 }
 
+// A script moving every note `keys` keys.
+phrasorcoretest::Script KeyShiftScript(int keys) {
+    return {"#set:1", "#name:X", "#prob:0.5*2", "#exp1:CArticExpKeySft( 1{_thisEvnt}, " + std::to_string(keys) + ")"};
+}
+
+// Ticks a quarter the songs below are written at: the engine reads them at
+// 480 and writes them back at 960.
+const std::vector<DWORD> kPedalSongDivisions = {96, 384, 480, 960};
+
 // A piano chord struck at 0 on channel 2 (480 ticks a quarter) with its keys
 // doubled two octaves down: the top keys let go a tick before the sustain
 // pedal goes down at beat 1, the lower keys held on and let go at beat 2
@@ -380,4 +389,59 @@ TEST(PedalRingCore, ANoteMovedByOctavesIsLetGoAsTheSongsNoteItWasMadeFrom) {
         if (c.rows.empty()) ExpectLetGoAsTheirSources(c, "", phrasorcoretest::kUp12);
         for (const char* row : c.rows) ExpectLetGoAsTheirSources(c, row, phrasorcoretest::LibraryScript(row));
     }
+}
+
+// A piano key struck at 0 and again a few ticks later on channel 2, both
+// strikes let go on the tick the sustain pedal goes down at beat 1, after
+// it: a keyboard holds the key down through both strikes, and it rings until
+// the pedal rises at beat 3. Bars 2 to 4 hold a line of quarter notes.
+// Converted on the script "Empty" (the notes as they are) or moved an octave
+// up, both key-ups still come after the pedal.
+struct KeyLetGoTwiceCase {
+    const char* what;
+    phrasorcoretest::Script script;
+    int key;  // the key the conversion plays the song's key 64 at
+};
+
+TEST(PedalRingCore, AKeyLetGoTwiceOnThePedalsTickAfterItRingsForBothStrikes) {
+    const KeyLetGoTwiceCase cases[] = {
+        {"the notes as they are", phrasorcoretest::LibraryScript("Empty"), 64},
+        {"an octave up", KeyShiftScript(12), 76},
+    };
+    for (const KeyLetGoTwiceCase& c : cases)
+        for (const DWORD beat : kPedalSongDivisions)
+            for (const DWORD again : {DWORD(1), beat / 32}) {
+                const std::string what = std::string(c.what) + " at " + std::to_string(beat) +
+                                         " a quarter, struck again " + std::to_string(again) + " ticks later";
+                ASSERT_FALSE(c.script.empty()) << what;
+                std::vector<TimedEvent> part = {
+                    {0, kSetUpRank, {0xC2, 0}},
+                    {0, kNoteOnRank, {0x92, 64, 0x50}},
+                    {again, kNoteOnRank, {0x92, 64, 0x48}},
+                    {beat, kControlRank, {0xB2, 0x40, 0x7F}},
+                    {beat, kPedalRingKeyUpRank, {0x82, 64, 0x40}},
+                    {beat, kPedalRingKeyUpRank, {0x82, 64, 0x40}},
+                    {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+                };
+                const int line[] = {62, 64, 65, 67};
+                for (int i = 0; i < 12; ++i) {
+                    const DWORD start = DWORD(4 + i) * beat;
+                    part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
+                    part.push_back({start + beat - beat / 12, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
+                }
+                Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
+                CoreRun run;
+                ASSERT_EQ(run.Convert(bytes, 2, c.script), 1) << what;
+                const phrasorcoretest::Smf out = ReadSmf(bytes);
+                ASSERT_TRUE(out.ok) << what;
+                const std::vector<DWORD> rises = PedalRisesOf(out, 2);
+                ASSERT_EQ(rises.size(), 1u) << what;
+                int strikes = 0;
+                for (const auto& note : NotesAsHeardOf(out, 2)) {
+                    if (note.key != c.key || note.start >= rises[0]) continue;  // the line comes after the pedal
+                    ++strikes;
+                    EXPECT_EQ(note.start + note.length, rises[0]) << what << ": " << note;
+                }
+                EXPECT_EQ(strikes, 2) << what;
+            }
 }
