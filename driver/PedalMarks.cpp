@@ -135,6 +135,9 @@ private:
     std::vector<int> m_Down, m_Up;
 };
 
+// a + b for distances (not below 0), stopping at the largest value.
+INT64 AddDistance(INT64 a, INT64 b) { return b > INT64_MAX - a ? INT64_MAX : a + b; }
+
 // Every track of the song.
 std::vector<POSITION> AllTracks(const CPhrasorDoc& doc) {
     std::vector<POSITION> tracks;
@@ -225,33 +228,88 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         return i >= 0 && found->second.At(i).start <= e.end ? i : -1;
     };
     const auto sounds = [](const PedalSongEvent& e, const HeldKey& held) { return held.end >= e.time; };
-    // The new notes that no song note of their own key sounds with, for a
-    // second walk once every note of its own key has taken its song note.
-    std::vector<PedalSongEvent> unmatched;
+    // The new notes, in order of their starts (of one start, in the order of
+    // the song's tracks).
+    std::vector<PedalSongEvent> fresh;
     ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
         if (e.info.Kind != MPEVENT_KIND_NOTE || m_Before.count(e.object) || CDataManager::PedalsBeforeOff(e.info))
             return;
-        if (!pedals.count(e.channel)) return;
-        // The song's note the new one plays: of the notes of its key, the one
-        // that started nearest to it (a stroke or a groove moves a start a
-        // little; a key struck again is a note of its own), and of a key
-        // struck twice on one tick the one held longest (a strike of no length
-        // and the held one play as the held note).
-        const int key = int(e.info.Data1);
-        const int from = candidate(e, key);
-        if (from >= 0 && sounds(e, freeByKey[key].At(from))) letGoAs(e, freeByKey[key], from);
-        else unmatched.push_back(e);
+        if (pedals.count(e.channel)) fresh.push_back(e);
     });
-    // A note moved by octaves (a key shift, or a fold into a choir's or a
-    // vocal's range) plays the song's note of its pitch an octave or more
-    // away: of the free ones that sound with it, the one it was made from
-    // where that can be told: the nearest start, then the length nearest to
-    // its own, then the nearest in pitch (of a chord struck with its keys
-    // doubled two octaves down, a top note let go before the pedal plays the
-    // top note of the song, not the one held on below it). Without one, the
-    // nearest note of its own key, as above.
-    for (const PedalSongEvent& e : unmatched) {
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const PedalSongEvent& a, const PedalSongEvent& b) { return a.time < b.time; });
+    // The shift (a new note's key less its song note's, a whole number of
+    // octaves) of the chord fresh[first, last): the one that finds a free
+    // song note sounding with most of its notes, then the one whose notes lie
+    // nearest to theirs in start, then in length, then the smallest, and of
+    // two as small the one up from a lower key. 0 when no note finds one.
+    const auto chordShift = [&](size_t first, size_t last) {
+        struct Vote {
+            int notes = 0;
+            INT64 start = 0, length = 0;
+            int shift = 0;
+            auto Rank() const { return std::make_tuple(-notes, start, length, std::abs(shift), -shift); }
+        };
+        std::map<int, Vote> votes;
+        for (size_t i = first; i < last; ++i) {
+            const PedalSongEvent& e = fresh[i];
+            const int key = int(e.info.Data1);
+            for (int other = key % 12; other < 128; other += 12) {
+                const int at = candidate(e, other);
+                if (at < 0 || !sounds(e, freeByKey[other].At(at))) continue;
+                const HeldKey& held = freeByKey[other].At(at);
+                Vote& vote = votes[key - other];
+                vote.shift = key - other;
+                ++vote.notes;
+                vote.start = AddDistance(vote.start, std::llabs(held.start - e.time));
+                vote.length = AddDistance(vote.length, std::llabs((held.end - held.start) - (e.end - e.time)));
+            }
+        }
+        const Vote* best = nullptr;
+        for (const auto& vote : votes)
+            if (!best || vote.second.Rank() < best->Rank()) best = &vote.second;
+        return best ? best->shift : 0;
+    };
+    // A key shift moves the notes struck together the same way, and a fold
+    // into a choir's or a vocal's range moves only some of them (the top
+    // keys): so each chord's notes (struck within `kChordSpread` of its
+    // first) that the chord's shift gives a free song note sounding with
+    // them play that note, the one of that key that started nearest to them
+    // (a stroke or a groove moves a start a little; a key struck again is a
+    // note of its own), and of a key struck twice on one tick the one held
+    // longest (a strike of no length and the held one play as the held
+    // note). A note of an untouched chord plays the song's note of its own
+    // key; a note of a dyad an octave apart moved an octave plays the song's
+    // note it was made from, not the other key's note it lands on.
+    std::vector<const PedalSongEvent*> unexplained;
+    for (size_t first = 0, last = 0; first < fresh.size(); first = last) {
+        while (last < fresh.size() && fresh[last].time - fresh[first].time <= kChordSpread) ++last;
+        const int shift = chordShift(first, last);
+        for (size_t i = first; i < last; ++i) {
+            const PedalSongEvent& e = fresh[i];
+            const int source = int(e.info.Data1) - shift;
+            const int from = source >= 0 && source < 128 ? candidate(e, source) : -1;
+            if (from >= 0 && sounds(e, freeByKey[source].At(from))) letGoAs(e, freeByKey[source], from);
+            else unexplained.push_back(&e);
+        }
+    }
+    // A note its chord's shift does not explain, once every chord has taken
+    // its song notes: the free note of its own key that sounds with it; else
+    // (a top key folded by octaves) the song's note of its pitch an octave or
+    // more away that sounds with it, the one it was made from where that can
+    // be told: the nearest start, then the length nearest to its own, then
+    // the nearest in pitch (of a chord struck with its keys doubled two
+    // octaves down, a top note let go before the pedal plays the top note of
+    // the song, not the one held on below it). Without one, the nearest note
+    // of its own key.
+    for (const PedalSongEvent* note : unexplained) {
+        const PedalSongEvent& e = *note;
         const int key = int(e.info.Data1);
+        const int own = candidate(e, key);
+        if (own >= 0 && sounds(e, freeByKey[key].At(own))) {
+            letGoAs(e, freeByKey[key], own);
+            continue;
+        }
         const INT64 length = e.end - e.time;
         struct Source {
             int key = -1, at = -1;
@@ -273,8 +331,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
             letGoAs(e, freeByKey[best.key], best.at);
             continue;
         }
-        const int from = candidate(e, key);
-        if (from >= 0) letGoAs(e, freeByKey[key], from);
+        if (own >= 0) letGoAs(e, freeByKey[key], own);
     }
     m_Held.clear();
     m_Before.clear();

@@ -20,10 +20,14 @@
 // a later strike of its key (one while it sounds is the song's own: a key
 // struck again and let go twice on one tick rings for both strikes). A note
 // moved by octaves (a key shift, a voice's fold into its range) plays the
-// song's note of its pitch an octave or more away where no note of its own
-// key sounds with it: the one it was made from where that can be told (the
-// nearest start, then the nearest length, then pitch). Untouched notes, on
-// the channel or elsewhere, keep what they have.
+// song's note it was made from, also where it lands on a key the song sounds
+// with it: a key shift moves the notes struck together the same way, so a
+// chord's notes play the song's notes at the octave shift that explains the
+// most of them; a note that shift leaves out (a fold of the top keys) plays
+// the note of its own key that sounds with it, else the song's note of its
+// pitch an octave or more away (the nearest start, then the nearest length,
+// then pitch). Untouched notes, on the channel or elsewhere, keep what they
+// have.
 #include <map>
 #include <set>
 #include <vector>
@@ -54,6 +58,10 @@ public:
     // them. Each cut loses less than one engine tick, two ticks at 960 (the
     // resolution the engine writes a song at), so the two lose at most four.
     static constexpr INT64 kSlack = 4;
+    // How far (ticks of the song) after the first note of a chord its other
+    // notes may start, struck together: a 64th note at 960 a quarter (a
+    // stroke's spread).
+    static constexpr INT64 kChordSpread = 60;
 
 private:
     // A note of the tracks before the write-back.

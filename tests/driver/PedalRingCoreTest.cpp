@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/SmfBuild.h"
@@ -305,23 +306,33 @@ phrasorcoretest::Script KeyShiftScript(int keys) {
 // 480 and writes them back at 960.
 const std::vector<DWORD> kPedalSongDivisions = {96, 384, 480, 960};
 
-// A piano chord struck at 0 on channel 2 (480 ticks a quarter) with its keys
-// doubled two octaves down: the top keys let go a tick before the sustain
-// pedal goes down at beat 1, the lower keys held on and let go at beat 2
-// under the pedal, which rises at beat 3. Bars 2 to 4 hold a line of quarter
-// notes. Converted by a script that moves each note an octave up, or by a row
-// that folds the top keys into its range, each output note of the chord is
-// let go as the song's note it was made from: one made from a top key before
-// the pedal goes down, one made from a lower key when the pedal rises.
+// A piano chord struck at 0 on channel 2 with some keys let go `gap` ticks
+// before the sustain pedal goes down at beat 1 (on its tick, before it, when
+// none) and the others held on and let go under the pedal (at beat 2, or on
+// the pedal's tick after it), which rises at beat 3. Bars 2 to 4 hold a line
+// of quarter notes. Converted by a script that moves each note by octaves, or
+// by a row that folds the top keys into its range, each output note of the
+// chord is let go as the song's note it was made from: one made from a key
+// let go early by the time the pedal goes down, one made from a held key when
+// the pedal rises. A key shift may put a note on a key the song sounds at
+// that moment (a dyad an octave apart moved an octave): the note still ends
+// as its own source.
 struct OctaveSourceCase {
     const char* what;
-    std::vector<const char*> rows;  // library scripts; none: the script moving every note an octave up
+    std::vector<const char*> rows;  // library scripts; none: the script moving every note by `shift` keys
     BYTE program;
-    std::vector<int> lower, top;  // the song's keys, the top ones two octaves above the lower
-    std::vector<int> fromLower, fromTop;  // the keys the conversion plays them at
+    std::vector<int> held, early;  // the song's keys: held into the pedal, let go before it
+    std::vector<int> fromHeld, fromEarly;  // the keys the conversion plays them at
+    int shift = 12;
+    std::vector<DWORD> divisions = {480};  // ticks a quarter in the song
+    std::vector<DWORD> gaps = {1};
+    std::vector<bool> heldOnPedalsTick = {false};  // the held keys let go on the pedal's tick, else at beat 2
 };
 
+const std::vector<DWORD> kOctaveDyadGaps = {0, 1, 2, 4, 8};
+
 const OctaveSourceCase kOctaveSourceCases[] = {
+    // A chord with its keys doubled two octaves down, the top keys let go early.
     {"every note an octave up", {}, 0, {62, 65}, {86, 89}, {74, 77}, {98, 101}},
     {"the choir's top keys folded an octave down", {"55_1", "55_2", "55_3", "55_4", "55_5", "55_6"}, 52, {62, 65},
      {86, 89}, {62, 65}, {74, 77}},
@@ -329,66 +340,107 @@ const OctaveSourceCase kOctaveSourceCases[] = {
      {62, 65}, {86, 89}, {62, 65}, {74, 77}},
     {"the girls' pop vocal folding its top keys", {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06"}, 52,
      {74, 77}, {98, 101}, {74, 77}, {86, 89}},
+    // Dyads: the key let go early lands on the other one's key, or the held
+    // one on the early one's.
+    {"an octave dyad, its upper key let go early, an octave up", {}, 0, {60}, {72}, {72}, {84}, 12,
+     kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
+    {"an octave dyad, its lower key let go early, an octave up", {}, 0, {72}, {60}, {84}, {72}, 12,
+     kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
+    {"an octave dyad, its upper key let go early, an octave down", {}, 0, {60}, {72}, {48}, {60}, -12,
+     kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
+    {"an octave dyad, its lower key let go early, an octave down", {}, 0, {72}, {60}, {60}, {48}, -12,
+     kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
+    {"a two-octave dyad, its upper key let go early, two octaves up", {}, 0, {48}, {72}, {72}, {96}, 24,
+     kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
+    {"a two-octave dyad, its lower key let go early, two octaves up", {}, 0, {72}, {48}, {96}, {72}, 24,
+     kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
 };
 
-Bytes OctaveSourceSong(const OctaveSourceCase& c) {
-    const DWORD beat = kPedalRingBeat;
+Bytes OctaveSourceSong(const OctaveSourceCase& c, DWORD beat, DWORD gap, bool heldOnPedalsTick) {
     std::vector<TimedEvent> part = {
         {0, kSetUpRank, {0xC2, c.program}},
         {beat, kControlRank, {0xB2, 0x40, 0x7F}},
         {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
     };
-    for (size_t i = 0; i < c.lower.size(); ++i) {
-        part.push_back({0, kNoteOnRank, {0x92, BYTE(c.lower[i]), 0x64}});
-        part.push_back({0, kNoteOnRank, {0x92, BYTE(c.top[i]), 0x64}});
-        part.push_back({beat - 1, kNoteOffRank, {0x82, BYTE(c.top[i]), 0x40}});
-        part.push_back({2 * beat, kNoteOffRank, {0x82, BYTE(c.lower[i]), 0x40}});
+    // An early key-up on the pedal's tick comes before its message.
+    for (size_t i = 0; i < std::max(c.held.size(), c.early.size()); ++i) {
+        if (i < c.held.size()) {
+            part.push_back({0, kNoteOnRank, {0x92, BYTE(c.held[i]), 0x64}});
+            if (heldOnPedalsTick) part.push_back({beat, kPedalRingKeyUpRank, {0x82, BYTE(c.held[i]), 0x40}});
+            else part.push_back({2 * beat, kNoteOffRank, {0x82, BYTE(c.held[i]), 0x40}});
+        }
+        if (i < c.early.size()) {
+            part.push_back({0, kNoteOnRank, {0x92, BYTE(c.early[i]), 0x64}});
+            part.push_back({beat - gap, kNoteOffRank, {0x82, BYTE(c.early[i]), 0x40}});
+        }
     }
     const int line[] = {62, 64, 65, 67};
     for (int i = 0; i < 12; ++i) {
         const DWORD start = DWORD(4 + i) * beat;
         part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
-        part.push_back({start + beat - 40, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
+        part.push_back({start + beat - beat / 12, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
     }
-    return smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(kPedalRingBeat));
+    return smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
 }
 
-// The chord's notes before the pedal goes down, each let go as its source.
-void ExpectLetGoAsTheirSources(const OctaveSourceCase& c, const std::string& row, const phrasorcoretest::Script& script) {
-    const std::string what = std::string(c.what) + " " + row;
-    ASSERT_FALSE(script.empty()) << what;
-    Bytes bytes = OctaveSourceSong(c);
-    CoreRun run;
-    ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
-    const phrasorcoretest::Smf out = ReadSmf(bytes);
-    ASSERT_TRUE(out.ok) << what;
-    // The pedal goes down once and rises once.
-    std::vector<DWORD> downs;
-    for (const auto* e : out.Of(2, 0xB0))
-        if (e->data1 == 64 && e->data2 >= 64) downs.push_back(e->time);
-    const std::vector<DWORD> rises = PedalRisesOf(out, 2);
-    ASSERT_EQ(downs.size(), 1u) << what;
-    ASSERT_EQ(rises.size(), 1u) << what;
-    std::vector<int> heardKeys;
-    for (const auto& note : NotesAsHeardOf(out, 2)) {
-        if (note.start >= downs[0]) continue;  // the chord is all that sounds before the pedal goes down
-        heardKeys.push_back(note.key);
-        const bool fromTop = std::find(c.fromTop.begin(), c.fromTop.end(), note.key) != c.fromTop.end();
-        if (fromTop) EXPECT_LT(note.start + note.length, downs[0]) << what << ": " << note;
-        else EXPECT_EQ(note.start + note.length, rises[0]) << what << ": " << note;
-    }
-    std::vector<int> keys = c.fromLower;
-    keys.insert(keys.end(), c.fromTop.begin(), c.fromTop.end());
-    std::sort(keys.begin(), keys.end());
-    std::sort(heardKeys.begin(), heardKeys.end());
-    EXPECT_EQ(heardKeys, keys) << what;
+// The chord's notes before the pedal goes down, each let go as its source;
+// false when a note is not.
+bool ExpectLetGoAsTheirSources(const OctaveSourceCase& c, const std::string& row, const phrasorcoretest::Script& script,
+                               DWORD beat, DWORD gap, bool heldOnPedalsTick) {
+    const std::string what = std::string(c.what) + " " + row + " at " + std::to_string(beat) + " a quarter, " +
+                             std::to_string(gap) + " ticks early" +
+                             (heldOnPedalsTick ? ", held to the pedal's tick" : "");
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int failedBefore = result.total_part_count();
+    [&] {
+        ASSERT_FALSE(script.empty()) << what;
+        Bytes bytes = OctaveSourceSong(c, beat, gap, heldOnPedalsTick);
+        CoreRun run;
+        ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
+        const phrasorcoretest::Smf out = ReadSmf(bytes);
+        ASSERT_TRUE(out.ok) << what;
+        // The pedal goes down once and rises once.
+        std::vector<DWORD> downs;
+        for (const auto* e : out.Of(2, 0xB0))
+            if (e->data1 == 64 && e->data2 >= 64) downs.push_back(e->time);
+        const std::vector<DWORD> rises = PedalRisesOf(out, 2);
+        ASSERT_EQ(downs.size(), 1u) << what;
+        ASSERT_EQ(rises.size(), 1u) << what;
+        std::vector<int> heardKeys;
+        for (const auto& note : NotesAsHeardOf(out, 2)) {
+            if (note.start >= downs[0]) continue;  // the chord is all that sounds before the pedal goes down
+            heardKeys.push_back(note.key);
+            const bool early = std::find(c.fromEarly.begin(), c.fromEarly.end(), note.key) != c.fromEarly.end();
+            // A key let go on the pedal's tick before it ends there.
+            if (early && gap == 0) EXPECT_LE(note.start + note.length, downs[0]) << what << ": " << note;
+            else if (early) EXPECT_LT(note.start + note.length, downs[0]) << what << ": " << note;
+            else EXPECT_EQ(note.start + note.length, rises[0]) << what << ": " << note;
+        }
+        std::vector<int> keys = c.fromHeld;
+        keys.insert(keys.end(), c.fromEarly.begin(), c.fromEarly.end());
+        std::sort(keys.begin(), keys.end());
+        std::sort(heardKeys.begin(), heardKeys.end());
+        EXPECT_EQ(heardKeys, keys) << what;
+    }();
+    return result.total_part_count() == failedBefore;
 }
 
 TEST(PedalRingCore, ANoteMovedByOctavesIsLetGoAsTheSongsNoteItWasMadeFrom) {
+    int conversions = 0, failed = 0;
     for (const OctaveSourceCase& c : kOctaveSourceCases) {
-        if (c.rows.empty()) ExpectLetGoAsTheirSources(c, "", phrasorcoretest::kUp12);
-        for (const char* row : c.rows) ExpectLetGoAsTheirSources(c, row, phrasorcoretest::LibraryScript(row));
+        std::vector<std::pair<std::string, phrasorcoretest::Script>> scripts;
+        if (c.rows.empty()) scripts.emplace_back("", KeyShiftScript(c.shift));
+        for (const char* row : c.rows) scripts.emplace_back(row, phrasorcoretest::LibraryScript(row));
+        for (const auto& script : scripts)
+            for (const DWORD beat : c.divisions)
+                for (const DWORD gap : c.gaps)
+                    for (const bool heldOnPedalsTick : c.heldOnPedalsTick) {
+                        ++conversions;
+                        if (!ExpectLetGoAsTheirSources(c, script.first, script.second, beat, gap, heldOnPedalsTick))
+                            ++failed;
+                    }
     }
+    EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
 }
 
 // A piano key struck at 0 and again a few ticks later on channel 2, both
