@@ -236,6 +236,11 @@ public:
     // the song later bar by bar. Opens its own undo step, so it works with
     // or without the exclusive song lock held.
     void MakeRoomBeforeFirstNote(POSITION track, POSITION block, INT64 firstNoteTime, LONG multiplier);
+    // The song time (whole bars) the last MakeRoomBeforeFirstNote pushed the
+    // converted music and the rest of the song later by: 0 when it pushed
+    // nothing (moving only set-up events earlier, or nothing at all), and for
+    // a song read or made since.
+    INT64 GetRoomShift() const { return m_RoomShift; }
     // Absolute time of the block's first note (kind 64), SONG_TIME_ABSENT when there is none.
     INT64 FirstNoteTime(POSITION track, POSITION block) const;
     // The last event other than a note at or before the time; false when there is none.
@@ -339,6 +344,7 @@ private:
     UpdateHint m_LastHint;
     HintObserver m_HintObserver;
     LONG m_FileKind = FILE_KIND_NONE;
+    INT64 m_RoomShift = 0;  // see GetRoomShift
 
     // Settings.
     LONG m_BlockNameCounter = 1;

@@ -404,6 +404,7 @@ void CPhrasorDoc::ShiftConductor(INT64 from, INT64 shift) {
 }
 
 void CPhrasorDoc::MakeRoomBeforeFirstNote(POSITION track, POSITION block, INT64 firstNoteTime, LONG multiplier) {
+    m_RoomShift = 0;
     if (!track || !block || !BlockAt(track, block)) return;
     // No first note (the engine's absent time) or no tick scale: nothing to make room for.
     if (multiplier <= 0 || firstNoteTime < 0 || firstNoteTime == SONG_TIME_ABSENT) return;
@@ -466,6 +467,7 @@ void CPhrasorDoc::MakeRoomBeforeFirstNote(POSITION track, POSITION block, INT64 
     }
     // The rest of the song follows the converted block's music.
     const INT64 shift = shiftedTo - target;
+    m_RoomShift = shift;
     const INT64 from = ShiftOtherTracks(track, block, shift);
     ShiftConductor(from, shift);
     EndUndoStep();

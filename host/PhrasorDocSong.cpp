@@ -34,6 +34,7 @@ int CPhrasorDoc::ReplaceSong(CTrackArray& tracks) {
     ClearBlockSelection();
     ClearEventSelection();
     m_CurrentTrack = nullptr;
+    m_RoomShift = 0;
     DeleteAllTracks();
 
     for (int i = 0; i < tracks.GetSize(); ++i) {
@@ -84,6 +85,7 @@ int CPhrasorDoc::MakeDefaultSong() {
     // The song before any file is read: built whole, outside any undo step.
     DeleteAllTracks();
     m_CurrentTrack = nullptr;
+    m_RoomShift = 0;
     try {
         std::unique_ptr<CTrack> conductor(new CTrack(this));
         std::unique_ptr<CBlock> block(new CBlock(this));

@@ -6,6 +6,8 @@
 // random generator seeded, and the channel's output notes read back, each
 // paired with the input note it comes from, the articulation code the rule run
 // annotated on that note and the classes of the expressions the run left on it.
+// The input notes are paired at the shift the document reports it pushed the
+// song by when it made room before the part's first note.
 //
 // The annotations are the debug carriers of the rule run, which stay in the
 // processing object's expression data (the channel pipeline's copy leaves them
@@ -29,6 +31,8 @@
 #include "services/PHConvPrm.h"
 #include "driver/PhrasorCore.h"
 #include "driver/PhrasorProc.h"
+#include "host/DataManager.h"
+#include "host/PhrasorDoc.h"
 #include "engine/expressions/ArticExp.h"
 #include "engine/expressions/ArticExpCreNote.h"
 #include "engine/expressions/ArticExpDur.h"
@@ -148,7 +152,11 @@ struct Run {
     std::string message;  // why it did not
     Bytes output;         // the converted song (the input when the channel failed)
     Smf in, out;
-    long shift = 0;  // ticks the converted song starts later (whole bars)
+    // Output ticks the conversion pushed the song later by to make room for
+    // the voice's set-up before the part's first note (whole bars; 0 when it
+    // pushed nothing), as the document reports it: against `in`, this run's
+    // own input (runs chained on each other's output add up against the first).
+    long shift = 0;
     std::vector<HarnessNote> notes;  // the channel's output notes in (start, key) order; none when it failed
     int inputNotes = 0;              // the channel's notes in the rule run
     int droppedNotes = 0;            // of them, those without an output note
@@ -241,29 +249,6 @@ inline Note InOutputTicks(const CArticWrkEvnt* e, WORD division, long shift) {
             DWORD(e->GetGateTime() * division / 480)};
 }
 
-// The song-wide shift (0 up to eight bars) under which most work notes find an
-// output note of their start and key.
-inline long BestShift(const std::vector<const CArticWrkEvnt*>& work, const std::vector<Note>& out, const Smf& in,
-                      WORD division) {
-    std::multiset<std::pair<DWORD, int>> starts;
-    for (const Note& n : out) starts.insert({n.start, n.key});
-    const long bar = long(phrasorcoretest::BarTicks(in)) * division / (in.division ? in.division : 1);
-    long best = 0;
-    size_t bestHits = 0;
-    for (int bars = 0; bars <= 8; ++bars) {
-        size_t hits = 0;
-        for (const CArticWrkEvnt* e : work) {
-            const Note n = InOutputTicks(e, division, bars * bar);
-            hits += starts.count({n.start, n.key}) ? 1 : 0;
-        }
-        if (hits > bestHits) {
-            bestHits = hits;
-            best = bars * bar;
-        }
-    }
-    return best;
-}
-
 // The channel's output notes of the run, each paired with the work note it
 // comes from and what the rule run left on that note.
 inline void PairNotes(Run& run, int channel, CArticProc* proc) {
@@ -287,7 +272,6 @@ inline void PairNotes(Run& run, int channel, CArticProc* proc) {
     const WORD division = run.out.division;
     const std::vector<const CArticWrkEvnt*> work = WorkNotes(proc->GetWrk());
     const std::map<ULONG, NoteMarks> marks = MarksByNote(proc->GetExp());
-    run.shift = BestShift(work, out, run.in, division);
     run.inputNotes = int(work.size());
     ForEachEvent(proc->GetExp(), [&](CArticExpEvnt* e) {
         if (dynamic_cast<CArticExpCreNote*>(e)) run.createdNotes += int(ExpressionNotes(e).size());
@@ -388,6 +372,9 @@ inline Run ConvertChannel(const Bytes& song, int channel, const Script& script, 
     if (run.result != 1 && impl) run.message = impl->GetMessage().str();
 
     run.out = phrasorcoretest::ReadSmf(run.output);
+    // The document's song ticks in the output's (the document writes its own).
+    if (run.result == 1 && impl && impl->GetDoc())
+        run.shift = long(impl->GetDoc()->GetRoomShift() * run.out.division / SMF_SONG_DIVISION);
     if (run.result == 1 && impl && impl->GetProc()) detail::PairNotes(run, channel, impl->GetProc()->GetArticProc());
     for (const ArticErrRecord& m : CArticErr::GetMsgsFrom(0))
         if (m.kind == kArticErrKindError)

@@ -1,6 +1,7 @@
 // Room before the first note: the set-up run before a converted block's first
 // note is moved earlier, or the song is pushed later to make room for it.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "HostFixtures.h"
@@ -230,6 +231,71 @@ TEST_F(RoomBeforeFirstNote, OnlyTheVoicesSetupAfterAnEarlyNotePushesTheSong) {
             EXPECT_EQ(Master().back(), (Placed{META, 1920 + c.push}));
         }
     }
+}
+
+// The document tells how far it pushed the song later (what the other
+// track's note at 480 shows): nothing when the set-up stays or moves earlier,
+// a bar when the converted music had to go later.
+TEST_F(RoomBeforeFirstNote, ReportsHowFarItPushedTheSongLater) {
+    struct Case {
+        const char* name;
+        std::function<void(CBlock&)> fill;
+        INT64 engineFirstNote;
+        INT64 shift;
+    };
+    const Case cases[] = {
+        {"a program two ticks before the note stays",
+         [](CBlock& b) {
+             Put(b, kProgram, 958);
+             b.InsertEvent(NewNote(960, 60, 480));
+         },
+         480, 0},
+        {"bank and program at the note move earlier",
+         [](CBlock& b) {
+             Put(b, kBank, 959);
+             Put(b, kProgram, 960);
+             b.InsertEvent(NewNote(960, 60, 480));
+         },
+         480, 0},
+        {"a program after the first note without room before it",
+         [](CBlock& b) {
+             b.InsertEvent(NewNote(0, 60, 240));
+             Put(b, kProgram, 2);
+         },
+         1, 3840},
+        {"an early note under the song's volume stream",
+         [](CBlock& b) {
+             Put(b, kProgram, 0);
+             for (INT64 t = 0; t <= 1040; t += 20) Put(b, ControlInfo(0, 7, 0), t);
+             b.InsertEvent(NewNote(960, 60, 480));
+         },
+         500, 0},
+        {"an early note with the voice's program after it",
+         [](CBlock& b) {
+             Put(b, kProgram, 0);
+             for (INT64 t = 0; t <= 1040; t += 20) Put(b, ControlInfo(0, 7, 0), t);
+             Put(b, kProgram, 980);
+             b.InsertEvent(NewNote(960, 60, 480));
+         },
+         500, 3840},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Doc.ClearUndo();
+        Build(0, c.fill);
+        MakeRoom(c.engineFirstNote);
+        EXPECT_EQ(m_Doc.GetRoomShift(), c.shift);
+        EXPECT_EQ(Other()[1], (Placed{NOTE, 480 + c.shift}));
+    }
+    // After a push: room made again with nothing left to do, and a song read
+    // since, report no push.
+    MakeRoom(1);
+    EXPECT_EQ(m_Doc.GetRoomShift(), 0);
+    Build(0, cases[2].fill);
+    MakeRoom(1);
+    ASSERT_EQ(m_Doc.GetRoomShift(), 3840);
+    Build(0, cases[2].fill);
+    EXPECT_EQ(m_Doc.GetRoomShift(), 0);
 }
 
 TEST_F(RoomBeforeFirstNote, WorksUnderTheSongsExclusiveLockAsTheDriverCallsIt) {
