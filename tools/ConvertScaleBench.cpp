@@ -98,6 +98,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -969,6 +970,154 @@ int PrintHandover(int argc, char** argv) {
     return 0;
 }
 
+// --- every script's growth with the part ---
+
+// A band's guitar part (channel 1 or the given one) of about n notes, bar by
+// bar (480 ticks a quarter): a six-string strum on the first beat (the
+// strings 4 ticks apart, let go together just before the second beat), a
+// four-string chop on the second (struck on one tick, 100 ticks long) and
+// four single eighths over the last two beats, the chords moving through
+// four shapes; the sustain pedal goes down at the start and stays down.
+Bytes MakeBandPartSong(int notes, BYTE program, BYTE channel) {
+    static const BYTE kStrums[4][6] = {
+        {40, 47, 52, 56, 59, 64}, {45, 52, 57, 61, 64, 69}, {43, 47, 50, 55, 59, 67}, {38, 45, 50, 54, 57, 62}};
+    static const BYTE kLines[4][4] = {{64, 66, 68, 71}, {69, 68, 66, 64}, {67, 69, 71, 74}, {66, 64, 62, 61}};
+    constexpr DWORD kBar = 4 * kBeatTicks;
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program}, channel);
+    song.Add(0, {midi::kControlChange, midi::kCcSustain, 127}, channel);
+    for (int i = 0, bar = 0; i < notes; ++bar) {
+        const DWORD at = kBeatTicks + DWORD(bar) * kBar;
+        const BYTE* strum = kStrums[bar % 4];
+        for (int s = 0; s < 6 && i < notes; ++s, ++i) {
+            song.Add(at + DWORD(4 * s), {midi::kNoteOn, strum[s], BYTE(90 - 3 * s)}, channel);
+            song.Add(at + kBeatTicks - 20, {midi::kNoteOff, strum[s], 0x40}, channel);
+        }
+        for (int s = 0; s < 4 && i < notes; ++s, ++i) {
+            song.Add(at + kBeatTicks, {midi::kNoteOn, strum[s + 1], 100}, channel);
+            song.Add(at + kBeatTicks + 100, {midi::kNoteOff, strum[s + 1], 0x40}, channel);
+        }
+        for (int s = 0; s < 4 && i < notes; ++s, ++i) {
+            const DWORD t = at + 2 * kBeatTicks + DWORD(s) * kBeatTicks / 2;
+            song.Add(t, {midi::kNoteOn, kLines[bar % 4][s], BYTE(80 + 5 * s)}, channel);
+            song.Add(t + kBeatTicks / 2 - 20, {midi::kNoteOff, kLines[bar % 4][s], 0x40}, channel);
+        }
+    }
+    return song.Song();
+}
+
+// A piano part of about n notes played with the sustain pedal, bar by bar:
+// an octave in the left hand held through the bar, a three-note chord on
+// the first and third beats let go a little early and a line of eighths
+// above, the pedal let up at each bar line and put down again 10 ticks later
+// (it holds every key let go in the bar until the next).
+Bytes MakePianoPedalSong(int notes, BYTE program, BYTE channel) {
+    static const BYTE kRoots[4] = {36, 41, 43, 38};
+    static const BYTE kChords[4][3] = {{60, 64, 67}, {60, 65, 69}, {59, 62, 67}, {60, 62, 66}};
+    constexpr DWORD kBar = 4 * kBeatTicks;
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program}, channel);
+    for (int i = 0, bar = 0; i < notes; ++bar) {
+        const DWORD at = kBeatTicks + DWORD(bar) * kBar;
+        song.Add(at, {midi::kControlChange, midi::kCcSustain, 0}, channel);
+        song.Add(at + 10, {midi::kControlChange, midi::kCcSustain, 127}, channel);
+        for (int s = 0; s < 2 && i < notes; ++s, ++i) {
+            song.Add(at, {midi::kNoteOn, BYTE(kRoots[bar % 4] + 12 * s), 80}, channel);
+            song.Add(at + kBar - 30, {midi::kNoteOff, BYTE(kRoots[bar % 4] + 12 * s), 0x40}, channel);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 3 && i < notes; ++s, ++i) {
+                const DWORD t = at + DWORD(2 * c) * kBeatTicks;
+                song.Add(t, {midi::kNoteOn, kChords[bar % 4][s], 70}, channel);
+                song.Add(t + kBeatTicks - 60, {midi::kNoteOff, kChords[bar % 4][s], 0x40}, channel);
+            }
+        for (int s = 0; s < 8 && i < notes; ++s, ++i) {
+            const DWORD t = at + DWORD(s) * kBeatTicks / 2;
+            const BYTE key = BYTE(72 + (bar * 3 + s * 5) % 12);
+            song.Add(t, {midi::kNoteOn, key, BYTE(76 + 4 * (s % 4))}, channel);
+            song.Add(t + kBeatTicks / 2 - 10, {midi::kNoteOff, key, 0x40}, channel);
+        }
+    }
+    return song.Song();
+}
+
+// The parts the growth is read on.
+struct GrowthShape {
+    const char* name;
+    Bytes (*make)(int, BYTE, BYTE);
+};
+constexpr GrowthShape kGrowthShapes[] = {{"band", MakeBandPartSong}, {"piano", MakePianoPedalSong}};
+
+// The part of n notes on the entry's channel (its recommending program, or
+// program 0), converted with its row's script.
+SongJob GrowthJob(const SweepEntry& entry, const GrowthShape& shape, int notes) {
+    SongJob job = EmptyJob(shape.make(notes, BYTE(std::max(entry.program, 0)), entry.channel));
+    for (ChannelJob& c : job.channels) c.row = entry.row;
+    return job;
+}
+
+// "--growth [band|piano] [text] [n ...]": every distinct script of the
+// target table (those whose names hold the text, when given; a size is a
+// number of 1,000 or more) converting the
+// band's guitar part and the pedalled piano part (or the one named) in a
+// child process at each size (8,000, 16,000 and 32,000 notes unless given),
+// one line a script and part: the time at each size, the processor time
+// ("c") and the growth of the processor time per doubling of the part from
+// the size before ("x"; for sizes a doubling apart, the ratio of the two
+// times). Once a run takes more than 120 s (or is stopped at 600 s), the
+// larger sizes are not run.
+int PrintGrowth(int argc, char** argv) {
+    std::string filter, only;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        // Script names are numbers too ("02", "57"): a size is 1,000 or more.
+        if (std::strspn(argv[i], "0123456789") == std::strlen(argv[i]) && std::atoi(argv[i]) >= 1000)
+            sizes.push_back(std::atoi(argv[i]));
+        else if (std::strcmp(argv[i], "band") == 0 || std::strcmp(argv[i], "piano") == 0)
+            only = argv[i];
+        else
+            filter = argv[i];
+    }
+    if (sizes.empty()) sizes = {8000, 16000, 32000};
+    std::printf("%-14s %-6s %7s", "script", "part", "program");
+    for (int n : sizes) std::printf(" %9d %8s %6s", n, "cpu", "growth");
+    std::printf("\n");
+    for (const SweepEntry& entry : SweepEntries()) {
+        if (entry.Name().find(filter) == std::string::npos) continue;
+        for (const GrowthShape& shape : kGrowthShapes) {
+            if (!only.empty() && only != shape.name) continue;
+            const std::string program =
+                entry.program < 0 ? "-" : (entry.channel == 9 ? "d" : "") + std::to_string(entry.program);
+            std::printf("%-14s %-6s %7s", entry.Name().c_str(), shape.name, program.c_str());
+            std::fflush(stdout);
+            double before = 0;
+            int beforeSize = 0;
+            for (int n : sizes) {
+                ChildRun run;
+                std::string error;
+                if (before > 120 || before < 0) {
+                    std::printf(" %9s %8s %6s", "skip", "", "");
+                } else if (RunInChild(GrowthJob(entry, shape, n), &run, &error, 600)) {
+                    std::printf(" %8.3fs %7.3fc", run.seconds, run.cpuSeconds);
+                    if (before > 0 && run.cpuSeconds > 0)
+                        std::printf(" %5.2fx", std::pow(run.cpuSeconds / before, 1.0 / std::log2(double(n) / beforeSize)));
+                    else
+                        std::printf(" %6s", "");
+                    before = std::max(run.cpuSeconds, 1e-3);
+                    beforeSize = n;
+                } else {
+                    std::printf(" %9s %8s %6s",
+                                error == "the child process ended without a report" ? "over" : "error", "", "");
+                    before = -1;
+                }
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
+
 // FNV-1a of the bytes.
 unsigned long long Digest(const Bytes& bytes) {
     unsigned long long h = 1469598103934665603ULL;
@@ -1161,6 +1310,7 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) return PrintSweep(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--handover") == 0) return PrintHandover(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--growth") == 0) return PrintGrowth(argc, argv);
     for (const char* script : {"Empty", "Recommended"}) {
         const bool recommended = script[0] == 'R';
         benchmark::RegisterBenchmark((std::string("Notes/") + script).c_str(),
