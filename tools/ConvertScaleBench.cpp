@@ -815,6 +815,39 @@ int PrintSweep(int argc, char** argv) {
     return 0;
 }
 
+// One line's times of a case at each size (a child process each, through
+// `run`: false when it fails), the processor time ("c") beside each, and the
+// growth from the size before as `growth` (last run and size, this run and
+// size) works it out ("x"). Once a run takes more than 120 s, or fails (or is
+// stopped at its limit: "over"), the larger sizes are not run.
+template <class Run, class Growth>
+void PrintSizeRow(const std::vector<int>& sizes, Run run, Growth growth) {
+    ChildRun last;
+    int lastSize = 0;
+    bool stop = false;
+    for (int n : sizes) {
+        ChildRun now;
+        std::string error;
+        if (stop) {
+            std::printf(" %9s %8s %6s", "skip", "", "");
+        } else if (run(n, &now, &error)) {
+            std::printf(" %8.3fs %7.3fc", now.seconds, now.cpuSeconds);
+            if (lastSize > 0 && last.seconds > 0)
+                std::printf(" %5.2fx", growth(last, lastSize, now, n));
+            else
+                std::printf(" %6s", "");
+            last = now;
+            lastSize = n;
+            stop = now.seconds > 120;
+        } else {
+            std::printf(" %9s %8s %6s", error == "the child process ended without a report" ? "over" : "error", "", "");
+            stop = true;
+        }
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+}
+
 // --- hand-overs to the song's voice ---
 
 // Parts whose scripts hand runs of notes to the song's own voice and back
@@ -946,26 +979,9 @@ int PrintHandover(int argc, char** argv) {
         if (c.Name().find(filter) == std::string::npos) continue;
         std::printf("%-28s", c.Name().c_str());
         std::fflush(stdout);
-        double before = 0;
-        for (int n : sizes) {
-            ChildRun run;
-            std::string error;
-            if (before > 120 || before < 0) {
-                std::printf(" %9s %8s %6s", "skip", "", "");
-            } else if (RunInChild(HandoverJob(c, n), &run, &error, 600)) {
-                std::printf(" %8.3fs %7.3fc", run.seconds, run.cpuSeconds);
-                if (before > 0)
-                    std::printf(" %5.2fx", run.seconds / before);
-                else
-                    std::printf(" %6s", "");
-                before = run.seconds;
-            } else {
-                std::printf(" %9s %8s %6s", error == "the child process ended without a report" ? "over" : "error", "", "");
-                before = -1;
-            }
-            std::fflush(stdout);
-        }
-        std::printf("\n");
+        PrintSizeRow(
+            sizes, [&](int n, ChildRun* run, std::string* error) { return RunInChild(HandoverJob(c, n), run, error, 600); },
+            [](const ChildRun& last, int, const ChildRun& now, int) { return now.seconds / last.seconds; });
     }
     return 0;
 }
@@ -1056,20 +1072,39 @@ SongJob GrowthJob(const SweepEntry& entry, const GrowthShape& shape, int notes) 
     return job;
 }
 
-// "--growth [band|piano] [text] [n ...]": every distinct script of the
-// target table (those whose names hold the text, when given; a size is a
-// number of 1,000 or more) converting the
+// The least time and the least processor time of `rounds` runs of the job
+// in child processes (one run alone can take half a second more, however
+// large the part); false when a run fails.
+bool RunBestOf(const SongJob& job, int rounds, ChildRun* best, std::string* error) {
+    for (int r = 0; r < rounds; ++r) {
+        ChildRun run;
+        if (!RunInChild(job, &run, error, 600)) return false;
+        if (r == 0 || run.seconds < best->seconds) best->seconds = run.seconds;
+        if (r == 0 || run.cpuSeconds < best->cpuSeconds) best->cpuSeconds = run.cpuSeconds;
+    }
+    return true;
+}
+
+// "--growth [band|piano] [rounds=k] [text] [n ...]": every distinct script of the
+// target table (those whose names hold the text, when given, or the one
+// named "=name"; a size is a number of 1,000 or more) converting the
 // band's guitar part and the pedalled piano part (or the one named) in a
 // child process at each size (8,000, 16,000 and 32,000 notes unless given),
 // one line a script and part: the time at each size, the processor time
-// ("c") and the growth of the processor time per doubling of the part from
-// the size before ("x"; for sizes a doubling apart, the ratio of the two
-// times). Once a run takes more than 120 s (or is stopped at 600 s), the
-// larger sizes are not run.
+// ("c"), each the least of k runs (3 unless given), and the growth of the
+// processor time per doubling of the part from the size before ("x"; for
+// sizes a doubling apart, the ratio of the two times). Once a run takes more
+// than 120 s (or is stopped at 600 s), the larger sizes are not run.
 int PrintGrowth(int argc, char** argv) {
     std::string filter, only;
     std::vector<int> sizes;
+    int rounds = 3;
     for (int i = 2; i < argc; ++i) {
+        int given = 0, end = 0;
+        if (std::sscanf(argv[i], "rounds=%d%n", &given, &end) == 1 && argv[i][end] == '\0' && given > 0) {
+            rounds = given;
+            continue;
+        }
         // Script names are numbers too ("02", "57"): a size is 1,000 or more.
         if (std::strspn(argv[i], "0123456789") == std::strlen(argv[i]) && std::atoi(argv[i]) >= 1000)
             sizes.push_back(std::atoi(argv[i]));
@@ -1083,36 +1118,25 @@ int PrintGrowth(int argc, char** argv) {
     for (int n : sizes) std::printf(" %9d %8s %6s", n, "cpu", "growth");
     std::printf("\n");
     for (const SweepEntry& entry : SweepEntries()) {
-        if (entry.Name().find(filter) == std::string::npos) continue;
+        // "=name": that script alone.
+        if (!filter.empty() && filter[0] == '=' ? entry.Name() != filter.substr(1)
+                                                 : entry.Name().find(filter) == std::string::npos)
+            continue;
         for (const GrowthShape& shape : kGrowthShapes) {
             if (!only.empty() && only != shape.name) continue;
             const std::string program =
                 entry.program < 0 ? "-" : (entry.channel == 9 ? "d" : "") + std::to_string(entry.program);
             std::printf("%-14s %-6s %7s", entry.Name().c_str(), shape.name, program.c_str());
             std::fflush(stdout);
-            double before = 0;
-            int beforeSize = 0;
-            for (int n : sizes) {
-                ChildRun run;
-                std::string error;
-                if (before > 120 || before < 0) {
-                    std::printf(" %9s %8s %6s", "skip", "", "");
-                } else if (RunInChild(GrowthJob(entry, shape, n), &run, &error, 600)) {
-                    std::printf(" %8.3fs %7.3fc", run.seconds, run.cpuSeconds);
-                    if (before > 0 && run.cpuSeconds > 0)
-                        std::printf(" %5.2fx", std::pow(run.cpuSeconds / before, 1.0 / std::log2(double(n) / beforeSize)));
-                    else
-                        std::printf(" %6s", "");
-                    before = std::max(run.cpuSeconds, 1e-3);
-                    beforeSize = n;
-                } else {
-                    std::printf(" %9s %8s %6s",
-                                error == "the child process ended without a report" ? "over" : "error", "", "");
-                    before = -1;
-                }
-                std::fflush(stdout);
-            }
-            std::printf("\n");
+            PrintSizeRow(
+                sizes,
+                [&](int n, ChildRun* run, std::string* error) {
+                    return RunBestOf(GrowthJob(entry, shape, n), rounds, run, error);
+                },
+                [](const ChildRun& last, int lastSize, const ChildRun& now, int size) {
+                    return std::pow(now.cpuSeconds / std::max(last.cpuSeconds, 1e-3),
+                                    1.0 / std::log2(double(size) / lastSize));
+                });
         }
     }
     return 0;
