@@ -63,6 +63,14 @@
 //                       that recommends it and its times ("curves": the
 //                       chord inside curves; "recommended": only the scripts
 //                       a program recommends).
+//   --growth [band|piano|varied] [rounds=k] [text|=name] [n ...]  every
+//                       distinct script (or those the text or name picks)
+//                       on a band's pedalled guitar part, a pedalled piano
+//                       part and a varied guitar part without the pedal (or
+//                       the one named), each size in a child process (up to
+//                       160,000 notes or more; 8,000-32,000 unless given):
+//                       one line a script and part with the least time of k
+//                       runs at each size and its growth per doubling.
 //
 // With "--digest [text]" first, nothing is timed: each line printed names a
 // conversion and a digest of the song it wrote (the corpus songs on ";Empty"
@@ -104,6 +112,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -1057,12 +1067,59 @@ Bytes MakePianoPedalSong(int notes, BYTE program, BYTE channel) {
     return song.Song();
 }
 
+// A varied guitar part of about n notes without the sustain pedal (480
+// ticks a quarter), two bars at a time on one of eight chord shapes drawn at
+// random (a fixed seed, so every run converts the same part): a six-string
+// down strum on the first beat (the strings 4 ticks apart, let go just before
+// the second beat), a four-string upstroke on the second (top string first,
+// 3 ticks apart, 200 ticks long) and a three-note line of eighths on the
+// third and fourth beats climbing a tone at a time; then a two-note chord
+// held two beats, four sixteenths an octave up and two single notes of an
+// eighth. Nothing holds a key long and no pedal rings one: whatever a
+// look-back looks for lies a bar or two back at most.
+Bytes MakeVariedPartSong(int notes, BYTE program, BYTE channel) {
+    static const BYTE kShapes[8][6] = {
+        {40, 47, 52, 56, 59, 64}, {45, 52, 57, 61, 64, 69}, {43, 47, 50, 55, 59, 67}, {38, 45, 50, 54, 57, 62},
+        {40, 47, 52, 55, 59, 64}, {45, 52, 57, 60, 64, 69}, {41, 48, 53, 57, 60, 65}, {47, 54, 59, 62, 66, 71}};
+    constexpr DWORD kBar = 4 * kBeatTicks;
+    constexpr DWORD kEighth = kBeatTicks / 2, kSixteenth = kBeatTicks / 4;
+    // minstd_rand's sequence is fixed by the standard (a distribution's is not).
+    std::minstd_rand draw(20261215u);
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program}, channel);
+    int i = 0;
+    auto note = [&](DWORD at, BYTE key, DWORD length, BYTE velocity) {
+        if (i >= notes) return;
+        song.Add(at, {midi::kNoteOn, key, velocity}, channel);
+        song.Add(at + length, {midi::kNoteOff, key, 0x40}, channel);
+        ++i;
+    };
+    for (int pair = 0; i < notes; ++pair) {
+        const BYTE* shape = kShapes[draw() % 8];
+        const DWORD at = kBeatTicks + DWORD(pair) * 2 * kBar;
+        for (int s = 0; s < 6; ++s) note(at + DWORD(4 * s), shape[s], kBeatTicks - 20 - DWORD(4 * s), BYTE(92 - 3 * s));
+        for (int s = 0; s < 4; ++s) note(at + kBeatTicks + DWORD(3 * s), shape[5 - s], 200, BYTE(84 - 2 * s));
+        for (int s = 0; s < 3; ++s)
+            note(at + 2 * kBeatTicks + DWORD(s) * kEighth, BYTE(shape[5] + 2 * s), kEighth - 20, BYTE(80 + 6 * s));
+        const DWORD second = at + kBar;
+        note(second, shape[1], 2 * kBeatTicks - 20, 88);
+        note(second, shape[3], 2 * kBeatTicks - 20, 84);
+        for (int s = 0; s < 4; ++s)
+            note(second + 2 * kBeatTicks + DWORD(s) * kSixteenth, BYTE(shape[2 + s] + 12), kSixteenth - 10,
+                 BYTE(76 + 4 * s));
+        note(second + 3 * kBeatTicks, shape[4], kEighth - 20, 86);
+        note(second + 3 * kBeatTicks + kEighth, shape[5], kEighth - 20, 90);
+    }
+    return song.Song();
+}
+
 // The parts the growth is read on.
 struct GrowthShape {
     const char* name;
     Bytes (*make)(int, BYTE, BYTE);
 };
-constexpr GrowthShape kGrowthShapes[] = {{"band", MakeBandPartSong}, {"piano", MakePianoPedalSong}};
+constexpr GrowthShape kGrowthShapes[] = {
+    {"band", MakeBandPartSong}, {"piano", MakePianoPedalSong}, {"varied", MakeVariedPartSong}};
 
 // The part of n notes on the entry's channel (its recommending program, or
 // program 0), converted with its row's script.
@@ -1085,10 +1142,10 @@ bool RunBestOf(const SongJob& job, int rounds, ChildRun* best, std::string* erro
     return true;
 }
 
-// "--growth [band|piano] [rounds=k] [text] [n ...]": every distinct script of the
+// "--growth [band|piano|varied] [rounds=k] [text] [n ...]": every distinct script of the
 // target table (those whose names hold the text, when given, or the one
 // named "=name"; a size is a number of 1,000 or more) converting the
-// band's guitar part and the pedalled piano part (or the one named) in a
+// band's guitar part, the pedalled piano part and the varied guitar part (or the one named) in a
 // child process at each size (8,000, 16,000 and 32,000 notes unless given),
 // one line a script and part: the time at each size, the processor time
 // ("c"), each the least of k runs (3 unless given), and the growth of the
@@ -1108,7 +1165,8 @@ int PrintGrowth(int argc, char** argv) {
         // Script names are numbers too ("02", "57"): a size is 1,000 or more.
         if (std::strspn(argv[i], "0123456789") == std::strlen(argv[i]) && std::atoi(argv[i]) >= 1000)
             sizes.push_back(std::atoi(argv[i]));
-        else if (std::strcmp(argv[i], "band") == 0 || std::strcmp(argv[i], "piano") == 0)
+        else if (std::any_of(std::begin(kGrowthShapes), std::end(kGrowthShapes),
+                             [&](const GrowthShape& shape) { return std::strcmp(argv[i], shape.name) == 0; }))
             only = argv[i];
         else
             filter = argv[i];
