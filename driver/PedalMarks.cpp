@@ -69,41 +69,49 @@ void ForEachPedalSongEvent(const CPhrasorDoc& doc, const std::vector<POSITION>& 
 template <class Held>
 class FreeByStart {
 public:
-    void Add(Held* held) { m_Held.push_back({held, int(m_Held.size())}); }
+    void Add(Held* held) { m_Held.push_back({held}); }
     void Sort() {
         std::stable_sort(m_Held.begin(), m_Held.end(),
                          [](const Entry& a, const Entry& b) { return a.held->start < b.held->start; });
         const int n = int(m_Held.size());
         m_Down.resize(size_t(n));
         m_Up.resize(size_t(n));
+        m_LastEnd.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
             const bool taken = m_Held[size_t(i)].held->taken;
             m_Down[size_t(i)] = taken ? i - 1 : i;
             m_Up[size_t(i)] = taken ? i + 1 : i;
+            const INT64 end = m_Held[size_t(i)].held->end;
+            m_LastEnd[size_t(i)] = i > 0 ? std::max(m_LastEnd[size_t(i - 1)], end) : end;
         }
     }
-    // Of the free notes whose starts lie nearest to time, the one held
-    // longest, and of those the first held: its place, -1 when none is free.
-    int Nearest(INT64 time) {
+    // visit(place) for each free note that sounds with a note held from time
+    // to end (started by its end, lasting to its start), nearest in start
+    // first, while more(that distance) holds. The walk back stops where no
+    // earlier note of the key lasts to time.
+    template <class More, class Visit>
+    void ForEachSounding(INT64 time, INT64 end, More more, Visit visit) {
         const int n = int(m_Held.size());
         const int at = int(std::lower_bound(m_Held.begin(), m_Held.end(), time,
                                             [](const Entry& e, INT64 t) { return e.held->start < t; }) -
                            m_Held.begin());
-        const int below = Find(m_Down, at - 1, -1), above = Find(m_Up, at, n);
-        const INT64 dBelow = below >= 0 ? time - StartAt(below) : INT64_MAX;
-        const INT64 dAbove = above < n ? StartAt(above) - time : INT64_MAX;
-        int best = -1;
-        const auto consider = [&](int i) {
-            const Entry& e = m_Held[size_t(i)];
-            if (best < 0 || e.held->end > m_Held[size_t(best)].held->end ||
-                (e.held->end == m_Held[size_t(best)].held->end && e.order < m_Held[size_t(best)].order))
-                best = i;
-        };
-        if (below >= 0 && dBelow <= dAbove)
-            for (int i = below; i >= 0 && StartAt(i) == StartAt(below); i = Find(m_Down, i - 1, -1)) consider(i);
-        if (above < n && dAbove <= dBelow)
-            for (int i = above; i < n && StartAt(i) == StartAt(above); i = Find(m_Up, i + 1, n)) consider(i);
-        return best;
+        int below = Find(m_Down, at - 1, -1), above = Find(m_Up, at, n);
+        for (;;) {
+            const bool back = below >= 0 && m_LastEnd[size_t(below)] >= time;
+            const bool on = above < n && StartAt(above) <= end;
+            const INT64 dBelow = back ? time - StartAt(below) : INT64_MAX;
+            const INT64 dAbove = on ? StartAt(above) - time : INT64_MAX;
+            if (!back && !on) return;
+            if (back && dBelow <= dAbove) {
+                if (!more(dBelow)) return;
+                if (m_Held[size_t(below)].held->end >= time) visit(below);
+                below = Find(m_Down, below - 1, -1);
+            } else {
+                if (!more(dAbove)) return;
+                visit(above);
+                above = Find(m_Up, above + 1, n);
+            }
+        }
     }
     Held& At(int i) { return *m_Held[size_t(i)].held; }
     // Marks the note at i taken: the searches pass it from now on.
@@ -116,7 +124,6 @@ public:
 private:
     struct Entry {
         Held* held;
-        int order;  // the place among the key's notes as they were held
     };
     INT64 StartAt(int i) const { return m_Held[size_t(i)].held->start; }
     // The first free place from i on along the links (each shortened to the
@@ -133,10 +140,170 @@ private:
     }
     std::vector<Entry> m_Held;
     std::vector<int> m_Down, m_Up;
+    std::vector<INT64> m_LastEnd;  // the latest end of the notes up to each place
 };
 
-// a + b for distances (not below 0), stopping at the largest value.
-INT64 AddDistance(INT64 a, INT64 b) { return b > INT64_MAX - a ? INT64_MAX : a + b; }
+// How far a song note lies from a new note that may have been made from it,
+// compared in order: the starts, the ends (a key-up on a tick before its
+// pedal messages, as a new note's is, lies nearer than one after them, and
+// nearer than the next tick), the keys (squared: the notes of a chord moved
+// together lie nearer than a note moved twice as far beside one left where
+// it is), and of two as far the one up from a lower key.
+struct SourceCost {
+    INT64 start = 0, end = 0, keys = 0, lower = 0;
+    SourceCost operator+(const SourceCost& o) const {
+        return {start + o.start, end + o.end, keys + o.keys, lower + o.lower};
+    }
+    SourceCost operator-(const SourceCost& o) const {
+        return {start - o.start, end - o.end, keys - o.keys, lower - o.lower};
+    }
+    bool operator<(const SourceCost& o) const {
+        return std::tie(start, end, keys, lower) < std::tie(o.start, o.end, o.keys, o.lower);
+    }
+};
+
+// Song times lie far below this: distances are held under it so that sums of
+// a chord's costs stay exact.
+constexpr INT64 kFarTicks = INT64(1) << 40;
+
+template <class Held>
+SourceCost CostOfSource(INT64 time, INT64 end, int key, const Held& held, int heldKey) {
+    const INT64 start = std::min(INT64(std::llabs(held.start - time)), kFarTicks);
+    const INT64 ticks = std::min(INT64(std::llabs(held.end - end)), kFarTicks);
+    const INT64 order = ticks == 0 && held.marked > 0 ? 1 : 0;
+    return {start, 2 * ticks + order, INT64(key - heldKey) * (key - heldKey), heldKey - key};
+}
+
+// The pairing of rows with columns of least cost in all (rows <= columns),
+// every row paired: the column of each row.
+std::vector<int> LeastCostPairs(const std::vector<std::vector<SourceCost>>& cost) {
+    const int rows = int(cost.size()), columns = rows ? int(cost[0].size()) : 0;
+    const SourceCost unbounded{INT64_MAX / 4, 0, 0, 0};
+    // Potentials and the column each row path passes (one-based; column 0 is
+    // the row being placed).
+    std::vector<SourceCost> rowPotential(size_t(rows) + 1), columnPotential(size_t(columns) + 1);
+    std::vector<int> rowOf(size_t(columns) + 1, 0), way(size_t(columns) + 1, 0);
+    for (int row = 1; row <= rows; ++row) {
+        rowOf[0] = row;
+        int column = 0;
+        std::vector<SourceCost> least(size_t(columns) + 1, unbounded);
+        std::vector<bool> used(size_t(columns) + 1, false);
+        do {
+            used[size_t(column)] = true;
+            const int from = rowOf[size_t(column)];
+            SourceCost delta = unbounded;
+            int next = 0;
+            for (int j = 1; j <= columns; ++j) {
+                if (used[size_t(j)]) continue;
+                const SourceCost reduced =
+                    cost[size_t(from - 1)][size_t(j - 1)] - rowPotential[size_t(from)] - columnPotential[size_t(j)];
+                if (reduced < least[size_t(j)]) {
+                    least[size_t(j)] = reduced;
+                    way[size_t(j)] = column;
+                }
+                if (least[size_t(j)] < delta) {
+                    delta = least[size_t(j)];
+                    next = j;
+                }
+            }
+            for (int j = 0; j <= columns; ++j) {
+                if (used[size_t(j)]) {
+                    rowPotential[size_t(rowOf[size_t(j)])] = rowPotential[size_t(rowOf[size_t(j)])] + delta;
+                    columnPotential[size_t(j)] = columnPotential[size_t(j)] - delta;
+                } else {
+                    least[size_t(j)] = least[size_t(j)] - delta;
+                }
+            }
+            column = next;
+        } while (rowOf[size_t(column)] != 0);
+        do {
+            const int previous = way[size_t(column)];
+            rowOf[size_t(column)] = rowOf[size_t(previous)];
+            column = previous;
+        } while (column != 0);
+    }
+    std::vector<int> columnOf(size_t(rows), -1);
+    for (int j = 1; j <= columns; ++j)
+        if (rowOf[size_t(j)] > 0) columnOf[size_t(rowOf[size_t(j)] - 1)] = j - 1;
+    return columnOf;
+}
+
+// The song note a new note plays: its key and its place among the key's
+// free notes; key -1 when none.
+struct SourceMatch {
+    int key = -1, at = -1;
+};
+
+// More notes of one pitch than this in one chord (no hand plays so many) are
+// matched one after the other, each to its nearest free note.
+constexpr size_t kMatchedTogether = 16;
+
+// The song notes that new notes of one pitch, struck together, play: of the
+// free notes of that pitch that sound with them, those nearest (SourceCost)
+// in all.
+template <class Held>
+std::vector<SourceMatch> MatchSources(const std::vector<const PedalSongEvent*>& notes,
+                                      std::map<int, FreeByStart<Held>>& freeByKey) {
+    // Each note's nearest sounding free notes: as many as the notes, which is
+    // enough for the least pairing (a note paired further away has one of
+    // them left free).
+    const size_t keep = notes.size() > kMatchedTogether ? 1 : notes.size();
+    struct Candidate {
+        SourceCost cost;
+        SourceMatch source;
+    };
+    std::vector<std::vector<Candidate>> nearest(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const PedalSongEvent& e = *notes[i];
+        const int key = int(e.info.Data1);
+        std::vector<Candidate>& found = nearest[i];
+        for (int other = key % 12; other < 128; other += 12) {
+            const auto free = freeByKey.find(other);
+            if (free == freeByKey.end()) continue;
+            FreeByStart<Held>& keyFree = free->second;
+            keyFree.ForEachSounding(
+                e.time, e.end, [&](INT64 start) { return found.size() < keep || start <= found.back().cost.start; },
+                [&](int at) {
+                    const Candidate c{CostOfSource(e.time, e.end, key, keyFree.At(at), other), {other, at}};
+                    found.insert(std::upper_bound(found.begin(), found.end(), c,
+                                                  [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; }),
+                                 c);
+                    if (found.size() > keep) found.pop_back();
+                });
+        }
+    }
+    std::vector<SourceMatch> matches(notes.size());
+    if (notes.size() > kMatchedTogether) {
+        // One after the other: a note whose nearest is taken goes without.
+        std::set<std::pair<int, int>> taken;
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (!nearest[i].empty() && taken.insert({nearest[i][0].source.key, nearest[i][0].source.at}).second)
+                matches[i] = nearest[i][0].source;
+        return matches;
+    }
+    // The columns: every candidate once, then a column of its own for each
+    // note, dearer than any candidate, where it goes without.
+    std::vector<SourceMatch> columns;
+    for (const auto& found : nearest)
+        for (const Candidate& c : found)
+            if (std::none_of(columns.begin(), columns.end(), [&](const SourceMatch& m) {
+                    return m.key == c.source.key && m.at == c.source.at;
+                }))
+                columns.push_back(c.source);
+    const size_t sources = columns.size();
+    const SourceCost without{kFarTicks * 8, 0, 0, 0}, never{kFarTicks * 64, 0, 0, 0};
+    std::vector<std::vector<SourceCost>> cost(notes.size(), std::vector<SourceCost>(sources + notes.size(), never));
+    for (size_t i = 0; i < notes.size(); ++i) {
+        for (const Candidate& c : nearest[i])
+            for (size_t j = 0; j < sources; ++j)
+                if (columns[j].key == c.source.key && columns[j].at == c.source.at) cost[i][j] = c.cost;
+        cost[i][sources + i] = without;
+    }
+    const std::vector<int> pairs = LeastCostPairs(cost);
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (pairs[i] >= 0 && size_t(pairs[i]) < sources) matches[i] = columns[size_t(pairs[i])];
+    return matches;
+}
 
 // Every track of the song.
 std::vector<POSITION> AllTracks(const CPhrasorDoc& doc) {
@@ -150,6 +317,7 @@ std::vector<POSITION> AllTracks(const CPhrasorDoc& doc) {
 void CPedalMarks::Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& tracks) {
     m_Held.clear();
     m_Before.clear();
+    m_SongPedals.clear();
     bool pedal = false, marked = false;
     std::multimap<int, HeldKey> held;
     ForEachPedalSongEvent(doc, tracks, [&](const PedalSongEvent& e) {
@@ -159,13 +327,15 @@ void CPedalMarks::Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& t
         }
         const int count = CDataManager::PedalsBeforeOff(e.info);
         marked = marked || count > 0;
-        held.emplace(int(e.info.Data1), HeldKey{e.object, e.time, e.end, count, false});
+        held.emplace(int(e.info.Data1), HeldKey{e.object, e.channel, e.time, e.end, count, false});
     });
     if (!pedal && !marked) return;
     m_Held = std::move(held);
     ForEachPedalSongEvent(doc, AllTracks(doc), [&](const PedalSongEvent& e) {
         if (e.info.Kind == MPEVENT_KIND_NOTE) m_Before.insert(e.object);
+        else m_SongPedals[e.channel].push_back(e.time);
     });
+    for (auto& channel : m_SongPedals) std::sort(channel.second.begin(), channel.second.end());
 }
 
 int CPedalMarks::Carry(CPhrasorDoc& doc) {
@@ -184,6 +354,28 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         now.insert(e.object);
         strikes[{e.channel, int(e.info.Data1)}].insert(e.time);
     });
+    // The tick the song had a pedal message on, from the tick of one of
+    // `channel` now (a channel the part put notes on has the part's pedal,
+    // `songChannel`'s): the write-back writes the pedal messages anew, in the
+    // engine's ticks, which may cut a tick one way and a key-up on it the
+    // other. The messages keep their order: the song's tick of the last
+    // message on the tick; where their count changed, the song's tick
+    // nearest to it (of two as near the later), within `kSlack`.
+    std::map<LONG, std::vector<INT64>> pedalOrder;
+    for (const auto& channel : pedals)
+        pedalOrder[channel.first].assign(channel.second.begin(), channel.second.end());
+    const auto songTick = [&](LONG songChannel, LONG channel, INT64 at) {
+        const std::vector<INT64>& was = m_SongPedals[songChannel];
+        const std::vector<INT64>& now = pedalOrder[channel];
+        const auto after = std::upper_bound(now.begin(), now.end(), at);
+        if (was.size() == now.size() && after != now.begin() && *(after - 1) == at)
+            return was[size_t(after - now.begin()) - 1];
+        const auto above = std::lower_bound(was.begin(), was.end(), at);
+        INT64 best = at, distance = kSlack + 1;
+        if (above != was.end() && *above - at < distance) best = *above, distance = *above - at;
+        if (above != was.begin() && at - *(above - 1) < distance) best = *(above - 1);
+        return best;
+    };
     // A note the write-back left in place keeps what it has.
     for (auto& h : m_Held) h.second.taken = h.second.taken || now.count(h.second.object) != 0;
     std::map<int, FreeByStart<HeldKey>> freeByKey;
@@ -201,6 +393,9 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         // strike is let go: the key stays down through both).
         const std::multiset<INT64>& keyStrikes = strikes[{e.channel, key}];
         const auto struck = keyStrikes.lower_bound(std::max(e.end, e.time + 1));
+        // Whether the song still held the key at the pedal messages of a
+        // tick, named as the song had it.
+        const auto held = [&](INT64 was) { return was < k.end || (was == k.end && k.marked > 0); };
         // The pedal's ticks from the note's end on, up to that strike: the
         // last where the song still held the key (a pedal let up and put down
         // again a tick or two apart, the key let go after it went down: the
@@ -210,24 +405,36 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         for (auto t = times.lower_bound(e.end); t != times.end() && *t <= e.end + kSlack; t = times.upper_bound(*t)) {
             const INT64 at = *t;
             if (struck != keyStrikes.end() && *struck <= at) break;
-            if (at > k.end || (at == k.end && k.marked == 0)) break;
+            if (!held(songTick(k.channel, e.channel, at))) break;
             letGo = at;
         }
-        if (letGo < 0) return;
-        keyFree.Take(from);
-        taking.push_back(e);
-        SongEventInfo& info = taking.back().info;
-        info.Duration += LONG(letGo - e.end);
-        CDataManager::SetPedalsBeforeOff(info, letGo < k.end ? std::min(int(times.count(letGo)), 255) : k.marked);
+        if (letGo >= 0) {
+            keyFree.Take(from);
+            taking.push_back(e);
+            SongEventInfo& info = taking.back().info;
+            info.Duration += LONG(letGo - e.end);
+            const INT64 was = songTick(k.channel, e.channel, letGo);
+            CDataManager::SetPedalsBeforeOff(info, was < k.end ? std::min(int(times.count(letGo)), 255) : k.marked);
+            return;
+        }
+        // The pedal's ticks the note holds through, up to `kSlack` before its
+        // end: the first that the song's key was let go before (its end cut
+        // the other way than the pedal's tick) ends it as far before it as
+        // the song's did, on its tick in the same place among its messages,
+        // so that it stops as the song's did.
+        for (auto t = times.lower_bound(e.end - kSlack); t != times.end() && *t < e.end; t = times.upper_bound(*t)) {
+            const INT64 at = *t, was = songTick(k.channel, e.channel, at);
+            if (held(was)) continue;
+            const INT64 end = at - (was - k.end);
+            if (was - k.end > kSlack || end <= e.time) return;
+            keyFree.Take(from);
+            taking.push_back(e);
+            SongEventInfo& info = taking.back().info;
+            info.Duration -= LONG(e.end - end);
+            CDataManager::SetPedalsBeforeOff(info, end == at ? k.marked : 0);
+            return;
+        }
     };
-    // Of the free notes of `key`, the one whose start lies nearest to the new
-    // note's that starts by its end: its place, -1 when none.
-    const auto candidate = [&](const PedalSongEvent& e, int key) {
-        const auto found = freeByKey.find(key);
-        const int i = found == freeByKey.end() ? -1 : found->second.Nearest(e.time);
-        return i >= 0 && found->second.At(i).start <= e.end ? i : -1;
-    };
-    const auto sounds = [](const PedalSongEvent& e, const HeldKey& held) { return held.end >= e.time; };
     // The new notes, in order of their starts (of one start, in the order of
     // the song's tracks).
     std::vector<PedalSongEvent> fresh;
@@ -238,103 +445,26 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     });
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const PedalSongEvent& a, const PedalSongEvent& b) { return a.time < b.time; });
-    // The shift (a new note's key less its song note's, a whole number of
-    // octaves) of the chord fresh[first, last): the one that finds a free
-    // song note sounding with most of its notes, then the one whose notes lie
-    // nearest to theirs in start, then in length, then the smallest, and of
-    // two as small the one up from a lower key. 0 when no note finds one.
-    const auto chordShift = [&](size_t first, size_t last) {
-        struct Vote {
-            int notes = 0;
-            INT64 start = 0, length = 0;
-            int shift = 0;
-            auto Rank() const { return std::make_tuple(-notes, start, length, std::abs(shift), -shift); }
-        };
-        std::map<int, Vote> votes;
-        for (size_t i = first; i < last; ++i) {
-            const PedalSongEvent& e = fresh[i];
-            const int key = int(e.info.Data1);
-            for (int other = key % 12; other < 128; other += 12) {
-                const int at = candidate(e, other);
-                if (at < 0 || !sounds(e, freeByKey[other].At(at))) continue;
-                const HeldKey& held = freeByKey[other].At(at);
-                Vote& vote = votes[key - other];
-                vote.shift = key - other;
-                ++vote.notes;
-                vote.start = AddDistance(vote.start, std::llabs(held.start - e.time));
-                vote.length = AddDistance(vote.length, std::llabs((held.end - held.start) - (e.end - e.time)));
-            }
-        }
-        const Vote* best = nullptr;
-        for (const auto& vote : votes)
-            if (!best || vote.second.Rank() < best->Rank()) best = &vote.second;
-        return best ? best->shift : 0;
-    };
-    // A key shift moves the notes struck together the same way, and a fold
-    // into a choir's or a vocal's range moves only some of them (the top
-    // keys): so each chord's notes (struck within `kChordSpread` of its
-    // first) that the chord's shift gives a free song note sounding with
-    // them play that note, the one of that key that started nearest to them
-    // (a stroke or a groove moves a start a little; a key struck again is a
-    // note of its own), and of a key struck twice on one tick the one held
-    // longest (a strike of no length and the held one play as the held
-    // note). A note of an untouched chord plays the song's note of its own
-    // key; a note of a dyad an octave apart moved an octave plays the song's
-    // note it was made from, not the other key's note it lands on.
-    std::vector<const PedalSongEvent*> unexplained;
+    // A key shift or a fold into a voice's range moves keys, not times: each
+    // new note plays the free song note of its pitch (its key or an octave or
+    // more away) that sounds with it and whose start, then end, lie nearest
+    // its own; the notes of a chord (struck within `kChordSpread` of its
+    // first) are matched together, so that their distance in all is least.
     for (size_t first = 0, last = 0; first < fresh.size(); first = last) {
         while (last < fresh.size() && fresh[last].time - fresh[first].time <= kChordSpread) ++last;
-        const int shift = chordShift(first, last);
-        for (size_t i = first; i < last; ++i) {
-            const PedalSongEvent& e = fresh[i];
-            const int source = int(e.info.Data1) - shift;
-            const int from = source >= 0 && source < 128 ? candidate(e, source) : -1;
-            if (from >= 0 && sounds(e, freeByKey[source].At(from))) letGoAs(e, freeByKey[source], from);
-            else unexplained.push_back(&e);
+        for (int pitch = 0; pitch < 12; ++pitch) {
+            std::vector<const PedalSongEvent*> notes;
+            for (size_t i = first; i < last; ++i)
+                if (int(fresh[i].info.Data1) % 12 == pitch) notes.push_back(&fresh[i]);
+            if (notes.empty()) continue;
+            const std::vector<SourceMatch> matches = MatchSources(notes, freeByKey);
+            for (size_t i = 0; i < notes.size(); ++i)
+                if (matches[i].key >= 0) letGoAs(*notes[i], freeByKey[matches[i].key], matches[i].at);
         }
-    }
-    // A note its chord's shift does not explain, once every chord has taken
-    // its song notes: the free note of its own key that sounds with it; else
-    // (a top key folded by octaves) the song's note of its pitch an octave or
-    // more away that sounds with it, the one it was made from where that can
-    // be told: the nearest start, then the length nearest to its own, then
-    // the nearest in pitch (of a chord struck with its keys doubled two
-    // octaves down, a top note let go before the pedal plays the top note of
-    // the song, not the one held on below it). Without one, the nearest note
-    // of its own key.
-    for (const PedalSongEvent* note : unexplained) {
-        const PedalSongEvent& e = *note;
-        const int key = int(e.info.Data1);
-        const int own = candidate(e, key);
-        if (own >= 0 && sounds(e, freeByKey[key].At(own))) {
-            letGoAs(e, freeByKey[key], own);
-            continue;
-        }
-        const INT64 length = e.end - e.time;
-        struct Source {
-            int key = -1, at = -1;
-            INT64 start = 0, length = 0;
-            int pitch = 0;
-            bool operator<(const Source& o) const {
-                return std::tie(start, length, pitch) < std::tie(o.start, o.length, o.pitch);
-            }
-        } best;
-        for (int other = key % 12; other < 128; other += 12) {
-            const int i = other == key ? -1 : candidate(e, other);
-            if (i < 0 || !sounds(e, freeByKey[other].At(i))) continue;
-            const HeldKey& held = freeByKey[other].At(i);
-            const Source found{other, i, std::llabs(held.start - e.time), std::llabs(held.end - held.start - length),
-                               std::abs(other - key)};
-            if (best.at < 0 || found < best) best = found;
-        }
-        if (best.at >= 0) {
-            letGoAs(e, freeByKey[best.key], best.at);
-            continue;
-        }
-        if (own >= 0) letGoAs(e, freeByKey[key], own);
     }
     m_Held.clear();
     m_Before.clear();
+    m_SongPedals.clear();
     for (const PedalSongEvent& note : taking)
         if (!doc.ReplaceEvent(note.track, note.block, note.event, note.info, EDIT_EXTENDED_TAKE)) return -1;
     return int(taking.size());

@@ -18,16 +18,17 @@
 // the pedal changed (through a pedal let up and put down again a tick or two
 // later too), and rings on as the song has it. A note is never taken past
 // a later strike of its key (one while it sounds is the song's own: a key
-// struck again and let go twice on one tick rings for both strikes). A note
-// moved by octaves (a key shift, a voice's fold into its range) plays the
-// song's note it was made from, also where it lands on a key the song sounds
-// with it: a key shift moves the notes struck together the same way, so a
-// chord's notes play the song's notes at the octave shift that explains the
-// most of them; a note that shift leaves out (a fold of the top keys) plays
-// the note of its own key that sounds with it, else the song's note of its
-// pitch an octave or more away (the nearest start, then the nearest length,
-// then pitch). Untouched notes, on the channel or elsewhere, keep what they
-// have.
+// struck again and let go twice on one tick rings for both strikes). The
+// write-back writes the pedal messages anew in the engine's ticks too, so a
+// pedal's tick is read as the song had it: a key-up the engine's cut takes
+// past a pedal tick that the song let the key go before ends as far before
+// it as the song's did, and stops. A key shift or a fold into a voice's range
+// moves keys, not times: each new note plays the free song note of its
+// pitch (its own key, or an octave or more away) that sounds with it and
+// whose start, then end, lie nearest its own, the notes of a chord matched
+// together so that their distance in all is least (where starts and ends
+// tie, the chord's notes moved alike). Untouched notes, on the channel or
+// elsewhere, keep what they have.
 #include <map>
 #include <set>
 #include <vector>
@@ -67,10 +68,12 @@ private:
     // A note of the tracks before the write-back.
     struct HeldKey {
         const CSongEvent* object;
+        LONG channel;  // the channel the song is saved with
         INT64 start, end;
         int marked;  // the pedal messages its key-up came after on its tick
         bool taken;  // a new note was let go on its pedal
     };
     std::multimap<int, HeldKey> m_Held;    // by key
     std::set<const CSongEvent*> m_Before;  // every note of the song before the write-back
+    std::map<LONG, std::vector<INT64>> m_SongPedals;  // the ticks of each channel's pedal messages then, in order
 };

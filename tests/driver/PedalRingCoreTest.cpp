@@ -327,9 +327,14 @@ struct OctaveSourceCase {
     std::vector<DWORD> divisions = {480};  // ticks a quarter in the song
     std::vector<DWORD> gaps = {1};
     std::vector<bool> heldOnPedalsTick = {false};  // the held keys let go on the pedal's tick, else at beat 2
+    // Keys struck a beat before the chord and held into the pedal with the
+    // held keys (the chord, the pedal and the line then come a beat later),
+    // and the keys the conversion plays them at.
+    std::vector<int> under = {}, fromUnder = {};
 };
 
 const std::vector<DWORD> kOctaveDyadGaps = {0, 1, 2, 4, 8};
+const std::vector<DWORD> kPedalDyadGaps = {0, 1, 2, 3, 4};
 
 const OctaveSourceCase kOctaveSourceCases[] = {
     // A chord with its keys doubled two octaves down, the top keys let go early.
@@ -354,29 +359,54 @@ const OctaveSourceCase kOctaveSourceCases[] = {
      kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
     {"a two-octave dyad, its lower key let go early, two octaves up", {}, 0, {72}, {48}, {96}, {72}, 24,
      kPedalSongDivisions, kOctaveDyadGaps, {false, true}},
+    // The girls' pop vocal folds key 52 up two octaves and keeps 64: the
+    // folded note lands beside a key of the song's that is let go early.
+    {"a dyad whose held lower key the girls' pop vocal folds up two octaves",
+     {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06"}, 52, {52}, {64}, {76}, {64}, 24, kPedalSongDivisions,
+     kPedalDyadGaps},
+    {"a dyad whose early lower key the girls' pop vocal folds up two octaves",
+     {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06"}, 52, {64}, {52}, {64}, {76}, 24, kPedalSongDivisions,
+     kPedalDyadGaps},
+    {"a triad whose held lower key the girls' pop vocal folds up two octaves",
+     {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06"}, 52, {52, 67}, {64}, {76, 67}, {64}, 24,
+     kPedalSongDivisions, kPedalDyadGaps},
+    // Octaves held from a beat before; the chord's low key, let go early,
+    // folded up onto the held octave's lower key.
+    {"a chord's early low key folded onto a held octave by the choir", {"55_1"}, 52, {52, 55}, {35}, {52, 55}, {47},
+     12, kPedalSongDivisions, kPedalDyadGaps, {false}, {47, 59}, {47, 59}},
+    {"a chord's early low key folded onto a held octave by the boys' pop vocal", {"L96_07"}, 52, {52, 55}, {36},
+     {52, 55}, {48}, 12, kPedalSongDivisions, kPedalDyadGaps, {false}, {48, 60}, {48, 60}},
+    {"a chord's early low key folded onto a held octave by the girls' pop vocal", {"L96_01"}, 52, {64, 67}, {48},
+     {64, 67}, {60}, 12, kPedalSongDivisions, kPedalDyadGaps, {false}, {60, 72}, {60, 72}},
 };
 
+// Where the chord is struck: a beat in when keys are held from before it.
+DWORD OctaveChordTick(const OctaveSourceCase& c, DWORD beat) { return c.under.empty() ? 0 : beat; }
+
 Bytes OctaveSourceSong(const OctaveSourceCase& c, DWORD beat, DWORD gap, bool heldOnPedalsTick) {
+    const DWORD chord = OctaveChordTick(c, beat);
     std::vector<TimedEvent> part = {
         {0, kSetUpRank, {0xC2, c.program}},
-        {beat, kControlRank, {0xB2, 0x40, 0x7F}},
-        {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+        {chord + beat, kControlRank, {0xB2, 0x40, 0x7F}},
+        {chord + 3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
     };
+    const auto holdIntoThePedal = [&](DWORD struck, int key) {
+        part.push_back({struck, kNoteOnRank, {0x92, BYTE(key), 0x64}});
+        if (heldOnPedalsTick) part.push_back({chord + beat, kPedalRingKeyUpRank, {0x82, BYTE(key), 0x40}});
+        else part.push_back({chord + 2 * beat, kNoteOffRank, {0x82, BYTE(key), 0x40}});
+    };
+    for (const int key : c.under) holdIntoThePedal(0, key);
     // An early key-up on the pedal's tick comes before its message.
     for (size_t i = 0; i < std::max(c.held.size(), c.early.size()); ++i) {
-        if (i < c.held.size()) {
-            part.push_back({0, kNoteOnRank, {0x92, BYTE(c.held[i]), 0x64}});
-            if (heldOnPedalsTick) part.push_back({beat, kPedalRingKeyUpRank, {0x82, BYTE(c.held[i]), 0x40}});
-            else part.push_back({2 * beat, kNoteOffRank, {0x82, BYTE(c.held[i]), 0x40}});
-        }
+        if (i < c.held.size()) holdIntoThePedal(chord, c.held[i]);
         if (i < c.early.size()) {
-            part.push_back({0, kNoteOnRank, {0x92, BYTE(c.early[i]), 0x64}});
-            part.push_back({beat - gap, kNoteOffRank, {0x82, BYTE(c.early[i]), 0x40}});
+            part.push_back({chord, kNoteOnRank, {0x92, BYTE(c.early[i]), 0x64}});
+            part.push_back({chord + beat - gap, kNoteOffRank, {0x82, BYTE(c.early[i]), 0x40}});
         }
     }
     const int line[] = {62, 64, 65, 67};
     for (int i = 0; i < 12; ++i) {
-        const DWORD start = DWORD(4 + i) * beat;
+        const DWORD start = chord + DWORD(4 + i) * beat;
         part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
         part.push_back({start + beat - beat / 12, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
     }
@@ -406,9 +436,25 @@ bool ExpectLetGoAsTheirSources(const OctaveSourceCase& c, const std::string& row
         const std::vector<DWORD> rises = PedalRisesOf(out, 2);
         ASSERT_EQ(downs.size(), 1u) << what;
         ASSERT_EQ(rises.size(), 1u) << what;
-        std::vector<int> heardKeys;
-        for (const auto& note : NotesAsHeardOf(out, 2)) {
+        // The chord's tick in the output, a beat before the pedal goes down
+        // (a row may sing the chord a little ahead).
+        const DWORD chord = c.under.empty() ? 0 : downs[0] - out.division - out.division / 2;
+        std::vector<int> heardKeys, heardUnder;
+        const std::vector<phrasorcoretest::Note> heard = NotesAsHeardOf(out, 2);
+        for (const auto& note : heard) {
             if (note.start >= downs[0]) continue;  // the chord is all that sounds before the pedal goes down
+            if (note.start < chord) {
+                // A key held from before the chord rings until the pedal rises,
+                // unless the chord strikes its key again.
+                heardUnder.push_back(note.key);
+                const bool struckAgain = std::any_of(heard.begin(), heard.end(), [&](const phrasorcoretest::Note& n) {
+                    return n.key == note.key && n.start == note.start + note.length;
+                });
+                if (!struckAgain) {
+                    EXPECT_EQ(note.start + note.length, rises[0]) << what << ": " << note;
+                }
+                continue;
+            }
             heardKeys.push_back(note.key);
             const bool early = std::find(c.fromEarly.begin(), c.fromEarly.end(), note.key) != c.fromEarly.end();
             // A key let go on the pedal's tick before it ends there.
@@ -421,6 +467,10 @@ bool ExpectLetGoAsTheirSources(const OctaveSourceCase& c, const std::string& row
         std::sort(keys.begin(), keys.end());
         std::sort(heardKeys.begin(), heardKeys.end());
         EXPECT_EQ(heardKeys, keys) << what;
+        std::vector<int> under = c.fromUnder;
+        std::sort(under.begin(), under.end());
+        std::sort(heardUnder.begin(), heardUnder.end());
+        EXPECT_EQ(heardUnder, under) << what;
     }();
     return result.total_part_count() == failedBefore;
 }
@@ -496,4 +546,75 @@ TEST(PedalRingCore, AKeyLetGoTwiceOnThePedalsTickAfterItRingsForBothStrikes) {
                 }
                 EXPECT_EQ(strikes, 2) << what;
             }
+}
+
+// A plucked part on channel 2: keys 60 and 64 struck at 0; on the tick the
+// sustain pedal goes down, `past` ticks after beat 2, 60 is let go before the
+// pedal's message (it stops there) and 64 is held on into the pedal and let
+// go at beat 3 (it rings until the pedal rises at beat 4); bars 2 to 4 hold a
+// line of quarter notes. At a division whose ticks fall between the engine's
+// (it reads a song at 480 a quarter), the pedal's tick may round another way
+// than the key-up: converted on a plucked row, or on "Empty" (the notes as
+// they are), 60 still stops where the pedal goes down and 64 rings on.
+struct PedalTickRowCase {
+    const char* row;
+    BYTE program;
+};
+
+TEST(PedalRingCore, AKeyLetGoBeforeThePedalOnItsTickStaysLetGoAtEveryDivision) {
+    const PedalTickRowCase rows[] = {{"Empty", 0}, {"02", 25}, {"05", 29}, {"18", 33}, {"49_1", 48}};
+    int conversions = 0, failed = 0;
+    for (const PedalTickRowCase& row : rows)
+        for (const DWORD beat : {72u, 100u, 192u, 384u, 96u, 480u})
+            for (const DWORD past : {0u, 1u, 2u, 3u}) {
+                const std::string what = std::string(row.row) + " at " + std::to_string(beat) + " a quarter, the pedal " +
+                                         std::to_string(past) + " ticks past beat 2";
+                const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                const int failedBefore = result.total_part_count();
+                ++conversions;
+                [&] {
+                    const std::vector<std::string> script = phrasorcoretest::LibraryScript(row.row);
+                    ASSERT_FALSE(script.empty()) << what;
+                    const DWORD down = 2 * beat + past;
+                    std::vector<TimedEvent> part = {
+                        {0, kSetUpRank, {0xC2, row.program}},
+                        {0, kNoteOnRank, {0x92, 60, 0x64}},
+                        {0, kNoteOnRank, {0x92, 64, 0x64}},
+                        {down, kNoteOffRank, {0x82, 60, 0x40}},
+                        {down, kControlRank, {0xB2, 0x40, 0x7F}},
+                        {3 * beat, kNoteOffRank, {0x82, 64, 0x40}},
+                        {4 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+                    };
+                    const int line[] = {57, 59, 60, 62};
+                    for (int i = 0; i < 8; ++i) {
+                        const DWORD start = DWORD(5 + i) * beat;
+                        part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
+                        part.push_back({start + beat - beat / 6, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
+                    }
+                    Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
+                    CoreRun run;
+                    ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
+                    const phrasorcoretest::Smf out = ReadSmf(bytes);
+                    ASSERT_TRUE(out.ok) << what;
+                    // Each key of the chord, on whichever channel the part put it.
+                    std::vector<int> heardKeys;
+                    for (int channel = 0; channel < 16; ++channel) {
+                        std::vector<DWORD> downs;
+                        for (const auto* e : out.Of(channel, 0xB0))
+                            if (e->data1 == 64 && e->data2 >= 64) downs.push_back(e->time);
+                        const std::vector<DWORD> rises = PedalRisesOf(out, channel);
+                        for (const auto& note : NotesAsHeardOf(out, channel)) {
+                            if ((note.key != 60 && note.key != 64) || downs.empty() || note.start >= downs[0]) continue;
+                            ASSERT_EQ(rises.size(), 1u) << what;
+                            heardKeys.push_back(note.key);
+                            EXPECT_EQ(note.start + note.length, note.key == 60 ? downs[0] : rises[0])
+                                << what << ": " << note << " on channel " << channel;
+                        }
+                    }
+                    std::sort(heardKeys.begin(), heardKeys.end());
+                    EXPECT_EQ(heardKeys, (std::vector<int>{60, 64})) << what;
+                }();
+                if (result.total_part_count() != failedBefore) ++failed;
+            }
+    EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
 }
