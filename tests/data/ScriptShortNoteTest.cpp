@@ -121,11 +121,10 @@ void EveryGuitarRowPlaysWhole(std::initializer_list<ShortSongCase> songs) {
 
 }  // namespace shortnotetest
 
-// The cases run as three tests (each a ctest entry of its own, minutes under
+// The cases run as five tests (each a ctest entry of its own, minutes under
 // the sanitizers): the held note struck on the short note's key at divisions
-// 96 to 960; after a quick slide run whose last note is short; and the notes
-// the guitars create near a short note (a fret noise before a leap, a strum
-// before a down stroke).
+// 96 to 960; after a quick slide run whose last note is short, back or onto
+// its last key; and the notes the guitars create near a short note.
 TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
     using shortnotetest::Shape;
     shortnotetest::EveryGuitarRowPlaysWhole({
@@ -156,11 +155,20 @@ TEST(ScriptShortNote, ASlideRunOntoItsLastKeysShortNoteNeverHoldsOverTheNextStri
     });
 }
 
-TEST(ScriptShortNote, ACreatedNoiseOrStrumNeverLandsOnAShortNotesKey) {
+// The notes the guitars create near a short note: a fret noise before a
+// leap, and a strum before a down stroke, one test each (each a few minutes
+// under the sanitizers).
+TEST(ScriptShortNote, ACreatedFretNoiseBeforeALeapNeverLandsOnAShortNotesKey) {
     using shortnotetest::Shape;
     shortnotetest::EveryGuitarRowPlaysWhole({
         {"a leap", Shape::Leap, 480, 50},
         {"a leap", Shape::Leap, 960, 55},
+    });
+}
+
+TEST(ScriptShortNote, ACreatedStrumBeforeAStrokeNeverLandsOnAShortNotesKey) {
+    using shortnotetest::Shape;
+    shortnotetest::EveryGuitarRowPlaysWhole({
         {"a stroke on its key", Shape::StrokeOnKey, 480, 45},
         {"a stroke on its key", Shape::StrokeOnKey, 192, 40},
     });
