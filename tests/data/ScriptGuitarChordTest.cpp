@@ -220,10 +220,6 @@ std::vector<GtrChordNote> GtrChordJoin(std::initializer_list<std::vector<GtrChor
 std::vector<GtrChordDoubleCase> GtrChordDoubleCases() {
     const std::vector<int> six = {40, 45, 50, 55, 59, 64};
     const std::vector<GtrChordNote> after = {{1920, 52, 90, 400}};
-    std::vector<int> sweepKeys;
-    for (int k = 30; k <= 89; ++k) sweepKeys.push_back(k);
-    std::vector<GtrChordNote> sweep;
-    for (int i = 0; i < 300; ++i) sweep.push_back({480, 30 + i % 60, 100, 480});
     return {
         {"a six-note chord written twice", GtrChordJoin({GtrChordAt(960, six, 90, 480), after}),
          GtrChordJoin({GtrChordAt(960, six, 90, 480), GtrChordAt(960, six, 90, 480), after}), {}, {}},
@@ -237,6 +233,16 @@ std::vector<GtrChordDoubleCase> GtrChordDoubleCases() {
          GtrChordJoin({GtrChordAt(1200, {52, 55, 59, 55}, 90, 200), after}), {}, {}},
         {"a short double stop written twice", GtrChordJoin({GtrChordAt(960, {57, 64}, 90, 100), after}),
          GtrChordJoin({GtrChordAt(960, {57, 64, 57, 64}, 90, 100), after}), {}, {}},
+    };
+}
+
+// A one-tick chord of 300 notes (the chord searches meet one group of 300).
+std::vector<GtrChordDoubleCase> GtrChordSweepCases() {
+    std::vector<int> sweepKeys;
+    for (int k = 30; k <= 89; ++k) sweepKeys.push_back(k);
+    std::vector<GtrChordNote> sweep;
+    for (int i = 0; i < 300; ++i) sweep.push_back({480, 30 + i % 60, 100, 480});
+    return {
         {"a one-tick chord of 300 notes cycling keys 30-89", GtrChordAt(480, sweepKeys, 100, 480), sweep, {},
          GtrChordAt(480, {30, 31, 32, 33, 34, 89}, 100, 480)},
     };
@@ -297,14 +303,19 @@ TEST(ScriptGuitar, GtrChordOneMuteDecisionPerChord) {
     }
 }
 
+namespace {
+
 // A chord written twice or more on one tick sounds as the chord written once:
 // every key of it heard once, at its loudest note's velocity and its longest
 // note's length, with the same start, stroke and code as the chord written
 // once, under every draw of every guitar script.
-TEST(ScriptGuitar, GtrChordADoubledChordSoundsAsTheChordWrittenOnce) {
+
+// Each case through every guitar row under every draw: the doubled chord is
+// heard as the chord written once.
+void GtrChordExpectHeardAsWrittenOnce(const std::vector<GtrChordDoubleCase>& cases) {
     const std::vector<GtrChordRow> rows = GtrChordRows();
     ASSERT_FALSE(rows.empty());
-    for (const GtrChordDoubleCase& c : GtrChordDoubleCases()) {
+    for (const GtrChordDoubleCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes written = GtrChordSong(c.written, c.second);
         std::vector<std::string> failing;
@@ -334,6 +345,18 @@ TEST(ScriptGuitar, GtrChordADoubledChordSoundsAsTheChordWrittenOnce) {
             ADD_FAILURE() << c.name << ": pitches lost or changed in" << names;
         }
     }
+}
+
+}  // namespace
+
+// The chords doubled, tripled or struck twice by two tracks in one test, the
+// 300-note chord in another (each minutes under the sanitizers).
+TEST(ScriptGuitar, GtrChordADoubledChordSoundsAsTheChordWrittenOnce) {
+    GtrChordExpectHeardAsWrittenOnce(GtrChordDoubleCases());
+}
+
+TEST(ScriptGuitar, GtrChordAOneTickChordOf300NotesSoundsAsTheChordWrittenOnce) {
+    GtrChordExpectHeardAsWrittenOnce(GtrChordSweepCases());
 }
 
 namespace {

@@ -121,15 +121,23 @@ void EveryGuitarRowPlaysWhole(std::initializer_list<ShortSongCase> songs) {
 
 }  // namespace shortnotetest
 
-// The cases run as five tests (each a ctest entry of its own, minutes under
+// The cases run as seven tests (each a ctest entry of its own, minutes under
 // the sanitizers): the held note struck on the short note's key at divisions
 // 96 to 960; after a quick slide run whose last note is short, back or onto
 // its last key; and the notes the guitars create near a short note.
+// The flams at the coarse divisions in one test, at 480 and 960 in another
+// (each a few minutes under the sanitizers).
 TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
     using shortnotetest::Shape;
     shortnotetest::EveryGuitarRowPlaysWhole({
         {"a flam", Shape::Flam, 96, 60},
         {"a flam", Shape::Flam, 192, 52},
+    });
+}
+
+TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWholeAtFineDivisions) {
+    using shortnotetest::Shape;
+    shortnotetest::EveryGuitarRowPlaysWhole({
         {"a flam", Shape::Flam, 480, 60},
         {"a flam", Shape::Flam, 480, 45},
         {"a flam", Shape::Flam, 960, 60},
@@ -137,12 +145,18 @@ TEST(ScriptShortNote, AHeldNoteStruckOnAShortNotesEndSoundsWhole) {
 }
 
 // A slide run's short last note never holds over the next strike: the run
-// back to its first key and the run onto its last key, one test each (each a
-// few minutes under the sanitizers).
+// back to its first key at 480 and at 960, and the run onto its last key,
+// one test each (each a few minutes under the sanitizers).
 TEST(ScriptShortNote, ASlideRunBacksShortLastNoteNeverHoldsOverTheNextStrike) {
     using shortnotetest::Shape;
     shortnotetest::EveryGuitarRowPlaysWhole({
         {"a slide run back to its first key", Shape::RunBack, 480, 57},
+    });
+}
+
+TEST(ScriptShortNote, ASlideRunBacksShortLastNoteNeverHoldsOverTheNextStrikeAt960) {
+    using shortnotetest::Shape;
+    shortnotetest::EveryGuitarRowPlaysWhole({
         {"a slide run back to its first key", Shape::RunBack, 960, 60},
     });
 }
