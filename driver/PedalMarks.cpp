@@ -144,21 +144,25 @@ private:
 };
 
 // How far a song note lies from a new note that may have been made from it,
-// compared in order: the starts, the ends (a key-up on a tick before its
-// pedal messages, as a new note's is, lies nearer than one after them, and
-// nearer than the next tick), the keys (squared: the notes of a chord moved
-// together lie nearer than a note moved twice as far beside one left where
-// it is), and of two as far the one up from a lower key.
+// compared in order: its start's and its end's distances from the new
+// note's together (a start within `kChordSpread` of the new note's counts as
+// struck with it: a strum spreads a chord the song strikes at once; a key-up
+// on a tick before its pedal messages, as a new note's is, lies nearer than
+// one after them, and nearer than the next tick), then the keys between them
+// (a note a script made up, a strum's or a fret noise's, takes no song note
+// from the notes it moved), then those keys squared (the notes of a chord
+// moved together lie nearer than a note moved twice as far beside one left
+// where it is), and of two as far the one up from a lower key.
 struct SourceCost {
-    INT64 start = 0, end = 0, keys = 0, lower = 0;
+    INT64 near = 0, keys = 0, keysSquared = 0, lower = 0;
     SourceCost operator+(const SourceCost& o) const {
-        return {start + o.start, end + o.end, keys + o.keys, lower + o.lower};
+        return {near + o.near, keys + o.keys, keysSquared + o.keysSquared, lower + o.lower};
     }
     SourceCost operator-(const SourceCost& o) const {
-        return {start - o.start, end - o.end, keys - o.keys, lower - o.lower};
+        return {near - o.near, keys - o.keys, keysSquared - o.keysSquared, lower - o.lower};
     }
     bool operator<(const SourceCost& o) const {
-        return std::tie(start, end, keys, lower) < std::tie(o.start, o.end, o.keys, o.lower);
+        return std::tie(near, keys, keysSquared, lower) < std::tie(o.near, o.keys, o.keysSquared, o.lower);
     }
 };
 
@@ -166,12 +170,18 @@ struct SourceCost {
 // a chord's costs stay exact.
 constexpr INT64 kFarTicks = INT64(1) << 40;
 
+// How far a start lies from another, a chord's spread not counted.
+INT64 StartDistance(INT64 distance) {
+    return std::min(std::max(distance - CPedalMarks::kChordSpread, INT64(0)), kFarTicks);
+}
+
 template <class Held>
 SourceCost CostOfSource(INT64 time, INT64 end, int key, const Held& held, int heldKey) {
-    const INT64 start = std::min(INT64(std::llabs(held.start - time)), kFarTicks);
+    const INT64 start = StartDistance(std::llabs(held.start - time));
     const INT64 ticks = std::min(INT64(std::llabs(held.end - end)), kFarTicks);
     const INT64 order = ticks == 0 && held.marked > 0 ? 1 : 0;
-    return {start, 2 * ticks + order, INT64(key - heldKey) * (key - heldKey), heldKey - key};
+    const INT64 keys = std::abs(key - heldKey);
+    return {2 * (start + ticks) + order, keys, keys * keys, heldKey - key};
 }
 
 // The pairing of rows with columns of least cost in all (rows <= columns),
@@ -261,8 +271,11 @@ std::vector<SourceMatch> MatchSources(const std::vector<const PedalSongEvent*>& 
             const auto free = freeByKey.find(other);
             if (free == freeByKey.end()) continue;
             FreeByStart<Held>& keyFree = free->second;
+            // A note whose start lies that far lies at least twice its
+            // distance away: the walk stops once that is farther than all kept.
             keyFree.ForEachSounding(
-                e.time, e.end, [&](INT64 start) { return found.size() < keep || start <= found.back().cost.start; },
+                e.time, e.end,
+                [&](INT64 start) { return found.size() < keep || 2 * StartDistance(start) <= found.back().cost.near; },
                 [&](int at) {
                     const Candidate c{CostOfSource(e.time, e.end, key, keyFree.At(at), other), {other, at}};
                     found.insert(std::upper_bound(found.begin(), found.end(), c,
@@ -291,6 +304,7 @@ std::vector<SourceMatch> MatchSources(const std::vector<const PedalSongEvent*>& 
                 }))
                 columns.push_back(c.source);
     const size_t sources = columns.size();
+    // Farther than any candidate, and than going without.
     const SourceCost without{kFarTicks * 8, 0, 0, 0}, never{kFarTicks * 64, 0, 0, 0};
     std::vector<std::vector<SourceCost>> cost(notes.size(), std::vector<SourceCost>(sources + notes.size(), never));
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -447,9 +461,9 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
                      [](const PedalSongEvent& a, const PedalSongEvent& b) { return a.time < b.time; });
     // A key shift or a fold into a voice's range moves keys, not times: each
     // new note plays the free song note of its pitch (its key or an octave or
-    // more away) that sounds with it and whose start, then end, lie nearest
-    // its own; the notes of a chord (struck within `kChordSpread` of its
-    // first) are matched together, so that their distance in all is least.
+    // more away) that sounds with it and whose start and end lie nearest its
+    // own (SourceCost); the notes of a chord (struck within `kChordSpread` of
+    // its first) are matched together, so that their distance in all is least.
     for (size_t first = 0, last = 0; first < fresh.size(); first = last) {
         while (last < fresh.size() && fresh[last].time - fresh[first].time <= kChordSpread) ++last;
         for (int pitch = 0; pitch < 12; ++pitch) {

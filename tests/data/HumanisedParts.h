@@ -270,20 +270,31 @@ struct Part {
 };
 
 // The seeds from `first` to `last`, or those the environment variable
-// `variable` names: "N" for first to N, "A-B" for A to B.
+// `variable` names: "N" for first to N, "A-B" for A to B, or a list of seeds
+// and ranges, "A,B-C,D".
 inline std::vector<uint32_t> HumSeedsFrom(const char* variable, uint32_t first, uint32_t last) {
-    if (const char* text = std::getenv(variable)) {
-        const std::string s = text;
-        const size_t dash = s.find('-');
-        if (dash == std::string::npos) {
-            last = uint32_t(std::strtoul(s.c_str(), nullptr, 10));
-        } else {
-            first = uint32_t(std::strtoul(s.substr(0, dash).c_str(), nullptr, 10));
-            last = uint32_t(std::strtoul(s.substr(dash + 1).c_str(), nullptr, 10));
+    const char* text = std::getenv(variable);
+    if (!text) text = "";
+    const std::string s = text;
+    std::vector<uint32_t> seeds;
+    const auto range = [&](uint32_t from, uint32_t to) {
+        for (uint32_t seed = from; seed <= to && seed >= from; ++seed) seeds.push_back(seed);
+    };
+    if (s.empty()) {
+        range(first, last);
+    } else if (s.find(',') == std::string::npos && s.find('-') == std::string::npos) {
+        range(first, uint32_t(std::strtoul(s.c_str(), nullptr, 10)));
+    } else {
+        for (size_t at = 0; at <= s.size();) {
+            const size_t comma = std::min(s.find(',', at), s.size());
+            const std::string item = s.substr(at, comma - at);
+            const size_t dash = item.find('-');
+            const uint32_t from = uint32_t(std::strtoul(item.c_str(), nullptr, 10));
+            range(from, dash == std::string::npos ? from
+                                                  : uint32_t(std::strtoul(item.substr(dash + 1).c_str(), nullptr, 10)));
+            at = comma + 1;
         }
     }
-    std::vector<uint32_t> seeds;
-    for (uint32_t seed = first; seed <= last && seed >= first; ++seed) seeds.push_back(seed);
     return seeds;
 }
 
