@@ -28,6 +28,18 @@ using smfbuild::TimedEvent;
 constexpr DWORD kPedalRingBeat = 480;  // ticks a quarter in the song
 constexpr int kPedalRingKeyUpRank = kControlRank + 1;  // after the pedal messages of its tick
 
+// `count` quarter notes on channel 2 from `from` on, cycling `keys`, each let
+// go `gap` ticks before the next beat: the line after a test's chord.
+void PedalRingQuarterLine(std::vector<TimedEvent>& part, DWORD from, DWORD beat, const std::vector<int>& keys,
+                          int count, DWORD gap) {
+    for (int i = 0; i < count; ++i) {
+        const DWORD start = from + DWORD(i) * beat;
+        const BYTE key = BYTE(keys[size_t(i) % keys.size()]);
+        part.push_back({start, kNoteOnRank, {0x92, key, 0x60}});
+        part.push_back({start + beat - gap, kNoteOffRank, {0x82, key, 0x40}});
+    }
+}
+
 // Channel 1, a piano (program 0): keys 43 and 55 struck at 0 under the
 // pedal; at beat 2 the pedal is changed (up, down) and then the keys are
 // let go, so that they ring until the pedal rises at beat 8. Channels 2 and
@@ -106,12 +118,7 @@ Bytes PedalChordSong(int keyUpRank) {
         guitar.push_back({0, kNoteOnRank, {0x92, key, 0x64}});
         guitar.push_back({beat, keyUpRank, {0x82, key, 0x40}});
     }
-    const int line[] = {57, 59, 60, 62};
-    for (int i = 0; i < 12; ++i) {
-        const DWORD start = DWORD(4 + i) * beat;
-        guitar.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
-        guitar.push_back({start + beat - 40, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
-    }
+    PedalRingQuarterLine(guitar, 4 * beat, beat, {57, 59, 60, 62}, 12, 40);
     return smfbuild::Format1({guitar}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(kPedalRingBeat));
 }
 
@@ -219,12 +226,7 @@ Bytes PedalTickSong(const PedalTickCase& c) {
         part.push_back({c.struck, kNoteOnRank, {0x92, BYTE(key), 0x64}});
         part.push_back({beat + c.keyUp, keyUpRank, {0x82, BYTE(key), 0x40}});
     }
-    for (int i = 0; i < 12; ++i) {
-        const DWORD start = DWORD(4 + i) * beat;
-        const BYTE key = BYTE(c.line[size_t(i) % c.line.size()]);
-        part.push_back({start, kNoteOnRank, {0x92, key, 0x60}});
-        part.push_back({start + beat - 80, kNoteOffRank, {0x82, key, 0x40}});
-    }
+    PedalRingQuarterLine(part, 4 * beat, beat, c.line, 12, 80);
     return smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
 }
 
@@ -404,12 +406,7 @@ Bytes OctaveSourceSong(const OctaveSourceCase& c, DWORD beat, DWORD gap, bool he
             part.push_back({chord + beat - gap, kNoteOffRank, {0x82, BYTE(c.early[i]), 0x40}});
         }
     }
-    const int line[] = {62, 64, 65, 67};
-    for (int i = 0; i < 12; ++i) {
-        const DWORD start = chord + DWORD(4 + i) * beat;
-        part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
-        part.push_back({start + beat - beat / 12, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
-    }
+    PedalRingQuarterLine(part, chord + 4 * beat, beat, {62, 64, 65, 67}, 12, beat / 12);
     return smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
 }
 
@@ -525,12 +522,7 @@ TEST(PedalRingCore, AKeyLetGoTwiceOnThePedalsTickAfterItRingsForBothStrikes) {
                     {beat, kPedalRingKeyUpRank, {0x82, 64, 0x40}},
                     {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
                 };
-                const int line[] = {62, 64, 65, 67};
-                for (int i = 0; i < 12; ++i) {
-                    const DWORD start = DWORD(4 + i) * beat;
-                    part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
-                    part.push_back({start + beat - beat / 12, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
-                }
+                PedalRingQuarterLine(part, 4 * beat, beat, {62, 64, 65, 67}, 12, beat / 12);
                 Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
                 CoreRun run;
                 ASSERT_EQ(run.Convert(bytes, 2, c.script), 1) << what;
@@ -585,12 +577,7 @@ TEST(PedalRingCore, AKeyLetGoBeforeThePedalOnItsTickStaysLetGoAtEveryDivision) {
                         {3 * beat, kNoteOffRank, {0x82, 64, 0x40}},
                         {4 * beat, kControlRank, {0xB2, 0x40, 0x00}},
                     };
-                    const int line[] = {57, 59, 60, 62};
-                    for (int i = 0; i < 8; ++i) {
-                        const DWORD start = DWORD(5 + i) * beat;
-                        part.push_back({start, kNoteOnRank, {0x92, BYTE(line[i % 4]), 0x60}});
-                        part.push_back({start + beat - beat / 6, kNoteOffRank, {0x82, BYTE(line[i % 4]), 0x40}});
-                    }
+                    PedalRingQuarterLine(part, 5 * beat, beat, {57, 59, 60, 62}, 8, beat / 6);
                     Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
                     CoreRun run;
                     ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
