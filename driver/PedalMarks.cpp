@@ -86,25 +86,26 @@ public:
         }
     }
     // visit(place) for each free note that sounds with a note held from time
-    // to end (started by its end, lasting to its start), nearest in start
-    // first, while more(that distance) holds. The walk back stops where no
-    // earlier note of the key lasts to time.
+    // to end (started by its end, lasting to its start, or struck with it:
+    // from `struck` on), nearest in start first, while more(that distance)
+    // holds. The walk back stops where no earlier note of the key lasts to
+    // time.
     template <class More, class Visit>
-    void ForEachSounding(INT64 time, INT64 end, More more, Visit visit) {
+    void ForEachSounding(INT64 time, INT64 end, INT64 struck, More more, Visit visit) {
         const int n = int(m_Held.size());
         const int at = int(std::lower_bound(m_Held.begin(), m_Held.end(), time,
                                             [](const Entry& e, INT64 t) { return e.held->start < t; }) -
                            m_Held.begin());
         int below = Find(m_Down, at - 1, -1), above = Find(m_Up, at, n);
         for (;;) {
-            const bool back = below >= 0 && m_LastEnd[size_t(below)] >= time;
+            const bool back = below >= 0 && (m_LastEnd[size_t(below)] >= time || StartAt(below) >= struck);
             const bool on = above < n && StartAt(above) <= end;
             const INT64 dBelow = back ? time - StartAt(below) : INT64_MAX;
             const INT64 dAbove = on ? StartAt(above) - time : INT64_MAX;
             if (!back && !on) return;
             if (back && dBelow <= dAbove) {
                 if (!more(dBelow)) return;
-                if (m_Held[size_t(below)].held->end >= time) visit(below);
+                if (m_Held[size_t(below)].held->end >= time || StartAt(below) >= struck) visit(below);
                 below = Find(m_Down, below - 1, -1);
             } else {
                 if (!more(dAbove)) return;
@@ -146,23 +147,24 @@ private:
 // How far a song note lies from a new note that may have been made from it,
 // compared in order: its start's and its end's distances from the new
 // note's together (a start within `kChordSpread` of the new note's counts as
-// struck with it: a strum spreads a chord the song strikes at once; a key-up
-// on a tick before its pedal messages, as a new note's is, lies nearer than
-// one after them, and nearer than the next tick), then the keys between them
-// (a note a script made up, a strum's or a fret noise's, takes no song note
-// from the notes it moved), then those keys squared (the notes of a chord
+// struck with it: a strum spreads a chord the song strikes at once), then
+// the keys between them (a note a script made up, a strum's or a fret
+// noise's, takes no song note from the notes it moved), then whether the
+// song let it go after pedal messages on the new note's tick (a new note's
+// key-up comes before them), then the keys squared (the notes of a chord
 // moved together lie nearer than a note moved twice as far beside one left
 // where it is), and of two as far the one up from a lower key.
 struct SourceCost {
-    INT64 near = 0, keys = 0, keysSquared = 0, lower = 0;
+    INT64 near = 0, keys = 0, order = 0, keysSquared = 0, lower = 0;
     SourceCost operator+(const SourceCost& o) const {
-        return {near + o.near, keys + o.keys, keysSquared + o.keysSquared, lower + o.lower};
+        return {near + o.near, keys + o.keys, order + o.order, keysSquared + o.keysSquared, lower + o.lower};
     }
     SourceCost operator-(const SourceCost& o) const {
-        return {near - o.near, keys - o.keys, keysSquared - o.keysSquared, lower - o.lower};
+        return {near - o.near, keys - o.keys, order - o.order, keysSquared - o.keysSquared, lower - o.lower};
     }
     bool operator<(const SourceCost& o) const {
-        return std::tie(near, keys, keysSquared, lower) < std::tie(o.near, o.keys, o.keysSquared, o.lower);
+        return std::tie(near, keys, order, keysSquared, lower) <
+               std::tie(o.near, o.keys, o.order, o.keysSquared, o.lower);
     }
 };
 
@@ -181,14 +183,14 @@ SourceCost CostOfSource(INT64 time, INT64 end, int key, const Held& held, int he
     const INT64 ticks = std::min(INT64(std::llabs(held.end - end)), kFarTicks);
     const INT64 order = ticks == 0 && held.marked > 0 ? 1 : 0;
     const INT64 keys = std::abs(key - heldKey);
-    return {2 * (start + ticks) + order, keys, keys * keys, heldKey - key};
+    return {start + ticks, keys, order, keys * keys, heldKey - key};
 }
 
 // The pairing of rows with columns of least cost in all (rows <= columns),
 // every row paired: the column of each row.
 std::vector<int> LeastCostPairs(const std::vector<std::vector<SourceCost>>& cost) {
     const int rows = int(cost.size()), columns = rows ? int(cost[0].size()) : 0;
-    const SourceCost unbounded{INT64_MAX / 4, 0, 0, 0};
+    const SourceCost unbounded{INT64_MAX / 4, 0, 0, 0, 0};
     // Potentials and the column each row path passes (one-based; column 0 is
     // the row being placed).
     std::vector<SourceCost> rowPotential(size_t(rows) + 1), columnPotential(size_t(columns) + 1);
@@ -249,8 +251,9 @@ struct SourceMatch {
 constexpr size_t kMatchedTogether = 16;
 
 // The song notes that new notes of one pitch, struck together, play: of the
-// free notes of that pitch that sound with them, those nearest (SourceCost)
-// in all.
+// free notes of that pitch that sound with them (or were struck with them: a
+// strum delays a strike of no length past its end), those nearest
+// (SourceCost) in all.
 template <class Held>
 std::vector<SourceMatch> MatchSources(const std::vector<const PedalSongEvent*>& notes,
                                       std::map<int, FreeByStart<Held>>& freeByKey) {
@@ -271,11 +274,11 @@ std::vector<SourceMatch> MatchSources(const std::vector<const PedalSongEvent*>& 
             const auto free = freeByKey.find(other);
             if (free == freeByKey.end()) continue;
             FreeByStart<Held>& keyFree = free->second;
-            // A note whose start lies that far lies at least twice its
-            // distance away: the walk stops once that is farther than all kept.
+            // A note whose start lies that far lies at least as far away: the
+            // walk stops once that is farther than all kept.
             keyFree.ForEachSounding(
-                e.time, e.end,
-                [&](INT64 start) { return found.size() < keep || 2 * StartDistance(start) <= found.back().cost.near; },
+                e.time, e.end, e.time - CPedalMarks::kChordSpread,
+                [&](INT64 start) { return found.size() < keep || StartDistance(start) <= found.back().cost.near; },
                 [&](int at) {
                     const Candidate c{CostOfSource(e.time, e.end, key, keyFree.At(at), other), {other, at}};
                     found.insert(std::upper_bound(found.begin(), found.end(), c,
@@ -305,7 +308,7 @@ std::vector<SourceMatch> MatchSources(const std::vector<const PedalSongEvent*>& 
                 columns.push_back(c.source);
     const size_t sources = columns.size();
     // Farther than any candidate, and than going without.
-    const SourceCost without{kFarTicks * 8, 0, 0, 0}, never{kFarTicks * 64, 0, 0, 0};
+    const SourceCost without{kFarTicks * 8, 0, 0, 0, 0}, never{kFarTicks * 64, 0, 0, 0, 0};
     std::vector<std::vector<SourceCost>> cost(notes.size(), std::vector<SourceCost>(sources + notes.size(), never));
     for (size_t i = 0; i < notes.size(); ++i) {
         for (const Candidate& c : nearest[i])

@@ -24,12 +24,13 @@
 // past a pedal tick that the song let the key go before ends as far before
 // it as the song's did, and stops. A key shift or a fold into a voice's range
 // moves keys, not times: each new note plays the free song note of its
-// pitch (its own key, or an octave or more away) that sounds with it and
-// whose start and end lie nearest its own (a strum's spread not counted),
-// then nearest in keys, the notes of a chord matched together so that their
-// distance in all is least (a note the row made up takes no song note from
-// the notes it moved; where starts and ends tie, the chord's notes moved
-// alike). Untouched notes, on the channel or elsewhere, keep what they have.
+// pitch (its own key, or an octave or more away) that sounds with it (or was
+// struck with it) and whose start and end lie nearest its own (a strum's
+// spread not counted), then nearest in keys, the notes of a chord matched
+// together so that their distance in all is least (a note the row made up
+// takes no song note from the notes it moved; where starts and ends tie, the
+// chord's notes moved alike). Untouched notes, on the channel or elsewhere,
+// keep what they have.
 #include <map>
 #include <set>
 #include <vector>
