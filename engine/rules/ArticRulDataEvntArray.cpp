@@ -109,13 +109,12 @@ static void SortedNotes(const CArticRulDataEvntArray* array, const Key& greater,
     }
     if (inOrder) return;
     out->clear();
-    for (int i = 0; i < array->GetSize(); ++i) {
-        CArticWrkEvnt* note = NoteOf(array->GetAt(i));
-        if (!note) continue;
-        const auto at = std::upper_bound(out->begin(), out->end(), note,
-                                         [&](CArticWrkEvnt* n, CArticWrkEvnt* item) { return greater(item, n); });
-        out->insert(at, note);
-    }
+    for (int i = 0; i < array->GetSize(); ++i)
+        if (CArticWrkEvnt* note = NoteOf(array->GetAt(i))) out->push_back(note);
+    // Notes that compare equal keep the array's order, as inserting each
+    // after its equals would; sorted at once, not inserted one by one, which
+    // moves a whole part's notes for each note of it.
+    std::stable_sort(out->begin(), out->end(), [&](CArticWrkEvnt* a, CArticWrkEvnt* b) { return greater(b, a); });
 }
 
 // A buffer of notes kept from one call to the next: sorts and filters run for
