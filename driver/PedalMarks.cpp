@@ -361,16 +361,17 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     // strikes of each key, by time.
     const std::vector<POSITION> all = AllTracks(doc);
     std::set<const CSongEvent*> now;
-    std::map<LONG, std::multiset<INT64>> pedals;
+    std::map<LONG, std::vector<INT64>> pedals;  // in order
     std::map<std::pair<LONG, int>, std::multiset<INT64>> strikes;
     ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
         if (IsPedalMessage(e.info)) {
-            pedals[e.channel].insert(e.time);
+            pedals[e.channel].push_back(e.time);
             return;
         }
         now.insert(e.object);
         strikes[{e.channel, int(e.info.Data1)}].insert(e.time);
     });
+    for (auto& channel : pedals) std::sort(channel.second.begin(), channel.second.end());
     // The tick the song had a pedal message on, from the tick of one of
     // `channel` now (a channel the part put notes on has the part's pedal,
     // `songChannel`'s): the write-back writes the pedal messages anew, in the
@@ -378,15 +379,12 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     // other. The messages keep their order: the song's tick of the last
     // message on the tick; where their count changed, the song's tick
     // nearest to it (of two as near the later), within `kSlack`.
-    std::map<LONG, std::vector<INT64>> pedalOrder;
-    for (const auto& channel : pedals)
-        pedalOrder[channel.first].assign(channel.second.begin(), channel.second.end());
     const auto songTick = [&](LONG songChannel, LONG channel, INT64 at) {
         const std::vector<INT64>& was = m_SongPedals[songChannel];
-        const std::vector<INT64>& now = pedalOrder[channel];
-        const auto after = std::upper_bound(now.begin(), now.end(), at);
-        if (was.size() == now.size() && after != now.begin() && *(after - 1) == at)
-            return was[size_t(after - now.begin()) - 1];
+        const std::vector<INT64>& ticks = pedals[channel];
+        const auto after = std::upper_bound(ticks.begin(), ticks.end(), at);
+        if (was.size() == ticks.size() && after != ticks.begin() && *(after - 1) == at)
+            return was[size_t(after - ticks.begin()) - 1];
         const auto above = std::lower_bound(was.begin(), was.end(), at);
         INT64 best = at, distance = kSlack + 1;
         if (above != was.end() && *above - at < distance) best = *above, distance = *above - at;
@@ -417,9 +415,11 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         // last where the song still held the key (a pedal let up and put down
         // again a tick or two apart, the key let go after it went down: the
         // key was down through both, and rings on).
-        const std::multiset<INT64>& times = pedals[e.channel];
+        const std::vector<INT64>& times = pedals[e.channel];
+        const auto onOrAfter = [&](INT64 at) { return std::lower_bound(times.begin(), times.end(), at); };
+        const auto after = [&](INT64 at) { return std::upper_bound(times.begin(), times.end(), at); };
         INT64 letGo = -1;
-        for (auto t = times.lower_bound(e.end); t != times.end() && *t <= e.end + kSlack; t = times.upper_bound(*t)) {
+        for (auto t = onOrAfter(e.end); t != times.end() && *t <= e.end + kSlack; t = after(*t)) {
             const INT64 at = *t;
             if (struck != keyStrikes.end() && *struck <= at) break;
             if (!held(songTick(k.channel, e.channel, at))) break;
@@ -431,7 +431,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
             SongEventInfo& info = taking.back().info;
             info.Duration += LONG(letGo - e.end);
             const INT64 was = songTick(k.channel, e.channel, letGo);
-            CDataManager::SetPedalsBeforeOff(info, was < k.end ? std::min(int(times.count(letGo)), 255) : k.marked);
+            CDataManager::SetPedalsBeforeOff(info, was < k.end ? std::min(int(after(letGo) - onOrAfter(letGo)), 255) : k.marked);
             return;
         }
         // The pedal's ticks the note holds through, up to `kSlack` before its
@@ -439,7 +439,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
         // the other way than the pedal's tick) ends it as far before it as
         // the song's did, on its tick in the same place among its messages,
         // so that it stops as the song's did.
-        for (auto t = times.lower_bound(e.end - kSlack); t != times.end() && *t < e.end; t = times.upper_bound(*t)) {
+        for (auto t = onOrAfter(e.end - kSlack); t != times.end() && *t < e.end; t = after(*t)) {
             const INT64 at = *t, was = songTick(k.channel, e.channel, at);
             if (held(was)) continue;
             const INT64 end = at - (was - k.end);

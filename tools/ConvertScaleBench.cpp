@@ -1142,16 +1142,17 @@ bool RunBestOf(const SongJob& job, int rounds, ChildRun* best, std::string* erro
     return true;
 }
 
-// "--growth [band|piano|varied] [rounds=k] [text] [n ...]": every distinct script of the
-// target table (those whose names hold the text, when given, or the one
-// named "=name"; a size is a number of 1,000 or more) converting the
-// band's guitar part, the pedalled piano part and the varied guitar part (or the one named) in a
-// child process at each size (8,000, 16,000 and 32,000 notes unless given),
-// one line a script and part: the time at each size, the processor time
-// ("c"), each the least of k runs (3 unless given), and the growth of the
-// processor time per doubling of the part from the size before ("x"; for
-// sizes a doubling apart, the ratio of the two times). Once a run takes more
-// than 120 s (or is stopped at 600 s), the larger sizes are not run.
+// "--growth [band|piano|varied] [rounds=k] [text] [n ...]": every distinct
+// script of the target table (those whose names hold the text, when given,
+// or the one named "=name"; a size is a number of 1,000 or more) converting
+// the band's guitar part, the pedalled piano part and the varied guitar part
+// (or the one named) in a child process at each size (8,000, 16,000 and
+// 32,000 notes unless given), one line a script and part: the time at each
+// size, the processor time ("c"), each the least of k runs (3 unless given),
+// and the growth of the processor time per doubling of the part from the
+// size before ("x"; for sizes a doubling apart, the ratio of the two times).
+// Once a run takes more than 120 s (or is stopped at 600 s), the larger
+// sizes are not run.
 int PrintGrowth(int argc, char** argv) {
     std::string filter, only;
     std::vector<int> sizes;

@@ -288,11 +288,12 @@ inline std::vector<uint32_t> HumSeedsFrom(const char* variable, uint32_t first, 
         for (size_t at = 0; at <= s.size();) {
             const size_t comma = std::min(s.find(',', at), s.size());
             const std::string item = s.substr(at, comma - at);
+            at = comma + 1;
+            if (item.empty()) continue;  // "43,,88" or a comma at the end
             const size_t dash = item.find('-');
             const uint32_t from = uint32_t(std::strtoul(item.c_str(), nullptr, 10));
             range(from, dash == std::string::npos ? from
                                                   : uint32_t(std::strtoul(item.substr(dash + 1).c_str(), nullptr, 10)));
-            at = comma + 1;
         }
     }
     return seeds;
