@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "services/ArticArrayCh.h"
@@ -372,6 +373,16 @@ public:
     static int GetMstrDelMode() { return s_MstrDelMode; }
     static int GetMstrOutMode() { return s_MstrOutMode; }
     static int GetOutCount() { return s_OutCount; }
+    // The song notes the last read took into the work data, in the order it
+    // numbered them (a work note's GetSongNote, from 1): each one's place in
+    // its block.
+    static const std::vector<POSITION>& GetReadSongNotes() { return s_ReadSongNotes; }
+    // The notes the last write-back wrote from work notes read from the song:
+    // each one's place in the song, with the place of the song note it was
+    // read from (GetReadSongNotes).
+    static const std::vector<std::pair<POSITION, POSITION>>& GetOutNoteSources() { return s_OutNoteSources; }
+    // Frees both lists.
+    static void ClearSongNoteLinks();
     // With the switch on, ConvTrkRep gives the work data's part events back
     // (CArticCoreMN::ReleasePartEvnts) as soon as it holds them as song
     // records, before it writes them: for a caller that reads them no more.
@@ -427,6 +438,10 @@ private:
     static int s_MstrDelMode;
     static int s_MstrOutMode;
     static int s_OutCount;  // events inserted by the last write-back
+    static std::vector<POSITION> s_ReadSongNotes;
+    static std::vector<std::pair<POSITION, POSITION>> s_OutNoteSources;
+    // Notes the song note read as number `songNote` (0: none) as written at `evnt`.
+    static void AddOutNoteSource(POSITION evnt, ULONG songNote);
     static int s_GiveBackWritten;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ int CArticEditorUtil::s_MstrDelMode = 3;
 int CArticEditorUtil::s_MstrOutMode = 3;
 int CArticEditorUtil::s_OutCount = 0;
 int CArticEditorUtil::s_GiveBackWritten = 0;
+std::vector<std::pair<POSITION, POSITION>> CArticEditorUtil::s_OutNoteSources;
 
 namespace {
 
@@ -135,6 +137,9 @@ struct OutPending {
     std::deque<OutPendingEvnt> evnts;
     std::vector<OutPendingPlace> places;
     std::deque<std::pair<tagMPEVENT, OutPendingPlace>> whole;
+    // The song note each held note was read from (a deque keeps its
+    // elements in place), for the notes that have one.
+    std::unordered_map<const OutPendingEvnt*, ULONG> songNotes;
     OutPending() = default;
     OutPending(const OutPending&) = delete;
     OutPending& operator=(const OutPending&) = delete;
@@ -145,7 +150,7 @@ struct OutPending {
     }
     // Holds rec (its bytes become the list's); false without memory, the
     // bytes still rec's.
-    bool Hold(const tagMPEVENT& rec, POSITION trk, POSITION blk, int record) {
+    bool Hold(const tagMPEVENT& rec, POSITION trk, POSITION blk, int record, ULONG songNote) {
         bool heldWhole = false;
         try {
             if (places.empty() || places.back().trk != trk || places.back().blk != blk ||
@@ -161,6 +166,14 @@ struct OutPending {
                 e.place = OutPendingEvnt::kWhole;
             }
             evnts.push_back(e);
+            if (songNote) {
+                try {
+                    songNotes.emplace(&evnts.back(), songNote);
+                } catch (const std::bad_alloc&) {
+                    evnts.pop_back();
+                    throw;
+                }
+            }
             return true;
         } catch (const std::bad_alloc&) {
             if (heldWhole) whole.pop_back();
@@ -224,6 +237,20 @@ void CArticEditorUtil::CopyPosList(const CArticPosList* from, CArticPosList* to)
 
 void CArticEditorUtil::AddOutEvnt(POSITION trk, POSITION blk, POSITION evnt) {
     if (s_pEditorMgr) s_pEditorMgr->AddOutEvnt(trk, blk, evnt);
+}
+
+void CArticEditorUtil::AddOutNoteSource(POSITION evnt, ULONG songNote) {
+    if (!evnt || songNote == 0 || songNote > s_ReadSongNotes.size()) return;
+    // Without the memory the note is written as one the conversion made.
+    try {
+        s_OutNoteSources.emplace_back(evnt, s_ReadSongNotes[songNote - 1]);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void CArticEditorUtil::ClearSongNoteLinks() {
+    std::vector<POSITION>().swap(s_ReadSongNotes);
+    std::vector<std::pair<POSITION, POSITION>>().swap(s_OutNoteSources);
 }
 
 void CArticEditorUtil::ClearOutEvntList() {
@@ -525,7 +552,8 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPSManager* host, POSITION tr
                                          meter0 ? mgr->GetMeasEvnt() : mgr->GetTempoEvnt()};
             hr = host->Modify(ids, MP_LEVEL_EVENT, &rec, MP_FIELDS_ALL);
         } else if (write && g_pOutPending && !master) {
-            if (!g_pOutPending->Hold(rec, trk, songBlk, record)) {
+            const ULONG songNote = rec.Kind == MPEVENT_KIND_NOTE ? e->GetSongNote() : 0;
+            if (!g_pOutPending->Hold(rec, trk, songBlk, record, songNote)) {
                 OutFreeBytes(rec);
                 return 1;
             }
@@ -536,6 +564,7 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPSManager* host, POSITION tr
             if (hr >= 0) {
                 ++s_OutCount;
                 if (record) AddOutEvnt(trk, songBlk, ids[MP_ID_EVENT]);
+                if (rec.Kind == MPEVENT_KIND_NOTE) AddOutNoteSource(ids[MP_ID_EVENT], e->GetSongNote());
             }
         }
         OutFreeBytes(rec);
@@ -657,6 +686,7 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPSManager* host, CArticPosLis
     // selected originals. Any failure stops here: the caller must not save.
     if (DeleteOutEvnt(host)) return 1;
     ClearOutEvntList();
+    s_OutNoteSources.clear();
     if (blk ? mgr->SetEvntChEvntSel() : mgr->SetEvntChBlkSel()) return 1;
     if (s_pView->IsFirstConv() && (blk ? mgr->DeleteSelectEvent() : mgr->DeleteSelectBlock())) return 1;
 
@@ -714,6 +744,8 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPSManager* host, CArticPosLis
         if (hr < 0) return 1;
         ++s_OutCount;
         if (place.record) AddOutEvnt(place.trk, place.blk, ids[MP_ID_EVENT]);
+        const auto songNote = pending.songNotes.find(held);
+        if (songNote != pending.songNotes.end()) AddOutNoteSource(ids[MP_ID_EVENT], songNote->second);
     }
     return 0;
 }

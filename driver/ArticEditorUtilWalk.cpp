@@ -17,6 +17,8 @@
 #include "engine/work/ArticWrkUtil.h"
 #include "platform/MidiNumbers.h"
 
+std::vector<POSITION> CArticEditorUtil::s_ReadSongNotes;
+
 namespace {
 
 constexpr int kWalkParts = 12;
@@ -85,6 +87,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, in
                                  int) {
     if (!host || !wrk) return 1;
     wrk->Clear();
+    ClearSongNoteLinks();
     CArticEditorMgr* mgr = s_pEditorMgr;
     CArticArrayCh* table = mgr ? mgr->GetUsedCh() : nullptr;
     CArticPref* pref = s_pView ? s_pView->GetPref() : nullptr;
@@ -182,6 +185,15 @@ int CArticEditorUtil::ConvWrk_ch(CKPSManager* host, const CArticPosList* sel, in
                     // A kind the work data cannot hold: left out, no failure.
                     delete w;
                     return true;
+                }
+                // A note keeps the number of the song note it was read from
+                // (without the memory, it is written as one the conversion made).
+                if (rc == 0 && e.Kind == MPEVENT_KIND_NOTE && at) {
+                    try {
+                        s_ReadSongNotes.push_back(at);
+                        w->SetSongNote(ULONG(s_ReadSongNotes.size()));
+                    } catch (const std::bad_alloc&) {
+                    }
                 }
                 CheckLastMultiStatusEvnt(w);
                 rc |= wblk->SetCondPosMulti(w, GetLastRpnMsb(), GetLastRpnLsb());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "host/Block.h"
@@ -78,6 +79,7 @@ public:
         m_Up.resize(size_t(n));
         m_LastEnd.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
+            m_Held[size_t(i)].held->place = i;
             const bool taken = m_Held[size_t(i)].held->taken;
             m_Down[size_t(i)] = taken ? i - 1 : i;
             m_Up[size_t(i)] = taken ? i + 1 : i;
@@ -344,7 +346,8 @@ void CPedalMarks::Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& t
         }
         const int count = CDataManager::PedalsBeforeOff(e.info);
         marked = marked || count > 0;
-        held.emplace(int(e.info.Data1), HeldKey{e.object, e.channel, e.time, e.end, count, false});
+        held.emplace(int(e.info.Data1),
+                     HeldKey{e.object, e.event, e.channel, int(e.info.Data1), e.time, e.end, count, false, -1});
     });
     if (!pedal && !marked) return;
     m_Held = std::move(held);
@@ -355,7 +358,7 @@ void CPedalMarks::Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& t
     for (auto& channel : m_SongPedals) std::sort(channel.second.begin(), channel.second.end());
 }
 
-int CPedalMarks::Carry(CPhrasorDoc& doc) {
+int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, POSITION>>& sources) {
     if (IsEmpty()) return 0;
     // The song now: its notes, the pedal messages of each channel and the
     // strikes of each key, by time.
@@ -462,6 +465,31 @@ int CPedalMarks::Carry(CPhrasorDoc& doc) {
     });
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const PedalSongEvent& a, const PedalSongEvent& b) { return a.time < b.time; });
+    // A new note the conversion made from a song note (a key shift, a fold,
+    // a move in time, a split) plays that note, whatever other notes of its
+    // pitch lie near: no other new note takes it.
+    std::unordered_map<POSITION, HeldKey*> heldAt;
+    for (auto& h : m_Held) heldAt.emplace(h.second.event, &h.second);
+    std::unordered_map<POSITION, HeldKey*> sourceOf;
+    for (const auto& link : sources) {
+        const auto source = heldAt.find(link.second);
+        if (source != heldAt.end()) sourceOf.emplace(link.first, source->second);
+    }
+    std::vector<std::pair<const PedalSongEvent*, HeldKey*>> made;
+    std::vector<PedalSongEvent> unmade;
+    for (const PedalSongEvent& e : fresh) {
+        const auto source = sourceOf.find(e.event);
+        if (source == sourceOf.end()) {
+            unmade.push_back(e);
+            continue;
+        }
+        made.emplace_back(&e, source->second);
+        freeByKey[source->second->key].Take(source->second->place);
+    }
+    for (const auto& note : made) letGoAs(*note.first, freeByKey[note.second->key], note.second->place);
+    // The notes a script made up (a key noise, an added string, a fret
+    // noise) play the free song notes of their pitch nearest them.
+    fresh = std::move(unmade);
     // A key shift or a fold into a voice's range moves keys, not times: each
     // new note plays the free song note of its pitch (its key or an octave or
     // more away) that sounds with it and whose start and end lie nearest its

@@ -22,17 +22,20 @@
 // write-back writes the pedal messages anew in the engine's ticks too, so a
 // pedal's tick is read as the song had it: a key-up the engine's cut takes
 // past a pedal tick that the song let the key go before ends as far before
-// it as the song's did, and stops. A key shift or a fold into a voice's range
-// moves keys, not times: each new note plays the free song note of its
-// pitch (its own key, or an octave or more away) that sounds with it (or was
-// struck with it) and whose start and end lie nearest its own (a strum's
+// it as the song's did, and stops. A new note the conversion made from a
+// song note (a key shift, a fold into a voice's range, a move in time, a
+// split: the write-back names the song note each was read from) plays that
+// note, whatever other notes of its pitch lie near. Only a note a script
+// made up (a key noise, a string it adds, a fret noise) is matched by times:
+// it plays the free song note of its pitch (its own key, or an octave or
+// more away) that no note made from the song plays, that sounds with it (or
+// was struck with it) and whose start and end lie nearest its own (a strum's
 // spread not counted), then nearest in keys, the notes of a chord matched
-// together so that their distance in all is least (a note the row made up
-// takes no song note from the notes it moved; where starts and ends tie, the
-// chord's notes moved alike). Untouched notes, on the channel or elsewhere,
-// keep what they have.
+// together so that their distance in all is least. Untouched notes, on the
+// channel or elsewhere, keep what they have.
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
@@ -50,7 +53,9 @@ public:
     // After the write-back, inside an open undo step: the new notes are let
     // go as above. The number of notes marked; -1 when the song refused the
     // edit of one.
-    int Carry(CPhrasorDoc& doc);
+    // `sources` pairs the place of each note the write-back wrote from a
+    // song note with the place that song note had.
+    int Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, POSITION>>& sources);
 
     // How far (ticks of the song) a new note's end may lie before the tick
     // it is let go on: the engine's cuts of the start and the length. The
@@ -70,10 +75,13 @@ private:
     // A note of the tracks before the write-back.
     struct HeldKey {
         const CSongEvent* object;
-        LONG channel;  // the channel the song is saved with
+        POSITION event;  // its place in its block
+        LONG channel;    // the channel the song is saved with
+        int key;
         INT64 start, end;
         int marked;  // the pedal messages its key-up came after on its tick
         bool taken;  // a new note was let go on its pedal
+        int place;   // among its key's notes in order of their starts
     };
     std::multimap<int, HeldKey> m_Held;    // by key
     std::set<const CSongEvent*> m_Before;  // every note of the song before the write-back

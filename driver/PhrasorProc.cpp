@@ -521,7 +521,7 @@ int CPhrasorProc::WriteBack(CPhrasorDoc* doc) {
     if (mgr->CreateMpLock(1) >= 0) {
         // The engine's notes that end where the removed ones were let go
         // under the pedal take their marks (a refused edit fails the channel).
-        if (doc && !pedalMarks.IsEmpty() && pedalMarks.Carry(*doc) < 0) {
+        if (doc && !pedalMarks.IsEmpty() && pedalMarks.Carry(*doc, CArticEditorUtil::GetOutNoteSources()) < 0) {
             mgr->DeleteMpLock();
             return 1;
         }

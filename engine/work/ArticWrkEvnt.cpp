@@ -99,6 +99,7 @@ void CArticWrkEvnt::Init() {
     m_pProcWrkEvnt = nullptr;
     m_SongTickRest = 0;
     m_SongTickTime = 0;
+    m_SongNote = 0;
 }
 
 CArticWrkEvnt::~CArticWrkEvnt() {
@@ -125,6 +126,7 @@ void CArticWrkEvnt::CopyValuesAndData(const CArticWrkEvnt& src) {
     CArticWrkEdits::Count();
     m_SongTickRest = src.m_SongTickRest;
     m_SongTickTime = src.m_SongTickTime;
+    m_SongNote = src.m_SongNote;
     m_GateTime = src.m_GateTime;
     m_Status = src.m_Status;
     m_Post1 = src.m_Post1;
@@ -208,6 +210,7 @@ void CArticWrkEvnt::RenewForCore() {
     swap(m_MemLen, copy.m_MemLen);
     swap(m_MemSize, copy.m_MemSize);
     swap(m_SongTickRest, copy.m_SongTickRest);
+    swap(m_SongNote, copy.m_SongNote);
     swap(m_ErrKind, copy.m_ErrKind);
     swap(m_Status, copy.m_Status);
     swap(m_Post1, copy.m_Post1);

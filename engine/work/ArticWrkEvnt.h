@@ -137,6 +137,12 @@ public:
     // time does not hold (song tick = time x multiplier + rest); 0 once the
     // event has left the time it was read at.
     LONG GetSongTickRest() const { return m_Time == m_SongTickTime ? m_SongTickRest : 0; }
+    // The song note this event was read from, as the reader numbered it (from
+    // 1); 0 for an event the conversion made. A key shift, a fold or a move
+    // in time edits the note in place, and a copy of it (a split, a note put
+    // on a string's channel) keeps the number: the write-back tells from it
+    // which song note each written note plays.
+    ULONG GetSongNote() const { return m_SongNote; }
 
     // Bar/beat/tick from a time (kept for the measure block's own notes,
     // controllers and time signatures).
@@ -216,6 +222,7 @@ public:
     virtual void SetKeyShift(signed char k) { m_KeyShift = k; }
     virtual void AddKeyShift(int d);
     virtual void SetProcWrkEvnt(CArticWrkEvnt* e) { m_pProcWrkEvnt = e; }
+    void SetSongNote(ULONG n) { m_SongNote = n; }
     // Records the rest for the event's present time.
     void SetSongTickRest(LONG rest) {
         m_SongTickRest = rest;
@@ -394,6 +401,7 @@ private:
     ULONG m_MemLen;      // bytes recorded for the block
     ULONG m_MemSize;     // bytes allocated
     LONG m_SongTickRest;   // song ticks below the engine's step, read from the song
+    ULONG m_SongNote;      // the song note read into this event (from 1); 0: none
     BYTE m_ErrKind;
     BYTE m_Status, m_Post1, m_Post2, m_Post3, m_Post4;
     BYTE m_MetaType;

@@ -605,3 +605,132 @@ TEST(PedalRingCore, AKeyLetGoBeforeThePedalOnItsTickStaysLetGoAtEveryDivision) {
             }
     EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
 }
+
+// A shape a part plays under the sustain pedal on channel 2, each message at
+// a fraction of a beat and a few ticks (messages of one tick in the order
+// given), then a line of quarter notes from beat 4. Converted on each row,
+// every note heard struck before `struckBefore` stops by `stopsBy`, but
+// `ringing` of them, which ring on to `ringsTo`, as the song's notes they
+// were made from do.
+struct PedalSourceMessage {
+    int num, den;  // of a beat
+    DWORD ticks;   // after that
+    Bytes bytes;
+};
+
+struct PedalSourceShape {
+    std::string what;
+    std::vector<const char*> rows;
+    BYTE program;
+    std::vector<PedalSourceMessage> messages;
+    std::pair<int, int> struckBefore, stopsBy;
+    int ringing = 0;
+    std::pair<int, int> ringsTo = {0, 1};
+};
+
+Bytes PedalSourceDown(BYTE key) { return {0x92, key, 0x64}; }
+Bytes PedalSourceUp(BYTE key) { return {0x82, key, 0x40}; }
+const Bytes kPedalSourceDown = {0xB2, 0x40, 0x7F}, kPedalSourceRise = {0xB2, 0x40, 0x00};
+
+std::vector<PedalSourceShape> PedalSourceShapes() {
+    const std::vector<const char*> choir = {"55_1", "55_2", "55_3", "55_4", "55_5", "55_6"};
+    const std::vector<const char*> girls = {"L96_01", "L96_02", "L96_03", "L96_04", "L96_05", "L96_06"};
+    std::vector<PedalSourceShape> shapes;
+    // The rows fold 90 onto 78 and sing the 78 struck at a quarter beat
+    // early, which ends the folded note: the keys let go before the pedal
+    // goes down stop there.
+    PedalSourceShape chord{"a chord whose top key the choir folds onto a key struck under the pedal",
+                           choir, 52, {}, {1, 8}, {1, 4}};
+    for (const BYTE key : {90, 83, 86, 71, 66, 62, 59}) chord.messages.push_back({0, 1, 0, PedalSourceDown(key)});
+    chord.messages.insert(chord.messages.end(),
+                          {{1, 4, 0, PedalSourceUp(86)}, {1, 4, 0, PedalSourceUp(83)}, {1, 4, 0, PedalSourceDown(78)},
+                           {1, 4, 0, PedalSourceUp(59)}, {1, 4, 0, PedalSourceUp(71)}, {1, 4, 0, PedalSourceUp(66)},
+                           {1, 4, 0, PedalSourceUp(62)}, {1, 4, 0, kPedalSourceDown},   {1, 2, 0, PedalSourceUp(78)},
+                           {1, 2, 0, PedalSourceDown(83)}, {1, 2, 0, PedalSourceDown(86)}, {3, 4, 0, PedalSourceUp(83)},
+                           {3, 4, 0, PedalSourceUp(86)}, {3, 4, 0, PedalSourceDown(78)}, {1, 1, 0, PedalSourceUp(90)},
+                           {1, 1, 0, PedalSourceUp(78)}, {1, 1, 0, kPedalSourceRise}});
+    shapes.push_back(chord);
+    // The rows fold 57 up to 81 and keep 69: 57, let go before the pedal is
+    // let up and put down again, stops there.
+    shapes.push_back({"a dyad whose lower key the girls' pop vocal folds up, let go before the pedal is put down again",
+                      girls,
+                      52,
+                      {{0, 1, 0, kPedalSourceDown},
+                       {0, 1, 0, PedalSourceDown(57)},
+                       {0, 1, 0, PedalSourceDown(69)},
+                       {1, 1, 0, PedalSourceUp(57)},
+                       {1, 1, 0, kPedalSourceRise},
+                       {1, 1, 0, kPedalSourceDown},
+                       {1, 1, 0, PedalSourceDown(69)},
+                       {1, 1, 1, PedalSourceUp(69)},
+                       {2, 1, 0, PedalSourceUp(69)},
+                       {3, 1, 0, kPedalSourceRise}},
+                      {1, 2},
+                      {1, 1}});
+    // A chord under the pedal, two keys let go 5/12 beat in; at half a beat
+    // the third is let go, the pedal let up and put down again and a D
+    // struck, let go at 2/3 beat with the pedal's rise. The saxes add a key
+    // noise on a D of their own: the chord stops where the pedal is let up.
+    for (const BYTE struck : {50, 62, 74})
+        shapes.push_back({"a chord let go before a pedal put down again and a D " + std::to_string(struck) +
+                              " struck on the saxes",
+                          {"83_1", "83_2"},
+                          66,
+                          {{0, 1, 0, kPedalSourceDown},
+                           {0, 1, 0, PedalSourceDown(59)},
+                           {0, 1, 0, PedalSourceDown(55)},
+                           {0, 1, 0, PedalSourceDown(62)},
+                           {5, 12, 0, PedalSourceUp(59)},
+                           {5, 12, 0, PedalSourceUp(55)},
+                           {1, 2, 0, PedalSourceUp(62)},
+                           {1, 2, 0, kPedalSourceRise},
+                           {1, 2, 0, kPedalSourceDown},
+                           {1, 2, 0, PedalSourceDown(struck)},
+                           {2, 3, 0, PedalSourceUp(struck)},
+                           {2, 3, 0, kPedalSourceRise}},
+                          {1, 2},
+                          {1, 2}});
+    return shapes;
+}
+
+TEST(PedalRingCore, ANoteMadeFromASongNoteRingsAsThatNoteWhateverNotesOfItsPitchLieNear) {
+    int conversions = 0, failed = 0;
+    for (const PedalSourceShape& shape : PedalSourceShapes())
+        for (const char* row : shape.rows)
+            for (const DWORD beat : {96u, 120u, 192u, 384u, 480u, 960u}) {
+                const std::string what = shape.what + " on " + row + " at " + std::to_string(beat) + " a quarter";
+                const auto at = [](DWORD division, std::pair<int, int> f) {
+                    return division * DWORD(f.first) / DWORD(f.second);
+                };
+                const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                const int failedBefore = result.total_part_count();
+                ++conversions;
+                [&] {
+                    const std::vector<std::string> script = phrasorcoretest::LibraryScript(row);
+                    ASSERT_FALSE(script.empty()) << what;
+                    std::vector<TimedEvent> part = {{0, kSetUpRank, {0xC2, shape.program}}};
+                    int order = kNoteOnRank + 1;
+                    for (const PedalSourceMessage& m : shape.messages)
+                        part.push_back({at(beat, {m.num, m.den}) + m.ticks, order++, m.bytes});
+                    PedalRingQuarterLine(part, 4 * beat, beat, {62, 64, 65, 67}, 8, beat / 6);
+                    Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
+                    CoreRun run;
+                    ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
+                    const phrasorcoretest::Smf out = ReadSmf(bytes);
+                    ASSERT_TRUE(out.ok) << what;
+                    // The song is written back at the engine's division.
+                    const DWORD division = out.division;
+                    int ringing = 0, heard = 0;
+                    for (const auto& note : NotesAsHeardOf(out, 2)) {
+                        if (note.start >= at(division, shape.struckBefore)) continue;
+                        ++heard;
+                        if (shape.ringing > 0 && note.start + note.length == at(division, shape.ringsTo)) ++ringing;
+                        else EXPECT_LE(note.start + note.length, at(division, shape.stopsBy)) << what << ": " << note;
+                    }
+                    EXPECT_GT(heard, 0) << what;
+                    EXPECT_EQ(ringing, shape.ringing) << what;
+                }();
+                if (result.total_part_count() != failedBefore) ++failed;
+            }
+    EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
+}

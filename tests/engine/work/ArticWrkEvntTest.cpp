@@ -318,6 +318,43 @@ TEST(ArticWrkEvnt, SetTimeRenewsBarBeatTickFromTheMeasureBlock) {
     EXPECT_EQ(note->GetSelTrk(), 1);
 }
 
+TEST(ArticWrkEvnt, ANoteKeepsTheSongNoteItWasReadFromThroughEditsAndCopies) {
+    CArticWrkEvnt note;
+    _WRK_EVNT r;
+    r.Status = 0x90;
+    r.Post1 = 57;
+    r.Post2 = 100;
+    r.Time = 480;
+    r.Gate = 240;
+    note.Set(r);
+    EXPECT_EQ(note.GetSongNote(), 0u);  // a note the conversion makes plays no song note
+    note.SetSongNote(7);
+
+    // A key shift, a move in time and a new length edit the note in place.
+    note.SetPost1(81);
+    note.SetTime(470, 1);
+    note.SetGateTime(200);
+    note.Set(r);
+    EXPECT_EQ(note.GetSongNote(), 7u);
+
+    // A copy (a split, a string's channel, the write-back's own copy) keeps it.
+    CArticWrkEvnt copy;
+    copy = note;
+    EXPECT_EQ(copy.GetSongNote(), 7u);
+    CArticWrkEvnt core;
+    core.CopyForCore(note);
+    EXPECT_EQ(core.GetSongNote(), 7u);
+    note.RenewForCore();
+    EXPECT_EQ(note.GetSongNote(), 7u);
+
+    // A note made from the values of another is one the conversion made.
+    CArticWrkEvnt made;
+    _WRK_EVNT values;
+    note.Get(values);
+    made.Set(values);
+    EXPECT_EQ(made.GetSongNote(), 0u);
+}
+
 TEST(ArticWrkEvnt, SongTickRestHoldsOnlyAtTheTimeItWasReadAt) {
     CArticWrkEvnt lyric;
     lyric.SetStatus(0xFF);
