@@ -63,11 +63,14 @@
 //                       that recommends it and its times ("curves": the
 //                       chord inside curves; "recommended": only the scripts
 //                       a program recommends).
-//   --growth [band|piano|varied] [rounds=k] [text|=name] [n ...]  every
-//                       distinct script (or those the text or name picks)
-//                       on a band's pedalled guitar part, a pedalled piano
-//                       part and a varied guitar part without the pedal (or
-//                       the one named), each size in a child process (up to
+//   --growth [band|piano|varied|curves] [rounds=k] [text|=name] [n ...]
+//                       every distinct script (or those the text or name
+//                       picks) on a band's pedalled guitar part, a pedalled
+//                       piano part, a varied guitar part without the pedal
+//                       and a guitar part without the pedal on which every
+//                       row writes its curves (velocities drawn note by note,
+//                       legato lines a whole step apart, held notes; or the
+//                       part named), each size in a child process (up to
 //                       160,000 notes or more; 8,000-32,000 unless given):
 //                       one line a script and part with the least time of k
 //                       runs at each size and its growth per doubling.
@@ -1077,10 +1080,11 @@ Bytes MakePianoPedalSong(int notes, BYTE program, BYTE channel) {
 // held two beats, four sixteenths an octave up and two single notes of an
 // eighth. Nothing holds a key long and no pedal rings one: whatever a
 // look-back looks for lies a bar or two back at most.
+constexpr BYTE kVariedShapes[8][6] = {
+    {40, 47, 52, 56, 59, 64}, {45, 52, 57, 61, 64, 69}, {43, 47, 50, 55, 59, 67}, {38, 45, 50, 54, 57, 62},
+    {40, 47, 52, 55, 59, 64}, {45, 52, 57, 60, 64, 69}, {41, 48, 53, 57, 60, 65}, {47, 54, 59, 62, 66, 71}};
+
 Bytes MakeVariedPartSong(int notes, BYTE program, BYTE channel) {
-    static const BYTE kShapes[8][6] = {
-        {40, 47, 52, 56, 59, 64}, {45, 52, 57, 61, 64, 69}, {43, 47, 50, 55, 59, 67}, {38, 45, 50, 54, 57, 62},
-        {40, 47, 52, 55, 59, 64}, {45, 52, 57, 60, 64, 69}, {41, 48, 53, 57, 60, 65}, {47, 54, 59, 62, 66, 71}};
     constexpr DWORD kBar = 4 * kBeatTicks;
     constexpr DWORD kEighth = kBeatTicks / 2, kSixteenth = kBeatTicks / 4;
     // minstd_rand's sequence is fixed by the standard (a distribution's is not).
@@ -1095,7 +1099,7 @@ Bytes MakeVariedPartSong(int notes, BYTE program, BYTE channel) {
         ++i;
     };
     for (int pair = 0; i < notes; ++pair) {
-        const BYTE* shape = kShapes[draw() % 8];
+        const BYTE* shape = kVariedShapes[draw() % 8];
         const DWORD at = kBeatTicks + DWORD(pair) * 2 * kBar;
         for (int s = 0; s < 6; ++s) note(at + DWORD(4 * s), shape[s], kBeatTicks - 20 - DWORD(4 * s), BYTE(92 - 3 * s));
         for (int s = 0; s < 4; ++s) note(at + kBeatTicks + DWORD(3 * s), shape[5 - s], 200, BYTE(84 - 2 * s));
@@ -1113,13 +1117,64 @@ Bytes MakeVariedPartSong(int notes, BYTE program, BYTE channel) {
     return song.Song();
 }
 
+// A guitar part of about n notes without the sustain pedal (480 ticks a
+// quarter) on which every row's expressions write their curves, two bars at
+// a time on one of the varied part's eight chord shapes drawn at random; each
+// note's velocity is drawn from 60-110, so that it changes note by note (a
+// fixed seed: every run converts the same part). The first bar: a six-string
+// down strum on the first beat (the strings 4 ticks apart, let go just before
+// the second beat), then a line of six eighths a whole step apart from the
+// top string, up or down as drawn, struck legato: each note is let go on the
+// next one's strike or 5 or 10 ticks after it (as drawn), the last on the bar
+// line. The second bar: the root held three beats, a two-note chord over it
+// held two, then a beat's rest. The rest before each strum and the line's
+// legato steps are where scripts write their curves (a key noise's swell
+// after a rest, a bend between two joined notes): several every two bars,
+// where the varied part has few.
+Bytes MakeCurvesPartSong(int notes, BYTE program, BYTE channel) {
+    constexpr DWORD kBar = 4 * kBeatTicks;
+    constexpr DWORD kEighth = kBeatTicks / 2;
+    std::minstd_rand draw(20261216u);
+    CurveSong song;
+    song.Add(0, {midi::kProgramChange, program}, channel);
+    int i = 0;
+    auto note = [&](DWORD at, BYTE key, DWORD length) {
+        if (i >= notes) return;
+        song.Add(at, {midi::kNoteOn, key, BYTE(60 + draw() % 51)}, channel);
+        song.Add(at + length, {midi::kNoteOff, key, 0x40}, channel);
+        ++i;
+    };
+    // `count` eighths from `key` a whole step apart, up or down as drawn,
+    // from `at`; the last let go on `end`.
+    auto line = [&](DWORD at, BYTE key, int count, DWORD end) {
+        const int step = draw() % 2 == 0 ? 2 : -2;
+        for (int s = 0; s < count; ++s) {
+            const DWORD on = at + DWORD(s) * kEighth;
+            note(on, BYTE(key + step * s), s + 1 < count ? kEighth + DWORD(5 * (draw() % 3)) : end - on);
+        }
+    };
+    for (int pair = 0; i < notes; ++pair) {
+        const BYTE* shape = kVariedShapes[draw() % 8];
+        const DWORD at = kBeatTicks + DWORD(pair) * 2 * kBar;
+        for (int s = 0; s < 6; ++s) note(at + DWORD(4 * s), shape[s], kBeatTicks - 20 - DWORD(4 * s));
+        line(at + kBeatTicks, shape[5], 6, at + kBar);
+        const DWORD second = at + kBar;
+        note(second, shape[0], 3 * kBeatTicks - 20);
+        note(second, shape[2], 2 * kBeatTicks - 20);
+        note(second, shape[3], 2 * kBeatTicks - 20);
+    }
+    return song.Song();
+}
+
 // The parts the growth is read on.
 struct GrowthShape {
     const char* name;
     Bytes (*make)(int, BYTE, BYTE);
 };
-constexpr GrowthShape kGrowthShapes[] = {
-    {"band", MakeBandPartSong}, {"piano", MakePianoPedalSong}, {"varied", MakeVariedPartSong}};
+constexpr GrowthShape kGrowthShapes[] = {{"band", MakeBandPartSong},
+                                         {"piano", MakePianoPedalSong},
+                                         {"varied", MakeVariedPartSong},
+                                         {"curves", MakeCurvesPartSong}};
 
 // The part of n notes on the entry's channel (its recommending program, or
 // program 0), converted with its row's script.
@@ -1142,11 +1197,12 @@ bool RunBestOf(const SongJob& job, int rounds, ChildRun* best, std::string* erro
     return true;
 }
 
-// "--growth [band|piano|varied] [rounds=k] [text] [n ...]": every distinct
-// script of the target table (those whose names hold the text, when given,
-// or the one named "=name"; a size is a number of 1,000 or more) converting
-// the band's guitar part, the pedalled piano part and the varied guitar part
-// (or the one named) in a child process at each size (8,000, 16,000 and
+// "--growth [band|piano|varied|curves] [rounds=k] [text] [n ...]": every
+// distinct script of the target table (those whose names hold the text, when
+// given, or the one named "=name"; a size is a number of 1,000 or more)
+// converting the band's guitar part, the pedalled piano part, the varied
+// guitar part and the curves part (or the one named) in a child process at
+// each size (8,000, 16,000 and
 // 32,000 notes unless given), one line a script and part: the time at each
 // size, the processor time ("c"), each the least of k runs (3 unless given),
 // and the growth of the processor time per doubling of the part from the
