@@ -96,20 +96,21 @@ inline scriptharness::Target RowTarget(const std::string& script) {
     return t;
 }
 
-// An output tick in the input song's ticks (0 before the song's start).
-inline DWORD InputTick(const scriptharness::Run& run, DWORD outTick) {
-    if (long(outTick) < run.shift) return 0;
-    const WORD inDiv = run.in.division ? run.in.division : 480;
-    return DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
-}
+// An output tick in the input song's ticks (0 before the song's start): the
+// last song tick written at or before it (scriptjudge::InputTickOf).
+inline DWORD InputTick(const scriptharness::Run& run, DWORD outTick) { return scriptjudge::InputTickOf(run, outTick); }
 
-// Whether an output tick falls between two input ticks (the file's ticks are
-// finer than the output's, or of another size): it stands for the later one
-// as well.
-inline bool BetweenInputTicks(const scriptharness::Run& run, DWORD outTick) {
-    if (long(outTick) < run.shift) return false;
+// Whether `voice` is the song's voice of `channel` where an output tick
+// stands: at InputTick, or, where the tick falls between two song ticks (the
+// file's ticks are finer than the output's, or of another size), at either.
+inline bool SongVoiceAround(const scriptharness::Run& run, int channel, DWORD outTick, const Voice& voice) {
+    if (voice == bandsongs::VoiceAt(run.in, channel, InputTick(run, outTick))) return true;
+    if (long(outTick) < run.shift || run.out.division == 0) return false;
     const WORD inDiv = run.in.division ? run.in.division : 480;
-    return (uint64_t(outTick) - uint64_t(run.shift)) * inDiv % run.out.division != 0;
+    const uint64_t scaled = (uint64_t(outTick) - uint64_t(run.shift)) * inDiv;
+    const DWORD below = DWORD(scaled / run.out.division);
+    return scaled % run.out.division != 0 && (voice == bandsongs::VoiceAt(run.in, channel, below) ||
+                                              voice == bandsongs::VoiceAt(run.in, channel, below + 1));
 }
 
 // Every note of the part's channel and of its strings' channels sounds on the
@@ -127,10 +128,9 @@ inline ::testing::AssertionResult NotesOnTheirVoice(const scriptharness::Run& ru
         for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(run.out, ch)) {
             ++notes;
             if (n.voice == row) continue;
+            if (SongVoiceAround(run, channel, n.time, n.voice)) continue;
             const DWORD at = InputTick(run, n.time);
             const Voice song = bandsongs::VoiceAt(run.in, channel, at);
-            if (n.voice == song) continue;
-            if (BetweenInputTicks(run, n.time) && n.voice == bandsongs::VoiceAt(run.in, channel, at + 1)) continue;
             std::ostringstream what;
             what << "key " << n.key << " at " << n.time << " (input " << at << ") on channel " << ch << " plays "
                  << n.voice << ": the row's is " << row << ", the song's " << song;

@@ -112,9 +112,11 @@ inline smfbuild::Bytes SongWithExpression(const familysongs::Phrase& p, const st
 }
 
 // A file time of the run's output in the input's ticks (the output may start
-// whole bars later and have another resolution).
+// whole bars later and have another resolution): the last song tick written
+// at or before it (scriptjudge::InputTickOf); before the song's start, below 0.
 inline long InputTicks(const scriptharness::Run& run, DWORD outTime) {
-    return (long(outTime) - run.shift) * long(run.in.division) / long(run.out.division);
+    if (long(outTime) < run.shift) return (long(outTime) - run.shift) * long(run.in.division) / long(run.out.division);
+    return long(scriptjudge::InputTickOf(run, outTime));
 }
 
 // The controller events `controller` of `channel`, in input ticks, in file order.

@@ -63,7 +63,9 @@
 // pitch (neither at its written key nor at another level). A listener hears a
 // pitch within 1/4 semitone (kAtPitch) as that pitch.
 // Ticks: input ticks in the engine's 480 a quarter (cut to whole ticks, as
-// the engine reads a song), then in the output's division, + `Run::shift`.
+// the engine reads a song), then in the output's division, + `Run::shift`;
+// an output tick is read back as the last song tick written at or before it
+// (InputTickOf).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,6 +280,21 @@ inline double BendCentsAt(const std::vector<ChannelState>& states, DWORD tick) {
     return StateAt(states, tick).Offset() * 100.0;
 }
 
+// The song tick an output tick stands for (0 before the song's start): the
+// last song tick the conversion writes at or before it
+// (scriptharness::OutputTicks), so the song's state there is what the output
+// has been given by then. The engine's tick cuts a song tick down: an event
+// on an odd tick of a song at 192 or 384 a quarter comes out up to an engine
+// tick before the tick's exact place, and is read back on its own tick, not
+// on the one before.
+inline DWORD InputTickOf(const scriptharness::Run& run, DWORD outTick) {
+    if (long(outTick) < run.shift || run.out.division == 0) return 0;
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    DWORD tick = DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
+    while (scriptharness::OutputTicks(run, tick + 1) <= outTick) ++tick;
+    return tick;
+}
+
 // What a run is judged on: the part's notes and both sides decoded.
 struct Listening {
     const scriptharness::Run& run;
@@ -377,7 +394,6 @@ inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channe
     std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
     for (const scriptharness::HarnessNote& h : run.notes)
         if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
-    const WORD inDiv = run.in.division ? run.in.division : 480;
     // How long each note sounds in the input: to its key-up, or, let up under
     // the pedal, until the pedal rises or its key is struck again.
     const Releases releases(run.in, channel);
@@ -421,8 +437,7 @@ inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channe
         }
         for (DWORD t : ticks) {
             // The input's own pitch of the note then (its key and the song's bend).
-            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
-            const ChannelState& inState = StateAt(l.inputStates, std::max(inTick, n.start));
+            const ChannelState& inState = StateAt(l.inputStates, std::max(InputTickOf(run, t + ahead), n.start));
             const double pitch = n.key + inState.Offset();
             if (o.inputSilenceExcuses && !Hears(inState, pitch)) continue;
             bool heard = false;
@@ -702,7 +717,7 @@ inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int
     const std::vector<ChannelState> in = DecodeChannel(run.in, channel), out = DecodeChannel(run.out, channel);
     for (const scriptharness::HarnessNote& n : run.notes) {
         if (!n.fromInput || n.channel != channel) continue;
-        const DWORD inStart = DWORD((long(n.in.start) - run.shift) * long(run.in.division) / long(run.out.division));
+        const DWORD inStart = InputTickOf(run, n.in.start);
         const double want = n.in.key * 100.0 + BendCentsAt(in, inStart);
         const double heard = n.out.key * 100.0 + BendCentsAt(out, n.out.start);
         double off = heard - want;
@@ -712,13 +727,6 @@ inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int
                              std::to_string(heard) + " cents, the input " + std::to_string(want));
     }
     return faults;
-}
-
-// An output tick in the input song's ticks (0 before the song's start).
-inline DWORD InputTickOf(const scriptharness::Run& run, DWORD outTick) {
-    if (long(outTick) < run.shift || run.out.division == 0) return 0;
-    const WORD inDiv = run.in.division ? run.in.division : 480;
-    return DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
 }
 
 // A bend moves every note that sounds on its channel, the ringing ones too:

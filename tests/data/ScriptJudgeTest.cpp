@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BandJudge.h"
 #include "FamilyJudge.h"
 #include "ScriptJudge.h"
 #include "tests/SmfBuild.h"
@@ -22,12 +23,13 @@ struct JudgeNote {
     DWORD len;
 };
 
-// A format-0 song at 480 a quarter: the notes (offs first at a tick) and the
-// channel events given as (tick, bytes).
-Bytes JudgeSong(const std::vector<JudgeNote>& notes, const std::vector<smfbuild::TimedEvent>& extra = {}) {
+// A format-0 song at 480 a quarter (or `division`): the notes (offs first at
+// a tick) and the channel events given as (tick, bytes).
+Bytes JudgeSong(const std::vector<JudgeNote>& notes, const std::vector<smfbuild::TimedEvent>& extra = {},
+                WORD division = 480) {
     std::vector<smfbuild::TimedEvent> events = extra;
     for (const JudgeNote& n : notes) smfbuild::AddNotes(events, {{n.start, n.key, 90, n.len}}, n.channel, 64);
-    return smfbuild::Format0(std::move(events));
+    return smfbuild::Format0(std::move(events), division);
 }
 
 // The range of 12 semitones on a channel at a tick, by RPN 0.
@@ -47,8 +49,9 @@ std::vector<smfbuild::TimedEvent> EventsThen(std::vector<smfbuild::TimedEvent> a
 }
 
 // A run as the harness gives it: converted, no shift, the output's notes
-// paired with the input notes of the same start and key on `channel` (or, by
-// `moved`, the input note that many ticks earlier).
+// paired with the input notes of channel 0 of the same start (in the
+// output's ticks) and key (or, by `moved`, the input note that many ticks
+// earlier).
 scriptharness::Run JudgedRun(const Bytes& in, const Bytes& out, std::vector<int> stringChannels = {}, long moved = 0) {
     scriptharness::Run run;
     run.result = 1;
@@ -61,11 +64,13 @@ scriptharness::Run JudgedRun(const Bytes& in, const Bytes& out, std::vector<int>
             scriptharness::HarnessNote h;
             h.out = n;
             h.channel = ch;
-            for (const Note& i : input)
-                if (i.key == n.key && long(i.start) == long(n.start) - moved) {
+            for (const Note& i : input) {
+                const DWORD start = scriptharness::OutputTicks(run, i.start);
+                if (i.key == n.key && long(start) == long(n.start) - moved) {
                     h.fromInput = true;
-                    h.in = i;
+                    h.in = {start, i.key, i.velocity, scriptharness::OutputTicks(run, i.start + i.length) - start};
                 }
+            }
             run.notes.push_back(h);
         }
     return run;
@@ -545,5 +550,39 @@ TEST(ScriptJudge, NoNoteHeldBentOffTheSongTable) {
                     if (i.key == n.out.key && i.start == n.out.start) n.in = i;
             }
         EXPECT_EQ(scriptjudge::NotesHeldBentOffTheSong(run, 0, c.octaves).size(), c.held) << c.what;
+    }
+}
+
+// A bend on an odd tick of a song at 192 or 384 a quarter: the engine's
+// tick cuts it down, so the conversion writes it up to an engine tick before
+// the tick's exact place (at 960 a quarter). The judges read it back on its
+// own tick: a held note bent there is heard, and a note struck there with its
+// bend is heard at the bent pitch from its note-on; without the bend the
+// output is not.
+TEST(ScriptJudge, ReadsABendOnAnOddTickAtItsTick) {
+    const struct {
+        WORD division;
+        DWORD tick;
+    } cases[] = {{192, 199}, {192, 201}, {384, 391}, {384, 393}};
+    constexpr WORD kOut = 960;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tick " + std::to_string(c.tick) + " at " + std::to_string(c.division));
+        const DWORD end = 4 * c.division, outEnd = 4 * kOut;
+        const DWORD at = c.tick * 480 / c.division * kOut / 480;  // as the conversion writes it
+        const std::vector<smfbuild::TimedEvent> inBend = {Bend(0, c.tick, 16383)}, outBend = {Bend(0, at, 16383)};
+        // A held note bent on the tick.
+        const Bytes held = JudgeSong({{0, 0, 52, end}}, inBend, c.division);
+        const scriptharness::Run heldRun = JudgedRun(held, JudgeSong({{0, 0, 52, outEnd}}, outBend, kOut));
+        EXPECT_EQ(scriptharness::OutputTicks(heldRun, c.tick), at);
+        EXPECT_EQ(scriptjudge::InputTickOf(heldRun, at), c.tick);
+        EXPECT_EQ(bandjudge::InputTick(heldRun, at), c.tick);
+        EXPECT_TRUE(scriptjudge::NotesHeard(heldRun, 0));
+        EXPECT_FALSE(scriptjudge::NotesHeard(JudgedRun(held, JudgeSong({{0, 0, 52, outEnd}}, {}, kOut)), 0));
+        // A note struck on the tick with its bend.
+        const Bytes struck = JudgeSong({{0, 0, 52, c.tick}, {0, c.tick, 55, end - c.tick}}, inBend, c.division);
+        const std::vector<JudgeNote> out = {{0, 0, 52, at}, {0, at, 55, outEnd - at}};
+        EXPECT_EQ(scriptjudge::NotesOffPitch(JudgedRun(struck, JudgeSong(out, outBend, kOut)), 0),
+                  std::vector<std::string>{});
+        EXPECT_NE(scriptjudge::NotesOffPitch(JudgedRun(struck, JudgeSong(out, {}, kOut)), 0), std::vector<std::string>{});
     }
 }
