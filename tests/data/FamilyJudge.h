@@ -227,7 +227,7 @@ std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf cla
 // not end the window, and the input's own silences excuse nothing.
 inline std::vector<phrasorcoretest::Note> NotesNotHeard(const scriptharness::Run& run, int channel, bool octaves,
                                                         long early = 30, long late = 30) {
-    if (run.result != 1) return phrasorcoretest::NotesOf(run.in, channel);
+    if (run.result != 1) return scriptjudge::NotesAsPlayedOf(run.in, channel);
     scriptjudge::Options o;
     o.octaves = octaves;
     o.earlyTicks = early;

@@ -586,3 +586,74 @@ TEST(ScriptJudge, ReadsABendOnAnOddTickAtItsTick) {
         EXPECT_NE(scriptjudge::NotesOffPitch(JudgedRun(struck, JudgeSong(out, {}, kOut)), 0), std::vector<std::string>{});
     }
 }
+
+// A key the song strikes again while it is held, as a keyboard plays it:
+// 60 struck at 0 and again at 240, let up at 480 and (the key-up the file
+// pairs with the second strike, first in, first out) at 2400. The second
+// strike ends the first note; the key-up at 480 ends the second, which the
+// pedal, where the song has it (down from 10 to 1440), rings on; the key-up
+// at 2400 silences nothing. The output as the cases write it (created notes
+// are those no input note starts with).
+TEST(ScriptJudge, ReadsAHeldKeyStruckAgainAsAKeyboardPlaysIt) {
+    using pedaljudgetest::Pedal;
+    const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(1440, 0)};
+    const std::vector<JudgeNote> song = {{0, 0, 60, 480}, {0, 240, 60, 2160}};
+    const std::vector<JudgeNote> played = {{0, 0, 60, 240}, {0, 240, 60, 240}};
+    EXPECT_EQ(scriptjudge::NotesAsPlayedOf(phrasorcoretest::ReadSmf(JudgeSong(song)), 0),
+              (std::vector<Note>{{0, 60, 90, 240}, {240, 60, 90, 240}}));
+    // Two strikes of the key on one tick (players doubling it) keep the
+    // key-ups the file pairs them with.
+    EXPECT_EQ(scriptjudge::NotesAsPlayedOf(phrasorcoretest::ReadSmf(JudgeSong({{0, 0, 60, 480}, {0, 0, 60, 120}})), 0),
+              (std::vector<Note>{{0, 60, 90, 120}, {0, 60, 90, 480}}));
+    const std::vector<JudgeNote> noiseLate = {{0, 0, 60, 480}, {0, 240, 60, 2160}, {0, 1500, 60, 20}};
+    const std::vector<JudgeNote> noiseRinging = {{0, 0, 60, 240}, {0, 240, 60, 240}, {0, 900, 60, 20}};
+    const struct {
+        const char* what;
+        std::vector<smfbuild::TimedEvent> songEvents;
+        std::vector<JudgeNote> out;
+        std::vector<smfbuild::TimedEvent> events;
+        bool heard, rings, createdOnSilentKeys;
+    } cases[] = {
+        {"as a keyboard plays it", {}, played, {}, true, true, true},
+        {"as the file writes it", {}, song, {}, true, true, true},
+        {"the second strike cut at once", {}, {{0, 0, 60, 240}, {0, 240, 60, 20}}, {}, false, true, true},
+        {"under the pedal, as a keyboard plays it", pedal, played, pedal, true, true, true},
+        {"under the pedal, the pedal left out", pedal, played, {}, true, false, true},
+        {"under the pedal, a noise after it rises", pedal, noiseLate, pedal, true, true, true},
+        {"under the pedal, a noise while the second strike rings", pedal, noiseRinging, pedal, true, true, false},
+    };
+    for (const auto& c : cases) {
+        const scriptharness::Run run = JudgedRun(JudgeSong(song, c.songEvents), JudgeSong(c.out, c.events));
+        const std::vector<Note> lost = familyjudge::NotesNotHeard(run, 0, false);
+        const auto rings = scriptjudge::RingsWhereTheInputRang(run, 0);
+        const auto created = scriptjudge::CreatedNotesOnSilentKeys(run);
+        EXPECT_EQ(lost.empty(), c.heard) << c.what << ": " << lost.size() << " notes not heard";
+        EXPECT_EQ(bool(rings), c.rings) << c.what << ": " << rings.message();
+        EXPECT_EQ(bool(created), c.createdOnSilentKeys) << c.what << ": " << created.message();
+    }
+}
+
+namespace {
+// A song of one key and an output, and whether the song is heard in it.
+struct DoubledKeyCase {
+    const char* what;
+    std::vector<JudgeNote> song, out;
+    bool heard;
+};
+}  // namespace
+
+// A key doubled a few ticks apart (60 struck at 0 and again at 20, within the
+// lateness of 30): the first strike, held into the second, is heard in it; a
+// first strike let go before the second is a note of its own.
+TEST(ScriptJudge, AKeyStruckAgainWithinTheLatenessIsHeardInTheLaterStrike) {
+    const DoubledKeyCase cases[] = {
+        {"held into the second strike, played once there", {{0, 0, 60, 480}, {0, 20, 60, 460}}, {{0, 20, 60, 460}}, true},
+        {"held into the second strike, not played", {{0, 0, 60, 480}, {0, 20, 60, 460}}, {{0, 20, 62, 460}}, false},
+        {"let go before the second strike", {{0, 0, 60, 10}, {0, 20, 60, 460}}, {{0, 20, 60, 460}}, false},
+    };
+    for (const auto& c : cases) {
+        const scriptharness::Run run = JudgedRun(JudgeSong(c.song), JudgeSong(c.out));
+        EXPECT_EQ(bool(scriptjudge::NotesHeard(run, 0)), c.heard) << c.what;
+        EXPECT_EQ(familyjudge::NotesNotHeard(run, 0, false).empty(), c.heard) << c.what;
+    }
+}
