@@ -96,20 +96,21 @@ inline scriptharness::Target RowTarget(const std::string& script) {
     return t;
 }
 
-// An output tick in the input song's ticks (0 before the song's start).
-inline DWORD InputTick(const scriptharness::Run& run, DWORD outTick) {
-    if (long(outTick) < run.shift) return 0;
-    const WORD inDiv = run.in.division ? run.in.division : 480;
-    return DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
-}
+// An output tick in the input song's ticks (0 before the song's start): the
+// last song tick written at or before it (scriptjudge::InputTickOf).
+inline DWORD InputTick(const scriptharness::Run& run, DWORD outTick) { return scriptjudge::InputTickOf(run, outTick); }
 
-// Whether an output tick falls between two input ticks (the file's ticks are
-// finer than the output's, or of another size): it stands for the later one
-// as well.
-inline bool BetweenInputTicks(const scriptharness::Run& run, DWORD outTick) {
-    if (long(outTick) < run.shift) return false;
+// Whether `voice` is the song's voice of `channel` where an output tick
+// stands: at InputTick, or, where the tick falls between two song ticks (the
+// file's ticks are finer than the output's, or of another size), at either.
+inline bool SongVoiceAround(const scriptharness::Run& run, int channel, DWORD outTick, const Voice& voice) {
+    if (voice == bandsongs::VoiceAt(run.in, channel, InputTick(run, outTick))) return true;
+    if (long(outTick) < run.shift || run.out.division == 0) return false;
     const WORD inDiv = run.in.division ? run.in.division : 480;
-    return (uint64_t(outTick) - uint64_t(run.shift)) * inDiv % run.out.division != 0;
+    const uint64_t scaled = (uint64_t(outTick) - uint64_t(run.shift)) * inDiv;
+    const DWORD below = DWORD(scaled / run.out.division);
+    return scaled % run.out.division != 0 && (voice == bandsongs::VoiceAt(run.in, channel, below) ||
+                                              voice == bandsongs::VoiceAt(run.in, channel, below + 1));
 }
 
 // Every note of the part's channel and of its strings' channels sounds on the
@@ -127,10 +128,9 @@ inline ::testing::AssertionResult NotesOnTheirVoice(const scriptharness::Run& ru
         for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(run.out, ch)) {
             ++notes;
             if (n.voice == row) continue;
+            if (SongVoiceAround(run, channel, n.time, n.voice)) continue;
             const DWORD at = InputTick(run, n.time);
             const Voice song = bandsongs::VoiceAt(run.in, channel, at);
-            if (n.voice == song) continue;
-            if (BetweenInputTicks(run, n.time) && n.voice == bandsongs::VoiceAt(run.in, channel, at + 1)) continue;
             std::ostringstream what;
             what << "key " << n.key << " at " << n.time << " (input " << at << ") on channel " << ch << " plays "
                  << n.voice << ": the row's is " << row << ", the song's " << song;
@@ -296,17 +296,22 @@ public:
             ++struck_[{scriptharness::OutputTicks(run, n.start), n.key}];
             notes_.push_back(n);
         }
+        // The rules read the notes as the file pairs them; a note is excused
+        // as the judges read it, as a keyboard plays it.
+        const std::vector<DWORD> keyUps = scriptjudge::PlayedKeyUps(notes_);
         std::map<std::pair<DWORD, int>, int> seen;
-        for (const Note& n : notes_) {
+        for (size_t i = 0; i < notes_.size(); ++i) {
+            const Note& n = notes_[i];
             const std::pair<DWORD, int> at = {scriptharness::OutputTicks(run, n.start), n.key};
             const int k = seen[at]++;
             // A slide plays quick passing notes only: a note longer than
             // about half a beat tied into one is a lost note, and so is a
             // key from 96 (a guitar row that keeps such keys plays them on
             // the song's own voice, which has no slide).
-            const bool quick = uint64_t(n.length) * 480 <= uint64_t(kQuickMost) * Division(run);
+            const Note played = {n.start, n.key, n.velocity, keyUps[i] - n.start};
+            const bool quick = uint64_t(played.length) * 480 <= uint64_t(kQuickMost) * Division(run);
             if ((k < tied_[at] && quick && n.key < 96) || (n.key >= 96 && !guitar)) {
-                excused_.insert(Id(n));
+                excused_.insert(Id(played));
                 continue;
             }
             const bool allDeleted = deleted_[at] >= struck_[at];
@@ -334,7 +339,7 @@ public:
                 livingNear = livingNear || living;
                 if (living && m.start > n.start && m.start < n.start + n.length) heldBy = true;
             }
-            if (heldBy || (allDeleted && (n.key >= 96 || livingNear || chord.size() > 6))) excused_.insert(Id(n));
+            if (heldBy || (allDeleted && (n.key >= 96 || livingNear || chord.size() > 6))) excused_.insert(Id(played));
         }
     }
     bool operator()(const Note& n) const { return excused_.count(Id(n)) != 0; }
@@ -477,7 +482,7 @@ inline ::testing::AssertionResult PulseKept(const scriptharness::Run& run, int c
         return std::any_of(marks.begin(), marks.end(),
                            [&](const std::string& m) { return std::find(joins.begin(), joins.end(), m) != joins.end(); });
     };
-    const std::vector<Note> input = phrasorcoretest::NotesOf(run.in, channel);
+    const std::vector<Note> input = scriptjudge::NotesAsPlayedOf(run.in, channel);
     std::multimap<std::pair<DWORD, int>, const Note*> byOut;
     for (const Note& n : input) byOut.insert({{scriptharness::OutputTicks(run, n.start), n.key}, &n});
     // The heads: output notes of input notes that carry a merge.

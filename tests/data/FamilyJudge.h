@@ -112,9 +112,11 @@ inline smfbuild::Bytes SongWithExpression(const familysongs::Phrase& p, const st
 }
 
 // A file time of the run's output in the input's ticks (the output may start
-// whole bars later and have another resolution).
+// whole bars later and have another resolution): the last song tick written
+// at or before it (scriptjudge::InputTickOf); before the song's start, below 0.
 inline long InputTicks(const scriptharness::Run& run, DWORD outTime) {
-    return (long(outTime) - run.shift) * long(run.in.division) / long(run.out.division);
+    if (long(outTime) < run.shift) return (long(outTime) - run.shift) * long(run.in.division) / long(run.out.division);
+    return long(scriptjudge::InputTickOf(run, outTime));
 }
 
 // The controller events `controller` of `channel`, in input ticks, in file order.
@@ -225,7 +227,7 @@ std::string SplitChords(const scriptharness::Run& run, DWORD spread, ClassOf cla
 // not end the window, and the input's own silences excuse nothing.
 inline std::vector<phrasorcoretest::Note> NotesNotHeard(const scriptharness::Run& run, int channel, bool octaves,
                                                         long early = 30, long late = 30) {
-    if (run.result != 1) return phrasorcoretest::NotesOf(run.in, channel);
+    if (run.result != 1) return scriptjudge::NotesAsPlayedOf(run.in, channel);
     scriptjudge::Options o;
     o.octaves = octaves;
     o.earlyTicks = early;

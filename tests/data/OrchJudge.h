@@ -268,7 +268,7 @@ inline ::testing::AssertionResult PhraseStartsNotLegato(const scriptharness::Run
     // The rest before a chord: from the latest end of the song's earlier
     // notes (every one of them, also those a tie or a merge took).
     std::vector<std::pair<DWORD, DWORD>> song;
-    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel))
+    for (const Note& n : scriptjudge::NotesAsPlayedOf(run.in, channel))
         song.push_back({scriptharness::OutputTicks(run, n.start), scriptharness::OutputTicks(run, n.start + n.length)});
     std::sort(song.begin(), song.end());
     size_t next = 0;

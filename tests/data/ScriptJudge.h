@@ -15,6 +15,8 @@
 //                  its strings took (`Run::stringChannels`). Only where the
 //                  input itself sounds the note: what the input silences (a
 //                  doubled key cut by the shorter note's off) may stay silent.
+//                  A note still held when the input strikes its key again
+//                  within `lateTicks` is heard in that strike.
 //                  (Options change how it listens: octaves, slow attacks
 //                  played ahead, re-attacks; MissedNotes lists what it misses.)
 //   NoNewOverlaps  no two notes of one key overlap on a target channel unless
@@ -62,8 +64,12 @@
 // NoNoteHeldBentOffTheSong: a note the song holds bent sounds at the song's
 // pitch (neither at its written key nor at another level). A listener hears a
 // pitch within 1/4 semitone (kAtPitch) as that pitch.
+// The song's notes are read as a keyboard plays them (NotesAsPlayedOf): one
+// voice per key, a strike of a held key ends the held note there.
 // Ticks: input ticks in the engine's 480 a quarter (cut to whole ticks, as
-// the engine reads a song), then in the output's division, + `Run::shift`.
+// the engine reads a song), then in the output's division, + `Run::shift`;
+// an output tick is read back as the last song tick written at or before it
+// (InputTickOf).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,7 +95,7 @@ using phrasorcoretest::Smf;
 struct Options {
     // Input notes (input ticks) the script deletes by rule; they need not be heard.
     // A rule that depends on a note's neighbours (a chord voiced down to six
-    // strings) can capture the input part: phrasorcoretest::NotesOf(run.in, ch).
+    // strings) can capture the input part: NotesAsPlayedOf(run.in, ch).
     std::function<bool(const Note&)> deletedByRule;
     // How late (input ticks at 480 a quarter, scaled to the song) an output may
     // start a note: a groove or strum moves onsets. The check begins there (or at
@@ -278,6 +284,68 @@ inline double BendCentsAt(const std::vector<ChannelState>& states, DWORD tick) {
     return StateAt(states, tick).Offset() * 100.0;
 }
 
+// The song tick an output tick stands for (0 before the song's start): the
+// last song tick the conversion writes at or before it
+// (scriptharness::OutputTicks), so the song's state there is what the output
+// has been given by then. The engine's tick cuts a song tick down: an event
+// on an odd tick of a song at 192 or 384 a quarter comes out up to an engine
+// tick before the tick's exact place, and is read back on its own tick, not
+// on the one before.
+inline DWORD InputTickOf(const scriptharness::Run& run, DWORD outTick) {
+    if (long(outTick) < run.shift || run.out.division == 0) return 0;
+    const WORD inDiv = run.in.division ? run.in.division : 480;
+    DWORD tick = DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
+    while (scriptharness::OutputTicks(run, tick + 1) <= outTick) ++tick;
+    return tick;
+}
+
+// Where a keyboard lets go each of `notes` (one channel's notes as a file
+// pairs them, first in, first out), in their order: at its own key-up, or
+// before it at the next strike of its key (which takes its voice over) or at
+// the key-up of a note of its key struck before it and still held (which
+// silences the key). Strikes of one key on one tick (players doubling a key)
+// keep their own key-ups: where the shorter silences the longer, the song's
+// own silence is heard.
+inline std::vector<DWORD> PlayedKeyUps(const std::vector<Note>& notes) {
+    std::map<int, std::vector<size_t>> byKey;
+    for (size_t i = 0; i < notes.size(); ++i) byKey[notes[i].key].push_back(i);
+    std::vector<DWORD> keyUps(notes.size());
+    for (auto& key : byKey) {
+        std::vector<size_t>& order = key.second;
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return notes[x].start < notes[y].start; });
+        std::multiset<DWORD> held;  // the key-ups of the notes struck on earlier ticks
+        for (size_t first = 0; first < order.size();) {
+            const DWORD start = notes[order[first]].start;
+            size_t last = first;
+            while (last < order.size() && notes[order[last]].start == start) ++last;
+            while (!held.empty() && *held.begin() <= start) held.erase(held.begin());
+            DWORD cut = last < order.size() ? notes[order[last]].start : DWORD(-1);
+            if (!held.empty()) cut = std::min(cut, *held.begin());
+            for (size_t j = first; j < last; ++j) {
+                const Note& n = notes[order[j]];
+                keyUps[order[j]] = std::min(n.start + n.length, cut);
+                held.insert(n.start + n.length);
+            }
+            first = last;
+        }
+    }
+    return keyUps;
+}
+
+// The channel's notes as a keyboard plays them: those of NotesOf (the same
+// starts, keys and velocities), each let go where PlayedKeyUps says, in
+// (start, key) order. A key struck again while it is held ends the held note
+// there, and the key-up the file pairs with the held note ends the new one: a
+// note played half a beat reads half a beat, not up to the key-up the file
+// pairs with it.
+inline std::vector<Note> NotesAsPlayedOf(const Smf& smf, int channel) {
+    std::vector<Note> notes = phrasorcoretest::NotesOf(smf, channel);
+    const std::vector<DWORD> keyUps = PlayedKeyUps(notes);
+    for (size_t i = 0; i < notes.size(); ++i) notes[i].length = keyUps[i] - notes[i].start;
+    std::stable_sort(notes.begin(), notes.end());
+    return notes;
+}
+
 // What a run is judged on: the part's notes and both sides decoded.
 struct Listening {
     const scriptharness::Run& run;
@@ -289,7 +357,7 @@ struct Listening {
     Listening(const scriptharness::Run& r, int ch) : run(r), channel(ch) {
         targets.push_back(ch);
         targets.insert(targets.end(), r.stringChannels.begin(), r.stringChannels.end());
-        input = phrasorcoretest::NotesOf(r.in, ch);
+        input = NotesAsPlayedOf(r.in, ch);
         inputStates = DecodeChannel(r.in, ch);
         for (int t : targets) outputStates[t] = DecodeChannel(r.out, t);
     }
@@ -377,7 +445,6 @@ inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channe
     std::map<std::pair<DWORD, int>, DWORD> outStart;  // (input start, key) in output ticks -> output start
     for (const scriptharness::HarnessNote& h : run.notes)
         if (h.fromInput) outStart.insert({{h.in.start, h.in.key}, h.out.start});
-    const WORD inDiv = run.in.division ? run.in.division : 480;
     // How long each note sounds in the input: to its key-up, or, let up under
     // the pedal, until the pedal rises or its key is struck again.
     const Releases releases(run.in, channel);
@@ -385,8 +452,25 @@ inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channe
     for (const Note& n : l.input) strikes[n.key].push_back(n.start);
     for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
     const std::set<std::pair<DWORD, int>> byRule = TakenOrJoined(run);
+    // Where the file lets go each strike (start, key): the latest key-up it
+    // pairs with a note struck there.
+    std::map<std::pair<DWORD, int>, DWORD> written;
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
+        DWORD& keyUp = written[{n.start, n.key}];
+        keyUp = std::max(keyUp, n.start + n.length);
+    }
+    const DWORD late = DWORD(l.InTicks(o.lateTicks));
     for (const Note& n : l.input) {
         if (o.deletedByRule && o.deletedByRule(n)) continue;
+        // A note still held when its key is struck again within the lateness
+        // after its start (a key doubled a few ticks apart) is heard in that
+        // strike: the strike carries its pitch and is judged for it.
+        const auto next = std::upper_bound(strikes[n.key].begin(), strikes[n.key].end(), n.start);
+        if (next != strikes[n.key].end() && *next - n.start <= late && n.start + n.length == *next &&
+            written[{n.start, n.key}] > *next && std::any_of(l.input.begin(), l.input.end(), [&](const Note& m) {
+                return m.start == *next && m.key == n.key && !(o.deletedByRule && o.deletedByRule(m));
+            }))
+            continue;
         // Heard up to its middle. A note shorter than twice the lateness is
         // heard at its middle only; one the pedal rings on (but a note joined
         // to another by rule) is heard at the middle of its sound, at most the
@@ -421,8 +505,7 @@ inline std::vector<Missed> MissedNotes(const scriptharness::Run& run, int channe
         }
         for (DWORD t : ticks) {
             // The input's own pitch of the note then (its key and the song's bend).
-            const DWORD inTick = DWORD((uint64_t(t + ahead) - uint64_t(run.shift)) * inDiv / run.out.division);
-            const ChannelState& inState = StateAt(l.inputStates, std::max(inTick, n.start));
+            const ChannelState& inState = StateAt(l.inputStates, std::max(InputTickOf(run, t + ahead), n.start));
             const double pitch = n.key + inState.Offset();
             if (o.inputSilenceExcuses && !Hears(inState, pitch)) continue;
             bool heard = false;
@@ -614,7 +697,7 @@ struct SongNoteIndex {
     std::map<std::pair<DWORD, int>, Note> byOutputStart;
     std::set<DWORD> onsets;
     SongNoteIndex(const scriptharness::Run& run, int channel) {
-        for (const Note& n : phrasorcoretest::NotesOf(run.in, channel)) {
+        for (const Note& n : NotesAsPlayedOf(run.in, channel)) {
             strikes[n.key].push_back(n.start);
             byOutputStart.insert({{scriptharness::OutputTicks(run, n.start), n.key}, n});
             onsets.insert(n.start);
@@ -630,10 +713,31 @@ struct SongNoteIndex {
     }
 };
 
+// Where each output note of the run is let go (in the order of `run.notes`):
+// a note the run created at its own key-up; a note of the input as a
+// keyboard lets it go among the notes of the input on its channel
+// (PlayedKeyUps: a strike of its key while it is held ends it there).
+inline std::vector<DWORD> PlayedKeyUps(const scriptharness::Run& run) {
+    std::vector<DWORD> keyUps;
+    std::map<int, std::vector<size_t>> byChannel;  // the notes of the input
+    for (size_t i = 0; i < run.notes.size(); ++i) {
+        keyUps.push_back(run.notes[i].out.start + run.notes[i].out.length);
+        if (run.notes[i].fromInput) byChannel[run.notes[i].channel].push_back(i);
+    }
+    for (const auto& channel : byChannel) {
+        std::vector<Note> notes;
+        for (size_t i : channel.second) notes.push_back(run.notes[i].out);
+        const std::vector<DWORD> played = PlayedKeyUps(notes);
+        for (size_t k = 0; k < played.size(); ++k) keyUps[channel.second[k]] = played[k];
+    }
+    return keyUps;
+}
+
 // Where each output note of the run stops sounding on its channel (in the
 // order of `run.notes`): a note the run created at its own end; a note of the
-// input where it stops ringing (Releases, RingEnd), cut at the next strike of
-// its key on its channel by a note of the input.
+// input where it stops ringing (Releases, RingEnd) from where a keyboard lets
+// it go (PlayedKeyUps), cut at the next strike of its key on its channel by a
+// note of the input.
 inline std::vector<DWORD> RingEnds(const scriptharness::Run& run) {
     using scriptharness::HarnessNote;
     std::map<int, Releases> releases;
@@ -644,12 +748,13 @@ inline std::vector<DWORD> RingEnds(const scriptharness::Run& run) {
         strikes[{n.channel, n.out.key}].push_back(n.out.start);
     }
     for (auto& s : strikes) std::sort(s.second.begin(), s.second.end());
+    const std::vector<DWORD> keyUps = PlayedKeyUps(run);
     std::vector<DWORD> ends;
-    for (const HarnessNote& n : run.notes) {
-        const DWORD keyUp = n.out.start + n.out.length;
-        ends.push_back(n.fromInput ? RingEnd(releases.at(n.channel), n.out.key, n.out.start, keyUp,
+    for (size_t i = 0; i < run.notes.size(); ++i) {
+        const HarnessNote& n = run.notes[i];
+        ends.push_back(n.fromInput ? RingEnd(releases.at(n.channel), n.out.key, n.out.start, keyUps[i],
                                              strikes.at({n.channel, n.out.key}))
-                                   : keyUp);
+                                   : keyUps[i]);
     }
     return ends;
 }
@@ -675,14 +780,14 @@ inline ::testing::AssertionResult NoSameKeyOverlap(const scriptharness::Run& run
 inline ::testing::AssertionResult CreatedNotesOnSilentKeys(const scriptharness::Run& run, const Options& o = {}) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
     Failures failures(o.listed);
-    const std::vector<DWORD> ends = RingEnds(run);
+    const std::vector<DWORD> ends = RingEnds(run), keyUps = PlayedKeyUps(run);
     const auto endOf = [&](const scriptharness::HarnessNote& n) { return ends[size_t(&n - run.notes.data())]; };
     for (const auto& pair : OverlappingNotes(run, endOf)) {
         if (pair.first->fromInput && pair.second->fromInput) continue;
         const auto what = [](const scriptharness::HarnessNote* n) {
             return std::string(n->fromInput ? "" : "the created ") + Describe(n->out);
         };
-        const DWORD keyUp = pair.first->out.start + pair.first->out.length;
+        const DWORD keyUp = keyUps[size_t(pair.first - run.notes.data())];
         const bool ringing = pair.second->out.start >= keyUp;
         failures.Add(what(pair.second) + " on channel " + std::to_string(pair.first->channel) + " while " +
                      what(pair.first) + (ringing ? " rings (until " + std::to_string(endOf(*pair.first)) + ")" : " sounds"));
@@ -702,7 +807,7 @@ inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int
     const std::vector<ChannelState> in = DecodeChannel(run.in, channel), out = DecodeChannel(run.out, channel);
     for (const scriptharness::HarnessNote& n : run.notes) {
         if (!n.fromInput || n.channel != channel) continue;
-        const DWORD inStart = DWORD((long(n.in.start) - run.shift) * long(run.in.division) / long(run.out.division));
+        const DWORD inStart = InputTickOf(run, n.in.start);
         const double want = n.in.key * 100.0 + BendCentsAt(in, inStart);
         const double heard = n.out.key * 100.0 + BendCentsAt(out, n.out.start);
         double off = heard - want;
@@ -714,28 +819,21 @@ inline std::vector<std::string> NotesOffPitch(const scriptharness::Run& run, int
     return faults;
 }
 
-// An output tick in the input song's ticks (0 before the song's start).
-inline DWORD InputTickOf(const scriptharness::Run& run, DWORD outTick) {
-    if (long(outTick) < run.shift || run.out.division == 0) return 0;
-    const WORD inDiv = run.in.division ? run.in.division : 480;
-    return DWORD((uint64_t(outTick) - uint64_t(run.shift)) * inDiv / run.out.division);
-}
-
 // A bend moves every note that sounds on its channel, the ringing ones too:
-// from its key-up until it stops ringing (RingEnds), every note of the input
+// from its key-up (PlayedKeyUps) until it stops ringing (RingEnds), every note of the input
 // let up in tune is heard within half a semitone of its input pitch (its key
 // and the song's bend then), but a note the run joins the next note into by a
 // bend or slide.
 inline ::testing::AssertionResult RingingNotesInTune(const scriptharness::Run& run, int channel, const Options& o = {}) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
-    const std::vector<DWORD> ends = RingEnds(run);
+    const std::vector<DWORD> ends = RingEnds(run), keyUps = PlayedKeyUps(run);
     const std::vector<ChannelState> in = DecodeChannel(run.in, channel);
     std::map<int, std::vector<ChannelState>> out;
     Failures failures(o.listed);
     size_t ringing = 0;
     for (size_t i = 0; i < run.notes.size(); ++i) {
         const scriptharness::HarnessNote& n = run.notes[i];
-        const DWORD keyUp = n.out.start + n.out.length;
+        const DWORD keyUp = keyUps[i];
         if (!n.fromInput || ends[i] <= keyUp || AnyOf(n.expressions, kJoiners)) continue;
         ++ringing;
         if (!out.count(n.channel)) out[n.channel] = DecodeChannel(run.out, n.channel);

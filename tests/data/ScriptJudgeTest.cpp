@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BandJudge.h"
 #include "FamilyJudge.h"
 #include "ScriptJudge.h"
 #include "tests/SmfBuild.h"
@@ -22,12 +23,13 @@ struct JudgeNote {
     DWORD len;
 };
 
-// A format-0 song at 480 a quarter: the notes (offs first at a tick) and the
-// channel events given as (tick, bytes).
-Bytes JudgeSong(const std::vector<JudgeNote>& notes, const std::vector<smfbuild::TimedEvent>& extra = {}) {
+// A format-0 song at 480 a quarter (or `division`): the notes (offs first at
+// a tick) and the channel events given as (tick, bytes).
+Bytes JudgeSong(const std::vector<JudgeNote>& notes, const std::vector<smfbuild::TimedEvent>& extra = {},
+                WORD division = 480) {
     std::vector<smfbuild::TimedEvent> events = extra;
     for (const JudgeNote& n : notes) smfbuild::AddNotes(events, {{n.start, n.key, 90, n.len}}, n.channel, 64);
-    return smfbuild::Format0(std::move(events));
+    return smfbuild::Format0(std::move(events), division);
 }
 
 // The range of 12 semitones on a channel at a tick, by RPN 0.
@@ -47,8 +49,9 @@ std::vector<smfbuild::TimedEvent> EventsThen(std::vector<smfbuild::TimedEvent> a
 }
 
 // A run as the harness gives it: converted, no shift, the output's notes
-// paired with the input notes of the same start and key on `channel` (or, by
-// `moved`, the input note that many ticks earlier).
+// paired with the input notes of channel 0 of the same start (in the
+// output's ticks) and key (or, by `moved`, the input note that many ticks
+// earlier).
 scriptharness::Run JudgedRun(const Bytes& in, const Bytes& out, std::vector<int> stringChannels = {}, long moved = 0) {
     scriptharness::Run run;
     run.result = 1;
@@ -61,11 +64,13 @@ scriptharness::Run JudgedRun(const Bytes& in, const Bytes& out, std::vector<int>
             scriptharness::HarnessNote h;
             h.out = n;
             h.channel = ch;
-            for (const Note& i : input)
-                if (i.key == n.key && long(i.start) == long(n.start) - moved) {
+            for (const Note& i : input) {
+                const DWORD start = scriptharness::OutputTicks(run, i.start);
+                if (i.key == n.key && long(start) == long(n.start) - moved) {
                     h.fromInput = true;
-                    h.in = i;
+                    h.in = {start, i.key, i.velocity, scriptharness::OutputTicks(run, i.start + i.length) - start};
                 }
+            }
             run.notes.push_back(h);
         }
     return run;
@@ -545,5 +550,110 @@ TEST(ScriptJudge, NoNoteHeldBentOffTheSongTable) {
                     if (i.key == n.out.key && i.start == n.out.start) n.in = i;
             }
         EXPECT_EQ(scriptjudge::NotesHeldBentOffTheSong(run, 0, c.octaves).size(), c.held) << c.what;
+    }
+}
+
+// A bend on an odd tick of a song at 192 or 384 a quarter: the engine's
+// tick cuts it down, so the conversion writes it up to an engine tick before
+// the tick's exact place (at 960 a quarter). The judges read it back on its
+// own tick: a held note bent there is heard, and a note struck there with its
+// bend is heard at the bent pitch from its note-on; without the bend the
+// output is not.
+TEST(ScriptJudge, ReadsABendOnAnOddTickAtItsTick) {
+    const struct {
+        WORD division;
+        DWORD tick;
+    } cases[] = {{192, 199}, {192, 201}, {384, 391}, {384, 393}};
+    constexpr WORD kOut = 960;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tick " + std::to_string(c.tick) + " at " + std::to_string(c.division));
+        const DWORD end = 4 * c.division, outEnd = 4 * kOut;
+        const DWORD at = c.tick * 480 / c.division * kOut / 480;  // as the conversion writes it
+        const std::vector<smfbuild::TimedEvent> inBend = {Bend(0, c.tick, 16383)}, outBend = {Bend(0, at, 16383)};
+        // A held note bent on the tick.
+        const Bytes held = JudgeSong({{0, 0, 52, end}}, inBend, c.division);
+        const scriptharness::Run heldRun = JudgedRun(held, JudgeSong({{0, 0, 52, outEnd}}, outBend, kOut));
+        EXPECT_EQ(scriptharness::OutputTicks(heldRun, c.tick), at);
+        EXPECT_EQ(scriptjudge::InputTickOf(heldRun, at), c.tick);
+        EXPECT_EQ(bandjudge::InputTick(heldRun, at), c.tick);
+        EXPECT_TRUE(scriptjudge::NotesHeard(heldRun, 0));
+        EXPECT_FALSE(scriptjudge::NotesHeard(JudgedRun(held, JudgeSong({{0, 0, 52, outEnd}}, {}, kOut)), 0));
+        // A note struck on the tick with its bend.
+        const Bytes struck = JudgeSong({{0, 0, 52, c.tick}, {0, c.tick, 55, end - c.tick}}, inBend, c.division);
+        const std::vector<JudgeNote> out = {{0, 0, 52, at}, {0, at, 55, outEnd - at}};
+        EXPECT_EQ(scriptjudge::NotesOffPitch(JudgedRun(struck, JudgeSong(out, outBend, kOut)), 0),
+                  std::vector<std::string>{});
+        EXPECT_NE(scriptjudge::NotesOffPitch(JudgedRun(struck, JudgeSong(out, {}, kOut)), 0), std::vector<std::string>{});
+    }
+}
+
+// A key the song strikes again while it is held, as a keyboard plays it:
+// 60 struck at 0 and again at 240, let up at 480 and (the key-up the file
+// pairs with the second strike, first in, first out) at 2400. The second
+// strike ends the first note; the key-up at 480 ends the second, which the
+// pedal, where the song has it (down from 10 to 1440), rings on; the key-up
+// at 2400 silences nothing. The output as the cases write it (created notes
+// are those no input note starts with).
+TEST(ScriptJudge, ReadsAHeldKeyStruckAgainAsAKeyboardPlaysIt) {
+    using pedaljudgetest::Pedal;
+    const std::vector<smfbuild::TimedEvent> pedal = {Pedal(10, 127), Pedal(1440, 0)};
+    const std::vector<JudgeNote> song = {{0, 0, 60, 480}, {0, 240, 60, 2160}};
+    const std::vector<JudgeNote> played = {{0, 0, 60, 240}, {0, 240, 60, 240}};
+    EXPECT_EQ(scriptjudge::NotesAsPlayedOf(phrasorcoretest::ReadSmf(JudgeSong(song)), 0),
+              (std::vector<Note>{{0, 60, 90, 240}, {240, 60, 90, 240}}));
+    // Two strikes of the key on one tick (players doubling it) keep the
+    // key-ups the file pairs them with.
+    EXPECT_EQ(scriptjudge::NotesAsPlayedOf(phrasorcoretest::ReadSmf(JudgeSong({{0, 0, 60, 480}, {0, 0, 60, 120}})), 0),
+              (std::vector<Note>{{0, 60, 90, 120}, {0, 60, 90, 480}}));
+    const std::vector<JudgeNote> noiseLate = {{0, 0, 60, 480}, {0, 240, 60, 2160}, {0, 1500, 60, 20}};
+    const std::vector<JudgeNote> noiseRinging = {{0, 0, 60, 240}, {0, 240, 60, 240}, {0, 900, 60, 20}};
+    const struct {
+        const char* what;
+        std::vector<smfbuild::TimedEvent> songEvents;
+        std::vector<JudgeNote> out;
+        std::vector<smfbuild::TimedEvent> events;
+        bool heard, rings, createdOnSilentKeys;
+    } cases[] = {
+        {"as a keyboard plays it", {}, played, {}, true, true, true},
+        {"as the file writes it", {}, song, {}, true, true, true},
+        {"the second strike cut at once", {}, {{0, 0, 60, 240}, {0, 240, 60, 20}}, {}, false, true, true},
+        {"under the pedal, as a keyboard plays it", pedal, played, pedal, true, true, true},
+        {"under the pedal, the pedal left out", pedal, played, {}, true, false, true},
+        {"under the pedal, a noise after it rises", pedal, noiseLate, pedal, true, true, true},
+        {"under the pedal, a noise while the second strike rings", pedal, noiseRinging, pedal, true, true, false},
+    };
+    for (const auto& c : cases) {
+        const scriptharness::Run run = JudgedRun(JudgeSong(song, c.songEvents), JudgeSong(c.out, c.events));
+        const std::vector<Note> lost = familyjudge::NotesNotHeard(run, 0, false);
+        const auto rings = scriptjudge::RingsWhereTheInputRang(run, 0);
+        const auto created = scriptjudge::CreatedNotesOnSilentKeys(run);
+        EXPECT_EQ(lost.empty(), c.heard) << c.what << ": " << lost.size() << " notes not heard";
+        EXPECT_EQ(bool(rings), c.rings) << c.what << ": " << rings.message();
+        EXPECT_EQ(bool(created), c.createdOnSilentKeys) << c.what << ": " << created.message();
+    }
+}
+
+namespace {
+// A song of one key and an output, and whether the song is heard in it.
+struct DoubledKeyCase {
+    const char* what;
+    std::vector<JudgeNote> song, out;
+    bool heard;
+};
+}  // namespace
+
+// A key doubled a few ticks apart (60 struck at 0 and again at 20, within the
+// lateness of 30): the first strike, held into the second, is heard in it; a
+// first strike let go before the second is a note of its own.
+TEST(ScriptJudge, AKeyStruckAgainWithinTheLatenessIsHeardInTheLaterStrike) {
+    const DoubledKeyCase cases[] = {
+        {"held into the second strike, played once there", {{0, 0, 60, 480}, {0, 20, 60, 460}}, {{0, 20, 60, 460}}, true},
+        {"held into the second strike, not played", {{0, 0, 60, 480}, {0, 20, 60, 460}}, {{0, 20, 62, 460}}, false},
+        {"let go before the second strike", {{0, 0, 60, 10}, {0, 20, 60, 460}}, {{0, 20, 60, 460}}, false},
+    };
+    for (const auto& c : cases) {
+        const scriptharness::Run run = JudgedRun(JudgeSong(c.song), JudgeSong(c.out));
+        EXPECT_EQ(bool(scriptjudge::NotesHeard(run, 0)), c.heard) << c.what;
+        EXPECT_EQ(familyjudge::NotesNotHeard(run, 0, false).empty(), c.heard) << c.what;
     }
 }

@@ -459,7 +459,7 @@ std::vector<bandsongs::Voice> SongVoices(const phrasorcoretest::Smf& smf, int ch
 
 // Every note-on of `channel` struck while the output has the channel on one
 // of the song's voices (SongVoices) and not on the row's is on the voice the
-// song has in force at it (its input tick, or the next where its output tick
+// song has in force at it (its input tick, or either where its output tick
 // falls between two of the input's); *wrong counts those that are not.
 ::testing::AssertionResult EachNoteOnTheSongsVoiceAtIt(const scriptharness::Run& run, int channel,
                                                        const bandsongs::Voice& row, size_t* wrong = nullptr) {
@@ -470,11 +470,9 @@ std::vector<bandsongs::Voice> SongVoices(const phrasorcoretest::Smf& smf, int ch
     for (const bandsongs::StruckNote& n : bandsongs::StruckNotes(run.out, channel)) {
         if (n.voice == row || std::find(song.begin(), song.end(), n.voice) == song.end()) continue;
         ++onSong;
+        if (bandjudge::SongVoiceAround(run, channel, n.time, n.voice)) continue;
         const DWORD at = bandjudge::InputTick(run, n.time);
         const bandsongs::Voice want = bandsongs::VoiceAt(run.in, channel, at);
-        if (n.voice == want) continue;
-        if (bandjudge::BetweenInputTicks(run, n.time) && n.voice == bandsongs::VoiceAt(run.in, channel, at + 1))
-            continue;
         ++off;
         std::ostringstream what;
         what << "key " << n.key << " at " << n.time << " (input " << at << ") plays " << n.voice << ", the song's "

@@ -34,7 +34,8 @@
 //                          fails it.
 //
 // The voice of a note-on is the one a synthesizer selects: the bank registers
-// taken by each program change, in file order.
+// taken by each program change, in file order. Notes are read on both sides
+// as a keyboard plays them (scriptjudge::NotesAsPlayedOf).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,8 +84,8 @@ inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int c
         seen.result = ::testing::AssertionFailure() << "not converted: " << run.message;
         return seen;
     }
-    const std::vector<Note> written = phrasorcoretest::NotesOf(run.in, channel);
-    const std::vector<Note> played = phrasorcoretest::NotesOf(run.out, channel);
+    const std::vector<Note> written = scriptjudge::NotesAsPlayedOf(run.in, channel);
+    const std::vector<Note> played = scriptjudge::NotesAsPlayedOf(run.out, channel);
     std::vector<bool> matched(written.size(), false);
     auto distance = [](DWORD a, DWORD b) { return DWORD(std::labs(long(a) - long(b))); };
     scriptjudge::Failures failures(listed);
@@ -181,9 +182,9 @@ inline SongStrikes SongStrikesHeard(const scriptharness::Run& run, int channel, 
         seen.result = ::testing::AssertionFailure() << "not converted: " << run.message;
         return seen;
     }
-    std::vector<Note> written = phrasorcoretest::NotesOf(run.in, channel);
+    std::vector<Note> written = scriptjudge::NotesAsPlayedOf(run.in, channel);
     std::sort(written.begin(), written.end());
-    const std::vector<Note> played = phrasorcoretest::NotesOf(run.out, channel);
+    const std::vector<Note> played = scriptjudge::NotesAsPlayedOf(run.out, channel);
     const std::vector<bandsongs::StruckNote> struck = bandsongs::StruckNotes(run.out, channel);
     const DWORD division = run.out.division, inDivision = run.in.division ? run.in.division : 480;
     const DWORD near = division * 140 / 960, endNear = division / 4, runNear = inDivision / 8,
@@ -304,8 +305,8 @@ inline DWORD SoundingEnd(const std::vector<Note>& notes, const scriptjudge::Rele
 inline ::testing::AssertionResult HighChordStrikesAsWritten(const scriptharness::Run& run, int channel,
                                                           int listed = 4) {
     if (run.result != 1) return ::testing::AssertionFailure() << "not converted: " << run.message;
-    const std::vector<Note> written = phrasorcoretest::NotesOf(run.in, channel);
-    const std::vector<Note> played = phrasorcoretest::NotesOf(run.out, channel);
+    const std::vector<Note> written = scriptjudge::NotesAsPlayedOf(run.in, channel);
+    const std::vector<Note> played = scriptjudge::NotesAsPlayedOf(run.out, channel);
     const scriptjudge::Releases writtenReleases(run.in, channel), playedReleases(run.out, channel);
     const long inBeat = run.in.division ? long(run.in.division) : 480, outBeat = long(run.out.division);
     const auto apart = [](long a, long b) { return std::labs(a - b); };
