@@ -514,3 +514,74 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
         if (!doc.ReplaceEvent(note.track, note.block, note.event, note.info, EDIT_EXTENDED_TAKE)) return -1;
     return int(taking.size());
 }
+
+void CPlayedKeyUps::Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& tracks) {
+    m_Silent.clear();
+    std::map<std::pair<LONG, int>, std::vector<PedalSongEvent>> strikes;  // by channel and key
+    ForEachPedalSongEvent(doc, tracks, [&](const PedalSongEvent& e) {
+        if (e.info.Kind == MPEVENT_KIND_NOTE) strikes[{e.channel, int(e.info.Data1)}].push_back(e);
+    });
+    for (auto& key : strikes) {
+        std::vector<PedalSongEvent>& order = key.second;
+        std::stable_sort(order.begin(), order.end(),
+                         [](const PedalSongEvent& a, const PedalSongEvent& b) { return a.time < b.time; });
+        // The key-ups of the strikes of earlier ticks, and of the latest tick's.
+        std::vector<INT64> earlier, latest;
+        INT64 tick = -1;
+        for (const PedalSongEvent& e : order) {
+            if (e.time != tick) {
+                earlier.insert(earlier.end(), latest.begin(), latest.end());
+                latest.clear();
+                tick = e.time;
+            }
+            earlier.erase(std::remove_if(earlier.begin(), earlier.end(), [&](INT64 up) { return up <= e.time; }),
+                          earlier.end());
+            latest.push_back(e.end);
+            if (earlier.empty()) continue;
+            const INT64 up = *std::min_element(earlier.begin(), earlier.end());
+            if (up < e.end) m_Silent.emplace(e.event, up);
+        }
+    }
+}
+
+int CPlayedKeyUps::Mend(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, POSITION>>& sources) {
+    if (IsEmpty()) return 0;
+    std::map<POSITION, INT64> silentAt;  // by the new note's place
+    for (const auto& link : sources) {
+        const auto silent = m_Silent.find(link.second);
+        if (silent != m_Silent.end()) silentAt.emplace(link.first, silent->second);
+    }
+    m_Silent.clear();
+    if (silentAt.empty()) return 0;
+    // The strikes and key-ups of each key now, and the new notes to let go.
+    std::map<std::pair<LONG, int>, std::vector<std::pair<INT64, bool>>> marks;  // (time, a strike), in order
+    std::vector<std::pair<PedalSongEvent, INT64>> mending;
+    std::vector<POSITION> all;
+    for (POSITION p = doc.GetTrackList().GetHeadPosition(); p; doc.GetTrackList().GetNext(p)) all.push_back(p);
+    ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
+        if (e.info.Kind != MPEVENT_KIND_NOTE) return;
+        auto& key = marks[{e.channel, int(e.info.Data1)}];
+        key.emplace_back(e.time, true);
+        key.emplace_back(e.end, false);
+        const auto silent = silentAt.find(e.event);
+        if (silent != silentAt.end() && e.time < silent->second && silent->second < e.end)
+            mending.emplace_back(e, silent->second);
+    });
+    for (auto& key : marks) std::sort(key.second.begin(), key.second.end());
+    int mended = 0;
+    for (const auto& m : mending) {
+        const PedalSongEvent& e = m.first;
+        // Another strike or key-up of the key while the note sounds already
+        // ends it where a keyboard does (or belongs to a note it must not cut).
+        const auto& key = marks[{e.channel, int(e.info.Data1)}];
+        const auto from = std::upper_bound(key.begin(), key.end(), std::make_pair(e.time, true));
+        const auto to = std::lower_bound(key.begin(), key.end(), std::make_pair(e.end, false));
+        if (from != to) continue;
+        SongEventInfo info = e.info;
+        info.Duration = LONG(m.second - e.time);
+        if (!doc.ReplaceEvent(e.track, e.block, e.event, info, EDIT_EXTENDED_TAKE)) return -1;
+        ++mended;
+    }
+    return mended;
+}
+
