@@ -540,6 +540,19 @@ TEST(PedalRingCore, AKeyLetGoTwiceOnThePedalsTickAfterItRingsForBothStrikes) {
             }
 }
 
+// The part (channel 2) of a song at `beat` ticks a quarter, converted by
+// `script`: not ok (and a failure reported) when the conversion fails.
+phrasorcoretest::Smf PedalRingConverted(const std::vector<TimedEvent>& part, DWORD beat,
+                                        const std::vector<std::string>& script, const std::string& what) {
+    Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
+    CoreRun run;
+    const int converted = run.Convert(bytes, 2, script);
+    EXPECT_EQ(converted, 1) << what;
+    phrasorcoretest::Smf out = ReadSmf(bytes);
+    if (converted != 1) out.ok = false;
+    return out;
+}
+
 // A plucked part on channel 2: keys 60 and 64 struck at 0; on the tick the
 // sustain pedal goes down, `past` ticks after beat 2, 60 is let go before the
 // pedal's message (it stops there) and 64 is held on into the pedal and let
@@ -578,10 +591,7 @@ TEST(PedalRingCore, AKeyLetGoBeforeThePedalOnItsTickStaysLetGoAtEveryDivision) {
                         {4 * beat, kControlRank, {0xB2, 0x40, 0x00}},
                     };
                     PedalRingQuarterLine(part, 5 * beat, beat, {57, 59, 60, 62}, 8, beat / 6);
-                    Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
-                    CoreRun run;
-                    ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
-                    const phrasorcoretest::Smf out = ReadSmf(bytes);
+                    const phrasorcoretest::Smf out = PedalRingConverted(part, beat, script, what);
                     ASSERT_TRUE(out.ok) << what;
                     // Each key of the chord, on whichever channel the part put it.
                     std::vector<int> heardKeys;
@@ -713,10 +723,7 @@ TEST(PedalRingCore, ANoteMadeFromASongNoteRingsAsThatNoteWhateverNotesOfItsPitch
                     for (const PedalSourceMessage& m : shape.messages)
                         part.push_back({at(beat, {m.num, m.den}) + m.ticks, order++, m.bytes});
                     PedalRingQuarterLine(part, 4 * beat, beat, {62, 64, 65, 67}, 8, beat / 6);
-                    Bytes bytes = smfbuild::Format1({part}, {{0, kSetUpRank, smfbuild::kTempo120}}, WORD(beat));
-                    CoreRun run;
-                    ASSERT_EQ(run.Convert(bytes, 2, script), 1) << what;
-                    const phrasorcoretest::Smf out = ReadSmf(bytes);
+                    const phrasorcoretest::Smf out = PedalRingConverted(part, beat, script, what);
                     ASSERT_TRUE(out.ok) << what;
                     // The song is written back at the engine's division.
                     const DWORD division = out.division;

@@ -320,21 +320,19 @@ TEST(ArticWrkEvnt, SetTimeRenewsBarBeatTickFromTheMeasureBlock) {
 
 TEST(ArticWrkEvnt, ANoteKeepsTheSongNoteItWasReadFromThroughEditsAndCopies) {
     CArticWrkEvnt note;
-    _WRK_EVNT r;
-    r.Status = 0x90;
-    r.Post1 = 57;
-    r.Post2 = 100;
-    r.Time = 480;
-    r.Gate = 240;
-    note.Set(r);
+    note.SetStatus(0x90);
+    note.SetPost1(57);
     EXPECT_EQ(note.GetSongNote(), 0u);  // a note the conversion makes plays no song note
     note.SetSongNote(7);
 
-    // A key shift, a move in time and a new length edit the note in place.
+    // A key shift, a move in time and a new length edit the note in place,
+    // and so does setting its values anew.
     note.SetPost1(81);
     note.SetTime(470, 1);
     note.SetGateTime(200);
-    note.Set(r);
+    _WRK_EVNT values;
+    note.Get(values);
+    note.Set(values);
     EXPECT_EQ(note.GetSongNote(), 7u);
 
     // A copy (a split, a string's channel, the write-back's own copy) keeps it.
@@ -349,8 +347,6 @@ TEST(ArticWrkEvnt, ANoteKeepsTheSongNoteItWasReadFromThroughEditsAndCopies) {
 
     // A note made from the values of another is one the conversion made.
     CArticWrkEvnt made;
-    _WRK_EVNT values;
-    note.Get(values);
     made.Set(values);
     EXPECT_EQ(made.GetSongNote(), 0u);
 }
