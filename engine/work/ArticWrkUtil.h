@@ -267,12 +267,13 @@ public:
                             INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
                             signed char curve, WORD step, POSITION near = nullptr);
     static int CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T1,
-                             INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step);
+                             INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step,
+                             POSITION near = nullptr);
     static int CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T0,
                               INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                              WORD step);
+                              WORD step, POSITION near = nullptr);
     static int CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 T2, short from, short to,
-                                short count, signed char curve, WORD step);
+                                short count, signed char curve, WORD step, POSITION near = nullptr);
 
     // ---- Controller data (status 0xB0, Post1 the number, Post2 the value)
     // near: as for the list operations below.
@@ -317,12 +318,14 @@ public:
     static int GetAreaCcMaxMin(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BYTE number, int* exist, double* max,
                                double* min);
     static int GetAreaCcNonSycle(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BYTE number, int* direction);
+    // Entry operations of the controller curves (mode 0 replace, 1 add).
+    // near: as for CrePitchCrv.
     static int CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, BYTE centre,
                             INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from, short to,
-                            signed char curve, WORD step);
+                            signed char curve, WORD step, POSITION near = nullptr);
     static int CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, BYTE centre,
                              INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from, short to,
-                             signed char curve, WORD step);
+                             signed char curve, WORD step, POSITION near = nullptr);
     static int CcTimeRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1, INT64 T2,
                                 BYTE status, BYTE number, WORD mag, signed char add, BYTE timeMode, BYTE levelType,
                                 BYTE startLevel, BYTE endLevel);
@@ -375,16 +378,17 @@ public:
                                     signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                      BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from,
-                                     short to, signed char curve, WORD step);
+                                     short to, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                       BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number,
-                                      short from, short to, signed char curve, WORD step);
+                                      short from, short to, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                          BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number,
-                                         short from, short to, signed char curve, WORD step);
+                                         short from, short to, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                           BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status,
-                                          BYTE number, short from, short to, signed char curve, WORD step);
+                                          BYTE number, short from, short to, signed char curve, WORD step,
+                                          POSITION near = nullptr);
     static int CrePitchOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1, INT64 T2,
                                     INT64 T3, BYTE status, POSITION near = nullptr);
     static int CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE stretch, BYTE forceStart,
@@ -398,7 +402,7 @@ public:
     static int ModPitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList,
                                    CArticWrkEvntList* curveList, short from, short to);
     static int CreContCcOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, BYTE centre,
-                                     INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number);
+                                     INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, POSITION near = nullptr);
     static int CreContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE stretch, BYTE forceStart, BYTE centre,
                                     CArticWrkEvntList* existList, CArticWrkEvntList* curveList, INT64 T1, INT64 T2,
                                     INT64 T3, BYTE status, BYTE number, short from, short to, signed char curve,
@@ -411,7 +415,7 @@ public:
     static int ModContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE centre, CArticWrkEvntList* existList,
                                     CArticWrkEvntList* curveList, BYTE status, BYTE number, short from, short to);
     static int AddContCcCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
-                                BYTE keepEnd, BYTE centre, INT64 t1, INT64 t2);
+                                BYTE keepEnd, BYTE centre, INT64 t1, INT64 t2, POSITION near = nullptr);
     static int ConvToWrkForSomeEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1, INT64 T2,
                                     BYTE status, BYTE number, WORD mag, signed char add, BYTE timeMode,
                                     BYTE levelType, BYTE startLevel, BYTE endLevel);
@@ -419,20 +423,22 @@ public:
                                   BYTE status, BYTE number, WORD mag, signed char add, BYTE timeMode, BYTE levelType,
                                   BYTE level);
 
-    // ---- Pitch slide writers (staircases of equal steps or of semitones)
+    // ---- Pitch slide writers (staircases of equal steps or of semitones);
+    // near: as for CrePitchCrv
     static int ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 T2, short from, short to,
-                                 short count, signed char curve, WORD step);
+                                 short count, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T1, INT64 T2,
-                                    INT64 T3, BYTE status, short from, short to, signed char curve, WORD step);
+                                    INT64 T3, BYTE status, short from, short to, signed char curve, WORD step,
+                                    POSITION near = nullptr);
     static int ConvToWrkForSlideAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T0, INT64 T1,
                                      INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                     WORD step);
+                                     WORD step, POSITION near = nullptr);
     static int ConvToWrkForSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T1,
                                         INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                        WORD step);
+                                        WORD step, POSITION near = nullptr);
     static int ConvToWrkForSlideReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T0,
                                          INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                         signed char curve, WORD step);
+                                         signed char curve, WORD step, POSITION near = nullptr);
     // Count form: count equal steps between from and to (the last event stays).
     static int ModPitchSlideEvntList(CArticWrkEvntList* list, short from, short to, short count, INT64 time);
     // Semitone form: each step raised to the next semitone line.

@@ -358,14 +358,14 @@ int CArticWrkUtil::GetAreaCcNonSycle(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BY
 
 int CArticWrkUtil::CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                 BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from,
-                                short to, signed char curve, WORD step) {
+                                short to, signed char curve, WORD step, POSITION near) {
     int rc = 1;
     if (mode == 0)
         rc = ConvToWrkForContCcReplace(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number, from,
-                                       to, curve, step);
+                                       to, curve, step, near);
     else if (mode == 1)
         rc = ConvToWrkForContCcAdd(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number, from, to,
-                                   curve, step);
+                                   curve, step, near);
     if (rc == 0) return 0;
     ReportErr(kPhase1, "指定した時間にCcｶｰﾌﾞを作成するための情報に誤りがある。", "CArticWrkUtil::CreContCcCrv", "");
     return rc;
@@ -373,21 +373,21 @@ int CArticWrkUtil::CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BY
 
 int CArticWrkUtil::CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                  BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number,
-                                 short from, short to, signed char curve, WORD step) {
+                                 short from, short to, signed char curve, WORD step, POSITION near) {
     int rc = 1;
     if (T0 == T1) {
         if (mode == 0)
             rc = ConvToWrkForContCcReplace(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number,
-                                           from, to, curve, step);
+                                           from, to, curve, step, near);
         else if (mode == 1)
             rc = ConvToWrkForContCcAdd(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number, from,
-                                       to, curve, step);
+                                       to, curve, step, near);
     } else if (mode == 0) {
         rc = ConvToWrkForContCcReplaceI(wrk, blk, mode, keepEnd, stretch, centre, T0, T1, T2, T3, status, number,
-                                        from, to, curve, step);
+                                        from, to, curve, step, near);
     } else if (mode == 1) {
         rc = ConvToWrkForContCcAddI(wrk, blk, mode, keepEnd, stretch, centre, T0, T1, T2, T3, status, number, from,
-                                    to, curve, step);
+                                    to, curve, step, near);
     }
     if (rc == 0) return 0;
     ReportErr(kPhase1, "指定した時間にCcｶｰﾌﾞを作成するための情報に誤りがある。", "CArticWrkUtil::CreContCcCrvI", "");

@@ -383,14 +383,20 @@ GatheredArea<Value> GatherAreaFromNear(CArticWrkBlk* blk, INT64 tStart, INT64 tE
     return area;
 }
 
+// Nothing more to do with an event of a gathered span.
+struct KeepTaken {
+    void operator()(CArticWrkEvnt*) const {}
+};
+
 // Collects the block's events of one kind from tStart to tEnd into list, and
 // makes the list begin at tStart and end at tEnd: a missing end gets a new
 // event (placed in the block) repeating the value in force there, initial when
 // no event of the kind comes before it. near: as for GatherAreaFromNear, null
-// for the walk of the whole block.
-template <class Value, class IsKind, class ValueOf, class MakeEvnt>
+// for the walk of the whole block. took(e) is called on each event of the
+// span once every value has been read, before it joins the list.
+template <class Value, class IsKind, class ValueOf, class MakeEvnt, class Took = KeepTaken>
 int GatherAreaWithEnds(CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 tStart, INT64 tEnd, Value initial,
-                       IsKind isKind, ValueOf valueOf, MakeEvnt make, POSITION near = nullptr) {
+                       IsKind isKind, ValueOf valueOf, MakeEvnt make, POSITION near = nullptr, Took took = Took()) {
     const GatheredArea<Value> area = near ? GatherAreaFromNear(blk, tStart, tEnd, initial, isKind, valueOf, near)
                                           : GatherAreaByWalk(blk, tStart, tEnd, initial, isKind, valueOf);
     if constexpr (cachecheck::kOn) {
@@ -399,7 +405,10 @@ int GatherAreaWithEnds(CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 tStart,
             cachecheck::Expect(area == GatherAreaByWalk(blk, tStart, tEnd, initial, isKind, valueOf),
                                "GatherAreaWithEnds (the events of a span, found from near)");
     }
-    for (CArticWrkEvnt* e : area.events) list->AddTail(e);
+    for (CArticWrkEvnt* e : area.events) {
+        took(e);
+        list->AddTail(e);
+    }
     CArticWrkEvnt* e = nullptr;
     if (!area.atStart) {
         int rc = make(tStart, area.before, &e);

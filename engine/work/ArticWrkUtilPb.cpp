@@ -548,13 +548,13 @@ int CArticWrkUtil::CrePitchCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BY
 
 int CArticWrkUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T1,
                                  INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                 WORD step) {
+                                 WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, unit, T1, from), t = GetPitchAdd(wrk, blk, unit, T2, to);
     int rc = 1;
     if (mode == 0)
-        rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
     else if (mode == 1)
-        rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchSlide", "");
     return rc;
@@ -562,18 +562,18 @@ int CArticWrkUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, B
 
 int CArticWrkUtil::CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T0,
                                   INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                  signed char curve, WORD step) {
+                                  signed char curve, WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, unit, T1, from), t = GetPitchAdd(wrk, blk, unit, T2, to);
     int rc = 1;
     if (T0 == T1) {
         if (mode == 0)
-            rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+            rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
         else if (mode == 1)
-            rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+            rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
     } else if (mode == 0) {
-        rc = ConvToWrkForSlideReplaceI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideReplaceI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step, near);
     } else if (mode == 1) {
-        rc = ConvToWrkForSlideAddI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideAddI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step, near);
     }
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchSlideI", "");
@@ -581,9 +581,9 @@ int CArticWrkUtil::CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, 
 }
 
 int CArticWrkUtil::CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 T2, short from, short to,
-                                    short count, signed char curve, WORD step) {
+                                    short count, signed char curve, WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, 0, T1, from), t = GetPitchAdd(wrk, blk, 0, T2, to);
-    const int rc = ConvToWrkForSlide(wrk, blk, T1, T2, f, t, count, curve, step);
+    const int rc = ConvToWrkForSlide(wrk, blk, T1, T2, f, t, count, curve, step, near);
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchGtrSlide", "");
     return rc;
