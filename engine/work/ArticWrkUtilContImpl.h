@@ -436,10 +436,42 @@ void Thin(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& events, WORD res
 // Merges a library list into the existing events of the same kind, both in
 // time order: at a shared time the library value is added to the existing one
 // and the library event dropped; elsewhere each side's event gets the other
-// side's last value added. Library events left over join the block. libOffset
-// shifts every library value before it is used.
+// side's last value added. Library events left over join the block (placed
+// from near when given, as PlaceCurvePoints places). libOffset shifts every
+// library value before it is used.
 int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* libList,
-                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset);
+                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset,
+                  POSITION near = nullptr);
+
+// The block's events from t1 to t2 that match, in list order: with near (a
+// position of the list, which must be in time order) found from there, else
+// by a walk over the whole list. The checked-cache mode compares the two.
+template <class Match>
+std::vector<CArticWrkEvnt*> EventsInArea(CArticWrkBlk* blk, INT64 t1, INT64 t2, Match match, POSITION near) {
+    CArticWrkEvntList* list = blk->GetEvntList();
+    auto byWalk = [&] {
+        std::vector<CArticWrkEvnt*> all;
+        for (POSITION p = list->GetHeadPosition(); p;) {
+            CArticWrkEvnt* e = list->GetNext(p);
+            if (e && match(e) && e->GetTime() >= t1 && e->GetTime() <= t2) all.push_back(e);
+        }
+        return all;
+    };
+    if (!near) return byWalk();
+    std::vector<CArticWrkEvnt*> events;
+    for (POSITION p = FirstLater(list, t1, false, near); p;) {
+        CArticWrkEvnt* e = list->GetNext(p);
+        if (!e) continue;
+        if (e->GetTime() > t2) break;
+        if (match(e)) events.push_back(e);
+    }
+    if constexpr (cachecheck::kOn) {
+        static unsigned s_areaEventChecks = 0;
+        if (cachecheck::Due(s_areaEventChecks, size_t(list->GetCount())))
+            cachecheck::Expect(events == byWalk(), "EventsInArea (the events of a span, found from near)");
+    }
+    return events;
+}
 // 3 flat, 1 rising only, 2 falling only, 0 both, over values in time order.
 int Direction(double start, const std::vector<double>& values);
 

@@ -272,21 +272,17 @@ void Thin(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& events, WORD res
 
 }  // namespace wrkcont
 
-int CArticWrkUtil::ResoContPb(CArticWrk* /*wrk*/, CArticWrkBlk* blk, INT64 t1, INT64 t2, WORD reso) {
+int CArticWrkUtil::ResoContPb(CArticWrk* /*wrk*/, CArticWrkBlk* blk, INT64 t1, INT64 t2, WORD reso, POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
-    std::vector<CArticWrkEvnt*> events;
-    for (POSITION p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (IsBend(e) && e->GetTime() >= t1 && e->GetTime() <= t2) events.push_back(e);
-    }
-    Thin(blk, events, reso);
+    Thin(blk, EventsInArea(blk, t1, t2, IsBend, near), reso);
     return 0;
 }
 
 namespace wrkcont {
 
 int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* libList,
-                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset) {
+                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset,
+                  POSITION near) {
     if (!wrk || !blk || !existList || !libList) return 1;
     LONG lastExist = 0, lastLib = 0;
     Cursor exist(existList), lib(libList);
@@ -313,6 +309,7 @@ int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existLis
         }
     }
     for (POSITION at : dropped) libList->RemoveAt(at);
+    POSITION from = near;
     for (POSITION p = libList->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = libList->GetNext(p);
         if (!e) continue;
@@ -321,7 +318,8 @@ int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existLis
         e->SetOwner(blk);
         e->SetEvntNo(wrk->GetFreeEvntNo());
         e->SetMeas(e->GetTime());
-        blk->Sort(e, 1);
+        const POSITION placed = blk->Sort(e, 1, from);
+        if (from) from = placed;
     }
     return 0;
 }
@@ -329,14 +327,14 @@ int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existLis
 }  // namespace wrkcont
 
 int CArticWrkUtil::AddPbEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList,
-                             CArticWrkEvntList* libList) {
-    return MergeLibEvnts(wrk, blk, existList, libList, BendOf, SetBend, 0);
+                             CArticWrkEvntList* libList, POSITION near) {
+    return MergeLibEvnts(wrk, blk, existList, libList, BendOf, SetBend, 0, near);
 }
 
 int CArticWrkUtil::CreOrigWrkPbEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 t1,
-                                        INT64 t2, BYTE status) {
+                                        INT64 t2, BYTE status, POSITION near) {
     if (status != midi::kPitchBend) return 1;
-    return CrePitchOrigEvntList(wrk, blk, list, t1, t2, t2, status);
+    return CrePitchOrigEvntList(wrk, blk, list, t1, t2, t2, status, near);
 }
 
 int CArticWrkUtil::ResetPbType(BYTE type) {

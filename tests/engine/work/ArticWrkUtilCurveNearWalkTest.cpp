@@ -1,8 +1,8 @@
 // The curve writers of the controllers and of the bend (curves, slides, the
-// guitar slide), the span reads they start with, and the nearest-note
-// searches, started at a note of the block, change and find what they do
-// started at the list's ends: the same events, in the same order on each
-// tick.
+// guitar slide), the phrase pastes and the thinning, the span reads they
+// start with, and the nearest-note searches, started at a note of the block,
+// change and find what they do started at the list's ends: the same events,
+// in the same order on each tick.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,6 +118,67 @@ TEST_F(CurveNearWalkTest, CurvesWrittenFromANoteMatchTheWritesFromTheEnds) {
     }
     EXPECT_TRUE(AllRegistered());
     EXPECT_TRUE(NoLevelEncodedCc());
+    EXPECT_TRUE(InTimeOrder());
+}
+
+// One phrase paste (or thinning) over [a, b] reaching c, the note at T0.
+struct PhraseWriter {
+    const char* name;
+    std::function<int(CArticWrk*, CArticWrkBlk*, CArticWrkEvntList*, INT64 T0, INT64 a, INT64 b, INT64 c,
+                      POSITION near)>
+        write;
+};
+
+const PhraseWriter kPhraseWriters[] = {
+    {"controller paste added",
+     [](CArticWrk* w, CArticWrkBlk* k, CArticWrkEvntList* src, INT64, INT64 a, INT64 b, INT64, POSITION near) {
+         return CArticWrkUtil::CreFileSmfContCc2(w, k, a, b, src, 0, 11, 100, near);
+     }},
+    {"controller paste from the note, replacing, put back",
+     [](CArticWrk* w, CArticWrkBlk* k, CArticWrkEvntList* src, INT64 T0, INT64 a, INT64 b, INT64, POSITION near) {
+         return CArticWrkUtil::CreFileSmfContCc2I(w, k, T0, a, b, src, 44, 11, 70, near);
+     }},
+    {"bend paste enveloped from the note",
+     [](CArticWrk* w, CArticWrkBlk* k, CArticWrkEvntList* src, INT64 T0, INT64 a, INT64 b, INT64, POSITION near) {
+         return CArticWrkUtil::CreFileSmfContPbEg2I(w, k, T0, a, b, src, BYTE(CArticWrkUtil::ResetPbType(22)), 10, 10,
+                                                    100, 0, 100, near);
+     }},
+    {"bend paste replacing",
+     [](CArticWrk* w, CArticWrkBlk* k, CArticWrkEvntList* src, INT64, INT64 a, INT64 b, INT64, POSITION near) {
+         return CArticWrkUtil::CreFileSmfContPb(w, k, a, b, src, BYTE(CArticWrkUtil::ResetPbType(12) | 0x08), 100,
+                                                100, near);
+     }},
+    {"controllers thinned",
+     [](CArticWrk* w, CArticWrkBlk* k, CArticWrkEvntList*, INT64, INT64 a, INT64, INT64 c, POSITION near) {
+         return CArticWrkUtil::ResoContCc(w, k, 11, a, c, 50, near);
+     }},
+    {"bends thinned",
+     [](CArticWrk* w, CArticWrkBlk* k, CArticWrkEvntList*, INT64, INT64 a, INT64, INT64 c, POSITION near) {
+         return CArticWrkUtil::ResoContPb(w, k, a, c, 50, near);
+     }},
+};
+
+TEST_F(CurveNearWalkTest, PhrasePastesFromANoteMatchThePastesFromTheEnds) {
+    // A phrase of expression and bend points every 40 ticks, as a phrase file holds them.
+    OwnedList phrase;
+    for (int i = 0; i < 6; ++i) {
+        phrase.list.AddTail(Loose(0xB0, 40 * i, 11, BYTE(100 - 15 * i)));
+        phrase.list.AddTail(LooseBend(40 * i, 600 * i - 1200));
+    }
+    for (const PhraseWriter& writer : kPhraseWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::vector<POSITION> notes = NotePositions(blk);
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const INT64 n = blk->Get(notes[i])->GetTime();
+            for (const Span& s : SpansAround(n)) {
+                SCOPED_TRACE(testing::Message() << "note at " << n << ", span " << s.a << "-" << s.b << "-" << s.c);
+                EXPECT_EQ(writer.write(&wrk, blk, &phrase.list, n, s.a, s.b, s.c, notes[i]),
+                          writer.write(&wrk, twin, &phrase.list, n, s.a, s.b, s.c, nullptr));
+                ASSERT_EQ(Laid(blk), Laid(twin));
+            }
+        }
+    }
+    EXPECT_TRUE(AllRegistered());
     EXPECT_TRUE(InTimeOrder());
 }
 
