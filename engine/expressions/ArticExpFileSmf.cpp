@@ -7,6 +7,7 @@
 #include "engine/work/ArticWrkBlk.h"
 #include "engine/work/ArticWrkUtil.h"
 #include "platform/File.h"
+#include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
 
@@ -98,7 +99,12 @@ int CArticExpFileSmfCont::EachNoteSpan(LONG start, LONG end, F block) {
         const INT64 S = ClampToZero(AddTicks(t, start));
         const INT64 E = AddTicks(t, end);
         if (E < 0 || E <= S) return 1;
-        if (int rc = block(blk, S, E, t)) return rc;
+        // The note stays in its block through its own paste, which removes
+        // and places controllers and bends only.
+        m_NoteNear = (note->GetStatus() & 0xF0) == midi::kNoteOn ? blk->LinkedPos(note) : nullptr;
+        const int rc = block(blk, S, E, t);
+        m_NoteNear = nullptr;
+        if (rc) return rc;
         handled = true;
     }
     return handled ? 0 : 1;
@@ -232,19 +238,22 @@ namespace {
 // The controller paste at one note: the value in force at the span end is
 // kept, the phrase pasted, the span thinned (reso > 0) and, with the
 // put-back bit, the kept value restored at the span end.
-int FileSmfCcAtNote(const CString& path, CArticWrkBlk* blk, INT64 S, INT64 E,
-                    INT64 noteStart, BYTE area, BYTE type, BYTE number, WORD mag, bool thin, WORD reso) {
+// near: where the walks over the block start (the note's place), null for
+// the list's ends.
+int FileSmfCcAtNote(const CString& path, CArticWrkBlk* blk, INT64 S, INT64 E, INT64 noteStart, BYTE area, BYTE type,
+                    BYTE number, WORD mag, bool thin, WORD reso, POSITION near) {
     CArticWrk* wrk = blk->GetWrk();
     CArticFileIO io;
     CArticWrkEvntList* phrase = nullptr;
     if (CArticWrkUtil::LoadFileSmf(&io, path, &phrase) != 0) return 1;
-    const BYTE kept = CArticWrkUtil::GetFrontContVal(blk->GetEvntList(), AddTicks(E, 1), number);
-    int rc = area ? CArticWrkUtil::CreFileSmfContCc2I(wrk, blk, ClampToZero(noteStart), S, E, phrase, type, number, mag)
-                  : CArticWrkUtil::CreFileSmfContCc2(wrk, blk, S, E, phrase, type, number, mag);
-    if (rc == 0 && thin) rc = CArticWrkUtil::ResoContCc(wrk, blk, number, S, E, reso);
+    const BYTE kept = CArticWrkUtil::GetFrontContVal(blk->GetEvntList(), AddTicks(E, 1), number, near);
+    int rc = area ? CArticWrkUtil::CreFileSmfContCc2I(wrk, blk, ClampToZero(noteStart), S, E, phrase, type, number, mag,
+                                                      near)
+                  : CArticWrkUtil::CreFileSmfContCc2(wrk, blk, S, E, phrase, type, number, mag, near);
+    if (rc == 0 && thin) rc = CArticWrkUtil::ResoContCc(wrk, blk, number, S, E, reso, near);
     if (rc == 0 && (type & kFileSmfPutBack)) {
-        CArticWrkUtil::DelContCcTime(blk, E, number);
-        rc = CArticWrkUtil::CreContCcTime(wrk, blk, E, number, kept);
+        CArticWrkUtil::DelContCcTime(blk, E, number, near);
+        rc = CArticWrkUtil::CreContCcTime(wrk, blk, E, number, kept, near);
     }
     return rc;
 }
@@ -254,7 +263,8 @@ int FileSmfCcAtNote(const CString& path, CArticWrkBlk* blk, INT64 S, INT64 E,
 int CArticExpFileSmfContCc2::CreWrkSmfContCc2(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 noteStart, BYTE area) {
     CString path;
     if (PasteTarget(blk, false, &path)) return 1;
-    return FileSmfCcAtNote(path, blk, start, end, noteStart, area, GetType(), MidiData(m_ContNo), m_Mag, false, 0);
+    return FileSmfCcAtNote(path, blk, start, end, noteStart, area, GetType(), MidiData(m_ContNo), m_Mag, false, 0,
+                           NoteNear());
 }
 
 int CArticExpFileSmfContCc2::CreWrkSmfContCc2(BYTE area) {
@@ -282,7 +292,8 @@ CArticExpFileSmfContCc3& CArticExpFileSmfContCc3::operator=(const CArticExpFileS
 int CArticExpFileSmfContCc3::CreWrkSmfContCc3(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 noteStart, BYTE area) {
     CString path;
     if (PasteTarget(blk, false, &path)) return 1;
-    return FileSmfCcAtNote(path, blk, start, end, noteStart, area, GetType(), MidiData(m_ContNo), m_Mag, true, m_Reso);
+    return FileSmfCcAtNote(path, blk, start, end, noteStart, area, GetType(), MidiData(m_ContNo), m_Mag, true, m_Reso,
+                           NoteNear());
 }
 
 int CArticExpFileSmfContCc3::CreWrkSmfContCc3(BYTE area) {
@@ -308,8 +319,8 @@ CArticExpFileSmfContPb2& CArticExpFileSmfContPb2::operator=(const CArticExpFileS
 
 int CArticExpFileSmfContPb2::PastePb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 origin, INT64 start, INT64 end,
                                      CArticWrkEvntList* phrase, BYTE flags, BYTE area) {
-    return area ? CArticWrkUtil::CreFileSmfContPbI(wrk, blk, origin, start, end, phrase, flags, m_Mag, 100)
-                : CArticWrkUtil::CreFileSmfContPb(wrk, blk, start, end, phrase, flags, m_Mag, 100);
+    return area ? CArticWrkUtil::CreFileSmfContPbI(wrk, blk, origin, start, end, phrase, flags, m_Mag, 100, NoteNear())
+                : CArticWrkUtil::CreFileSmfContPb(wrk, blk, start, end, phrase, flags, m_Mag, 100, NoteNear());
 }
 
 int CArticExpFileSmfContPb2::CreWrkSmfContPb2(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 noteStart, BYTE area) {
@@ -324,14 +335,15 @@ int CArticExpFileSmfContPb2::CreWrkSmfContPb2(CArticWrkBlk* blk, INT64 start, IN
         if (CArticWrkUtil::LoadFileSmf(&io, path, &phrase) != 0) return 1;
         return PastePb(wrk, blk, origin, start, end, phrase, flags, area);
     }
+    const POSITION near = NoteNear();
     INT64 n = end;
-    if (int rc = CArticWrkUtil::GetNearNoteTime(blk, 1, &n)) return rc;
+    if (int rc = CArticWrkUtil::GetNearNoteTime2(blk, 1, &n, nullptr, near)) return rc;
     const INT64 A = ClampToZero(n);
-    const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), n);
+    const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), n, near);
     CArticWrkUtil::LoadFileSmf(&io, path, &phrase);
     if (int rc = PastePb(wrk, blk, origin, start, end, phrase, flags, area)) return rc;
-    if (int rc = CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), A, n)) return rc;
-    return CArticWrkUtil::CrePbTime(wrk, blk, A, 0, level);
+    if (int rc = CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), A, n, near)) return rc;
+    return CArticWrkUtil::CrePbTime(wrk, blk, A, 0, level, near);
 }
 
 int CArticExpFileSmfContPb2::PasteThinned(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 noteStart, BYTE area,
@@ -343,23 +355,24 @@ int CArticExpFileSmfContPb2::PasteThinned(CArticWrkBlk* blk, INT64 start, INT64 
     const BYTE flags = BYTE(CArticWrkUtil::ResetPbType(GetType()));
     CArticFileIO io;
     CArticWrkEvntList* phrase = nullptr;
+    const POSITION near = NoteNear();
     if (flags & kFileSmfPutBack) {
         if (CArticWrkUtil::LoadFileSmf(&io, path, &phrase) != 0) return 1;
-        const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), end);
+        const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), end, near);
         if (int rc = PastePb(wrk, blk, origin, start, end, phrase, flags, area)) return rc;
-        if (int rc = CArticWrkUtil::ResoContPb(wrk, blk, start, end, reso)) return rc;
-        return CArticWrkUtil::CrePbTime(wrk, blk, end, 0, level);
+        if (int rc = CArticWrkUtil::ResoContPb(wrk, blk, start, end, reso, near)) return rc;
+        return CArticWrkUtil::CrePbTime(wrk, blk, end, 0, level, near);
     }
     INT64 n = end;
     int found = 0;
-    if (int rc = CArticWrkUtil::GetNearNoteTime2(blk, 1, &n, &found)) return rc;
+    if (int rc = CArticWrkUtil::GetNearNoteTime2(blk, 1, &n, &found, near)) return rc;
     const INT64 A = ClampToZero(n);
-    const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), n);
+    const short level = CArticWrkUtil::GetPbLevel(blk->GetEvntList(), n, near);
     CArticWrkUtil::LoadFileSmf(&io, path, &phrase);
     if (int rc = PastePb(wrk, blk, origin, start, end, phrase, flags, area)) return rc;
-    if (int rc = CArticWrkUtil::ResoContPb(wrk, blk, start, end, reso)) return rc;
-    if (int rc = CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), A, n)) return rc;
-    return found == 1 ? CArticWrkUtil::CrePbTime(wrk, blk, A, 0, level) : 0;
+    if (int rc = CArticWrkUtil::ResoContPb(wrk, blk, start, end, reso, near)) return rc;
+    if (int rc = CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), A, n, near)) return rc;
+    return found == 1 ? CArticWrkUtil::CrePbTime(wrk, blk, A, 0, level, near) : 0;
 }
 
 int CArticExpFileSmfContPb2::CreWrkSmfContPb2(BYTE area) {
@@ -395,8 +408,10 @@ CArticExpFileSmfContPb4& CArticExpFileSmfContPb4::operator=(const CArticExpFileS
 
 int CArticExpFileSmfContPb4::PastePb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 origin, INT64 start, INT64 end,
                                      CArticWrkEvntList* phrase, BYTE flags, BYTE area) {
-    return area ? CArticWrkUtil::CreFileSmfContPbI(wrk, blk, origin, start, end, phrase, flags, GetMag(), m_TimeMag)
-                : CArticWrkUtil::CreFileSmfContPb(wrk, blk, start, end, phrase, flags, GetMag(), m_TimeMag);
+    return area ? CArticWrkUtil::CreFileSmfContPbI(wrk, blk, origin, start, end, phrase, flags, GetMag(), m_TimeMag,
+                                                   NoteNear())
+                : CArticWrkUtil::CreFileSmfContPb(wrk, blk, start, end, phrase, flags, GetMag(), m_TimeMag,
+                                                  NoteNear());
 }
 
 int CArticExpFileSmfContPb4::CreWrkSmfContPb4(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 noteStart, BYTE area) {
@@ -421,9 +436,9 @@ CArticExpFileSmfContPbEg& CArticExpFileSmfContPbEg::operator=(const CArticExpFil
 int CArticExpFileSmfContPbEg::PastePb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 origin, INT64 start, INT64 end,
                                       CArticWrkEvntList* phrase, BYTE flags, BYTE area) {
     return area ? CArticWrkUtil::CreFileSmfContPbEgI(wrk, blk, origin, start, end, phrase, flags, m_AtkTime,
-                                                     m_RlsTime, GetMag(), GetTimeMag())
+                                                     m_RlsTime, GetMag(), GetTimeMag(), NoteNear())
                 : CArticWrkUtil::CreFileSmfContPbEg(wrk, blk, start, end, phrase, flags, m_AtkTime, m_RlsTime,
-                                                    GetMag(), GetTimeMag());
+                                                    GetMag(), GetTimeMag(), NoteNear());
 }
 
 int CArticExpFileSmfContPbEg::CreWrkSmfContPbEg(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 noteStart,
@@ -448,9 +463,9 @@ CArticExpFileSmfContPbEg2& CArticExpFileSmfContPbEg2::operator=(const CArticExpF
 int CArticExpFileSmfContPbEg2::PastePb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 origin, INT64 start, INT64 end,
                                        CArticWrkEvntList* phrase, BYTE flags, BYTE area) {
     return area ? CArticWrkUtil::CreFileSmfContPbEg2I(wrk, blk, origin, start, end, phrase, flags, GetAtkTime(),
-                                                      GetRlsTime(), GetMag(), m_RandMag, GetTimeMag())
+                                                      GetRlsTime(), GetMag(), m_RandMag, GetTimeMag(), NoteNear())
                 : CArticWrkUtil::CreFileSmfContPbEg2(wrk, blk, start, end, phrase, flags, GetAtkTime(), GetRlsTime(),
-                                                     GetMag(), m_RandMag, GetTimeMag());
+                                                     GetMag(), m_RandMag, GetTimeMag(), NoteNear());
 }
 
 int CArticExpFileSmfContPbEg2::CreWrkSmfContPbEg2(CArticWrkBlk* blk, INT64 start, INT64 end, INT64 noteStart,

@@ -100,6 +100,13 @@ protected:
     int RunPaste(int rc, const char* worker);
     // The area flag of the note-relative classes: bit 1 clear and start not negative.
     BYTE AreaFlag(LONG start) const { return (GetType() & 0x02) == 0 && start >= 0 ? 1 : 0; }
+    // While EachNoteSpan hands a span on: the list position of its note in
+    // its block (null when it is none), where the paste's walks over the
+    // block start.
+    POSITION NoteNear() const { return m_NoteNear; }
+
+private:
+    POSITION m_NoteNear = nullptr;
 };
 
 // ---------------------------------------------------------------- Measure positions

@@ -537,7 +537,8 @@ int CArticExpInitPrmChange3::CreInitPrmChange(CArticWrkEvnt* note) {
         delete e;
         return 1;
     }
-    blk->Sort(e, 1);
+    // Placed from the note's own place when it is of this block (in time order).
+    blk->Sort(e, 1, blk->LinkedPos(note));
     e->SetCreate(1);
     return 0;
 }
@@ -657,8 +658,10 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note) {
         return 0;
     }
     // The selection, then the data entry, a few ticks ahead of the time (each
-    // after the events of its own time); the selection in force before comes
-    // back at the time, ahead of its events.
+    // after the events of its own time, placed from the note's own place when
+    // it is of this block); the selection in force before comes back at the
+    // time, ahead of its events.
+    const POSITION near = blk->LinkedPos(note);
     for (const auto& [time, cc] : std::vector<std::pair<INT64, ParamCc>>{{p2, {101, 0}}, {p2, {100, 0}}, {p1, {6, m_Range}}}) {
         CArticWrkEvnt* e = nullptr;
         if ((rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) != 0) return rc;
@@ -666,7 +669,7 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note) {
         e->SetTime(time, 1);
         e->SetPost1(cc.number);
         e->SetPost2(cc.value);
-        blk->Sort(e, 1);
+        blk->Sort(e, 1, near);
         e->SetCreate(1);
         if ((rc = cc.number == midi::kCcDataEntryMsb ? blk->SetCondPosMulti(e, 0, 0) : blk->SetCondPos(e)) != 0) return rc;
     }

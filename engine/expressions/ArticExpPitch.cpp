@@ -319,9 +319,9 @@ int CArticExpPitchSlide::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end, 
         return noteStart
                    ? CArticWrkUtil::CrePitchSlideI(wrk, blk, Mode(), keepEnd, unit, T0, start, end, areaTo,
                                                    midi::kPitchBend, GetStartAdd(), GetEndAdd(), GetCurve(),
-                                                   GetDevide())
+                                                   GetDevide(), near)
                    : CArticWrkUtil::CrePitchSlide(wrk, blk, Mode(), keepEnd, unit, start, end, areaTo, midi::kPitchBend,
-                                                  GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
+                                                  GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide(), near);
     };
     // A slide always restores.
     if (AreaEnd() == 0) return LayToFixedEnd(wrk, blk, end, true, [&] { return slide(1, end); }, near);
@@ -352,7 +352,7 @@ int CArticExpPitchSlide2::CreWrkPitch(CArticWrkBlk* blk, INT64 start, INT64 end,
     const INT64 T0 = start <= t ? start : PitchNotNegative(t);
     auto slide = [&](BYTE keepEnd, INT64 areaTo) {
         return CArticWrkCrvUtil::CrePitchSlide(wrk, blk, Mode(), keepEnd, T0, start, end, areaTo, m_StartCents,
-                                               m_EndCents, GetCurve(), GetDevide());
+                                               m_EndCents, GetCurve(), GetDevide(), near);
     };
     if (AreaEnd() == 0) return LayToFixedEnd(wrk, blk, end, true, [&] { return slide(1, end); }, near);
     return LayToNextNote(wrk, blk, end, true, [&](INT64 A) { return slide(0, A); }, near);
@@ -483,7 +483,8 @@ int CArticExpPitchGtr::CreWrkPitchBend0(CArticWrk* wrk, CArticWrkBlk* blk, CArti
     const LONG semitone = LONG(8192.0 / (j.PbRange > 0 ? j.PbRange : 2) + 0.5);
     const LONG target = base + semitone * (int(head) - int(tail));
     if (int rc = pitchpb::Shift(blk, AddTicks(e, 1), j.NextTime, target, blk->LinkedPos(q))) return rc;
-    if (int rc = Gesture(wrk, blk, s, e, base, target, std::abs(int(head) - int(tail)), curve)) return rc;
+    if (int rc = Gesture(wrk, blk, s, e, base, target, std::abs(int(head) - int(tail)), curve, blk->LinkedPos(q)))
+        return rc;
     j.CurKey = q->GetPost1();
     return 0;
 }
@@ -553,7 +554,7 @@ int CArticExpPitchGtr::CreWrkPitchBend1(CArticWrk* wrk, CArticWrkBlk* blk, CArti
     if (!first)
         if (int rc = pitchpb::Shift(blk, s, tY < 1 ? 0 : tY - 1, j.PrevShift, near())) return rc;
     const LONG Lb = pitchpb::Level(blk, s1, near());
-    if (int rc = Gesture(wrk, blk, s, e, Lb - Le, 0, std::abs(int(tail) - int(head)), curve)) return rc;
+    if (int rc = Gesture(wrk, blk, s, e, Lb - Le, 0, std::abs(int(tail) - int(head)), curve, near())) return rc;
     if (first) j.LastKey = y->GetPost1();
     j.FirstTime = tX;
     j.FirstPbLevel = pitchpb::Level(blk, tX, blk->LinkedPos(x));
@@ -580,10 +581,10 @@ CArticExpPitchGtrBend& CArticExpPitchGtrBend::operator=(const CArticExpPitchGtrB
 }
 
 int CArticExpPitchGtrBend::Gesture(CArticWrk* wrk, CArticWrkBlk* blk, INT64 s, INT64 e, LONG from, LONG to, int,
-                                   signed char curve) {
+                                   signed char curve, POSITION near) {
     return CArticWrkUtil::CrePitchCrv(wrk, blk, 1, 0, 2, 0, s, e, e, midi::kPitchBend,
                                       short(std::clamp<LONG>(from, -16384, 16383)),
-                                      short(std::clamp<LONG>(to, -16384, 16383)), curve, GetDevide());
+                                      short(std::clamp<LONG>(to, -16384, 16383)), curve, GetDevide(), near);
 }
 
 CArticExpPitchGtrSlide& CArticExpPitchGtrSlide::operator=(const CArticExpPitchGtrSlide& src) {
@@ -592,8 +593,8 @@ CArticExpPitchGtrSlide& CArticExpPitchGtrSlide::operator=(const CArticExpPitchGt
 }
 
 int CArticExpPitchGtrSlide::Gesture(CArticWrk* wrk, CArticWrkBlk* blk, INT64 s, INT64 e, LONG from, LONG to,
-                                    int semitones, signed char curve) {
+                                    int semitones, signed char curve, POSITION near) {
     return CArticWrkUtil::CrePitchGtrSlide(wrk, blk, s, e, short(std::clamp<LONG>(from, -16384, 16383)),
                                            short(std::clamp<LONG>(to, -16384, 16383)), short(semitones), curve,
-                                           GetDevide());
+                                           GetDevide(), near);
 }

@@ -219,9 +219,11 @@ public:
     int ConvToWrk2() override;
 
 protected:
-    // The bend or slide from level from to level to between s and e.
+    // The bend or slide from level from to level to between s and e; near
+    // (the list position of the note it leads to) is where the walks over
+    // the block start.
     virtual int Gesture(CArticWrk* wrk, CArticWrkBlk* blk, INT64 s, INT64 e, LONG from, LONG to, int semitones,
-                        signed char curve) = 0;
+                        signed char curve, POSITION near) = 0;
 
 private:
     int Walk(bool keepLast);
@@ -249,7 +251,7 @@ public:
 
 protected:
     int Gesture(CArticWrk* wrk, CArticWrkBlk* blk, INT64 s, INT64 e, LONG from, LONG to, int semitones,
-                signed char curve) override;
+                signed char curve, POSITION near) override;
 };
 
 class CArticExpPitchGtrSlide : public CArticExpPitchGtr {
@@ -261,5 +263,5 @@ public:
 
 protected:
     int Gesture(CArticWrk* wrk, CArticWrkBlk* blk, INT64 s, INT64 e, LONG from, LONG to, int semitones,
-                signed char curve) override;
+                signed char curve, POSITION near) override;
 };

@@ -431,29 +431,33 @@ int CArticExpStresContCcNoteCrv::CreWrkContCc(CArticWrkEvnt* note) {
     const INT64 e = INT64(LONG(low + m_End));
     if (e < 0 || s >= e) return 1;
     const INT64 t0 = CcNotNegative(note->GetTime());
+    // The note stays in its block through its own edit, which removes and
+    // places control changes only: the walks over the block start at it.
+    const POSITION near = (note->GetStatus() & 0xF0) == midi::kNoteOn ? blk->LinkedPos(note) : nullptr;
+    const BYTE number = MidiData(GetContNo());
     auto curve = [&](INT64 a, INT64 b, INT64 c) {
         return noteStart ? CArticWrkUtil::CreContCcCrvI(wrk, blk, mode, 1, 1, centre, t0, a, b, c, midi::kControlChange,
-                                                        MidiData(GetContNo()), m_StartAdd, m_EndAdd, m_Curve, m_Devide)
+                                                        number, m_StartAdd, m_EndAdd, m_Curve, m_Devide, near)
                          : CArticWrkUtil::CreContCcCrv(wrk, blk, mode, 1, 1, centre, a, b, c, midi::kControlChange,
-                                                       MidiData(GetContNo()), m_StartAdd, m_EndAdd, m_Curve, m_Devide);
+                                                       number, m_StartAdd, m_EndAdd, m_Curve, m_Devide, near);
     };
     CArticWrkEvntList* events = blk->GetEvntList();
     if (!clear) {
         INT64 r = e > INT64(m_Devide) ? (m_EndAdd != 0 ? e - m_Devide : e) : 0;
         if (r <= s) return 1;
-        const BYTE v = CArticWrkUtil::GetFrontContVal(events, CcAtOrBefore(e), MidiData(GetContNo()));
+        const BYTE v = CArticWrkUtil::GetFrontContVal(events, CcAtOrBefore(e), number, near);
         if (int rc = curve(s, r, e)) return rc;
-        if (int rc = CArticWrkUtil::DelContCcTime(events, e, MidiData(GetContNo()))) return rc;
-        return CArticWrkUtil::CreContCcTime(wrk, blk, e, MidiData(GetContNo()), v);
+        if (int rc = CArticWrkUtil::DelContCcTimeArea(events, e, e, number, near)) return rc;
+        return CArticWrkUtil::CreContCcTime(wrk, blk, e, number, v, near);
     }
     INT64 x = e;
     int found = 0;
-    CArticWrkUtil::GetNearNoteTime2(blk, 1, &x, &found);
+    CArticWrkUtil::GetNearNoteTime2(blk, 1, &x, &found, near);
     const INT64 r = CcNotNegative(x);
-    const BYTE v = CArticWrkUtil::GetFrontContVal(events, CcAtOrBefore(x), MidiData(GetContNo()));
+    const BYTE v = CArticWrkUtil::GetFrontContVal(events, CcAtOrBefore(x), number, near);
     if (int rc = curve(s, e, r)) return rc;
-    if (int rc = CArticWrkUtil::DelContCcTimeArea(events, r, x, MidiData(GetContNo()))) return rc;
-    return found ? CArticWrkUtil::CreContCcTime(wrk, blk, r, MidiData(GetContNo()), v) : 0;
+    if (int rc = CArticWrkUtil::DelContCcTimeArea(events, r, x, number, near)) return rc;
+    return found ? CArticWrkUtil::CreContCcTime(wrk, blk, r, number, v, near) : 0;
 }
 
 CArticExpStresContCcNoteCreAbs& CArticExpStresContCcNoteCreAbs::operator=(

@@ -31,14 +31,14 @@ double CArticWrkCrvUtil::GetPitchAdd(CArticWrk* wrk, CArticWrkBlk* blk, INT64 ti
 
 int CArticWrkCrvUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T0,
                                     INT64 T1, INT64 T2, INT64 T3, short fromCents, short toCents,
-                                    signed char curve, WORD step) {
+                                    signed char curve, WORD step, POSITION near) {
     const double from = GetPitchAdd(wrk, blk, T1, fromCents);
     const double to = GetPitchAdd(wrk, blk, T2, toCents);
     int rc = 1;
     if (mode == 0)
-        rc = PitchSlideReplace(wrk, blk, mode, keepEnd, T0, T1, T2, T3, from, to, curve, step);
+        rc = PitchSlideReplace(wrk, blk, mode, keepEnd, T0, T1, T2, T3, from, to, curve, step, near);
     else if (mode == 1)
-        rc = PitchSlideAdd(wrk, blk, mode, keepEnd, T0, T1, T2, T3, from, to, curve, step);
+        rc = PitchSlideAdd(wrk, blk, mode, keepEnd, T0, T1, T2, T3, from, to, curve, step, near);
     if (rc == 0) return 0;
     CArticEngineCtx::Get().Report(kPhase1, "指定した時間にPBｶｰﾌﾞを作成するための情報に誤りがある。",
                                   "CArticWrkCrvUtil::CrePitchSlide", "");
@@ -47,27 +47,27 @@ int CArticWrkCrvUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode
 
 int CArticWrkCrvUtil::PitchSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T0,
                                         INT64 T1, INT64 T2, INT64 T3, double from, double to, signed char curve,
-                                        WORD step) {
+                                        WORD step, POSITION near) {
     if (!blk) return 1;
     const INT64 tmax = T2 > T3 ? T2 : T3;
     CArticWrkEvntList* events = blk->GetEvntList();
-    int rc = CArticWrkUtil::DelEvntList(events, T0, tmax, midi::kPitchBend, 0);
+    int rc = CArticWrkUtil::DelEvntList(events, T0, tmax, midi::kPitchBend, 0, near);
     const bool gone = rc == 0 && wrkcont::SpanBendsGone(events, T0, tmax);
-    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T0);
-    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, tmax);
-    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T0, 0, 0);
-    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, tmax, 0, 0);
-    if (rc == 0) rc = PitchSlideAdd(wrk, blk, mode, keepEnd, T0, T1, T2, T3, from, to, curve, step);
+    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T0, near);
+    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, tmax, near);
+    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T0, 0, 0, near);
+    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, tmax, 0, 0, near);
+    if (rc == 0) rc = PitchSlideAdd(wrk, blk, mode, keepEnd, T0, T1, T2, T3, from, to, curve, step, near);
     return rc;
 }
 
 int CArticWrkCrvUtil::PitchSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mode*/, BYTE keepEnd, INT64 T0,
                                     INT64 T1, INT64 T2, INT64 T3, double from, double to, signed char curve,
-                                    WORD step) {
+                                    WORD step, POSITION near) {
     if (!blk) return 1;
     if (T1 >= T2) return 1;
     CArticWrkEvntList existing, curveList;
-    int rc = CrePitchOrigEvntList(wrk, blk, &existing, T0, T2, T3);
+    int rc = CrePitchOrigEvntList(wrk, blk, &existing, T0, T2, T3, near);
     const LONG range = CArticWrkUtil::GetPbRange(blk, T1);
     // One semitone in the slide's direction; a range of 0 has no semitone,
     // so the curve stays smooth.
@@ -77,20 +77,19 @@ int CArticWrkCrvUtil::PitchSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mo
     if (rc == 0) rc = CrePitchCrvEvntList(wrk, blk, &curveList, T0, T1, T2, T3, from, to, curve, step);
     if (rc == 0) rc = ModPitchSlideEvntList(&curveList, from, to, stepBend, T1);
     if (rc == 0 && !keepEnd) rc = MagTimeEvntList(&curveList, from, to, T1, T2);
-    if (rc == 0) rc = AddPitchCrvEvnt(blk, &existing, &curveList, keepEnd, T2, T3);
+    if (rc == 0) rc = AddPitchCrvEvnt(blk, &existing, &curveList, keepEnd, T2, T3, near);
     existing.RemoveAll();
     FreeUnplaced(curveList);
     return rc;
 }
 
 int CArticWrkCrvUtil::CrePitchOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T0,
-                                           INT64 T2, INT64 T3) {
+                                           INT64 T2, INT64 T3, POSITION near) {
     if (!wrk || !blk || !list || !blk->GetEvntList()) return 1;
     const INT64 tmax = T2 > T3 ? T2 : T3;
-    return GatherAreaWithEnds(blk, list, T0, tmax, LONG(0), IsBend, BendOf,
-                              [&](INT64 t, LONG value, CArticWrkEvnt** out) {
-                                  return NewBendEvnt(wrk, blk, t, value, out);
-                              });
+    return GatherAreaWithEnds(
+        blk, list, T0, tmax, LONG(0), IsBend, BendOf,
+        [&](INT64 t, LONG value, CArticWrkEvnt** out) { return NewBendEvnt(wrk, blk, t, value, out); }, near);
 }
 
 int CArticWrkCrvUtil::CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T0,
@@ -179,6 +178,7 @@ int CArticWrkCrvUtil::MagTimeEvntList(CArticWrkEvntList* list, double /*from*/, 
 }
 
 int CArticWrkCrvUtil::AddPitchCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList,
-                                      CArticWrkEvntList* curveList, BYTE keepEnd, INT64 t1, INT64 t2) {
-    return CArticWrkUtil::AddPitchCrvEvnt(blk, existList, curveList, keepEnd, t1, t2);
+                                      CArticWrkEvntList* curveList, BYTE keepEnd, INT64 t1, INT64 t2,
+                                      POSITION near) {
+    return CArticWrkUtil::AddPitchCrvEvnt(blk, existList, curveList, keepEnd, t1, t2, near);
 }

@@ -235,11 +235,14 @@ public:
     static int DelPbTimeArea(CArticWrkEvntList* list, INT64 t1, INT64 t2, POSITION near = nullptr);
     static int ShiftPbEvnt(CArticWrkEvntList* list, INT64 t1, INT64 t2, short shift, POSITION near = nullptr);
     // Thins the block's bends of [t1, t2] to a spacing of reso ticks (the last stays).
-    static int ResoContPb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t1, INT64 t2, WORD reso);
-    // Merges free library bend events into the existing bend and the block.
-    static int AddPbEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* libList);
+    // near: as for DelContCcTimeArea (the span's events are gathered from there).
+    static int ResoContPb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t1, INT64 t2, WORD reso, POSITION near = nullptr);
+    // Merges free library bend events into the existing bend and the block
+    // (those left placed from near when given, as for DelContCcTimeArea).
+    static int AddPbEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* libList,
+                         POSITION near = nullptr);
     static int CreOrigWrkPbEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 t1, INT64 t2,
-                                    BYTE status);
+                                    BYTE status, POSITION near = nullptr);
     // The phrase-file flag bits of an expression's Type.
     static int ResetPbType(BYTE type);
     // The bend in force at time in a list / around an event by number (in
@@ -267,12 +270,13 @@ public:
                             INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
                             signed char curve, WORD step, POSITION near = nullptr);
     static int CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T1,
-                             INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step);
+                             INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve, WORD step,
+                             POSITION near = nullptr);
     static int CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T0,
                               INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                              WORD step);
+                              WORD step, POSITION near = nullptr);
     static int CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 T2, short from, short to,
-                                short count, signed char curve, WORD step);
+                                short count, signed char curve, WORD step, POSITION near = nullptr);
 
     // ---- Controller data (status 0xB0, Post1 the number, Post2 the value)
     // near: as for the list operations below.
@@ -280,7 +284,7 @@ public:
                              POSITION near = nullptr);
     static int CreContCcTimeBefore(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, BYTE number, BYTE value);
     static int DelContCcTime(CArticWrkEvntList* list, INT64 time, BYTE number);
-    static int DelContCcTime(CArticWrkBlk* blk, INT64 time, BYTE number);
+    static int DelContCcTime(CArticWrkBlk* blk, INT64 time, BYTE number, POSITION near = nullptr);
     // With near (a position of the list, which must be in time order) the
     // walk starts there instead of at the head: the same events, found in
     // the distance from near.
@@ -291,15 +295,16 @@ public:
                                         POSITION near = nullptr);
     static int ShiftCcEvnt(CArticWrkEvntList* list, BYTE number, INT64 t1, INT64 t2, short shift,
                            POSITION near = nullptr);
-    static int ResoContCc(CArticWrk* wrk, CArticWrkBlk* blk, BYTE number, INT64 t1, INT64 t2, WORD reso);
+    static int ResoContCc(CArticWrk* wrk, CArticWrkBlk* blk, BYTE number, INT64 t1, INT64 t2, WORD reso,
+                          POSITION near = nullptr);
     // Moves the non-note events of [t1, t2] to t1, keeping the block in time order.
     static int WipeContDataTimeArea(CArticWrkBlk* blk, INT64 t1, INT64 t2);
     static int ResetCcType(BYTE type);
     static int CreOrigWrkCcEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 t1, INT64 t2,
-                                    BYTE ignored, BYTE status, BYTE number);
+                                    BYTE ignored, BYTE status, BYTE number, POSITION near = nullptr);
     // Merges free library controller events (flags 0x40: centred on 64).
     static int AddCcEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList,
-                         CArticWrkEvntList* libList, BYTE flags);
+                         CArticWrkEvntList* libList, BYTE flags, POSITION near = nullptr);
     static void AddInitEvntList(CArticWrkEvntList* list, INT64 time);
     static int ModWrkOrgContCc(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t1, INT64 t2, BYTE number, WORD offset,
                                WORD mag);
@@ -317,12 +322,14 @@ public:
     static int GetAreaCcMaxMin(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BYTE number, int* exist, double* max,
                                double* min);
     static int GetAreaCcNonSycle(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BYTE number, int* direction);
+    // Entry operations of the controller curves (mode 0 replace, 1 add).
+    // near: as for CrePitchCrv.
     static int CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, BYTE centre,
                             INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from, short to,
-                            signed char curve, WORD step);
+                            signed char curve, WORD step, POSITION near = nullptr);
     static int CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch, BYTE centre,
                              INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from, short to,
-                             signed char curve, WORD step);
+                             signed char curve, WORD step, POSITION near = nullptr);
     static int CcTimeRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1, INT64 T2,
                                 BYTE status, BYTE number, WORD mag, signed char add, BYTE timeMode, BYTE levelType,
                                 BYTE startLevel, BYTE endLevel);
@@ -375,16 +382,17 @@ public:
                                     signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                      BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from,
-                                     short to, signed char curve, WORD step);
+                                     short to, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                       BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number,
-                                      short from, short to, signed char curve, WORD step);
+                                      short from, short to, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                          BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number,
-                                         short from, short to, signed char curve, WORD step);
+                                         short from, short to, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForContCcReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                           BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status,
-                                          BYTE number, short from, short to, signed char curve, WORD step);
+                                          BYTE number, short from, short to, signed char curve, WORD step,
+                                          POSITION near = nullptr);
     static int CrePitchOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1, INT64 T2,
                                     INT64 T3, BYTE status, POSITION near = nullptr);
     static int CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE stretch, BYTE forceStart,
@@ -398,7 +406,7 @@ public:
     static int ModPitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList,
                                    CArticWrkEvntList* curveList, short from, short to);
     static int CreContCcOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, BYTE centre,
-                                     INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number);
+                                     INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, POSITION near = nullptr);
     static int CreContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE stretch, BYTE forceStart, BYTE centre,
                                     CArticWrkEvntList* existList, CArticWrkEvntList* curveList, INT64 T1, INT64 T2,
                                     INT64 T3, BYTE status, BYTE number, short from, short to, signed char curve,
@@ -411,7 +419,7 @@ public:
     static int ModContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE centre, CArticWrkEvntList* existList,
                                     CArticWrkEvntList* curveList, BYTE status, BYTE number, short from, short to);
     static int AddContCcCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
-                                BYTE keepEnd, BYTE centre, INT64 t1, INT64 t2);
+                                BYTE keepEnd, BYTE centre, INT64 t1, INT64 t2, POSITION near = nullptr);
     static int ConvToWrkForSomeEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 T1, INT64 T2,
                                     BYTE status, BYTE number, WORD mag, signed char add, BYTE timeMode,
                                     BYTE levelType, BYTE startLevel, BYTE endLevel);
@@ -419,20 +427,22 @@ public:
                                   BYTE status, BYTE number, WORD mag, signed char add, BYTE timeMode, BYTE levelType,
                                   BYTE level);
 
-    // ---- Pitch slide writers (staircases of equal steps or of semitones)
+    // ---- Pitch slide writers (staircases of equal steps or of semitones);
+    // near: as for CrePitchCrv
     static int ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 T2, short from, short to,
-                                 short count, signed char curve, WORD step);
+                                 short count, signed char curve, WORD step, POSITION near = nullptr);
     static int ConvToWrkForSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T1, INT64 T2,
-                                    INT64 T3, BYTE status, short from, short to, signed char curve, WORD step);
+                                    INT64 T3, BYTE status, short from, short to, signed char curve, WORD step,
+                                    POSITION near = nullptr);
     static int ConvToWrkForSlideAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T0, INT64 T1,
                                      INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                     WORD step);
+                                     WORD step, POSITION near = nullptr);
     static int ConvToWrkForSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T1,
                                         INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                        WORD step);
+                                        WORD step, POSITION near = nullptr);
     static int ConvToWrkForSlideReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T0,
                                          INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                         signed char curve, WORD step);
+                                         signed char curve, WORD step, POSITION near = nullptr);
     // Count form: count equal steps between from and to (the last event stays).
     static int ModPitchSlideEvntList(CArticWrkEvntList* list, short from, short to, short count, INT64 time);
     // Semitone form: each step raised to the next semitone line.
@@ -565,27 +575,32 @@ public:
     static INT64 GetExpandEndTime(CArticWrk* wrk, CArticWrkBlk* blk, INT64 time, BYTE flags);
     // Where the pasted curve hands back to neutral; kWrkNoTime when nowhere.
     static INT64 GetExpandAddEndTime(CArticWrk* wrk, CArticWrkBlk* blk, INT64 end, BYTE flags, BYTE status,
-                                     BYTE number);
+                                     BYTE number, POSITION near = nullptr);
+    // The entry operations of the phrase pastes. near (a position of the
+    // block's list in time order, such as the note the paste belongs to;
+    // null: the list's ends) is where their walks over the block start.
     static int CreFileSmfContCc(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, CArticWrkEvntList* src,
-                                BYTE flags, BYTE number, WORD mag);
+                                BYTE flags, BYTE number, WORD mag, POSITION near = nullptr);
     static int CreFileSmfContCc2(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, CArticWrkEvntList* src,
-                                 BYTE type, BYTE number, WORD mag);
+                                 BYTE type, BYTE number, WORD mag, POSITION near = nullptr);
     static int CreFileSmfContCc2I(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
-                                  CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag);
+                                  CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag, POSITION near = nullptr);
     static int CreFileSmfContPb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, CArticWrkEvntList* src,
-                                BYTE flags, WORD mag, WORD timeMag);
+                                BYTE flags, WORD mag, WORD timeMag, POSITION near = nullptr);
     static int CreFileSmfContPbI(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
-                                 CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag);
+                                 CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag, POSITION near = nullptr);
     static int CreFileSmfContPbEg(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, CArticWrkEvntList* src,
-                                  BYTE flags, INT64 attack, INT64 release, WORD mag, WORD timeMag);
+                                  BYTE flags, INT64 attack, INT64 release, WORD mag, WORD timeMag,
+                                  POSITION near = nullptr);
     static int CreFileSmfContPbEgI(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
                                    CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
-                                   WORD timeMag);
+                                   WORD timeMag, POSITION near = nullptr);
     static int CreFileSmfContPbEg2(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, CArticWrkEvntList* src,
-                                   BYTE flags, INT64 attack, INT64 release, WORD mag, WORD randMag, WORD timeMag);
+                                   BYTE flags, INT64 attack, INT64 release, WORD mag, WORD randMag, WORD timeMag,
+                                   POSITION near = nullptr);
     static int CreFileSmfContPbEg2I(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
                                     CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
-                                    WORD randMag, WORD timeMag);
+                                    WORD randMag, WORD timeMag, POSITION near = nullptr);
     static int CreFileSmfContCcForAdd(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, INT64 limit,
                                       CArticWrkEvntList* src, BYTE flags, WORD mag, BYTE status, BYTE number);
     static int CreFileSmfContCcForAddI(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,

@@ -72,12 +72,12 @@ int CArticWrkUtil::DelContCcTime(CArticWrkEvntList* list, INT64 time, BYTE numbe
     return DelContCcTimeArea(list, time, time, number);
 }
 
-int CArticWrkUtil::DelContCcTime(CArticWrkBlk* blk, INT64 time, BYTE number) {
+int CArticWrkUtil::DelContCcTime(CArticWrkBlk* blk, INT64 time, BYTE number, POSITION near) {
     if (time == kWrkNoTime) return 0;
     if (!blk || !blk->GetEvntList())
         return ReportErr(kPhaseWrk1, "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ（Cc）を削除する際にｴﾗｰが発生した。",
                          "CArticWrkUtil::DelContCcTime", "");
-    int rc = DelContCcTime(blk->GetEvntList(), time, number);
+    int rc = DelContCcTimeArea(blk->GetEvntList(), time, time, number, near);
     // The timeline keeps its own copy of the expression controller; left
     // there, it would go on answering the deleted value.
     if (rc == 0 && number == midi::kCcExpression) rc = blk->DelCondPos(CcRecord(number), time, time);
@@ -106,14 +106,10 @@ int CArticWrkUtil::ShiftCcEvnt(CArticWrkEvntList* list, BYTE number, INT64 t1, I
     return 0;
 }
 
-int CArticWrkUtil::ResoContCc(CArticWrk* /*wrk*/, CArticWrkBlk* blk, BYTE number, INT64 t1, INT64 t2, WORD reso) {
+int CArticWrkUtil::ResoContCc(CArticWrk* /*wrk*/, CArticWrkBlk* blk, BYTE number, INT64 t1, INT64 t2, WORD reso,
+                              POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
-    std::vector<CArticWrkEvnt*> events;
-    for (POSITION p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (IsCc(e, number) && e->GetTime() >= t1 && e->GetTime() <= t2) events.push_back(e);
-    }
-    Thin(blk, events, reso);
+    Thin(blk, EventsInArea(blk, t1, t2, [number](const CArticWrkEvnt* e) { return IsCc(e, number); }, near), reso);
     return 0;
 }
 
@@ -144,20 +140,21 @@ int CArticWrkUtil::ResetCcType(BYTE type) { return ResetPbType(type) | (((type >
 // ---- Library merge
 
 int CArticWrkUtil::CreOrigWrkCcEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 t1,
-                                        INT64 t2, BYTE /*ignored*/, BYTE status, BYTE number) {
+                                        INT64 t2, BYTE /*ignored*/, BYTE status, BYTE number, POSITION near) {
     if (!list || status != midi::kControlChange) return 1;
     if (!blk || !blk->GetEvntList()) return 1;
     return GatherAreaWithEnds(
         blk, list, t1, t2, BYTE(CArticUtil::GetDefaultContVal(number)), [number](const CArticWrkEvnt* e) { return IsCc(e, number); },
-        CcValueOf, [&](INT64 t, BYTE value, CArticWrkEvnt** out) { return NewCc(wrk, blk, t, number, value, out); });
+        CcValueOf, [&](INT64 t, BYTE value, CArticWrkEvnt** out) { return NewCc(wrk, blk, t, number, value, out); },
+        near);
 }
 
 int CArticWrkUtil::AddCcEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList,
-                             CArticWrkEvntList* libList, BYTE flags) {
+                             CArticWrkEvntList* libList, BYTE flags, POSITION near) {
     const LONG offset = (flags & 0x40) ? -64 : 0;
     return MergeLibEvnts(
         wrk, blk, existList, libList, [](const CArticWrkEvnt* e) -> LONG { return CcValueOf(e); }, SetCcValue,
-        offset);
+        offset, near);
 }
 
 void CArticWrkUtil::AddInitEvntList(CArticWrkEvntList* list, INT64 time) {
@@ -358,14 +355,14 @@ int CArticWrkUtil::GetAreaCcNonSycle(CArticWrkEvnt* evnt, INT64 t1, INT64 t2, BY
 
 int CArticWrkUtil::CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                 BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from,
-                                short to, signed char curve, WORD step) {
+                                short to, signed char curve, WORD step, POSITION near) {
     int rc = 1;
     if (mode == 0)
         rc = ConvToWrkForContCcReplace(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number, from,
-                                       to, curve, step);
+                                       to, curve, step, near);
     else if (mode == 1)
         rc = ConvToWrkForContCcAdd(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number, from, to,
-                                   curve, step);
+                                   curve, step, near);
     if (rc == 0) return 0;
     ReportErr(kPhase1, "指定した時間にCcｶｰﾌﾞを作成するための情報に誤りがある。", "CArticWrkUtil::CreContCcCrv", "");
     return rc;
@@ -373,21 +370,21 @@ int CArticWrkUtil::CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BY
 
 int CArticWrkUtil::CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE stretch,
                                  BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number,
-                                 short from, short to, signed char curve, WORD step) {
+                                 short from, short to, signed char curve, WORD step, POSITION near) {
     int rc = 1;
     if (T0 == T1) {
         if (mode == 0)
             rc = ConvToWrkForContCcReplace(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number,
-                                           from, to, curve, step);
+                                           from, to, curve, step, near);
         else if (mode == 1)
             rc = ConvToWrkForContCcAdd(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number, from,
-                                       to, curve, step);
+                                       to, curve, step, near);
     } else if (mode == 0) {
         rc = ConvToWrkForContCcReplaceI(wrk, blk, mode, keepEnd, stretch, centre, T0, T1, T2, T3, status, number,
-                                        from, to, curve, step);
+                                        from, to, curve, step, near);
     } else if (mode == 1) {
         rc = ConvToWrkForContCcAddI(wrk, blk, mode, keepEnd, stretch, centre, T0, T1, T2, T3, status, number, from,
-                                    to, curve, step);
+                                    to, curve, step, near);
     }
     if (rc == 0) return 0;
     ReportErr(kPhase1, "指定した時間にCcｶｰﾌﾞを作成するための情報に誤りがある。", "CArticWrkUtil::CreContCcCrvI", "");

@@ -383,14 +383,20 @@ GatheredArea<Value> GatherAreaFromNear(CArticWrkBlk* blk, INT64 tStart, INT64 tE
     return area;
 }
 
+// Nothing more to do with an event of a gathered span.
+struct KeepTaken {
+    void operator()(CArticWrkEvnt*) const {}
+};
+
 // Collects the block's events of one kind from tStart to tEnd into list, and
 // makes the list begin at tStart and end at tEnd: a missing end gets a new
 // event (placed in the block) repeating the value in force there, initial when
 // no event of the kind comes before it. near: as for GatherAreaFromNear, null
-// for the walk of the whole block.
-template <class Value, class IsKind, class ValueOf, class MakeEvnt>
+// for the walk of the whole block. took(e) is called on each event of the
+// span once every value has been read, before it joins the list.
+template <class Value, class IsKind, class ValueOf, class MakeEvnt, class Took = KeepTaken>
 int GatherAreaWithEnds(CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 tStart, INT64 tEnd, Value initial,
-                       IsKind isKind, ValueOf valueOf, MakeEvnt make, POSITION near = nullptr) {
+                       IsKind isKind, ValueOf valueOf, MakeEvnt make, POSITION near = nullptr, Took took = Took()) {
     const GatheredArea<Value> area = near ? GatherAreaFromNear(blk, tStart, tEnd, initial, isKind, valueOf, near)
                                           : GatherAreaByWalk(blk, tStart, tEnd, initial, isKind, valueOf);
     if constexpr (cachecheck::kOn) {
@@ -399,7 +405,10 @@ int GatherAreaWithEnds(CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 tStart,
             cachecheck::Expect(area == GatherAreaByWalk(blk, tStart, tEnd, initial, isKind, valueOf),
                                "GatherAreaWithEnds (the events of a span, found from near)");
     }
-    for (CArticWrkEvnt* e : area.events) list->AddTail(e);
+    for (CArticWrkEvnt* e : area.events) {
+        took(e);
+        list->AddTail(e);
+    }
     CArticWrkEvnt* e = nullptr;
     if (!area.atStart) {
         int rc = make(tStart, area.before, &e);
@@ -427,10 +436,42 @@ void Thin(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& events, WORD res
 // Merges a library list into the existing events of the same kind, both in
 // time order: at a shared time the library value is added to the existing one
 // and the library event dropped; elsewhere each side's event gets the other
-// side's last value added. Library events left over join the block. libOffset
-// shifts every library value before it is used.
+// side's last value added. Library events left over join the block (placed
+// from near when given, as PlaceCurvePoints places). libOffset shifts every
+// library value before it is used.
 int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* libList,
-                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset);
+                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset,
+                  POSITION near = nullptr);
+
+// The block's events from t1 to t2 that match, in list order: with near (a
+// position of the list, which must be in time order) found from there, else
+// by a walk over the whole list. The checked-cache mode compares the two.
+template <class Match>
+std::vector<CArticWrkEvnt*> EventsInArea(CArticWrkBlk* blk, INT64 t1, INT64 t2, Match match, POSITION near) {
+    CArticWrkEvntList* list = blk->GetEvntList();
+    auto byWalk = [&] {
+        std::vector<CArticWrkEvnt*> all;
+        for (POSITION p = list->GetHeadPosition(); p;) {
+            CArticWrkEvnt* e = list->GetNext(p);
+            if (e && match(e) && e->GetTime() >= t1 && e->GetTime() <= t2) all.push_back(e);
+        }
+        return all;
+    };
+    if (!near) return byWalk();
+    std::vector<CArticWrkEvnt*> events;
+    for (POSITION p = FirstLater(list, t1, false, near); p;) {
+        CArticWrkEvnt* e = list->GetNext(p);
+        if (!e) continue;
+        if (e->GetTime() > t2) break;
+        if (match(e)) events.push_back(e);
+    }
+    if constexpr (cachecheck::kOn) {
+        static unsigned s_areaEventChecks = 0;
+        if (cachecheck::Due(s_areaEventChecks, size_t(list->GetCount())))
+            cachecheck::Expect(events == byWalk(), "EventsInArea (the events of a span, found from near)");
+    }
+    return events;
+}
 // 3 flat, 1 rising only, 2 falling only, 0 both, over values in time order.
 int Direction(double start, const std::vector<double>& values);
 

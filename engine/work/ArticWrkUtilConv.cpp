@@ -145,11 +145,11 @@ int CurvePoints(CArticWrkEvntList* curveList, INT64 T1, INT64 T2, WORD step, Mak
 }
 
 // Removes the events of one kind from T1 to Tmax and pins value 0 at both
-// ends; the bend walks start at near (see CrePitchCrv) when given.
+// ends; the walks start at near (see CrePitchCrv) when given.
 int ClearSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 Tmax, BYTE status, BYTE number, bool bend,
-              POSITION near = nullptr) {
+              POSITION near) {
     CArticWrkEvntList* events = blk->GetEvntList();
-    int rc = CArticWrkUtil::DelEvntList(events, T1, Tmax, status, bend ? 0 : number, bend ? near : nullptr);
+    int rc = CArticWrkUtil::DelEvntList(events, T1, Tmax, status, bend ? 0 : number, near);
     if (bend) {
         const bool gone = rc == 0 && status == midi::kPitchBend && SpanBendsGone(events, T1, Tmax);
         if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T1, near);
@@ -157,8 +157,8 @@ int ClearSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 Tmax, BYTE stat
         if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T1, 0, 0, near);
         if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, Tmax, 0, 0, near);
     } else {
-        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, T1, number, 0);
-        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, Tmax, number, 0);
+        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, T1, number, 0, near);
+        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, Tmax, number, 0, near);
     }
     return rc;
 }
@@ -180,17 +180,17 @@ int PitchAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE keepEnd, BYTE stretch, BYTE
 
 int CcAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE keepEnd, BYTE stretch, BYTE forceStart, BYTE centre, INT64 T0,
           INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, short from, short to, signed char curve,
-          WORD step) {
+          WORD step, POSITION near) {
     if (!blk) return 1;
     if (T1 >= T2) return 1;
     CArticWrkEvntList existing, curveList;
     bool merged = false;
-    int rc = CArticWrkUtil::CreContCcOrigEvntList(wrk, blk, &existing, centre, T0, T2, T3, status, number);
+    int rc = CArticWrkUtil::CreContCcOrigEvntList(wrk, blk, &existing, centre, T0, T2, T3, status, number, near);
     if (rc == 0)
         rc = CArticWrkUtil::CreContCcCrvEvntList(wrk, blk, stretch, forceStart, centre, &existing, &curveList, T1,
                                                  T2, T3, status, number, from, to, curve, step);
     if (rc == 0) {
-        rc = CArticWrkUtil::AddContCcCrvEvnt(blk, &existing, &curveList, keepEnd, centre, T2, T3);
+        rc = CArticWrkUtil::AddContCcCrvEvnt(blk, &existing, &curveList, keepEnd, centre, T2, T3, near);
         merged = rc == 0;
     }
     if (!merged) RestoreLevels(existing);
@@ -240,39 +240,43 @@ int CArticWrkUtil::ConvToWrkForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE 
 
 int CArticWrkUtil::ConvToWrkForContCcAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mode*/, BYTE keepEnd,
                                          BYTE stretch, BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status,
-                                         BYTE number, short from, short to, signed char curve, WORD step) {
-    return CcAdd(wrk, blk, keepEnd, stretch, 0, centre, T1, T1, T2, T3, status, number, from, to, curve, step);
+                                         BYTE number, short from, short to, signed char curve, WORD step,
+                                         POSITION near) {
+    return CcAdd(wrk, blk, keepEnd, stretch, 0, centre, T1, T1, T2, T3, status, number, from, to, curve, step,
+                 near);
 }
 
 int CArticWrkUtil::ConvToWrkForContCcAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mode*/, BYTE keepEnd,
                                           BYTE stretch, BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3,
                                           BYTE status, BYTE number, short from, short to, signed char curve,
-                                          WORD step) {
-    return CcAdd(wrk, blk, keepEnd, stretch, 1, centre, T0, T1, T2, T3, status, number, from, to, curve, step);
+                                          WORD step, POSITION near) {
+    return CcAdd(wrk, blk, keepEnd, stretch, 1, centre, T0, T1, T2, T3, status, number, from, to, curve, step,
+                 near);
 }
 
 int CArticWrkUtil::ConvToWrkForContCcReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd,
                                              BYTE stretch, BYTE centre, INT64 T1, INT64 T2, INT64 T3, BYTE status,
-                                             BYTE number, short from, short to, signed char curve, WORD step) {
+                                             BYTE number, short from, short to, signed char curve, WORD step,
+                                             POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
     if (T1 >= T2) return 1;
-    int rc = ClearSpan(wrk, blk, T1, T2 > T3 ? T2 : T3, status, number, false);
+    int rc = ClearSpan(wrk, blk, T1, T2 > T3 ? T2 : T3, status, number, false, near);
     if (rc == 0)
         rc = ConvToWrkForContCcAdd(wrk, blk, mode, keepEnd, stretch, centre, T1, T2, T3, status, number, from, to,
-                                   curve, step);
+                                   curve, step, near);
     return rc;
 }
 
 int CArticWrkUtil::ConvToWrkForContCcReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd,
                                               BYTE stretch, BYTE centre, INT64 T0, INT64 T1, INT64 T2, INT64 T3,
                                               BYTE status, BYTE number, short from, short to, signed char curve,
-                                              WORD step) {
+                                              WORD step, POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
     if (T1 >= T2) return 1;
-    int rc = ClearSpan(wrk, blk, T0, T2 > T3 ? T2 : T3, status, number, false);
+    int rc = ClearSpan(wrk, blk, T0, T2 > T3 ? T2 : T3, status, number, false, near);
     if (rc == 0)
         rc = ConvToWrkForContCcAddI(wrk, blk, mode, keepEnd, stretch, centre, T0, T1, T2, T3, status, number, from,
-                                    to, curve, step);
+                                    to, curve, step, near);
     return rc;
 }
 
@@ -336,44 +340,18 @@ int CArticWrkUtil::ModPitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArtic
 // ---- Controller list builders
 
 int CArticWrkUtil::CreContCcOrigEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, BYTE /*centre*/,
-                                         INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number) {
+                                         INT64 T1, INT64 T2, INT64 T3, BYTE status, BYTE number, POSITION near) {
     if (!wrk || !blk || !list || status != midi::kControlChange || !blk->GetEvntList()) return 1;
-    LONG before = CArticUtil::GetDefaultContVal(number), running = before;
-    const INT64 tmax = T2 > T3 ? T2 : T3;
-    bool atStart = false, atEnd = false;
-    for (POSITION p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (!IsCcNibble(e, number)) continue;
-        const INT64 t = e->GetTime();
-        const LONG value = e->GetPost2();
-        if (t < T1) {
-            before = running = value;
-            continue;
-        }
-        if (t > tmax) continue;
-        if (t == T1) {
-            before = value;
-            atStart = true;
-        }
-        atEnd = atEnd || t == tmax;
-        SetLevel(e, value);
-        list->AddTail(e);
-        running = value;
-    }
-    CArticWrkEvnt* e = nullptr;
-    if (!atStart) {
-        int rc = NewLevelEvnt(wrk, blk, T1, midi::kControlChange, number, before, &e);
-        if (rc != 0) return rc;
-        blk->Sort(e, 1);
-        list->AddHead(e);
-    }
-    if (!atEnd) {
-        int rc = NewLevelEvnt(wrk, blk, tmax, midi::kControlChange, number, running, &e);
-        if (rc != 0) return rc;
-        blk->Sort(e, 1);
-        list->AddTail(e);
-    }
-    return 0;
+    // The span's controllers (of any channel) take their values as working
+    // levels; the ends made hold levels from the start.
+    return GatherAreaWithEnds(
+        blk, list, T1, T2 > T3 ? T2 : T3, LONG(CArticUtil::GetDefaultContVal(number)),
+        [number](const CArticWrkEvnt* e) { return IsCcNibble(e, number); },
+        [](const CArticWrkEvnt* e) { return LONG(e->GetPost2()); },
+        [&](INT64 t, LONG value, CArticWrkEvnt** out) {
+            return NewLevelEvnt(wrk, blk, t, midi::kControlChange, number, value, out);
+        },
+        near, [](CArticWrkEvnt* e) { SetLevel(e, e->GetPost2()); });
 }
 
 int CArticWrkUtil::CreateContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE centre,
@@ -428,7 +406,7 @@ int CArticWrkUtil::ModContCcCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, BYTE 
 }
 
 int CArticWrkUtil::AddContCcCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* curveList,
-                                    BYTE keepEnd, BYTE /*centre*/, INT64 t1, INT64 t2) {
+                                    BYTE keepEnd, BYTE /*centre*/, INT64 t1, INT64 t2, POSITION near) {
     if (!blk || !existList || !curveList) return 1;
     // Both lists hold working levels: an existing event left as it is (a kept
     // end, or one past the curve) takes its own level back as its value, and
@@ -437,6 +415,7 @@ int CArticWrkUtil::AddContCcCrvEvnt(CArticWrkBlk* blk, CArticWrkEvntList* existL
     ends.keepEnd = keepEnd != 0;
     ends.end = t1 > t2 ? t1 : t2;
     ends.keepRest = true;
+    ends.near = near;
     MergeCurve(
         blk, existList, curveList, LONG(0), LONG(0), LevelOf, LevelOf,
         [](CArticWrkEvnt* e, LONG exist, LONG curve) { SetCcValue(e, INT64(exist) + curve); },

@@ -272,21 +272,17 @@ void Thin(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& events, WORD res
 
 }  // namespace wrkcont
 
-int CArticWrkUtil::ResoContPb(CArticWrk* /*wrk*/, CArticWrkBlk* blk, INT64 t1, INT64 t2, WORD reso) {
+int CArticWrkUtil::ResoContPb(CArticWrk* /*wrk*/, CArticWrkBlk* blk, INT64 t1, INT64 t2, WORD reso, POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
-    std::vector<CArticWrkEvnt*> events;
-    for (POSITION p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (IsBend(e) && e->GetTime() >= t1 && e->GetTime() <= t2) events.push_back(e);
-    }
-    Thin(blk, events, reso);
+    Thin(blk, EventsInArea(blk, t1, t2, IsBend, near), reso);
     return 0;
 }
 
 namespace wrkcont {
 
 int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList, CArticWrkEvntList* libList,
-                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset) {
+                  LONG (*valueOf)(const CArticWrkEvnt*), void (*setValue)(CArticWrkEvnt*, INT64), LONG libOffset,
+                  POSITION near) {
     if (!wrk || !blk || !existList || !libList) return 1;
     LONG lastExist = 0, lastLib = 0;
     Cursor exist(existList), lib(libList);
@@ -313,6 +309,7 @@ int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existLis
         }
     }
     for (POSITION at : dropped) libList->RemoveAt(at);
+    POSITION from = near;
     for (POSITION p = libList->GetHeadPosition(); p;) {
         CArticWrkEvnt* e = libList->GetNext(p);
         if (!e) continue;
@@ -321,7 +318,8 @@ int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existLis
         e->SetOwner(blk);
         e->SetEvntNo(wrk->GetFreeEvntNo());
         e->SetMeas(e->GetTime());
-        blk->Sort(e, 1);
+        const POSITION placed = blk->Sort(e, 1, from);
+        if (from) from = placed;
     }
     return 0;
 }
@@ -329,14 +327,14 @@ int MergeLibEvnts(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existLis
 }  // namespace wrkcont
 
 int CArticWrkUtil::AddPbEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* existList,
-                             CArticWrkEvntList* libList) {
-    return MergeLibEvnts(wrk, blk, existList, libList, BendOf, SetBend, 0);
+                             CArticWrkEvntList* libList, POSITION near) {
+    return MergeLibEvnts(wrk, blk, existList, libList, BendOf, SetBend, 0, near);
 }
 
 int CArticWrkUtil::CreOrigWrkPbEvntList(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvntList* list, INT64 t1,
-                                        INT64 t2, BYTE status) {
+                                        INT64 t2, BYTE status, POSITION near) {
     if (status != midi::kPitchBend) return 1;
-    return CrePitchOrigEvntList(wrk, blk, list, t1, t2, t2, status);
+    return CrePitchOrigEvntList(wrk, blk, list, t1, t2, t2, status, near);
 }
 
 int CArticWrkUtil::ResetPbType(BYTE type) {
@@ -548,13 +546,13 @@ int CArticWrkUtil::CrePitchCrvI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BY
 
 int CArticWrkUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T1,
                                  INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                 WORD step) {
+                                 WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, unit, T1, from), t = GetPitchAdd(wrk, blk, unit, T2, to);
     int rc = 1;
     if (mode == 0)
-        rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
     else if (mode == 1)
-        rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchSlide", "");
     return rc;
@@ -562,18 +560,18 @@ int CArticWrkUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, B
 
 int CArticWrkUtil::CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, BYTE unit, INT64 T0,
                                   INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                  signed char curve, WORD step) {
+                                  signed char curve, WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, unit, T1, from), t = GetPitchAdd(wrk, blk, unit, T2, to);
     int rc = 1;
     if (T0 == T1) {
         if (mode == 0)
-            rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+            rc = ConvToWrkForSlideReplace(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
         else if (mode == 1)
-            rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step);
+            rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, f, t, curve, step, near);
     } else if (mode == 0) {
-        rc = ConvToWrkForSlideReplaceI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideReplaceI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step, near);
     } else if (mode == 1) {
-        rc = ConvToWrkForSlideAddI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step);
+        rc = ConvToWrkForSlideAddI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, f, t, curve, step, near);
     }
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchSlideI", "");
@@ -581,9 +579,9 @@ int CArticWrkUtil::CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, 
 }
 
 int CArticWrkUtil::CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 T2, short from, short to,
-                                    short count, signed char curve, WORD step) {
+                                    short count, signed char curve, WORD step, POSITION near) {
     const short f = GetPitchAdd(wrk, blk, 0, T1, from), t = GetPitchAdd(wrk, blk, 0, T2, to);
-    const int rc = ConvToWrkForSlide(wrk, blk, T1, T2, f, t, count, curve, step);
+    const int rc = ConvToWrkForSlide(wrk, blk, T1, T2, f, t, count, curve, step, near);
     if (rc == 0) return 0;
     ReportErr(kPhase1, kCurveReason, "CArticWrkUtil::CrePitchGtrSlide", "");
     return rc;

@@ -27,6 +27,9 @@ struct Paste {
     bool envelope = false;
     INT64 attack = 0, release = 0;
     BYTE status = midi::kControlChange, number = 0;
+    // Where the walks over the block start (a position of its list in time
+    // order); null: the list's ends.
+    POSITION near = nullptr;
 
     INT64 From() const { return withInit ? init : start; }
     bool Cc() const { return status == midi::kControlChange; }
@@ -51,25 +54,28 @@ int PasteAdd(CArticWrk* wrk, CArticWrkBlk* blk, const Paste& p) {
     CArticWrkEvntList existing;
     CArticWrkEvntList* pattern = nullptr;
     int rc = p.Cc() ? CArticWrkUtil::CreOrigWrkCcEvntList(wrk, blk, &existing, p.From(), p.limit, p.flags,
-                                                          midi::kControlChange, p.number)
-                    : CArticWrkUtil::CreOrigWrkPbEvntList(wrk, blk, &existing, p.From(), p.limit, midi::kPitchBend);
+                                                          midi::kControlChange, p.number, p.near)
+                    : CArticWrkUtil::CreOrigWrkPbEvntList(wrk, blk, &existing, p.From(), p.limit, midi::kPitchBend,
+                                                          p.near);
     if (rc == 0) rc = CopyPattern(wrk, blk, p, &pattern);
     if (rc == 0 && p.envelope)
         rc = CArticWrkUtil::EgSmfEvntList(pattern, p.start, p.end, p.limit, p.attack, p.release, p.status, p.number);
     if (rc == 0)
-        rc = p.Cc() ? CArticWrkUtil::AddCcEvnt(wrk, blk, &existing, pattern, p.flags)
-                    : CArticWrkUtil::AddPbEvnt(wrk, blk, &existing, pattern);
+        rc = p.Cc() ? CArticWrkUtil::AddCcEvnt(wrk, blk, &existing, pattern, p.flags, p.near)
+                    : CArticWrkUtil::AddPbEvnt(wrk, blk, &existing, pattern, p.near);
     existing.RemoveAll();  // the block's own events
     if (pattern) {
         FreeUnplaced(*pattern);  // what never reached the block
         delete pattern;
     }
     // The boundary put at the largest time only stood in for "no reset";
-    // it goes whether or not the paste got through.
+    // it goes whether or not the paste got through. In a list in time order
+    // (one given a near) it stands at the list's end.
     if (p.limit == kWrkNoTime) {
         CArticWrkEvntList* list = blk->GetEvntList();
-        const int del = p.Cc() ? CArticWrkUtil::DelContCcTime(list, kWrkNoTime, p.number)
-                               : CArticWrkUtil::DelPbTime(list, kWrkNoTime);
+        const POSITION end = p.near && list ? list->GetTailPosition() : nullptr;
+        const int del = p.Cc() ? CArticWrkUtil::DelContCcTimeArea(list, kWrkNoTime, kWrkNoTime, p.number, end)
+                               : CArticWrkUtil::DelPbTime(list, kWrkNoTime, end);
         if (rc == 0) rc = del;
     }
     return rc;
@@ -80,15 +86,15 @@ int PasteAdd(CArticWrk* wrk, CArticWrkBlk* blk, const Paste& p) {
 int PasteReplace(CArticWrk* wrk, CArticWrkBlk* blk, const Paste& p) {
     if (!blk || !blk->GetEvntList() || (!p.Cc() && !p.src)) return 1;
     CArticWrkEvntList* list = blk->GetEvntList();
-    int rc = CArticWrkUtil::DelEvntList(list, p.From(), p.limit, p.status, p.number);
+    int rc = CArticWrkUtil::DelEvntList(list, p.From(), p.limit, p.status, p.number, p.near);
     if (p.Cc()) {
-        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, p.From(), p.number, 0);
-        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, p.limit, p.number, 0);
+        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, p.From(), p.number, 0, p.near);
+        if (rc == 0) rc = CArticWrkUtil::CreContCcTime(wrk, blk, p.limit, p.number, 0, p.near);
     } else {
-        if (rc == 0) rc = CArticWrkUtil::DelPbTime(list, p.From());
-        if (rc == 0) rc = CArticWrkUtil::DelPbTime(list, p.limit);
-        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, p.From(), 0, 0);
-        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, p.limit, 0, 0);
+        if (rc == 0) rc = CArticWrkUtil::DelPbTime(list, p.From(), p.near);
+        if (rc == 0) rc = CArticWrkUtil::DelPbTime(list, p.limit, p.near);
+        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, p.From(), 0, 0, p.near);
+        if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, p.limit, 0, 0, p.near);
     }
     return rc == 0 ? PasteAdd(wrk, blk, p) : rc;
 }
@@ -132,7 +138,8 @@ Paste WithRandomScale(Paste p, WORD mag, WORD randMag, WORD timeMag) {
     return p;
 }
 
-int Run(CArticWrk* wrk, CArticWrkBlk* blk, const Paste& p) {
+int Run(CArticWrk* wrk, CArticWrkBlk* blk, Paste p, POSITION near) {
+    p.near = near;
     return (p.flags & kReplace) ? PasteReplace(wrk, blk, p) : PasteAdd(wrk, blk, p);
 }
 
@@ -258,7 +265,7 @@ INT64 CArticWrkUtil::GetExpandEndTime(CArticWrk* wrk, CArticWrkBlk* blk, INT64 t
 }
 
 INT64 CArticWrkUtil::GetExpandAddEndTime(CArticWrk* wrk, CArticWrkBlk* blk, INT64 end, BYTE flags, BYTE status,
-                                         BYTE number) {
+                                         BYTE number, POSITION near) {
     if (flags & kResetAtEnd) return GetExpandEndTime(wrk, blk, end, flags);
     if (!blk) return kWrkNoTime;
     const INT64 e = GetExpandEndTime(wrk, blk, end, flags);
@@ -273,8 +280,10 @@ INT64 CArticWrkUtil::GetExpandAddEndTime(CArticWrk* wrk, CArticWrkBlk* blk, INT6
         result = INT64(time);
     } else if (status == midi::kPitchBend) {
         if (!blk->GetEvntList()) return kWrkNoTime;
+        // The first note starting at or after e (kind 1 of GetNearNoteTime2).
         int found = 0;
-        const INT64 t = GetNearNoteOnTime2(blk->GetEvntList(), e, 2, &found);
+        INT64 t = e;
+        GetNearNoteTime2(blk, 1, &t, &found, near);
         if (!found) return kWrkNoTime;
         result = t;
     } else {
@@ -426,115 +435,121 @@ struct Span {
     INT64 start, end, limit;
 };
 
-Span PbSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, BYTE flags) {
+Span PbSpan(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end, BYTE flags, POSITION near) {
     return {CArticWrkUtil::GetExpandTime(wrk, blk, start, flags), CArticWrkUtil::GetExpandEndTime(wrk, blk, end, flags),
-            CArticWrkUtil::GetExpandAddEndTime(wrk, blk, end, flags, midi::kPitchBend, 0)};
+            CArticWrkUtil::GetExpandAddEndTime(wrk, blk, end, flags, midi::kPitchBend, 0, near)};
 }
 
-// The reset time of the controller entries that take their times unchanged.
-INT64 Cc2Limit(CArticWrkBlk* blk, INT64 end, BYTE flags) {
+// The reset time of the controller entries that take their times unchanged:
+// the next note start at or after end (kind 3 of GetNearNoteTime2).
+INT64 Cc2Limit(CArticWrkBlk* blk, INT64 end, BYTE flags, POSITION near) {
     if ((flags & kResetAtEnd) || !blk || !blk->GetEvntList()) return end;
-    const INT64 t = CArticWrkUtil::GetNearNoteOnTime(blk->GetEvntList(), end, 3);
+    INT64 t = end;
+    CArticWrkUtil::GetNearNoteTime2(blk, 3, &t, nullptr, near);
     return t < 1 ? 0 : t;
 }
 
 }  // namespace
 
 int CArticWrkUtil::CreFileSmfContCc(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
-                                    CArticWrkEvntList* src, BYTE flags, BYTE number, WORD mag) {
+                                    CArticWrkEvntList* src, BYTE flags, BYTE number, WORD mag, POSITION near) {
     const INT64 s = GetExpandTime(wrk, blk, start, flags), e = GetExpandEndTime(wrk, blk, end, flags);
-    const INT64 limit = GetExpandAddEndTime(wrk, blk, end, flags, midi::kControlChange, number);
-    const int rc = Run(wrk, blk, WithScale(MakePaste(s, e, limit, src, flags, midi::kControlChange, number), mag, 100));
+    const INT64 limit = GetExpandAddEndTime(wrk, blk, end, flags, midi::kControlChange, number, near);
+    const int rc =
+        Run(wrk, blk, WithScale(MakePaste(s, e, limit, src, flags, midi::kControlChange, number), mag, 100), near);
     if (rc != 0) ReportErr(kPhase1, kCcReason, "CArticWrkUtil::CreFileSmfContCc", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContCc2(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
-                                     CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag) {
+                                     CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag, POSITION near) {
     const BYTE flags = BYTE(ResetCcType(type));
+    const INT64 limit = Cc2Limit(blk, end, flags, near);
     const int rc =
-        Run(wrk, blk,
-            WithScale(MakePaste(start, end, Cc2Limit(blk, end, flags), src, flags, midi::kControlChange, number), mag,
-                      100));
+        Run(wrk, blk, WithScale(MakePaste(start, end, limit, src, flags, midi::kControlChange, number), mag, 100),
+            near);
     if (rc != 0) ReportErr(kPhase1, kCcReason, "CArticWrkUtil::CreFileSmfContCc2", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContCc2I(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
-                                      CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag) {
+                                      CArticWrkEvntList* src, BYTE type, BYTE number, WORD mag, POSITION near) {
     const BYTE flags = BYTE(ResetCcType(type));
-    Paste p =
-        WithScale(MakePaste(start, end, Cc2Limit(blk, end, flags), src, flags, midi::kControlChange, number), mag, 100);
+    const INT64 limit = Cc2Limit(blk, end, flags, near);
+    Paste p = WithScale(MakePaste(start, end, limit, src, flags, midi::kControlChange, number), mag, 100);
     if (init != start) p = WithInit(p, init);
-    const int rc = Run(wrk, blk, p);
+    const int rc = Run(wrk, blk, p, near);
     if (rc != 0) ReportErr(kPhase1, kCcReason, "CArticWrkUtil::CreFileSmfContCc2I", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContPb(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
-                                    CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag) {
-    const Span s = PbSpan(wrk, blk, start, end, flags);
+                                    CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag, POSITION near) {
+    const Span s = PbSpan(wrk, blk, start, end, flags, near);
     const int rc =
-        Run(wrk, blk, WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag));
+        Run(wrk, blk, WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag),
+            near);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPb", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContPbI(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
-                                     CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag) {
-    const Span s = PbSpan(wrk, blk, start, end, flags);
+                                     CArticWrkEvntList* src, BYTE flags, WORD mag, WORD timeMag, POSITION near) {
+    const Span s = PbSpan(wrk, blk, start, end, flags, near);
     Paste p = WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag);
     if (s.start != init) p = WithInit(p, init);
-    const int rc = Run(wrk, blk, p);
+    const int rc = Run(wrk, blk, p, near);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbI", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContPbEg(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
                                       CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
-                                      WORD timeMag) {
-    const Span s = PbSpan(wrk, blk, start, end, flags);
+                                      WORD timeMag, POSITION near) {
+    const Span s = PbSpan(wrk, blk, start, end, flags, near);
     const int rc =
         Run(wrk, blk,
             WithEnvelope(WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag),
-                         attack, release));
+                         attack, release),
+            near);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEg", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContPbEgI(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
                                        CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
-                                       WORD timeMag) {
-    const Span s = PbSpan(wrk, blk, start, end, flags);
+                                       WORD timeMag, POSITION near) {
+    const Span s = PbSpan(wrk, blk, start, end, flags, near);
     Paste p = WithEnvelope(WithScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, timeMag),
                            attack, release);
     if (s.start != init) p = WithInit(p, init);
-    const int rc = Run(wrk, blk, p);
+    const int rc = Run(wrk, blk, p, near);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEgI", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContPbEg2(CArticWrk* wrk, CArticWrkBlk* blk, INT64 start, INT64 end,
                                        CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
-                                       WORD randMag, WORD timeMag) {
-    const Span s = PbSpan(wrk, blk, start, end, flags);
+                                       WORD randMag, WORD timeMag, POSITION near) {
+    const Span s = PbSpan(wrk, blk, start, end, flags, near);
     const int rc = Run(wrk, blk,
                        WithEnvelope(WithRandomScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0),
                                                     mag, randMag, timeMag),
-                                    attack, release));
+                                    attack, release),
+            near);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEg2", "");
     return rc;
 }
 
 int CArticWrkUtil::CreFileSmfContPbEg2I(CArticWrk* wrk, CArticWrkBlk* blk, INT64 init, INT64 start, INT64 end,
                                         CArticWrkEvntList* src, BYTE flags, INT64 attack, INT64 release, WORD mag,
-                                        WORD randMag, WORD timeMag) {
-    const Span s = PbSpan(wrk, blk, start, end, flags);
+                                        WORD randMag, WORD timeMag, POSITION near) {
+    const Span s = PbSpan(wrk, blk, start, end, flags, near);
     Paste p = WithEnvelope(
         WithRandomScale(MakePaste(s.start, s.end, s.limit, src, flags, midi::kPitchBend, 0), mag, randMag, timeMag),
         attack, release);
     if (s.start != init) p = WithInit(p, init);
-    const int rc = Run(wrk, blk, p);
+    const int rc = Run(wrk, blk, p, near);
     if (rc != 0) ReportErr(kPhase1, kPbReason, "CArticWrkUtil::CreFileSmfContPbEg2I", "");
     return rc;
 }

@@ -373,27 +373,62 @@ bool NearByKind(CArticWrkEvntList* list, int kind, INT64* time, int* found) {
     return false;
 }
 
-// The searches for the next note start (kinds 3 and 13) from near in a
-// time-ordered list: the first note from the first event later than *time.
-// false for any other kind.
-bool NextNoteOnFrom(CArticWrkEvntList* list, int kind, INT64* time, int* found, POSITION near) {
-    if (kind != 3 && kind != 13) return false;
-    for (POSITION p = FirstLater(list, *time, kind == 13, near); p;) {
+// The note-start searches (kinds 0, 1, 3, 10, 11 and 13) from near in a
+// time-ordered list: the notes starting nearest *time stand on either side of
+// its first event later than *time, so the walk goes no further than the
+// nearest note each way. The same answer as NearByKind's walk over the whole
+// list (of two notes as near, the later). false for the note-end kinds.
+bool NearOnFrom(CArticWrkEvntList* list, int kind, INT64* time, int* found, POSITION near) {
+    const bool excluding = kind >= 10;
+    const int base = kind % 10;
+    if (kind > 13 || (base != 0 && base != 1 && base != 3)) return false;
+    const INT64 t = *time;
+    // The first note starting after t (at t too, for kinds 1 and 3).
+    const bool strictly = excluding || base == 0;
+    const CArticWrkEvnt* next = nullptr;
+    const POSITION later = FirstLater(list, t, strictly, near);
+    for (POSITION p = later; p && !next;) {
         const CArticWrkEvnt* e = list->GetNext(p);
-        if (!IsNote(e)) continue;
-        *time = e->GetTime();
-        if (found) *found = 1;
-        return true;
+        if (IsNote(e)) next = e;
     }
-    *time = kWrkNoTime;
+    // Kind 0 and 10: the last note starting before t (at t too, for kind 0),
+    // taken only when strictly nearer than the next.
+    const CArticWrkEvnt* prev = nullptr;
+    if (base == 0) {
+        POSITION p = excluding ? FirstLater(list, t, false, near) : later;
+        if (p) list->GetPrev(p);
+        else p = list->GetTailPosition();
+        while (p && !prev) {
+            const CArticWrkEvnt* e = list->GetPrev(p);
+            if (IsNote(e)) prev = e;
+        }
+    }
+    const CArticWrkEvnt* nearest = next;
+    if (prev && (!next || t - prev->GetTime() < next->GetTime() - t)) nearest = prev;
+    if (found) *found = nearest ? 1 : 0;
+    if (nearest) *time = nearest->GetTime();
+    else if (base == 1) *time = CArticWrkUtil::GetNearNoteOffTime(list, t, 2);
+    else if (base == 3) *time = kWrkNoTime;
     return true;
 }
 
 int NearNoteTime(CArticWrkBlk* blk, BYTE mode, INT64* time, int* found, POSITION near = nullptr) {
     if (found) *found = 0;
     if (!blk || !blk->GetEvntList() || !time) return 1;
-    if (!near || !NextNoteOnFrom(blk->GetEvntList(), mode % 100, time, found, near))
-        NearByKind(blk->GetEvntList(), mode % 100, time, found);
+    CArticWrkEvntList* list = blk->GetEvntList();
+    const INT64 asked = *time;
+    if (!near || !NearOnFrom(list, mode % 100, time, found, near)) {
+        NearByKind(list, mode % 100, time, found);
+    } else if constexpr (cachecheck::kOn) {
+        static unsigned s_nearOnChecks = 0;
+        if (cachecheck::Due(s_nearOnChecks, size_t(list->GetCount()))) {
+            INT64 walked = asked;
+            int walkedFound = 0;
+            NearByKind(list, mode % 100, &walked, &walkedFound);
+            cachecheck::Expect(walked == *time && (!found || walkedFound == *found),
+                               "GetNearNoteTime2 (the nearest note start, found from near)");
+        }
+    }
     if (mode / 100 == 0) return 0;
     // Moves on to where the next expression setting starts.
     _WRK_EVNT rec;

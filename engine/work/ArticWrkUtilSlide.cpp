@@ -33,11 +33,11 @@ void Drop(CArticWrkEvntList* list, POSITION at, CArticWrkEvnt* e) {
 }
 
 int SlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE keepEnd, INT64 T0, INT64 T1, INT64 T2, INT64 T3, BYTE status,
-             short from, short to, signed char curve, WORD step, bool collectFromT0) {
+             short from, short to, signed char curve, WORD step, bool collectFromT0, POSITION near) {
     if (!blk) return 1;
     if (T1 >= T2) return 1;
     CArticWrkEvntList existing, curveList;
-    int rc = CArticWrkUtil::CrePitchOrigEvntList(wrk, blk, &existing, T0, T2, T3, status);
+    int rc = CArticWrkUtil::CrePitchOrigEvntList(wrk, blk, &existing, T0, T2, T3, status, near);
     // One semitone in the slide's direction; a range of 0 has none, and the
     // curve then stays smooth.
     const LONG range = CArticWrkUtil::GetPbRange(blk, T1);
@@ -55,36 +55,38 @@ int SlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE keepEnd, INT64 T0, INT64 T1
         else
             rc = CArticWrkUtil::ModPitchSlideEvntList(&curveList, from, to, stepBend, T1);
     }
-    if (rc == 0) rc = CArticWrkUtil::AddPitchCrvEvnt(blk, &existing, &curveList, keepEnd, T2, T3);
+    if (rc == 0) rc = CArticWrkUtil::AddPitchCrvEvnt(blk, &existing, &curveList, keepEnd, T2, T3, near);
     existing.RemoveAll();
     FreeUnplaced(curveList);
     return rc;
 }
 
-// Removes the span's bend and pins 0 at both ends before a slide replaces it.
-int ClearBend(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T0, INT64 Tmax, BYTE status) {
+// Removes the span's bend and pins 0 at both ends before a slide replaces it;
+// the walks start at near when given.
+int ClearBend(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T0, INT64 Tmax, BYTE status, POSITION near) {
     CArticWrkEvntList* events = blk->GetEvntList();
-    int rc = CArticWrkUtil::DelEvntList(events, T0, Tmax, status, 0);
-    if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, T0);
-    if (rc == 0) rc = CArticWrkUtil::DelPbTime(events, Tmax);
-    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T0, 0, 0);
-    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, Tmax, 0, 0);
+    int rc = CArticWrkUtil::DelEvntList(events, T0, Tmax, status, 0, near);
+    const bool gone = rc == 0 && status == midi::kPitchBend && SpanBendsGone(events, T0, Tmax);
+    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, T0, near);
+    if (rc == 0 && !gone) rc = CArticWrkUtil::DelPbTime(events, Tmax, near);
+    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, T0, 0, 0, near);
+    if (rc == 0) rc = CArticWrkUtil::CrePbTime(wrk, blk, Tmax, 0, 0, near);
     return rc;
 }
 
 }  // namespace
 
 int CArticWrkUtil::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1, INT64 T2, short from, short to,
-                                     short count, signed char curve, WORD step) {
+                                     short count, signed char curve, WORD step, POSITION near) {
     if (!blk) return 1;
     if (T1 >= T2) return 1;
     CArticWrkEvntList existing, curveList;
-    int rc = CrePitchOrigEvntList(wrk, blk, &existing, T1, T2, T2, midi::kPitchBend);
+    int rc = CrePitchOrigEvntList(wrk, blk, &existing, T1, T2, T2, midi::kPitchBend, near);
     if (rc == 0)
         rc = CrePitchCrvEvntList(wrk, blk, 0, 0, &existing, &curveList, T1, T2, T2, midi::kPitchBend, from, to, curve,
                                  step);
     if (rc == 0) rc = ModPitchSlideEvntList(&curveList, from, to, count, T1);
-    if (rc == 0) rc = AddPitchCrvEvnt(blk, &existing, &curveList, 0, T2, T2);
+    if (rc == 0) rc = AddPitchCrvEvnt(blk, &existing, &curveList, 0, T2, T2, near);
     existing.RemoveAll();
     FreeUnplaced(curveList);
     return rc;
@@ -92,34 +94,36 @@ int CArticWrkUtil::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, INT64 T1
 
 int CArticWrkUtil::ConvToWrkForSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mode*/, BYTE keepEnd, INT64 T1,
                                         INT64 T2, INT64 T3, BYTE status, short from, short to, signed char curve,
-                                        WORD step) {
-    return SlideAdd(wrk, blk, keepEnd, T1, T1, T2, T3, status, from, to, curve, step, false);
+                                        WORD step, POSITION near) {
+    return SlideAdd(wrk, blk, keepEnd, T1, T1, T2, T3, status, from, to, curve, step, false, near);
 }
 
 int CArticWrkUtil::ConvToWrkForSlideAddI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE /*mode*/, BYTE keepEnd, INT64 T0,
                                          INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                         signed char curve, WORD step) {
-    return SlideAdd(wrk, blk, keepEnd, T0, T1, T2, T3, status, from, to, curve, step, true);
+                                         signed char curve, WORD step, POSITION near) {
+    return SlideAdd(wrk, blk, keepEnd, T0, T1, T2, T3, status, from, to, curve, step, true, near);
 }
 
 int CArticWrkUtil::ConvToWrkForSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T1,
                                             INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                            signed char curve, WORD step) {
+                                            signed char curve, WORD step, POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
     // The add below refuses an empty span; the span's bend must not be wiped first.
     if (T1 >= T2) return 1;
-    int rc = ClearBend(wrk, blk, T1, T2 > T3 ? T2 : T3, status);
-    if (rc == 0) rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, from, to, curve, step);
+    int rc = ClearBend(wrk, blk, T1, T2 > T3 ? T2 : T3, status, near);
+    if (rc == 0)
+        rc = ConvToWrkForSlideAdd(wrk, blk, mode, keepEnd, T1, T2, T3, status, from, to, curve, step, near);
     return rc;
 }
 
 int CArticWrkUtil::ConvToWrkForSlideReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, BYTE mode, BYTE keepEnd, INT64 T0,
                                              INT64 T1, INT64 T2, INT64 T3, BYTE status, short from, short to,
-                                             signed char curve, WORD step) {
+                                             signed char curve, WORD step, POSITION near) {
     if (!blk || !blk->GetEvntList()) return 1;
     if (T1 >= T2) return 1;
-    int rc = ClearBend(wrk, blk, T0, T2 > T3 ? T2 : T3, status);
-    if (rc == 0) rc = ConvToWrkForSlideAddI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, from, to, curve, step);
+    int rc = ClearBend(wrk, blk, T0, T2 > T3 ? T2 : T3, status, near);
+    if (rc == 0)
+        rc = ConvToWrkForSlideAddI(wrk, blk, mode, keepEnd, T0, T1, T2, T3, status, from, to, curve, step, near);
     return rc;
 }
 
