@@ -87,30 +87,3 @@ private:
     std::set<const CSongEvent*> m_Before;  // every note of the song before the write-back
     std::map<LONG, std::vector<INT64>> m_SongPedals;  // the ticks of each channel's pedal messages then, in order
 };
-
-// The key-ups of a converted channel's keys struck again while held, across
-// the write-back. A key has one voice, as on a keyboard: a strike of a key
-// held from an earlier tick sounds until the first key-up after it, which
-// the song gives the strike it struck again (the file pairs each key-up with
-// the first strike that waits for one). The conversion reads each note with
-// the key-up the file pairs with it, so a row that ends the earlier note at
-// the new strike, as a key has one voice, takes that first key-up away and
-// leaves the new strike sounding to the later one. After the write-back a
-// new note made from such a strike, with no strike or key-up of its key
-// between its start and its end, is let go where the song's key fell silent.
-class CPlayedKeyUps {
-public:
-    // What the tracks' ordinary blocks hold now: where each note struck
-    // again while its key is held falls silent, when that is before its own
-    // key-up.
-    void Collect(const CPhrasorDoc& doc, const std::vector<POSITION>& tracks);
-    bool IsEmpty() const { return m_Silent.empty(); }
-    // After the write-back, inside an open undo step (`sources` as for
-    // CPedalMarks::Carry): the new notes are let go as above. The number of
-    // notes let go earlier; -1 when the song refused the edit of one.
-    int Mend(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, POSITION>>& sources);
-
-private:
-    std::map<POSITION, INT64> m_Silent;  // by the song note's place: where its key fell silent
-};
-

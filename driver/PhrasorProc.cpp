@@ -512,24 +512,16 @@ int CPhrasorProc::WriteBack(CPhrasorDoc* doc) {
     // write-back replaces its notes with the engine's.
     const std::vector<POSITION> songTrks = trks;
     CPedalMarks pedalMarks;
-    CPlayedKeyUps playedKeyUps;
-    if (doc) {
-        pedalMarks.Collect(*doc, songTrks);
-        playedKeyUps.Collect(*doc, songTrks);
-    }
+    if (doc) pedalMarks.Collect(*doc, songTrks);
     const int r = m_pCoreMN->ConvertRep(m_pArticProc->GetWrk(), m_pArticProc->GetExp(), trks.data(), blk,
                                         counts.data(), transMode, selMode, firstNoteOn, mgr->GetUsedCh(),
                                         mgr->GetOrigiCh(), mgr->GetClientCh());
     m_pCoreMN->Clear();
     if (r != 0) return r;
     if (mgr->CreateMpLock(1) >= 0) {
-        // A new strike of a held key is let go where the song's key fell
-        // silent; then the engine's notes that end where the removed ones
-        // were let go under the pedal take their marks (a refused edit fails
-        // the channel).
-        const std::vector<std::pair<POSITION, POSITION>>& sources = CArticEditorUtil::GetOutNoteSources();
-        if (doc && ((!playedKeyUps.IsEmpty() && playedKeyUps.Mend(*doc, sources) < 0) ||
-                    (!pedalMarks.IsEmpty() && pedalMarks.Carry(*doc, sources) < 0))) {
+        // The engine's notes that end where the removed ones were let go
+        // under the pedal take their marks (a refused edit fails the channel).
+        if (doc && !pedalMarks.IsEmpty() && pedalMarks.Carry(*doc, CArticEditorUtil::GetOutNoteSources()) < 0) {
             mgr->DeleteMpLock();
             return 1;
         }

@@ -18,8 +18,7 @@
 //   - a held root whose key is struck again 2, 6, 30 or 60 ticks after its
 //     start (a doubled line a little behind), the restrike held a beat: the
 //     first strike still ends where the restrike starts (never over it) and
-//     sounds up to it, the restrike sounds from there until the first
-//     strike's key-up, which lets the key go (one voice a key).
+//     sounds up to it, the restrike sounds whole.
 //
 // (Times in 480ths of a beat.)
 #include <gtest/gtest.h>
@@ -60,7 +59,7 @@ RestrikePart RestruckRootsPart() {
             const std::string what = "struck again " + std::to_string(again) + " ticks after it";
             smfbuild::AddNotes(p.events, {{at, key, 100, 480}, {at + again, key, 90, 480}});
             p.held.push_back({at, key, again, what});
-            p.held.push_back({at + again, key, 480 - again, what});
+            p.held.push_back({at + again, key, 480, what});
             at += 960;
         }
     return p;
