@@ -35,7 +35,8 @@
 //
 // The voice of a note-on is the one a synthesizer selects: the bank registers
 // taken by each program change, in file order. Notes are read on both sides
-// as a keyboard plays them (scriptjudge::NotesAsPlayedOf).
+// as a keyboard plays them (scriptjudge::NotesAsPlayedOf), but where the
+// song's voice is to play the notes as the file writes them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,8 +85,10 @@ inline SongVoiceNotes SongVoicePlaysTheSong(const scriptharness::Run& run, int c
         seen.result = ::testing::AssertionFailure() << "not converted: " << run.message;
         return seen;
     }
-    const std::vector<Note> written = scriptjudge::NotesAsPlayedOf(run.in, channel);
-    const std::vector<Note> played = scriptjudge::NotesAsPlayedOf(run.out, channel);
+    // The song's voice plays every strike as the file writes it: a note-on
+    // with the key-up the file pairs with it.
+    const std::vector<Note> written = phrasorcoretest::NotesOf(run.in, channel);
+    const std::vector<Note> played = phrasorcoretest::NotesOf(run.out, channel);
     std::vector<bool> matched(written.size(), false);
     auto distance = [](DWORD a, DWORD b) { return DWORD(std::labs(long(a) - long(b))); };
     scriptjudge::Failures failures(listed);
