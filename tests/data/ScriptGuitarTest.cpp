@@ -1258,6 +1258,46 @@ TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
     }
 }
 
+// A long note before a rest of a beat falls over its last ticks (a chord at
+// its first key), but not while a key struck before it is still held there:
+// the fall would take that key down too, as it would a string left ringing
+// by the sustain pedal.
+TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereNoEarlierKeyIsHeld) {
+    const struct {
+        const char* name;
+        std::vector<InNote> notes;
+        std::vector<smfbuild::TimedEvent> pedal;
+        DWORD start;  // the note that would fall
+        bool falls;
+    } songs[] = {
+        {"a long single note before a rest", {{0, 60, 90, 960}, {2400, 55, 90, 480}}, {}, 0, true},
+        {"a chord struck together", {{0, 40, 90, 960}, {0, 47, 90, 960}, {0, 52, 90, 960}, {2400, 55, 90, 480}}, {}, 0, true},
+        {"a key struck a few ticks after the chord's others, all held into a rest",
+         {{0, 40, 90, 960}, {0, 47, 90, 960}, {9, 52, 90, 951}, {2400, 55, 90, 480}}, {}, 9, false},
+        {"a long note over a held bass note, both let go into a rest",
+         {{0, 40, 90, 1440}, {480, 64, 90, 960}, {2880, 55, 90, 480}}, {}, 480, false},
+        {"a long note after a bass note let go under the pedal",
+         {{0, 40, 90, 470}, {480, 64, 90, 960}, {2880, 55, 90, 480}},
+         {{0, smfbuild::kControlRank, {0xB0, 64, 127}}, {1500, smfbuild::kControlRank, {0xB0, 64, 0}}}, 480, false},
+        {"a long note after a bass note let go, no pedal", {{0, 40, 90, 470}, {480, 64, 90, 960}, {2880, 55, 90, 480}}, {},
+         480, true},
+    };
+    for (const auto& s : songs) {
+        SCOPED_TRACE(s.name);
+        for (const Draw& draw : kDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = Convert(NoteSong(s.notes, s.pedal), "05", draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
+            const HarnessNote* note = nullptr;
+            for (const HarnessNote& n : run.notes)
+                if (n.fromInput && n.in.start == OutTicks(run, s.start) + run.shift && n.Has("CArticExpFileSmfContPb4"))
+                    note = &n;
+            EXPECT_EQ(note != nullptr, s.falls);
+        }
+    }
+}
+
 // Every guitar script under three seeds and both forced draws, over the songs
 // built here: the engine's error list stays empty, and the judge hears every
 // note, no new same-key overlap, every played spread kept.
