@@ -266,9 +266,13 @@ inline ::testing::AssertionResult PhraseStartsNotLegato(const scriptharness::Run
     scriptjudge::Failures failures(listed);
     size_t starts = 0;
     // The rest before a chord: from the latest end of the song's earlier
-    // notes (every one of them, also those a tie or a merge took).
+    // notes (every one of them, also those a tie or a merge took), each
+    // strike with the key-up the file pairs with it. A key struck again a few
+    // ticks before the key-up of its held note (a doubled part's overlapping
+    // repeats) is held, as the rows hold it, to its own key-up: the chord
+    // after it follows a sounding note, not a rest.
     std::vector<std::pair<DWORD, DWORD>> song;
-    for (const Note& n : scriptjudge::NotesAsPlayedOf(run.in, channel))
+    for (const Note& n : phrasorcoretest::NotesOf(run.in, channel))
         song.push_back({scriptharness::OutputTicks(run, n.start), scriptharness::OutputTicks(run, n.start + n.length)});
     std::sort(song.begin(), song.end());
     size_t next = 0;
