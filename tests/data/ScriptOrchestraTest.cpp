@@ -404,6 +404,12 @@ TEST(ScriptOrchestra, TheJudgesOnPartsWrittenByHand) {
         {"a legato note after a rest of a beat and more", "50_1", pair, {}, pair, {}, {0, 1}, {2, 0}, OrchPhrases, false},
         {"a legato note joined to the one before", "50_1", {{0, 900, 60, 80}, {960, 400, 62, 80}}, {},
          {{0, 900, 60, 80}, {960, 400, 62, 80}}, {}, {0, 1}, {2, 0}, OrchPhrases, true},
+        // A doubled part's repeat struck 10 ticks before the held note's key-up
+        // is held to its own key-up, as the file pairs them and the rows read
+        // them: the note after it follows no rest.
+        {"a legato note after a key struck again just before its key-up", "50_1",
+         {{0, 960, 68, 80}, {950, 960, 68, 80}, {1920, 400, 70, 80}}, {},
+         {{0, 950, 68, 80}, {950, 960, 68, 80}, {1920, 400, 70, 80}}, {}, {0, 1, 2}, {2, 2, 0}, OrchPhrases, true},
         {"the sax plays a restrike 10 ticks later apart", "83_1", {{0, 400, 60, 80}, {10, 390, 60, 80}}, {},
          {{0, 10, 60, 80}, {10, 390, 60, 80}}, {}, {0, 1}, {2, 0}, OrchRestrikes, false},
         {"the sax plays a restrike 10 ticks later as one note", "83_1", {{0, 400, 60, 80}, {10, 390, 60, 80}}, {},
