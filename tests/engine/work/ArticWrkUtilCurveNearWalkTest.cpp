@@ -27,14 +27,7 @@ const LaidEvnt kCurveLayout[] = {
 };
 
 // A block's events as laid out, the low byte of a working level too.
-std::vector<std::vector<INT64>> Laid(CArticWrkBlk* b) {
-    std::vector<std::vector<INT64>> out;
-    for (POSITION p = b->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = b->GetNext(p);
-        out.push_back({e->GetTime(), e->GetStatus(), e->GetPost1(), e->GetPost2(), e->GetPost3()});
-    }
-    return out;
-}
+std::vector<std::vector<INT64>> Laid(CArticWrkBlk* b) { return TwinBlockTest::Order(b, true); }
 
 // One curve writer over [a, b] with its area reaching c; from and to in its
 // own units; T0 is the note's start (a lead-in from there where it takes one).

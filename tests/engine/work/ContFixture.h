@@ -139,12 +139,14 @@ struct TwinBlockTest : ContTest {
         }
         return out;
     }
-    // The block's events as (time, status, post1, post2) in list order.
-    static std::vector<std::vector<INT64>> Order(CArticWrkBlk* b) {
+    // The block's events as (time, status, post1, post2) in list order, with
+    // `level` the low byte of each one's working level (post3) too.
+    static std::vector<std::vector<INT64>> Order(CArticWrkBlk* b, bool level = false) {
         std::vector<std::vector<INT64>> out;
         for (POSITION p = b->GetHeadPos(); p;) {
             CArticWrkEvnt* e = b->GetNext(p);
             out.push_back({e->GetTime(), e->GetStatus(), e->GetPost1(), e->GetPost2()});
+            if (level) out.back().push_back(e->GetPost3());
         }
         return out;
     }
