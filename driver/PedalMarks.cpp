@@ -364,17 +364,32 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
     // strikes of each key, by time.
     const std::vector<POSITION> all = AllTracks(doc);
     std::set<const CSongEvent*> now;
-    std::map<LONG, std::vector<INT64>> pedals;  // in order
+    std::map<LONG, std::vector<std::pair<INT64, bool>>> messages;  // each pedal message: its tick, down
     std::map<std::pair<LONG, int>, std::multiset<INT64>> strikes;
     ForEachPedalSongEvent(doc, all, [&](const PedalSongEvent& e) {
         if (IsPedalMessage(e.info)) {
-            pedals[e.channel].push_back(e.time);
+            messages[e.channel].emplace_back(e.time, e.info.Data2 >= 64);
             return;
         }
         now.insert(e.object);
         strikes[{e.channel, int(e.info.Data1)}].insert(e.time);
     });
-    for (auto& channel : pedals) std::sort(channel.second.begin(), channel.second.end());
+    // Each channel's pedal ticks in order (those of one tick as the song
+    // sends them) and, for each message, the tick of the press that put the
+    // pedal down when it leaves it down (-1 when it leaves it up).
+    std::map<LONG, std::vector<INT64>> pedals;
+    std::map<LONG, std::vector<INT64>> pressOf;
+    for (auto& channel : messages) {
+        std::stable_sort(channel.second.begin(), channel.second.end(),
+                         [](const std::pair<INT64, bool>& a, const std::pair<INT64, bool>& b) { return a.first < b.first; });
+        std::vector<INT64>& ticks = pedals[channel.first];
+        std::vector<INT64>& presses = pressOf[channel.first];
+        for (const auto& m : channel.second) {
+            ticks.push_back(m.first);
+            const INT64 before = presses.empty() ? -1 : presses.back();
+            presses.push_back(!m.second ? -1 : before >= 0 ? before : m.first);
+        }
+    }
     // The tick the song had a pedal message on, from the tick of one of
     // `channel` now (a channel the part put notes on has the part's pedal,
     // `songChannel`'s): the write-back writes the pedal messages anew, in the
@@ -403,7 +418,13 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
     std::vector<PedalSongEvent> taking;
     // Lets the new note `e` go as the song's note at `from` among its key's
     // free notes was let go, where the song still held that key there.
-    const auto letGoAs = [&](const PedalSongEvent& e, FreeByStart<HeldKey>& keyFree, int from) {
+    // A note the conversion made from the song note (`sourced`) keeps that
+    // note's pedal at any distance: moved earlier, it is held on through the
+    // pedal's ticks that the song's key was still down at; moved later, past
+    // a press the song's key was let go before, it is let go on the press's
+    // tick, before its messages. A note matched by times keeps the window of
+    // the engine's cuts.
+    const auto letGoAs = [&](const PedalSongEvent& e, FreeByStart<HeldKey>& keyFree, int from, bool sourced) {
         HeldKey& k = keyFree.At(from);
         const int key = int(e.info.Data1);
         // The next strike of its key from the note's end on (a strike while it
@@ -422,7 +443,8 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
         const auto onOrAfter = [&](INT64 at) { return std::lower_bound(times.begin(), times.end(), at); };
         const auto after = [&](INT64 at) { return std::upper_bound(times.begin(), times.end(), at); };
         INT64 letGo = -1;
-        for (auto t = onOrAfter(e.end); t != times.end() && *t <= e.end + kSlack; t = after(*t)) {
+        const bool movedEarlier = sourced && e.time < k.start;
+        for (auto t = onOrAfter(e.end); t != times.end() && (movedEarlier || *t <= e.end + kSlack); t = after(*t)) {
             const INT64 at = *t;
             if (struck != keyStrikes.end() && *struck <= at) break;
             if (!held(songTick(k.channel, e.channel, at))) break;
@@ -446,7 +468,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
             const INT64 at = *t, was = songTick(k.channel, e.channel, at);
             if (held(was)) continue;
             const INT64 end = at - (was - k.end);
-            if (was - k.end > kSlack || end <= e.time) return;
+            if (was - k.end > kSlack || end <= e.time) break;
             keyFree.Take(from);
             taking.push_back(e);
             SongEventInfo& info = taking.back().info;
@@ -454,6 +476,20 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
             CDataManager::SetPedalsBeforeOff(info, end == at ? k.marked : 0);
             return;
         }
+        if (!sourced || onOrAfter(e.end) == times.begin()) return;
+        // The press that holds the pedal down at the note's key-up (the
+        // key-up of a new note comes before the messages of its tick), where
+        // the note was struck before it and the song's key was let go before
+        // it: the note is let go on the press's tick, before its messages.
+        const INT64 press = pressOf[e.channel][size_t(onOrAfter(e.end) - times.begin()) - 1];
+        if (press <= e.time) return;
+        const INT64 was = songTick(k.channel, e.channel, press);
+        if (was < k.end || held(was)) return;
+        keyFree.Take(from);
+        taking.push_back(e);
+        SongEventInfo& info = taking.back().info;
+        info.Duration -= LONG(e.end - press);
+        CDataManager::SetPedalsBeforeOff(info, 0);
     };
     // The new notes, in order of their starts (of one start, in the order of
     // the song's tracks).
@@ -486,7 +522,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
         made.emplace_back(&e, source->second);
         freeByKey[source->second->key].Take(source->second->place);
     }
-    for (const auto& note : made) letGoAs(*note.first, freeByKey[note.second->key], note.second->place);
+    for (const auto& note : made) letGoAs(*note.first, freeByKey[note.second->key], note.second->place, true);
     // The notes a script made up (a key noise, an added string, a fret
     // noise) play the free song notes of their pitch nearest them.
     fresh = std::move(unmade);
@@ -504,7 +540,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
             if (notes.empty()) continue;
             const std::vector<SourceMatch> matches = MatchSources(notes, freeByKey);
             for (size_t i = 0; i < notes.size(); ++i)
-                if (matches[i].key >= 0) letGoAs(*notes[i], freeByKey[matches[i].key], matches[i].at);
+                if (matches[i].key >= 0) letGoAs(*notes[i], freeByKey[matches[i].key], matches[i].at, false);
         }
     }
     m_Held.clear();
