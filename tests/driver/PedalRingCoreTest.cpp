@@ -619,12 +619,12 @@ TEST(PedalRingCore, AKeyLetGoBeforeThePedalOnItsTickStaysLetGoAtEveryDivision) {
 // A shape a part plays under the sustain pedal on channel 2, each message at
 // a fraction of a beat and a few ticks (messages of one tick in the order
 // given), then a line of quarter notes from beat 4. Converted on each row,
-// every note heard struck before `struckBefore` stops by `stopsBy`, but
-// `ringing` of them, which ring on to `ringsTo`, as the song's notes they
-// were made from do.
+// every note heard struck before `struckBefore` (on the part's channel or on
+// a channel it put a string on) stops by `stopsBy`, but `ringing` of them,
+// which ring on to `ringsTo`, as the song's notes they were made from do.
 struct PedalSourceMessage {
     int num, den;  // of a beat
-    DWORD ticks;   // after that
+    int ticks;     // after that (before it, when negative)
     Bytes bytes;
 };
 
@@ -700,6 +700,41 @@ std::vector<PedalSourceShape> PedalSourceShapes() {
                            {2, 3, 0, kPedalSourceRise}},
                           {1, 2},
                           {1, 2}});
+    // A key struck 5 ticks before the beat, which the saxes and the basses
+    // strike on the beat with its length kept, let go 5 ticks (or 1, on the
+    // pedal's tick before its message) before the pedal goes down 1 3/4 beats
+    // in: it stops before the pedal, as the song's note does. On the saxes a
+    // key struck on the beat is held on into the pedal and rings until it
+    // rises at beat 2.
+    const struct {
+        const char* what;
+        int keyUp;  // ticks from 1 3/4 beats
+    } movedLater[] = {{"let go a few ticks before the pedal goes down", -5},
+                      {"let go on the pedal's tick before its message", -1}};
+    for (const auto& m : movedLater) {
+        shapes.push_back({std::string("a key struck early, moved onto the beat by the saxes, ") + m.what,
+                          {"83_1", "83_2"},
+                          66,
+                          {{1, 1, -5, PedalSourceDown(52)},
+                           {1, 1, 0, PedalSourceDown(64)},
+                           {7, 4, m.keyUp, PedalSourceUp(52)},
+                           {7, 4, -1, kPedalSourceDown},
+                           {15, 8, 0, PedalSourceUp(64)},
+                           {2, 1, 0, kPedalSourceRise}},
+                          {2, 1},
+                          {7, 4},
+                          1,
+                          {2, 1}});
+        shapes.push_back({std::string("a key struck early, moved onto the beat by the basses, ") + m.what,
+                          {"17", "18", "19", "20"},
+                          33,
+                          {{1, 1, -5, PedalSourceDown(33)},
+                           {7, 4, m.keyUp, PedalSourceUp(33)},
+                           {7, 4, -1, kPedalSourceDown},
+                           {2, 1, 0, kPedalSourceRise}},
+                          {2, 1},
+                          {7, 4}});
+    }
     return shapes;
 }
 
@@ -721,23 +756,89 @@ TEST(PedalRingCore, ANoteMadeFromASongNoteRingsAsThatNoteWhateverNotesOfItsPitch
                     std::vector<TimedEvent> part = {{0, kSetUpRank, {0xC2, shape.program}}};
                     int order = kNoteOnRank + 1;
                     for (const PedalSourceMessage& m : shape.messages)
-                        part.push_back({at(beat, {m.num, m.den}) + m.ticks, order++, m.bytes});
+                        part.push_back({DWORD(int(at(beat, {m.num, m.den})) + m.ticks), order++, m.bytes});
                     PedalRingQuarterLine(part, 4 * beat, beat, {62, 64, 65, 67}, 8, beat / 6);
                     const phrasorcoretest::Smf out = PedalRingConverted(part, beat, script, what);
                     ASSERT_TRUE(out.ok) << what;
                     // The song is written back at the engine's division.
                     const DWORD division = out.division;
                     int ringing = 0, heard = 0;
-                    for (const auto& note : NotesAsHeardOf(out, 2)) {
-                        if (note.start >= at(division, shape.struckBefore)) continue;
-                        ++heard;
-                        if (shape.ringing > 0 && note.start + note.length == at(division, shape.ringsTo)) ++ringing;
-                        else EXPECT_LE(note.start + note.length, at(division, shape.stopsBy)) << what << ": " << note;
-                    }
+                    for (int channel = 0; channel < 16; ++channel)
+                        for (const auto& note : NotesAsHeardOf(out, channel)) {
+                            if (note.start >= at(division, shape.struckBefore)) continue;
+                            ++heard;
+                            if (shape.ringing > 0 && note.start + note.length == at(division, shape.ringsTo)) ++ringing;
+                            else
+                                EXPECT_LE(note.start + note.length, at(division, shape.stopsBy))
+                                    << what << ": " << note << " on channel " << channel;
+                        }
                     EXPECT_GT(heard, 0) << what;
                     EXPECT_EQ(ringing, shape.ringing) << what;
                 }();
                 if (result.total_part_count() != failedBefore) ++failed;
             }
+    EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
+}
+
+// A piano key (channel 2) struck at beat 1 and let go near beat 2, where the
+// sustain pedal goes down (a few ticks before or after it, or on its tick
+// before or after its message); the pedal rises at beat 3, and bars 2 to 4
+// hold a line of quarter notes. A script moves every note later or earlier,
+// by a twelfth of a beat (far more than the engine's coarser timing
+// explains): a note whose song note was let go before the pedal went down is
+// let go before the pedal too (on its tick, before its message, where it
+// would end past it), and one whose song note the pedal caught rings until
+// the pedal rises.
+struct MovedPedalCase {
+    const char* what;
+    LONG shift;        // ticks of 480 a quarter
+    int keyUp;         // 96ths of a beat from beat 2
+    bool afterPedal;   // a key-up on the pedal's tick: after its message
+    bool rings;
+};
+const MovedPedalCase kMovedPedalCases[] = {
+    {"moved later, let go a 96th before the pedal", 40, -1, false, false},
+    {"moved later, let go on the pedal's tick before it", 40, 0, false, false},
+    {"moved later, let go on the pedal's tick after it", 40, 0, true, true},
+    {"moved earlier, let go a 96th after the pedal", -40, 1, false, true},
+    {"moved earlier, let go on the pedal's tick after it", -40, 0, true, true},
+    {"moved earlier, let go a 96th before the pedal", -40, -1, false, false},
+};
+
+TEST(PedalRingCore, ANoteMovedInTimeKeepsItsSongNotesPedal) {
+    int conversions = 0, failed = 0;
+    for (const MovedPedalCase& c : kMovedPedalCases)
+        for (const DWORD beat : kPedalSongDivisions) {
+            const std::string what = std::string(c.what) + " at " + std::to_string(beat) + " a quarter";
+            const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+            const int failedBefore = result.total_part_count();
+            ++conversions;
+            [&] {
+                const phrasorcoretest::Script script = {"#set:1", "#name:X", "#prob:0.5*2",
+                                                        "#exp1:CArticExpTimeSft( 1{_thisEvnt}, " +
+                                                            std::to_string(c.shift) + ")"};
+                const DWORD keyUp = DWORD(int(2 * beat) + c.keyUp * int(beat) / 96);
+                std::vector<TimedEvent> part = {
+                    {0, kSetUpRank, {0xC2, 0x00}},
+                    {beat, kNoteOnRank, {0x92, 60, 0x64}},
+                    {keyUp, c.afterPedal ? kPedalRingKeyUpRank : kNoteOffRank, {0x82, 60, 0x40}},
+                    {2 * beat, kControlRank, {0xB2, 0x40, 0x7F}},
+                    {3 * beat, kControlRank, {0xB2, 0x40, 0x00}},
+                };
+                PedalRingQuarterLine(part, 4 * beat, beat, {62, 64, 65, 67}, 8, beat / 6);
+                const phrasorcoretest::Smf out = PedalRingConverted(part, beat, script, what);
+                ASSERT_TRUE(out.ok) << what;
+                const DWORD division = out.division;
+                int heard = 0;
+                for (const auto& note : NotesAsHeardOf(out, 2)) {
+                    if (note.key != 60) continue;
+                    ++heard;
+                    if (c.rings) EXPECT_EQ(note.start + note.length, 3 * division) << what << ": " << note;
+                    else EXPECT_LE(note.start + note.length, 2 * division) << what << ": " << note;
+                }
+                EXPECT_EQ(heard, 1) << what;
+            }();
+            if (result.total_part_count() != failedBefore) ++failed;
+        }
     EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
 }
