@@ -223,3 +223,49 @@ TEST(ScriptBass, FaultCasesOfMergesAndStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bass note (480 a beat) let go before a rest, the sustain pedal going
+// down `pedalAfter` ticks after its key-up and rising a beat later. The dead
+// note that stops the string after the key-up (30 ticks before a rest) is
+// not made where the pedal goes down while it would sound: the pedal would
+// ring it on. Where the pedal goes down after it, it still stops the string.
+struct BassStopPedalCase {
+    DWORD pedalAfter;
+    bool stops;
+};
+const BassStopPedalCase kBassStopPedalCases[] = {{0, false}, {4, false}, {10, false}, {25, false}, {60, true}, {200, true}};
+
+TEST(ScriptBass, NoStopSoundsWhereThePedalGoesDown) {
+    const std::vector<BassFaultRow> rows = BassFaultRows();
+    ASSERT_FALSE(rows.empty());
+    const DWORD keyUp = 880;
+    for (const BassStopPedalCase& c : kBassStopPedalCases) {
+        const std::string what = "the pedal down " + std::to_string(c.pedalAfter) + " ticks after the key-up";
+        std::vector<smfbuild::TimedEvent> events = {{keyUp + c.pedalAfter, smfbuild::kControlRank, {0xB0, 64, 127}},
+                                                    {keyUp + c.pedalAfter + 480, smfbuild::kControlRank, {0xB0, 64, 0}}};
+        smfbuild::AddNotes(events, {{480, 40, 90, keyUp - 480}, {2400, 33, 90, 480}}, 0, 64);
+        const Bytes song = smfbuild::Format0(std::move(events), 480);
+        std::string failing;
+        for (const BassFaultRow& row : rows) {
+            scriptharness::Target target;
+            target.ticks = 240;
+            target.program = 26;
+            const scriptharness::Run run = scriptharness::ConvertUnder(song, 0, row.name.c_str(), target, scriptharness::kDraws[0]);
+            ASSERT_EQ(run.result, 1) << what << ", row " << row.name << ": " << run.message;
+            const DWORD end = scriptharness::OutputTicks(run, keyUp), pedal = scriptharness::OutputTicks(run, keyUp + c.pedalAfter);
+            int stops = 0;
+            for (const HarnessNote& n : run.notes) {
+                if (n.fromInput || n.out.key != 40 || n.out.start != end) continue;
+                ++stops;
+                if (n.out.start + n.out.length > pedal)
+                    failing += " " + row.name + " (a stop to " + std::to_string(n.out.start + n.out.length) + ")";
+            }
+            if (stops != (c.stops ? 1 : 0)) failing += " " + row.name + " (" + std::to_string(stops) + " stops)";
+        }
+        EXPECT_TRUE(failing.empty()) << what << ": fails on" << failing;
+    }
+}
+
+}  // namespace
