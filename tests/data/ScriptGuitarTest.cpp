@@ -1298,6 +1298,68 @@ TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereNoEarlierKeyIsHeld) {
     }
 }
 
+// The fall lets its keys go into the rest and puts the bend back at the last
+// key-up: where the song's sustain pedal is down at a key-up of the falling
+// note (of any key of the falling chord) it rings the keys on, and the
+// listener heard the fall, then the note or chord ringing on at its full
+// pitch and level. A player lets such a note ring, so it does not fall there;
+// with the pedal up at the key-ups (never pressed, or lifted before them) the
+// note falls as before. The chords are held about 1.65 beats, the pedal
+// pressed 211 ticks after the strike; a chord strummed 14 ticks apart falls
+// with the pedal or without it no more than before (its later keys are
+// struck while the earlier ones are held).
+TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereThePedalIsUp) {
+    using Pedal = std::vector<smfbuild::TimedEvent>;
+    const auto pedal = [](DWORD down, DWORD up) -> Pedal {
+        return {{down, smfbuild::kControlRank, {0xB0, 64, 127}}, {up, smfbuild::kControlRank, {0xB0, 64, 0}}};
+    };
+    const InNote later = {2400, 55, 90, 480};
+    const std::vector<InNote> strum = {{0, 57, 90, 792}, {14, 60, 90, 778}, {28, 65, 90, 764}, later};
+    const std::vector<InNote> chord = {{0, 57, 90, 792}, {0, 60, 90, 792}, {0, 65, 90, 792}, later};
+    // let up at 792, 770 and 740
+    const std::vector<InNote> apart = {{0, 57, 90, 792}, {0, 60, 90, 770}, {0, 65, 90, 740}, later};
+    const std::vector<InNote> single = {{0, 64, 90, 960}, later};
+    const struct {
+        const char* name;
+        std::vector<InNote> notes;
+        Pedal pedal;
+        bool falls;
+    } songs[] = {
+        {"a strummed chord held into the pedal", strum, pedal(211, 1800), false},
+        {"a strummed chord without the pedal", strum, {}, false},
+        {"a chord held into the pedal", chord, pedal(211, 1800), false},
+        {"a long single note held into the pedal", single, pedal(211, 1800), false},
+        {"a chord let up apart, the pedal down at its last key-up only", apart, pedal(780, 1800), false},
+        {"a chord let up apart, the pedal down at its first key-up only", apart, pedal(211, 755), false},
+        {"a chord without the pedal", chord, {}, true},
+        {"a chord let up apart without the pedal", apart, {}, true},
+        {"a long single note without the pedal", single, {}, true},
+        {"a chord, the pedal lifted before its end", chord, pedal(211, 600), true},
+        {"a chord let up apart, the pedal lifted before its first key-up", apart, pedal(211, 735), true},
+        {"a long single note, the pedal lifted inside its fall", single, pedal(211, 900), true},
+    };
+    for (const auto& s : songs) {
+        SCOPED_TRACE(s.name);
+        for (const Draw& draw : kDraws) {
+            SCOPED_TRACE(draw.name);
+            const scriptharness::Run run = Convert(NoteSong(s.notes, s.pedal), "05", draw);
+            ASSERT_EQ(run.result, 1) << run.message;
+            const scriptjudge::Options o = GuitarJudge(run);
+            EXPECT_TRUE(scriptjudge::Judge(run, 0, o));
+            EXPECT_TRUE(scriptjudge::RingsWhereTheInputRang(run, 0, o));
+            EXPECT_TRUE(scriptjudge::RingingNotesInTune(run, 0, o));
+            EXPECT_TRUE(scriptjudge::NoEngineError(run));
+            const auto falling = [&](const HarnessNote& n) { return n.Has("CArticExpFileSmfContPb4"); };
+            EXPECT_EQ(std::any_of(run.notes.begin(), run.notes.end(), falling), s.falls);
+            if (s.falls) {
+                EXPECT_TRUE(std::any_of(run.notes.begin(), run.notes.end(), [&](const HarnessNote& n) {
+                    return falling(n) && n.fromInput && n.in.start == OutTicks(run, 0) + run.shift;
+                }));
+            }
+        }
+    }
+}
+
 // Every guitar script under three seeds and both forced draws, over the songs
 // built here: the engine's error list stays empty, and the judge hears every
 // note, no new same-key overlap, every played spread kept.
