@@ -418,7 +418,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
     std::vector<PedalSongEvent> taking;
     // Lets the new note `e` go as the song's note at `from` among its key's
     // free notes was let go, where the song still held that key there.
-    // A note the conversion made from the song note (`sourced`) keeps that
+    // A note the conversion moved from the song note (`sourced`) keeps that
     // note's pedal at any distance: moved earlier, it is held on through the
     // pedal's ticks that the song's key was still down at; moved later, past
     // a press the song's key was let go before, it is let go on the press's
@@ -443,7 +443,12 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
         const auto onOrAfter = [&](INT64 at) { return std::lower_bound(times.begin(), times.end(), at); };
         const auto after = [&](INT64 at) { return std::upper_bound(times.begin(), times.end(), at); };
         INT64 letGo = -1;
-        const bool movedEarlier = sourced && e.time < k.start;
+        // How far the conversion moved the note's start and its end from the
+        // song note's (a move keeps the length; a note the script lengthened,
+        // a run merged into one note, or shortened, a detached note, keeps the
+        // end the script gave it).
+        const INT64 startMove = e.time - k.start, endMove = e.end - k.end;
+        const bool movedEarlier = sourced && startMove < 0 && endMove >= startMove - kSlack;
         for (auto t = onOrAfter(e.end); t != times.end() && (movedEarlier || *t <= e.end + kSlack); t = after(*t)) {
             const INT64 at = *t;
             if (struck != keyStrikes.end() && *struck <= at) break;
@@ -476,7 +481,7 @@ int CPedalMarks::Carry(CPhrasorDoc& doc, const std::vector<std::pair<POSITION, P
             CDataManager::SetPedalsBeforeOff(info, end == at ? k.marked : 0);
             return;
         }
-        if (!sourced || onOrAfter(e.end) == times.begin()) return;
+        if (!sourced || endMove > std::max<INT64>(startMove, 0) + kSlack || onOrAfter(e.end) == times.begin()) return;
         // The press that holds the pedal down at the note's key-up (the
         // key-up of a new note comes before the messages of its tick), where
         // the note was struck before it and the song's key was let go before

@@ -26,11 +26,13 @@
 // song note (a key shift, a fold into a voice's range, a move in time, a
 // split: the write-back names the song note each was read from) plays that
 // note, whatever other notes of its pitch lie near, and keeps its pedal
-// however far it was moved: a note whose end the move took past a pedal
-// press that the song's key was let go before is let go on the press's
-// tick, before its messages (it stops there, as the song's note did), and a
-// note moved earlier is held on through the pedal's ticks the song's key was
-// still down at (it rings on as the song's note did). Only a note a script
+// however far it was moved with its length: a note whose end the move took
+// past a pedal press that the song's key was let go before is let go on the
+// press's tick, before its messages (it stops there, as the song's note
+// did), and a note moved earlier is held on through the pedal's ticks the
+// song's key was still down at (it rings on as the song's note did). A note
+// the script lengthened (a run merged into one bent note) or shortened keeps
+// the end the script gave it. Only a note a script
 // made up (a key noise, a string it adds, a fret noise) is matched by times:
 // it plays the free song note of its pitch (its own key, or an octave or
 // more away) that no note made from the song plays, that sounds with it (or
