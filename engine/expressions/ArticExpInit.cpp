@@ -9,6 +9,7 @@
 #include "engine/work/ArticUtil.h"
 #include "engine/work/ArticWrk.h"
 #include "engine/work/ArticWrkUtil.h"
+#include "engine/work/ArticWrkUtilImpl.h"
 #include "platform/MidiNumbers.h"
 
 using articticks::AddTicks;
@@ -218,6 +219,14 @@ POSITION PutCcAfter(CArticWrk* wrk, CArticWrkBlk* blk, POSITION after, INT64 tim
     return at;
 }
 
+// Whether the block holds an event of a time after `after` and at or before
+// `upTo`: looked for from near (a place of the block's list; null: its head).
+bool EventWithin(const CArticWrkBlk* blk, INT64 after, INT64 upTo, POSITION near) {
+    CArticWrkEvntList* list = blk->GetEvntList();
+    POSITION p = list ? wrkutil::FirstLater(list, after, true, near) : nullptr;
+    const CArticWrkEvnt* e = p ? list->GetNext(p) : nullptr;
+    return e && e->GetTime() <= upTo;
+}
 
 }  // namespace
 
@@ -645,7 +654,10 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note) {
     const INT64 p2 = std::max<INT64>(0, t - (2 * gap) / 3);
     if (in.lastAtTime || p1 >= t) {
         // All at the time, in order: after the parameter events already
-        // there, else ahead of every event of the time.
+        // there, else ahead of every event of the time. Each goes right after
+        // the one before, so nothing of the tick stands between them; a reset
+        // of the song after them on the tick keeps the range (it only
+        // deselects).
         POSITION after = nullptr;
         if (in.lastAtTime) {
             after = blk->LinkedPos(in.lastAtTime);
@@ -660,9 +672,15 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note) {
     // The selection, then the data entry, a few ticks ahead of the time (each
     // after the events of its own time, placed from the note's own place when
     // it is of this block); the selection in force before comes back at the
-    // time, ahead of its events.
+    // time, ahead of its events. An event of the channel between the two
+    // places would split the group (a reset there deselects RPN 0/0, and the
+    // data entry is lost): the selection then goes right before the data
+    // entry, after the events of its time, so that the song's own resets and
+    // selects of that tick come first.
     const POSITION near = blk->LinkedPos(note);
-    for (const auto& [time, cc] : std::vector<std::pair<INT64, ParamCc>>{{p2, {101, 0}}, {p2, {100, 0}}, {p1, {6, m_Range}}}) {
+    const INT64 selectAt = EventWithin(blk, p2, p1, near) ? p1 : p2;
+    for (const auto& [time, cc] :
+         std::vector<std::pair<INT64, ParamCc>>{{selectAt, {101, 0}}, {selectAt, {100, 0}}, {p1, {6, m_Range}}}) {
         CArticWrkEvnt* e = nullptr;
         if ((rc = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) != 0) return rc;
         e->SetStatus(midi::kControlChange);
