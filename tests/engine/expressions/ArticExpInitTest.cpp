@@ -393,6 +393,59 @@ TEST(ArticExpInit, WritersCopiesAndPhases) {
     }
 }
 
+// The range's selection and its data entry are one group on the channel:
+// where an event of the block stands between their places (a reset there
+// would deselect RPN 0/0 and the data entry would be lost), the selection
+// goes right before the data entry, after the events of its tick; with
+// nothing between them they keep their places. All at the note's tick, the
+// group goes ahead of that tick's events, a reset there after it (a reset
+// keeps the range it only deselects).
+TEST(ArticExpInit, BendRangeSelectionAndDataEntryStayTogether) {
+    struct Case {
+        const char* what;
+        INT64 note;
+        std::vector<std::tuple<INT64, BYTE, BYTE>> song;  // (time, controller, value), before the note
+        std::vector<Row> rows;                            // the whole block after the phase
+    };
+    const Row n960{0x90, 960, 60, 100};
+    const Case cases[] = {
+        // 960 with nothing in force: the selection at 950, the data entry at 955.
+        {"a reset between the places", 960, {{952, 121, 0}},
+         {{0xB0, 952, 121, 0}, {0xB0, 955, 101, 0}, {0xB0, 955, 100, 0}, {0xB0, 955, 6, 12}, n960}},
+        {"a reset at the data entry's tick", 960, {{955, 121, 0}},
+         {{0xB0, 955, 121, 0}, {0xB0, 955, 101, 0}, {0xB0, 955, 100, 0}, {0xB0, 955, 6, 12}, n960}},
+        {"a controller between the places", 960, {{951, 7, 100}},
+         {{0xB0, 951, 7, 100}, {0xB0, 955, 101, 0}, {0xB0, 955, 100, 0}, {0xB0, 955, 6, 12}, n960}},
+        {"a reset at the selection's tick", 960, {{950, 121, 0}},
+         {{0xB0, 950, 121, 0}, {0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}, n960}},
+        {"a reset after the data entry", 960, {{957, 121, 0}},
+         {{0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}, {0xB0, 957, 121, 0}, n960}},
+        {"a reset before the selection", 960, {{949, 121, 0}},
+         {{0xB0, 949, 121, 0}, {0xB0, 950, 101, 0}, {0xB0, 950, 100, 0}, {0xB0, 955, 6, 12}, n960}},
+        // A first note at 12: the places 4 and 8.
+        {"a reset between the places near the start", 12, {{5, 121, 0}},
+         {{0xB0, 5, 121, 0}, {0xB0, 8, 101, 0}, {0xB0, 8, 100, 0}, {0xB0, 8, 6, 12}, {0x90, 12, 60, 100}}},
+        {"a reset at the selection's tick near the start", 12, {{4, 121, 0}},
+         {{0xB0, 4, 121, 0}, {0xB0, 4, 101, 0}, {0xB0, 4, 100, 0}, {0xB0, 8, 6, 12}, {0x90, 12, 60, 100}}},
+        // An NRPN two ticks ahead leaves no room: all at the note's tick,
+        // ahead of the song's reset there, the NRPN made again after the range.
+        {"a reset at the note's tick", 960, {{958, 99, 1}, {958, 98, 8}, {960, 121, 0}},
+         {{0xB0, 958, 99, 1}, {0xB0, 958, 98, 8}, {0xB0, 960, 101, 0}, {0xB0, 960, 100, 0}, {0xB0, 960, 6, 12},
+          {0xB0, 960, 99, 1}, {0xB0, 960, 98, 8}, {0xB0, 960, 121, 0}, n960}},
+    };
+    for (const Case& c : cases) {
+        InitWorld w;
+        ULONG no = 20;
+        for (const auto& [t, cc, v] : c.song) wrktest::AddCc(w.partBlk, no++, t, cc, v);
+        CArticWrkEvnt* note = w.Note(5, c.note, 60);
+        CArticExpBlk* blk = w.PartExpBlk();
+        blk->AddTail(new CArticExpInitPbRange3(blk, 1, &Notes{note}, 0, 12));
+        EXPECT_EQ(w.Phase1(), 0) << c.what;
+        EXPECT_EQ(Rows(w.MidPartBlk()), c.rows) << c.what;
+        EXPECT_EQ(CArticWrkUtil::GetPbRange(w.MidPartBlk(), c.note), 12) << c.what;
+    }
+}
+
 // Each hand-over's bank selects and program change go after every event of
 // their tick already in the block (the song's, and the hand-overs placed
 // before them), whichever note they are made from: one of an earlier or a
