@@ -1259,56 +1259,20 @@ TEST(ScriptGuitar, TheAmpGuitarBendsOnlyASingleNoteLine) {
 }
 
 // A long note before a rest of a beat falls over its last ticks (a chord at
-// its first key), but not while a key struck before it is still held there:
-// the fall would take that key down too, as it would a string left ringing
-// by the sustain pedal.
-TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereNoEarlierKeyIsHeld) {
-    const struct {
-        const char* name;
-        std::vector<InNote> notes;
-        std::vector<smfbuild::TimedEvent> pedal;
-        DWORD start;  // the note that would fall
-        bool falls;
-    } songs[] = {
-        {"a long single note before a rest", {{0, 60, 90, 960}, {2400, 55, 90, 480}}, {}, 0, true},
-        {"a chord struck together", {{0, 40, 90, 960}, {0, 47, 90, 960}, {0, 52, 90, 960}, {2400, 55, 90, 480}}, {}, 0, true},
-        {"a key struck a few ticks after the chord's others, all held into a rest",
-         {{0, 40, 90, 960}, {0, 47, 90, 960}, {9, 52, 90, 951}, {2400, 55, 90, 480}}, {}, 9, false},
-        {"a long note over a held bass note, both let go into a rest",
-         {{0, 40, 90, 1440}, {480, 64, 90, 960}, {2880, 55, 90, 480}}, {}, 480, false},
-        {"a long note after a bass note let go under the pedal",
-         {{0, 40, 90, 470}, {480, 64, 90, 960}, {2880, 55, 90, 480}},
-         {{0, smfbuild::kControlRank, {0xB0, 64, 127}}, {1500, smfbuild::kControlRank, {0xB0, 64, 0}}}, 480, false},
-        {"a long note after a bass note let go, no pedal", {{0, 40, 90, 470}, {480, 64, 90, 960}, {2880, 55, 90, 480}}, {},
-         480, true},
-    };
-    for (const auto& s : songs) {
-        SCOPED_TRACE(s.name);
-        for (const Draw& draw : kDraws) {
-            SCOPED_TRACE(draw.name);
-            const scriptharness::Run run = Convert(NoteSong(s.notes, s.pedal), "05", draw);
-            ASSERT_EQ(run.result, 1) << run.message;
-            EXPECT_TRUE(scriptjudge::Judge(run, 0, GuitarJudge(run)));
-            const HarnessNote* note = nullptr;
-            for (const HarnessNote& n : run.notes)
-                if (n.fromInput && n.in.start == OutTicks(run, s.start) + run.shift && n.Has("CArticExpFileSmfContPb4"))
-                    note = &n;
-            EXPECT_EQ(note != nullptr, s.falls);
-        }
-    }
-}
-
-// The fall lets its keys go into the rest and puts the bend back at the last
-// key-up: where the song's sustain pedal is down at a key-up of the falling
-// note (of any key of the falling chord) it rings the keys on, and the
-// listener heard the fall, then the note or chord ringing on at its full
-// pitch and level. A player lets such a note ring, so it does not fall there;
-// with the pedal up at the key-ups (never pressed, or lifted before them) the
-// note falls as before. The chords are held about 1.65 beats, the pedal
-// pressed 211 ticks after the strike; a chord strummed 14 ticks apart falls
-// with the pedal or without it no more than before (its later keys are
+// its first key), but not while another key would sound on through the fall:
+// - a key struck before it and still held there (the fall would take that
+//   key down too, as it would a string left ringing by the sustain pedal);
+// - its own keys rung on by the pedal: the fall lets them go into the rest
+//   and puts the bend back at the last key-up, so where the pedal is down at
+//   a key-up of the falling note (of any key of the falling chord) the
+//   listener would hear the fall, then the note ringing on at its full pitch
+//   and level. A player lets such a note ring.
+// With the pedal up at the key-ups (never pressed, or lifted before them)
+// the note falls. The chords of the pedal rows are held about 1.65 beats,
+// the pedal pressed 211 ticks after the strike; a chord strummed 14 ticks
+// apart does not fall, with the pedal or without it (its later keys are
 // struck while the earlier ones are held).
-TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereThePedalIsUp) {
+TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereNoOtherKeyOrThePedalSoundsOn) {
     using Pedal = std::vector<smfbuild::TimedEvent>;
     const auto pedal = [](DWORD down, DWORD up) -> Pedal {
         return {{down, smfbuild::kControlRank, {0xB0, 64, 127}}, {up, smfbuild::kControlRank, {0xB0, 64, 0}}};
@@ -1319,24 +1283,34 @@ TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereThePedalIsUp) {
     // let up at 792, 770 and 740
     const std::vector<InNote> apart = {{0, 57, 90, 792}, {0, 60, 90, 770}, {0, 65, 90, 740}, later};
     const std::vector<InNote> single = {{0, 64, 90, 960}, later};
+    const std::vector<InNote> afterBass = {{0, 40, 90, 470}, {480, 64, 90, 960}, {2880, 55, 90, 480}};
     const struct {
         const char* name;
         std::vector<InNote> notes;
         Pedal pedal;
+        DWORD start;  // the note that would fall
         bool falls;
     } songs[] = {
-        {"a strummed chord held into the pedal", strum, pedal(211, 1800), false},
-        {"a strummed chord without the pedal", strum, {}, false},
-        {"a chord held into the pedal", chord, pedal(211, 1800), false},
-        {"a long single note held into the pedal", single, pedal(211, 1800), false},
-        {"a chord let up apart, the pedal down at its last key-up only", apart, pedal(780, 1800), false},
-        {"a chord let up apart, the pedal down at its first key-up only", apart, pedal(211, 755), false},
-        {"a chord without the pedal", chord, {}, true},
-        {"a chord let up apart without the pedal", apart, {}, true},
-        {"a long single note without the pedal", single, {}, true},
-        {"a chord, the pedal lifted before its end", chord, pedal(211, 600), true},
-        {"a chord let up apart, the pedal lifted before its first key-up", apart, pedal(211, 735), true},
-        {"a long single note, the pedal lifted inside its fall", single, pedal(211, 900), true},
+        {"a long single note before a rest", {{0, 60, 90, 960}, {2400, 55, 90, 480}}, {}, 0, true},
+        {"a chord struck together", {{0, 40, 90, 960}, {0, 47, 90, 960}, {0, 52, 90, 960}, {2400, 55, 90, 480}}, {}, 0, true},
+        {"a key struck a few ticks after the chord's others, all held into a rest",
+         {{0, 40, 90, 960}, {0, 47, 90, 960}, {9, 52, 90, 951}, {2400, 55, 90, 480}}, {}, 9, false},
+        {"a long note over a held bass note, both let go into a rest",
+         {{0, 40, 90, 1440}, {480, 64, 90, 960}, {2880, 55, 90, 480}}, {}, 480, false},
+        {"a long note after a bass note let go under the pedal", afterBass, pedal(0, 1500), 480, false},
+        {"a long note after a bass note let go, no pedal", afterBass, {}, 480, true},
+        {"a strummed chord held into the pedal", strum, pedal(211, 1800), 0, false},
+        {"a strummed chord without the pedal", strum, {}, 0, false},
+        {"a chord held into the pedal", chord, pedal(211, 1800), 0, false},
+        {"a long single note held into the pedal", single, pedal(211, 1800), 0, false},
+        {"a chord let up apart, the pedal down at its last key-up only", apart, pedal(780, 1800), 0, false},
+        {"a chord let up apart, the pedal down at its first key-up only", apart, pedal(211, 755), 0, false},
+        {"a chord without the pedal", chord, {}, 0, true},
+        {"a chord let up apart without the pedal", apart, {}, 0, true},
+        {"a long single note without the pedal", single, {}, 0, true},
+        {"a chord, the pedal lifted before its end", chord, pedal(211, 600), 0, true},
+        {"a chord let up apart, the pedal lifted before its first key-up", apart, pedal(211, 735), 0, true},
+        {"a long single note, the pedal lifted inside its fall", single, pedal(211, 900), 0, true},
     };
     for (const auto& s : songs) {
         SCOPED_TRACE(s.name);
@@ -1353,7 +1327,7 @@ TEST(ScriptGuitar, TheAmpGuitarFallsOnlyWhereThePedalIsUp) {
             EXPECT_EQ(std::any_of(run.notes.begin(), run.notes.end(), falling), s.falls);
             if (s.falls) {
                 EXPECT_TRUE(std::any_of(run.notes.begin(), run.notes.end(), [&](const HarnessNote& n) {
-                    return falling(n) && n.fromInput && n.in.start == OutTicks(run, 0) + run.shift;
+                    return falling(n) && n.fromInput && n.in.start == OutTicks(run, s.start) + run.shift;
                 }));
             }
         }
