@@ -106,17 +106,21 @@ const BassFaultCase kBassFaultCases[] = {
     {"a falling line 55-51-44 in sixteenths", 480, {{2040, 55, 90, 120}, {2160, 51, 90, 120}, {2280, 44, 90, 120}}, true},
 };
 
+// Channel 0 of `song` through the bass row, for its target at 240 ticks.
+scriptharness::Run ConvertBassSong(const Bytes& song, const std::string& row, const scriptharness::Draw& draw) {
+    scriptharness::Target target;
+    target.ticks = 240;
+    target.program = 26;
+    return scriptharness::ConvertUnder(song, 0, row.c_str(), target, draw);
+}
+
 scriptharness::Run ConvertBassFault(const BassFaultCase& c, const std::string& row, const scriptharness::Draw& draw) {
     std::vector<smfbuild::TimedEvent> events;
     if (c.songRange)
         for (const Bytes& rpn : {Bytes{101, 0}, Bytes{100, 0}, Bytes{6, BYTE(c.songRange)}, Bytes{38, 0}})
             events.push_back({0, smfbuild::kSetUpRank, {0xB0, rpn[0], rpn[1]}});
     smfbuild::AddNotes(events, c.notes, 0, 64);
-    scriptharness::Target target;
-    target.ticks = 240;
-    target.program = 26;
-    const Bytes song = smfbuild::Format0(std::move(events), c.division);
-    return scriptharness::ConvertUnder(song, 0, row.c_str(), target, draw);
+    return ConvertBassSong(smfbuild::Format0(std::move(events), c.division), row, draw);
 }
 
 std::vector<int> BassFaultChannels(const scriptharness::Run& run) {
@@ -235,7 +239,8 @@ struct BassStopPedalCase {
     DWORD pedalAfter;
     bool stops;
 };
-const BassStopPedalCase kBassStopPedalCases[] = {{0, false}, {4, false}, {10, false}, {25, false}, {60, true}, {200, true}};
+const BassStopPedalCase kBassStopPedalCases[] = {{0, false},  {4, false}, {10, false},
+                                                 {25, false}, {60, true}, {200, true}};
 
 TEST(ScriptBass, NoStopSoundsWhereThePedalGoesDown) {
     const std::vector<BassFaultRow> rows = BassFaultRows();
@@ -249,12 +254,10 @@ TEST(ScriptBass, NoStopSoundsWhereThePedalGoesDown) {
         const Bytes song = smfbuild::Format0(std::move(events), 480);
         std::string failing;
         for (const BassFaultRow& row : rows) {
-            scriptharness::Target target;
-            target.ticks = 240;
-            target.program = 26;
-            const scriptharness::Run run = scriptharness::ConvertUnder(song, 0, row.name.c_str(), target, scriptharness::kDraws[0]);
+            const scriptharness::Run run = ConvertBassSong(song, row.name, scriptharness::kDraws[0]);
             ASSERT_EQ(run.result, 1) << what << ", row " << row.name << ": " << run.message;
-            const DWORD end = scriptharness::OutputTicks(run, keyUp), pedal = scriptharness::OutputTicks(run, keyUp + c.pedalAfter);
+            const DWORD end = scriptharness::OutputTicks(run, keyUp);
+            const DWORD pedal = scriptharness::OutputTicks(run, keyUp + c.pedalAfter);
             int stops = 0;
             for (const HarnessNote& n : run.notes) {
                 if (n.fromInput || n.out.key != 40 || n.out.start != end) continue;

@@ -553,6 +553,17 @@ phrasorcoretest::Smf PedalRingConverted(const std::vector<TimedEvent>& part, DWO
     return out;
 }
 
+// Runs one conversion's checks (`check`, whose fatal assertions end only
+// it) and counts it in `conversions`, and in `failed` when a check failed.
+template <class Check>
+void PedalRingCounted(int& conversions, int& failed, Check check) {
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int failedBefore = result.total_part_count();
+    ++conversions;
+    check();
+    if (result.total_part_count() != failedBefore) ++failed;
+}
+
 // A plucked part on channel 2: keys 60 and 64 struck at 0; on the tick the
 // sustain pedal goes down, `past` ticks after beat 2, 60 is let go before the
 // pedal's message (it stops there) and 64 is held on into the pedal and let
@@ -574,10 +585,7 @@ TEST(PedalRingCore, AKeyLetGoBeforeThePedalOnItsTickStaysLetGoAtEveryDivision) {
             for (const DWORD past : {0u, 1u, 2u, 3u}) {
                 const std::string what = std::string(row.row) + " at " + std::to_string(beat) + " a quarter, the pedal " +
                                          std::to_string(past) + " ticks past beat 2";
-                const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-                const int failedBefore = result.total_part_count();
-                ++conversions;
-                [&] {
+                PedalRingCounted(conversions, failed, [&] {
                     const std::vector<std::string> script = phrasorcoretest::LibraryScript(row.row);
                     ASSERT_FALSE(script.empty()) << what;
                     const DWORD down = 2 * beat + past;
@@ -610,8 +618,7 @@ TEST(PedalRingCore, AKeyLetGoBeforeThePedalOnItsTickStaysLetGoAtEveryDivision) {
                     }
                     std::sort(heardKeys.begin(), heardKeys.end());
                     EXPECT_EQ(heardKeys, (std::vector<int>{60, 64})) << what;
-                }();
-                if (result.total_part_count() != failedBefore) ++failed;
+                });
             }
     EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
 }
@@ -747,10 +754,7 @@ TEST(PedalRingCore, ANoteMadeFromASongNoteRingsAsThatNoteWhateverNotesOfItsPitch
                 const auto at = [](DWORD division, std::pair<int, int> f) {
                     return division * DWORD(f.first) / DWORD(f.second);
                 };
-                const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-                const int failedBefore = result.total_part_count();
-                ++conversions;
-                [&] {
+                PedalRingCounted(conversions, failed, [&] {
                     const std::vector<std::string> script = phrasorcoretest::LibraryScript(row);
                     ASSERT_FALSE(script.empty()) << what;
                     std::vector<TimedEvent> part = {{0, kSetUpRank, {0xC2, shape.program}}};
@@ -774,8 +778,7 @@ TEST(PedalRingCore, ANoteMadeFromASongNoteRingsAsThatNoteWhateverNotesOfItsPitch
                         }
                     EXPECT_GT(heard, 0) << what;
                     EXPECT_EQ(ringing, shape.ringing) << what;
-                }();
-                if (result.total_part_count() != failedBefore) ++failed;
+                });
             }
     EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
 }
@@ -810,10 +813,7 @@ TEST(PedalRingCore, ANoteMovedInTimeKeepsItsSongNotesPedal) {
     for (const MovedPedalCase& c : kMovedPedalCases)
         for (const DWORD beat : kPedalSongDivisions) {
             const std::string what = std::string(c.what) + " at " + std::to_string(beat) + " a quarter";
-            const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-            const int failedBefore = result.total_part_count();
-            ++conversions;
-            [&] {
+            PedalRingCounted(conversions, failed, [&] {
                 const phrasorcoretest::Script script = {"#set:1", "#name:X", "#prob:0.5*2",
                                                         "#exp1:CArticExpTimeSft( 1{_thisEvnt}, " +
                                                             std::to_string(c.shift) + ")"};
@@ -837,8 +837,7 @@ TEST(PedalRingCore, ANoteMovedInTimeKeepsItsSongNotesPedal) {
                     else EXPECT_LE(note.start + note.length, 2 * division) << what << ": " << note;
                 }
                 EXPECT_EQ(heard, 1) << what;
-            }();
-            if (result.total_part_count() != failedBefore) ++failed;
+            });
         }
     EXPECT_EQ(failed, 0) << failed << " of " << conversions << " conversions failed";
 }
